@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/message.h"
+#include "platform/msgbox.h"
+#include "platform/thread.h"
+#include "platform/wnd.h"
+
+using namespace plat;
+
+namespace {
+
+// A message-only window that records what it receives.
+class Recorder : public CWnd {
+public:
+    struct Entry {
+        UINT msg;
+        WPARAM w;
+        LPARAM l;
+        int64_t at;
+    };
+    std::vector<Entry> got;
+    std::function<void(UINT, WPARAM)> onMsg;
+
+    Recorder() { CreateMessageOnly(); }
+    ~Recorder() override { DestroyWindow(); }
+
+    BOOL OnWndMsg(UINT msg, WPARAM w, LPARAM l, LRESULT* result) override {
+        if (msg == WM_TIMER || msg >= WM_USER) {
+            got.push_back({msg, w, l, NowMs()});
+            if (onMsg) onMsg(msg, w);
+            *result = static_cast<LRESULT>(w) + 1;
+            return TRUE;
+        }
+        return CWnd::OnWndMsg(msg, w, l, result);
+    }
+};
+
+class MessageCore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UseVirtualClock();
+        SetGuiThread();
+        ResetMessageCore();
+    }
+    void TearDown() override {
+        ResetMessageCore();
+        UseRealClock();
+    }
+};
+
+TEST_F(MessageCore, TimersFireInDueOrderOnVirtualTime) {
+    Recorder w;
+    w.SetTimer(1, 500);
+    w.SetTimer(2, 200);
+    const int64_t start = NowMs();
+    RunFor(1000);
+    std::vector<std::pair<WPARAM, int64_t>> seen;
+    for (auto& e : w.got) seen.push_back({e.w, e.at - start});
+    const std::vector<std::pair<WPARAM, int64_t>> expected{
+        {2, 200}, {2, 400}, {1, 500}, {2, 600}, {2, 800}, {1, 1000}, {2, 1000}};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(NowMs() - start, 1000);
+}
+
+TEST_F(MessageCore, TimersGoOnInsideNestedModalLoop) {
+    Recorder outer;
+    Recorder modal;
+    outer.SetTimer(1, 100);
+    int modalTicks = 0;
+    modal.onMsg = [&](UINT msg, WPARAM) {
+        if (msg == WM_TIMER && ++modalTicks == 3) modal.EndModalLoop(IDOK);
+    };
+    outer.onMsg = [&](UINT msg, WPARAM) {
+        if (msg == WM_TIMER && outer.got.size() == 1) {
+            modal.SetTimer(7, 250);
+            EXPECT_EQ(modal.RunModalLoop(), IDOK);
+        }
+    };
+    const int64_t start = NowMs();
+    RunFor(1000);
+    EXPECT_EQ(modalTicks, 3);
+    // The outer timer kept firing while the modal loop ran (100 .. 850 ms).
+    int outerDuringModal = 0;
+    for (auto& e : outer.got)
+        if (e.at - start > 100 && e.at - start <= 850) ++outerDuringModal;
+    EXPECT_EQ(outerDuringModal, 7);
+}
+
+TEST_F(MessageCore, MessagesToDestroyedWindowAreDropped) {
+    auto w = std::make_unique<Recorder>();
+    const HWND h = w->GetSafeHwnd();
+    EXPECT_TRUE(PostMessage(h, WM_USER + 1, 5, 0));
+    w->SetTimer(1, 10);
+    w.reset();
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_EQ(SendMessage(h, WM_USER + 2, 1, 0), 0);
+    EXPECT_FALSE(PostMessage(h, WM_USER + 3, 1, 0));
+    RunFor(100);  // the queued message and the timer find no window
+    SUCCEED();
+}
+
+TEST_F(MessageCore, BlockingSendFromThreadCompletesWhileGuiJoins) {
+    Recorder w;
+    const HWND h = w.GetSafeHwnd();
+    std::atomic<LRESULT> result{0};
+    Thread t;
+    t.Start([&] { result = SendMessage(h, WM_USER + 9, 41, 0); });
+    ASSERT_TRUE(t.Join());  // the join handles the thread's send
+    EXPECT_EQ(result.load(), 42);
+    ASSERT_EQ(w.got.size(), 1u);
+    EXPECT_EQ(w.got[0].msg, WM_USER + 9u);
+}
+
+TEST_F(MessageCore, BatchSendDeliversEachByteInOrder) {
+    Recorder w;
+    const HWND h = w.GetSafeHwnd();
+    Thread t;
+    t.Start([&] { SendMessageBatch(h, WM_USER + 1, {'a', 'b', 'c'}, 3); });
+    ASSERT_TRUE(t.Join());
+    ASSERT_EQ(w.got.size(), 3u);
+    EXPECT_EQ(w.got[0].w, WPARAM('a'));
+    EXPECT_EQ(w.got[2].w, WPARAM('c'));
+    EXPECT_EQ(w.got[1].l, 3);
+}
+
+TEST_F(MessageCore, ThreadSleepsAdvanceVirtualTime) {
+    std::atomic<int64_t> woke{0};
+    const int64_t start = NowMs();
+    Thread t;
+    t.Start([&] {
+        Sleep(3000);
+        woke = NowMs();
+    });
+    ASSERT_TRUE(t.Join());
+    EXPECT_EQ(woke.load() - start, 3000);
+}
+
+TEST_F(MessageCore, ThreadPostsReachTheLoop) {
+    Recorder w;
+    const HWND h = w.GetSafeHwnd();
+    Thread t;
+    t.Start([&] {
+        for (int i = 0; i < 5; ++i) {
+            Sleep(10);
+            PostMessage(h, WM_USER + 4, i, 0);
+        }
+    });
+    EXPECT_TRUE(RunUntil([&] { return w.got.size() == 5; }, 10000));
+    t.Join();
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(w.got[i].w, WPARAM(i));
+}
+
+TEST_F(MessageCore, QuitEndsMainLoopAndLeavesModalLoopFirst) {
+    Recorder w;
+    w.onMsg = [&](UINT msg, WPARAM) {
+        if (msg == WM_TIMER) {
+            w.KillTimer(1);
+            PostQuitMessage(3);
+            EXPECT_EQ(w.RunModalLoop(), 0);  // the quit ends the nested loop too
+        }
+    };
+    w.SetTimer(1, 50);
+    EXPECT_EQ(RunMessageLoop(), 3);
+}
+
+TEST_F(MessageCore, LocalTimeFollowsVirtualClockOverMidnight) {
+    UseVirtualClock(LocalTime{2026, 12, 31, 4, 23, 59, 59, 900});
+    AdvanceVirtualClock(200);
+    const LocalTime t = GetLocalTime();
+    EXPECT_EQ(t.year, 2027);
+    EXPECT_EQ(t.month, 1);
+    EXPECT_EQ(t.day, 1);
+    EXPECT_EQ(t.hour, 0);
+    EXPECT_EQ(t.millisecond, 100);
+    EXPECT_EQ(t.dayOfWeek, 5);  // a Friday
+}
+
+TEST_F(MessageCore, ScriptedMessageBoxesAnswerAndRecord) {
+    MessageBoxScript script;
+    script.Answer(IDNO);
+    SetAppTitle("Tool");
+    EXPECT_EQ(AfxMessageBox("Overwrite?", MB_YESNO | MB_ICONQUESTION), IDNO);
+    EXPECT_EQ(MessageBox(HWND_NONE, "Done.", "Info", MB_OK), IDOK);
+    ASSERT_EQ(script.Shown().size(), 2u);
+    EXPECT_EQ(script.Shown()[0].caption, "Tool");
+    EXPECT_EQ(script.Shown()[1].text, "Done.");
+}
+
+}  // namespace
