@@ -329,6 +329,8 @@ void SetIdleHandler(std::function<bool(long)> handler) { C().idle = std::move(ha
 
 void SetMessageFilter(std::function<bool(const Msg&)> filter) { C().filter = std::move(filter); }
 
+bool FilterMessage(const Msg& msg) { return C().filter && C().filter(msg); }
+
 void SetEventLoopHooks(EventLoopHooks hooks) {
     C().hooks = std::move(hooks);
     SetIncomingSendHandler([] { HandleSentMessages(); });

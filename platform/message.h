@@ -78,6 +78,8 @@ struct Msg {
     LPARAM lParam = 0;
 };
 void SetMessageFilter(std::function<bool(const Msg&)> filter);
+// Runs that filter on a message (the windowed layer's input); true when consumed.
+bool FilterMessage(const Msg& msg);
 
 // How the loop waits on the real clock when a display library runs: it
 // waits there for input or until the given time-out (ms, -1 = none) and

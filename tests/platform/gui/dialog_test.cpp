@@ -1,0 +1,205 @@
+// Dialogs from templates: layout, pictures, and the dialog keys driven by
+// real Qt key and mouse events.
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <gtest/gtest.h>
+
+#include "guitest.h"
+#include "platform/clock.h"
+#include "platform/gui/dialog.h"
+#include "platform/message.h"
+
+using namespace plat;
+using namespace plat::test;
+
+namespace {
+
+// An edit that wants every key (as the Parts' slider edits do) and records them.
+class AllKeysEdit : public CEdit {
+public:
+    std::vector<UINT> keys;
+    UINT OnGetDlgCode() override { return CEdit::OnGetDlgCode() | DLGC_WANTALLKEYS; }
+    void OnKeyDown(UINT ch, UINT repeat, UINT flags) override {
+        keys.push_back(ch);
+        CEdit::OnKeyDown(ch, repeat, flags);
+    }
+};
+
+class TestDialog : public CDialog {
+public:
+    TestDialog() : CDialog(100) {}
+    CEdit m_name;
+    AllKeysEdit m_interval;
+    std::vector<int> clicked;  // BN_CLICKED of the dialog's own buttons
+    int oks = 0;
+    int cancels = 0;
+
+    void DoDataExchange(CDataExchange* dx) override {
+        DDX_Control(dx, 1002, m_name);
+        DDX_Control(dx, 1012, m_interval);
+    }
+    BOOL OnWndMsg(UINT msg, WPARAM w, LPARAM l, LRESULT* result) override {
+        if (msg == WM_COMMAND && HIWORD(w) == BN_CLICKED && LOWORD(w) == 1021) {
+            clicked.push_back(LOWORD(w));
+            return TRUE;
+        }
+        return CDialog::OnWndMsg(msg, w, l, result);
+    }
+    void OnOK() override {
+        ++oks;
+        CDialog::OnOK();
+    }
+    void OnCancel() override {
+        ++cancels;
+        CDialog::OnCancel();
+    }
+};
+
+class Dialogs : public GuiTest {};
+
+CRect ClientRectOf(CWnd* control) {
+    CRect r;
+    control->GetWindowRect(&r);
+    control->GetParent()->ScreenToClient(&r);
+    return r;
+}
+
+TEST_F(Dialogs, ShowControlsWhereTheTemplatePutsThem) {
+    TestDialog dlg;
+    ASSERT_TRUE(dlg.Create(100));
+    dlg.ShowWindow(SW_SHOW);
+    Flush();
+    const CSize base(6, 13);
+    CRect client;
+    dlg.GetClientRect(&client);
+    EXPECT_EQ(client.Size(), DialogUnitsToPixels(CRect(0, 0, 300, 186), base).Size());
+    struct Case {
+        int id;
+        CRect dlu;
+    };
+    const Case cases[] = {
+        {1001, CRect(14, 20, 54, 28)},   {1002, CRect(60, 18, 140, 30)},  {1007, CRect(14, 68, 114, 78)},
+        {1011, CRect(154, 17, 254, 35)}, {1017, CRect(7, 112, 293, 160)}, {1021, CRect(7, 166, 57, 180)},
+        {IDCANCEL, CRect(243, 166, 293, 180)},
+    };
+    for (const Case& c : cases) {
+        CWnd* control = dlg.GetDlgItem(c.id);
+        ASSERT_NE(control, nullptr) << c.id;
+        EXPECT_EQ(ClientRectOf(control), DialogUnitsToPixels(c.dlu, base)) << "control " << c.id;
+    }
+    // The up-down control sits at its buddy's right edge inside the buddy's old width.
+    const CRect buddy = ClientRectOf(dlg.GetDlgItem(1014));
+    const CRect spin = ClientRectOf(dlg.GetDlgItem(1015));
+    EXPECT_EQ(buddy.left, DialogUnitsToPixels(CRect(190, 42, 230, 54), base).left);
+    EXPECT_EQ(spin.right, DialogUnitsToPixels(CRect(190, 42, 230, 54), base).right);
+    EXPECT_EQ(dlg.GetWindowText(), "Test Dialog");
+
+    const std::string path = SavePicture(&dlg, "test_dialog");
+    QImage picture(QString::fromStdString(path));
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.width(), client.Width());
+    EXPECT_EQ(picture.height(), client.Height());
+    dlg.DestroyWindow();
+}
+
+TEST_F(Dialogs, TextOfTheCodePageShowsAndComesBackAsTheSameBytes) {
+    TestDialog dlg;
+    RunModal(dlg, [&] {
+        const std::string label = dlg.GetDlgItemText(1018);
+        EXPECT_EQ(label, "Temperature \xB0" "C, area m\xB2");
+        auto* shown = qobject_cast<QLabel*>(dlg.GetDlgItem(1018)->GetWidget());
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->text(), QString::fromUtf8("Temperature °C, area m²"));
+        Type(&dlg.m_name, "20\xB0" "C 5 m\xB2");
+        EXPECT_EQ(dlg.m_name.GetWindowText(), "20\xB0" "C 5 m\xB2");
+        dlg.m_name.SetWindowText("\xB0\xB2");
+        EXPECT_EQ(dlg.m_name.GetWindowText(), "\xB0\xB2");
+    });
+}
+
+TEST_F(Dialogs, EnterRunsTheDefaultButtonAndEscapeCancels) {
+    TestDialog dlg;
+    const INT_PTR result = RunModal(dlg, [&] {
+        Type(&dlg.m_name, "abc");
+        Key(&dlg.m_name, VK_RETURN);
+        EXPECT_EQ(dlg.clicked, std::vector<int>{1021}) << "Apply is the default button, not OK";
+        EXPECT_EQ(dlg.oks, 0);
+        EXPECT_TRUE(dlg.IsModalLoopRunning());
+        Key(&dlg.m_name, VK_ESCAPE);
+    }, true);
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(dlg.cancels, 1);
+}
+
+TEST_F(Dialogs, EnterOnAFocusedButtonClicksThatButton) {
+    TestDialog dlg;
+    const INT_PTR result = RunModal(dlg, [&] { Key(dlg.GetDlgItem(IDOK), VK_RETURN); }, true);
+    EXPECT_EQ(result, IDOK);
+    EXPECT_TRUE(dlg.clicked.empty());
+}
+
+TEST_F(Dialogs, AControlThatWantsAllKeysGetsEnterAndTab) {
+    TestDialog dlg;
+    RunModal(dlg, [&] {
+        Key(&dlg.m_interval, VK_RETURN);
+        Key(&dlg.m_interval, VK_TAB);
+        EXPECT_EQ(dlg.m_interval.keys, (std::vector<UINT>{VK_RETURN, VK_TAB}));
+        EXPECT_TRUE(dlg.clicked.empty());
+        EXPECT_EQ(CWnd::GetFocus(), &dlg.m_interval);
+    });
+}
+
+TEST_F(Dialogs, TabMovesThroughTheTabStopsInTemplateOrder) {
+    TestDialog dlg;
+    RunModal(dlg, [&] {
+        Type(&dlg.m_name, "x");
+        Key(&dlg.m_name, VK_TAB);
+        EXPECT_EQ(CWnd::GetFocus(), dlg.GetDlgItem(1004));
+        Key(dlg.GetDlgItem(1004), VK_TAB, Qt::ShiftModifier);
+        EXPECT_EQ(CWnd::GetFocus(), &dlg.m_name);
+    });
+}
+
+TEST_F(Dialogs, ClosingIsRefusedWhileCancelIsDisabled) {
+    TestDialog dlg;
+    const INT_PTR result = RunModal(dlg, [&] {
+        dlg.GetDlgItem(IDCANCEL)->EnableWindow(FALSE);
+        CloseWindow(&dlg);
+        Key(&dlg.m_name, VK_ESCAPE);
+        RunFor(100);
+        EXPECT_TRUE(dlg.IsModalLoopRunning());
+        EXPECT_EQ(dlg.cancels, 0);
+        dlg.GetDlgItem(IDCANCEL)->EnableWindow(TRUE);
+        CloseWindow(&dlg);
+        RunFor(100);
+    }, true);
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(dlg.cancels, 1);
+}
+
+TEST_F(Dialogs, TimersRunDuringTheModalLoop) {
+    TestDialog dlg;
+    int ticks = 0;
+    class Ticker : public CWnd {
+    public:
+        std::function<void()> tick;
+        void OnTimer(UINT_PTR) override { tick(); }
+    } ticker;
+    ticker.CreateMessageOnly();
+    ticker.tick = [&] {
+        if (++ticks == 3) dlg.EndDialog(IDOK);
+    };
+    const int64_t start = NowMs();
+    const INT_PTR result = RunModal(dlg, [&] { ticker.SetTimer(1, 500); }, true);
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(NowMs() - start, 1500) << "virtual time runs while the dialog waits";
+    ticker.DestroyWindow();
+}
+
+TEST_F(Dialogs, AMissingTemplateFailsDoModal) {
+    CDialog dlg(999);
+    EXPECT_EQ(dlg.DoModal(), -1);
+}
+
+}  // namespace
