@@ -46,10 +46,10 @@ enum : UINT {
     WM_PARENTNOTIFY = 0x0210,
     DM_GETDEFID = WM_USER + 0,
     DM_SETDEFID = WM_USER + 1,
-    // A parent hands a control's notification back to the control as
-    // WM_REFLECT_BASE + the message (the class library's reflection).
-    WM_REFLECT_BASE = 0xBC00,
 };
+// A parent hands a control's notification back to the control as
+// WM_REFLECT_BASE + the message (the class library's reflection).
+constexpr UINT WM_REFLECT_BASE = 0xBC00;
 
 // --- Window styles ----------------------------------------------------------
 enum : DWORD {
