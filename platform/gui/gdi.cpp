@@ -193,7 +193,9 @@ BOOL CFont::DeleteObject() {
 // --- Bitmaps ----------------------------------------------------------------
 
 CBitmap::CBitmap() = default;
-CBitmap::~CBitmap() = default;
+CBitmap::~CBitmap() {
+    if (m_selectedInto) m_selectedInto->BitmapGone();
+}
 
 bool CBitmap::IsCreated() const { return m_image && !m_image->isNull(); }
 
@@ -245,6 +247,7 @@ CSize CBitmap::GetSize() const { return IsCreated() ? CSize(m_image->width(), m_
 
 BOOL CBitmap::DeleteObject() {
     const bool was = IsCreated();
+    if (m_selectedInto) m_selectedInto->BitmapGone();
     m_image.reset();
     return was;
 }
@@ -277,7 +280,17 @@ CFont& GuiFont() {
 
 CDC::CDC() : m_hDC(nullptr) {}
 
-CDC::~CDC() { EndOwnPainter(); }
+CDC::~CDC() {
+    EndOwnPainter();
+    if (m_bitmap && m_bitmap->m_selectedInto == this) m_bitmap->m_selectedInto = nullptr;
+}
+
+void CDC::BitmapGone() {
+    EndOwnPainter();
+    if (m_bitmap) m_bitmap->m_selectedInto = nullptr;
+    m_bitmap = nullptr;
+    if (m_scratch) BeginOnImage(m_scratch.get());
+}
 
 void CDC::EndOwnPainter() {
     if (m_ownPainter) {
@@ -317,6 +330,7 @@ BOOL CDC::CreateCompatibleDC(CDC*) {
 
 BOOL CDC::DeleteDC() {
     EndOwnPainter();
+    if (m_bitmap && m_bitmap->m_selectedInto == this) m_bitmap->m_selectedInto = nullptr;
     m_bitmap = nullptr;
     m_hDC = nullptr;
     return TRUE;
@@ -376,7 +390,9 @@ CFont* CDC::SelectObject(CFont* font) {
 
 CBitmap* CDC::SelectObject(CBitmap* bitmap) {
     CBitmap* old = m_bitmap;
+    if (old && old->m_selectedInto == this) old->m_selectedInto = nullptr;
     m_bitmap = bitmap;
+    if (bitmap && m_memory) bitmap->m_selectedInto = this;
     if (m_memory) {
         if (bitmap && bitmap->Image()) BeginOnImage(bitmap->Image());
         else if (m_scratch) BeginOnImage(m_scratch.get());
@@ -530,6 +546,13 @@ int CDC::DrawText(const std::string& text, LPRECT rect, UINT format) {
     const QString s = ToQ(text);
     const int flags = QtTextFlags(format);
     QRect r = ToQRect(*rect);
+    if ((format & DT_CALCRECT) && (format & DT_SINGLELINE)) {
+        QString shown = s;
+        if (!(format & DT_NOPREFIX)) shown.replace("&&", QString(QChar(1))).remove('&').replace(QChar(1), "&");
+        rect->right = rect->left + p->fontMetrics().horizontalAdvance(shown);
+        rect->bottom = rect->top + p->fontMetrics().height();
+        return p->fontMetrics().height();
+    }
     if (format & DT_CALCRECT) {
         const QRect bounds = p->fontMetrics().boundingRect(format & DT_SINGLELINE ? QRect(r.left(), r.top(), 100000, 100000) : QRect(r.left(), r.top(), r.width(), 100000), flags & ~(Qt::AlignHCenter | Qt::AlignRight | Qt::AlignVCenter | Qt::AlignBottom), s);
         rect->right = rect->left + bounds.width();

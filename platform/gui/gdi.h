@@ -266,7 +266,9 @@ public:
     BOOL FromImage(const QImage& image);
 
 private:
+    friend class CDC;
     std::unique_ptr<QImage> m_image;
+    CDC* m_selectedInto = nullptr;  // the memory context that paints on it
 };
 
 class CDC {
@@ -340,6 +342,8 @@ protected:
     void ApplyFont();
     void BeginOnImage(QImage* image);
     void EndOwnPainter();
+    friend class CBitmap;
+    void BitmapGone();  // the selected bitmap is being deleted
 
     QPainter* m_painter = nullptr;
     std::unique_ptr<QPainter> m_ownPainter;
