@@ -2,6 +2,7 @@
 // (reflection), driven by real Qt mouse and key events.
 #include <QImage>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -328,6 +329,61 @@ TEST_F(Controls, ABitmapStaticTakesItsPictureAndAPlainClassPaintsItself) {
         dlg.ScreenToClient(&c);
         EXPECT_GT(custom.paints, 0);
         EXPECT_EQ(picture.pixelColor(static_cast<int>(c.left) + 5, static_cast<int>(c.top) + 5), QColor(0, 128, 0));
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// Two lists that scroll in step: the second repeats what the first is
+// handling through the default handling of the current message.
+class StepList : public CListCtrl {
+public:
+    StepList* partner = nullptr;
+    void OnVScroll(UINT code, UINT pos, CScrollBar* bar) override {
+        CListCtrl::OnVScroll(code, pos, bar);
+        if (partner) partner->CListCtrl::OnVScroll(code, pos, bar);
+    }
+    void OnKeyDown(UINT ch, UINT, UINT) override {
+        if (ch == VK_DOWN) OnVScroll(SB_LINEDOWN, 0, nullptr);
+    }
+};
+
+class TwoLists : public CDialog {
+public:
+    TwoLists() : CDialog(103) {}
+    StepList a, b;
+    BOOL OnInitDialog() override {
+        CDialog::OnInitDialog();
+        for (StepList* l : {&a, &b}) {
+            l->Create(LVS_REPORT | WS_BORDER | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL, CRect(5, 5, 170, 60), this, l == &a ? 2001 : 2002);
+            l->InsertColumn(0, "Row", LVCFMT_LEFT, 100);
+            for (int i = 0; i < 30; ++i) l->InsertItem(i, std::to_string(i));
+        }
+        b.MoveWindow(5, 60, 165, 40);
+        a.MoveWindow(5, 5, 165, 50);
+        a.partner = &b;
+        return TRUE;
+    }
+};
+
+TEST_F(Controls, APartnerListRepeatsTheMessageBeingHandled) {
+    TwoLists dlg;
+    RunModal(dlg, [&] {
+        dlg.a.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        dlg.b.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        Key(&dlg.a, VK_DOWN);
+        EXPECT_EQ(dlg.a.GetNextItem(-1, LVNI_FOCUSED), 1);
+        EXPECT_EQ(dlg.b.GetNextItem(-1, LVNI_FOCUSED), 1) << "the partner handled the same key";
+        // The first list's scroll bar: its WM_VSCROLL goes to the list, and the partner follows.
+        dlg.a.EnsureVisible(0, FALSE);
+        dlg.b.EnsureVisible(0, FALSE);
+        auto* tree = qobject_cast<QTreeWidget*>(dlg.a.GetWidget());
+        tree->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        Flush();
+        EXPECT_EQ(dlg.a.GetTopIndex(), 1);
+        EXPECT_EQ(dlg.b.GetTopIndex(), 1);
     });
 }
 
