@@ -746,8 +746,7 @@ QWidget* MakeWidget(CWnd* wnd, const std::string& className, DWORD style, DWORD 
             else if (cursor == IDC_WAIT) g->setCursor(Qt::WaitCursor);
         }
         if (exStyle & WS_EX_CLIENTEDGE) {
-            g->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-            g->setLineWidth(2);
+            g->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);  // 2 pixels, as the class library's edge
         } else if ((style & WS_BORDER) && (!(style & WS_CHILD) ? (style & WS_CAPTION) != WS_CAPTION : true)) {
             // A border of a child or a window without caption (a caption's frame is the desktop's).
             g->setFrameStyle(QFrame::Box | QFrame::Plain);

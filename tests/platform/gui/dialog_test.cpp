@@ -203,3 +203,97 @@ TEST_F(Dialogs, AMissingTemplateFailsDoModal) {
 }
 
 }  // namespace
+
+namespace {
+
+// An edit that refuses letters by not passing their WM_CHAR on.
+class DigitsEdit : public CEdit {
+public:
+    void OnChar(UINT ch, UINT repeat, UINT flags) override {
+        if (ch >= 'a' && ch <= 'z') return;
+        CEdit::OnChar(ch, repeat, flags);
+    }
+};
+
+class HelpDialog : public CDialog {
+public:
+    HelpDialog() : CDialog(100) {}
+    DigitsEdit m_name;
+    std::vector<int> helpIds;
+    void DoDataExchange(CDataExchange* dx) override { DDX_Control(dx, 1002, m_name); }
+    BOOL OnHelpInfo(HELPINFO* info) override {
+        helpIds.push_back(info->iCtrlId);
+        return TRUE;
+    }
+};
+
+TEST_F(Dialogs, AControlFiltersTheCharactersItIsTyped) {
+    HelpDialog dlg;
+    RunModal(dlg, [&] {
+        Type(&dlg.m_name, "1a2b3");
+        EXPECT_EQ(dlg.m_name.GetWindowText(), "123");
+        dlg.m_name.SetSel(1, 2);
+        int start = 0, end = 0;
+        dlg.m_name.GetSel(start, end);
+        EXPECT_EQ(start, 1);
+        EXPECT_EQ(end, 2);
+        dlg.m_name.ReplaceSel("x");
+        EXPECT_EQ(dlg.m_name.GetWindowText(), "1x3");
+        dlg.m_name.SetLimitText(4);
+        Type(&dlg.m_name, "456");
+        EXPECT_EQ(dlg.m_name.GetWindowText().size(), 4u);
+        dlg.m_name.SetReadOnly(TRUE);
+        Type(&dlg.m_name, "7");
+        EXPECT_EQ(dlg.m_name.GetWindowText().size(), 4u);
+    });
+}
+
+TEST_F(Dialogs, F1AsksTheDialogForHelpOnTheFocusedControl) {
+    HelpDialog dlg;
+    RunModal(dlg, [&] {
+        Key(&dlg.m_name, VK_F1);
+        Key(dlg.GetDlgItem(1007), VK_F1);
+        EXPECT_EQ(dlg.helpIds, (std::vector<int>{1002, 1007}));
+    });
+}
+
+TEST_F(Dialogs, AModelessDialogHidesOnEndDialog) {
+    CDialog dlg;
+    ASSERT_TRUE(dlg.Create(100));
+    dlg.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(dlg.IsWindowVisible());
+    ClickDlgItem(&dlg, IDCANCEL);
+    EXPECT_TRUE(IsWindow(dlg.GetSafeHwnd())) << "a modeless dialog is not destroyed by Cancel";
+    EXPECT_FALSE(dlg.IsWindowVisible());
+    dlg.DestroyWindow();
+    EXPECT_FALSE(IsWindow(dlg.GetSafeHwnd()));
+}
+
+TEST_F(Dialogs, AChildWindowFromATemplateLiesInItsParentsClientArea) {
+    // As a form view: a bordered window, the template's controls inside it.
+    CWnd frame;
+    ASSERT_TRUE(frame.CreateEx(0, AfxRegisterWndClass(0), "frame", WS_POPUP | WS_VISIBLE, CRect(0, 0, 500, 300), nullptr, 0));
+    CWnd view;
+    ASSERT_TRUE(view.CreateEx(WS_EX_CLIENTEDGE, AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 200), &frame, 1));
+    CWnd form;
+    ASSERT_TRUE(form.CreateDlg(101, &view));
+    Flush();
+    CWnd* edit = form.GetDlgItem(1101);
+    ASSERT_NE(edit, nullptr);
+    CRect inForm, viewWindow, inView;
+    edit->GetWindowRect(&inForm);
+    view.GetWindowRect(&viewWindow);
+    inView = inForm;
+    view.ScreenToClient(&inView);
+    // The border of 2 pixels lies between the window's corner and its client area.
+    EXPECT_EQ(inForm.left - viewWindow.left - 2, inView.left);
+    EXPECT_EQ(inView, DialogUnitsToPixels(CRect(50, 7, 110, 19), CSize(6, 13)));
+    CRect client;
+    view.GetClientRect(&client);
+    EXPECT_EQ(client.Size(), CSize(396, 196));
+    frame.DestroyWindow();
+    EXPECT_FALSE(IsWindow(form.GetSafeHwnd())) << "children go with their parent";
+    EXPECT_FALSE(IsWindow(edit->GetSafeHwnd()));
+}
+
+}  // namespace
