@@ -237,22 +237,21 @@ void CWnd::OnCaptureChanged(CWnd*) { Default(); }
 
 // Scroll messages and control colours from a control are reflected to it
 // when the parent does not handle them itself.
-void CWnd::OnHScroll(UINT, UINT, CScrollBar* bar) {
+namespace {
+bool ReflectToControl(CWnd* parent, UINT msg, CScrollBar* bar) {
     CWnd* control = reinterpret_cast<CWnd*>(bar);
     LRESULT r = 0;
-    if (control && control != this && CurrentMessages().size() &&
-        control->OnChildNotify(WM_HSCROLL, CurrentMessages().back().wParam, CurrentMessages().back().lParam, &r))
-        return;
-    Default();
+    return control && control != parent && !CurrentMessages().empty() &&
+           control->OnChildNotify(msg, CurrentMessages().back().wParam, CurrentMessages().back().lParam, &r);
+}
+}  // namespace
+
+void CWnd::OnHScroll(UINT, UINT, CScrollBar* bar) {
+    if (!ReflectToControl(this, WM_HSCROLL, bar)) Default();
 }
 
 void CWnd::OnVScroll(UINT, UINT, CScrollBar* bar) {
-    CWnd* control = reinterpret_cast<CWnd*>(bar);
-    LRESULT r = 0;
-    if (control && control != this && CurrentMessages().size() &&
-        control->OnChildNotify(WM_VSCROLL, CurrentMessages().back().wParam, CurrentMessages().back().lParam, &r))
-        return;
-    Default();
+    if (!ReflectToControl(this, WM_VSCROLL, bar)) Default();
 }
 
 HBRUSH CWnd::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {

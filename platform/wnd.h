@@ -188,7 +188,8 @@ public:
     void CenterWindow(CWnd* alternateOwner = nullptr);
     CWnd* ChildWindowFromPoint(POINT clientPoint) const;
 
-    // Painting.
+    // Painting. Invalidate and InvalidateRect may be called from any thread
+    // (the repaint then happens on the GUI thread).
     void Invalidate(BOOL erase = TRUE);
     void InvalidateRect(LPCRECT rect, BOOL erase = TRUE);
     void UpdateWindow();

@@ -107,46 +107,32 @@ void StaticWidget::SetText(const std::string& t) {
     else setText(buddy() ? q : StripMnemonics(q));
 }
 
-bool PushButtonWidget::KindDefault(UINT msg, WPARAM, LPARAM, LRESULT* result) {
+namespace {
+// Buttons: their dialog code, and painting after the parent's colours
+// (a check box, radio button or group box fills its background with the brush).
+bool ButtonDefault(WidgetBridge* b, UINT msg, UINT dlgCode, int ctlColor, bool fillBackground, LRESULT* result) {
     if (msg == WM_GETDLGCODE) {
-        *result = DLGC_BUTTON | (isDefault ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+        *result = dlgCode;
         return true;
     }
-    if (msg == WM_PAINT) {
-        QColor fill;
-        ControlColors(CTLCOLOR_BTN, fill);
-        if (currentPaint) NativePaint(currentPaint);
-        return true;
-    }
-    return false;
+    if (msg != WM_PAINT) return false;
+    QColor fill;
+    if (b->ControlColors(ctlColor, fill) && fillBackground) QPainter(b->Widget()).fillRect(b->Widget()->rect(), fill);
+    if (b->currentPaint) b->NativePaint(b->currentPaint);
+    return true;
+}
+}  // namespace
+
+bool PushButtonWidget::KindDefault(UINT msg, WPARAM, LPARAM, LRESULT* result) {
+    return ButtonDefault(this, msg, DLGC_BUTTON | (isDefault ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON), CTLCOLOR_BTN, false, result);
 }
 
 bool CheckBoxWidget::KindDefault(UINT msg, WPARAM, LPARAM, LRESULT* result) {
-    if (msg == WM_GETDLGCODE) {
-        *result = DLGC_BUTTON;
-        return true;
-    }
-    if (msg == WM_PAINT) {
-        QColor fill;
-        if (ControlColors(CTLCOLOR_STATIC, fill)) QPainter(this).fillRect(rect(), fill);
-        if (currentPaint) NativePaint(currentPaint);
-        return true;
-    }
-    return false;
+    return ButtonDefault(this, msg, DLGC_BUTTON, CTLCOLOR_STATIC, true, result);
 }
 
 bool RadioWidget::KindDefault(UINT msg, WPARAM, LPARAM, LRESULT* result) {
-    if (msg == WM_GETDLGCODE) {
-        *result = DLGC_BUTTON | DLGC_RADIOBUTTON;
-        return true;
-    }
-    if (msg == WM_PAINT) {
-        QColor fill;
-        if (ControlColors(CTLCOLOR_STATIC, fill)) QPainter(this).fillRect(rect(), fill);
-        if (currentPaint) NativePaint(currentPaint);
-        return true;
-    }
-    return false;
+    return ButtonDefault(this, msg, DLGC_BUTTON | DLGC_RADIOBUTTON, CTLCOLOR_STATIC, true, result);
 }
 
 // An automatic radio button checks itself and clears the other automatic
@@ -170,17 +156,7 @@ void RadioWidget::nextCheckState() {
 }
 
 bool GroupBoxWidget::KindDefault(UINT msg, WPARAM, LPARAM, LRESULT* result) {
-    if (msg == WM_GETDLGCODE) {
-        *result = DLGC_STATIC;
-        return true;
-    }
-    if (msg == WM_PAINT) {
-        QColor fill;
-        ControlColors(CTLCOLOR_STATIC, fill);
-        if (currentPaint) NativePaint(currentPaint);
-        return true;
-    }
-    return false;
+    return ButtonDefault(this, msg, DLGC_STATIC, CTLCOLOR_STATIC, false, result);
 }
 
 namespace {

@@ -286,10 +286,11 @@ CDC::~CDC() {
 }
 
 void CDC::BitmapGone() {
+    // Nothing is drawn until another bitmap is selected (the selected pen,
+    // brush and font may be gone by now too).
     EndOwnPainter();
     if (m_bitmap) m_bitmap->m_selectedInto = nullptr;
     m_bitmap = nullptr;
-    if (m_scratch) BeginOnImage(m_scratch.get());
 }
 
 void CDC::EndOwnPainter() {

@@ -13,6 +13,7 @@
 #include "platform/gui/gdi.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
+#include "platform/thread.h"
 
 namespace plat {
 
@@ -862,10 +863,13 @@ BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT) {
 BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT) {
     const DWORD old = m_exStyle;
     m_exStyle = (m_exStyle & ~remove) | add;
-    if (m_widget && ((old ^ m_exStyle) & WS_EX_TOPMOST) && m_widget->isWindow())
+    if (m_widget && m_widget->isWindow() && ((old ^ m_exStyle) & (WS_EX_TOPMOST | WS_EX_CONTEXTHELP))) {
+        // Changing a window's flags hides it in Qt: show it again.
+        const bool shown = m_widget->isVisible();
         m_widget->setWindowFlag(Qt::WindowStaysOnTopHint, (m_exStyle & WS_EX_TOPMOST) != 0);
-    if (m_widget && ((old ^ m_exStyle) & WS_EX_CONTEXTHELP) && m_widget->isWindow())
         m_widget->setWindowFlag(Qt::WindowContextHelpButtonHint, (m_exStyle & WS_EX_CONTEXTHELP) != 0);
+        if (shown) m_widget->show();
+    }
     return old != m_exStyle;
 }
 
@@ -1018,7 +1022,15 @@ CWnd* CWnd::ChildWindowFromPoint(POINT p) const {
     return nullptr;
 }
 
-void CWnd::Invalidate(BOOL) {
+void CWnd::Invalidate(BOOL erase) {
+    if (!IsGuiThread()) {
+        // Another thread (an animation) asks for a repaint: the GUI thread does it.
+        const HWND self = m_hWnd;
+        PostTask([self, erase] {
+            if (CWnd* w = WindowFromHandle(self)) w->Invalidate(erase);
+        });
+        return;
+    }
     if (m_widget) {
         m_widget->update();
         if (m_bridge && m_bridge->InputWidget() != m_widget) m_bridge->InputWidget()->update();
@@ -1027,7 +1039,7 @@ void CWnd::Invalidate(BOOL) {
 
 void CWnd::InvalidateRect(LPCRECT rect, BOOL erase) {
     if (!m_widget) return;
-    if (!rect) {
+    if (!rect || !IsGuiThread()) {
         Invalidate(erase);
         return;
     }

@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/gui/dialog.h"
 #include "platform/message.h"
+#include "platform/thread.h"
 
 using namespace plat;
 using namespace plat::test;
@@ -291,9 +292,35 @@ TEST_F(Dialogs, AChildWindowFromATemplateLiesInItsParentsClientArea) {
     CRect client;
     view.GetClientRect(&client);
     EXPECT_EQ(client.Size(), CSize(396, 196));
+    const HWND editHandle = edit->GetSafeHwnd();
     frame.DestroyWindow();
     EXPECT_FALSE(IsWindow(form.GetSafeHwnd())) << "children go with their parent";
-    EXPECT_FALSE(IsWindow(edit->GetSafeHwnd()));
+    EXPECT_FALSE(IsWindow(editHandle)) << "and the controls the platform made for them";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Dialogs, AnotherThreadMayAskForARepaint) {
+    class Painted : public CWnd {
+    public:
+        int paints = 0;
+        void OnPaint() override {
+            CPaintDC dc(this);
+            ++paints;
+        }
+    } wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP | WS_VISIBLE, CRect(0, 0, 50, 50), nullptr, 0));
+    Flush();
+    const int before = wnd.paints;
+    Thread t;
+    t.Start([&] { wnd.Invalidate(); });
+    t.Join();
+    ProcessPending();
+    Flush();
+    EXPECT_GT(wnd.paints, before);
+    wnd.DestroyWindow();
 }
 
 }  // namespace
