@@ -98,6 +98,9 @@ int ShowQtMessageBox(HWND owner, const std::string& text, const std::string& cap
 
 void InitGui() {
     SetGuiThread();
+    // The programs end by PostQuitMessage; a closed last window must not end
+    // Qt's loops (a message box's among them).
+    QApplication::setQuitOnLastWindowClosed(false);
     EventLoopHooks hooks;
     hooks.processEvents = ProcessQtEvents;
     hooks.waitEvents = WaitQtEvents;

@@ -111,6 +111,8 @@ bool CPropertySheet::Build(CWnd* owner) {
 
     m_tabs = new QTabWidget(GetWidget());
     m_tabs->setFont(MakeQFont(lf));
+    m_tabs->setFocusPolicy(Qt::NoFocus);  // the keys stay with the pages' controls and the sheet
+    m_tabs->tabBar()->setFocusPolicy(Qt::NoFocus);
     for (CPropertyPage* page : m_pages) m_tabs->addTab(new QWidget, ToQ(page->m_caption));
     const int tabBar = m_tabs->tabBar()->sizeHint().height();
     const int frame = 4;
