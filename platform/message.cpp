@@ -178,6 +178,13 @@ void UnregisterWindow(HWND hwnd) {
     std::erase_if(c.timers, [&](const Timer& t) { return t.hwnd == hwnd; });
 }
 
+void RebindWindow(HWND hwnd, CWnd* wnd) {
+    Core& c = C();
+    std::lock_guard lock(c.mutex);
+    auto it = c.windows.find(hwnd.id);
+    if (it != c.windows.end()) it->second = wnd;
+}
+
 CWnd* WindowFromHandle(HWND hwnd) {
     if (!hwnd) return nullptr;
     Core& c = C();

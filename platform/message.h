@@ -22,6 +22,9 @@ class CWnd;
 // Windows register themselves when created and leave when destroyed.
 HWND RegisterWindow(CWnd* wnd);
 void UnregisterWindow(HWND hwnd);
+// Gives a live handle to another object (subclassing); the handle, its
+// timers and every record that holds it stay valid.
+void RebindWindow(HWND hwnd, CWnd* wnd);
 CWnd* WindowFromHandle(HWND hwnd);  // nullptr for a dead or empty handle
 inline bool IsWindow(HWND hwnd) { return WindowFromHandle(hwnd) != nullptr; }
 

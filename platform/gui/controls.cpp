@@ -1828,6 +1828,7 @@ CWnd* CSpinButtonCtrl::SetBuddy(CWnd* buddy) {
     UpDownWidget* u = UpDownOf(this);
     if (!u) return nullptr;
     CWnd* old = WindowFromHandle(u->buddy);
+    if (buddy && old == buddy) return old;  // aligned already (UDS_AUTOBUDDY): not narrowed twice
     u->buddy = buddy ? buddy->m_hWnd : HWND_NONE;
     if (buddy && (u->style & (UDS_ALIGNRIGHT | UDS_ALIGNLEFT)) && buddy->GetParent() == GetParent() && GetParent()) {
         CRect b, me;

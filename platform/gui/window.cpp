@@ -639,14 +639,10 @@ BOOL CWnd::SubclassWindow(HWND hwnd) {
     old->m_widget = nullptr;
     old->m_bridge = nullptr;
     old->m_children.clear();
-    UnregisterWindow(hwnd);
     old->m_hWnd = HWND_NONE;
-    m_hWnd = RegisterWindow(this);
-    if (m_bridge) m_bridge->hwnd = m_hWnd;
-    if (CWnd* parent = WindowFromHandle(m_parent)) std::replace(parent->m_children.begin(), parent->m_children.end(), hwnd, m_hWnd);
-    for (HWND c : m_children)
-        if (CWnd* cw = WindowFromHandle(c)) cw->m_parent = m_hWnd;
-    if (g_lastFocus == hwnd) g_lastFocus = m_hWnd;
+    // The handle stays: timers, buddies and records that hold it keep working.
+    m_hWnd = hwnd;
+    RebindWindow(hwnd, this);
     PreSubclassWindow();
     return TRUE;
 }
@@ -911,7 +907,7 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
         if (CWnd* parent = GetParent()) parent->ScreenToClient(&r);
     if (!(flags & SWP_NOMOVE)) r.MoveToXY(x, y);
     if (!(flags & SWP_NOSIZE)) r = CRect(r.left, r.top, r.left + cx, r.top + cy);
-    if (!(flags & (SWP_NOMOVE | SWP_NOSIZE)) || !(flags & SWP_NOMOVE) || !(flags & SWP_NOSIZE))
+    if ((flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE))
         MoveWindow(r.left, r.top, r.Width(), r.Height(), !(flags & SWP_NOREDRAW));
     if (!(flags & SWP_NOZORDER) && insertAfter == nullptr) m_widget->raise();
     if (flags & SWP_SHOWWINDOW) ShowWindow((flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);

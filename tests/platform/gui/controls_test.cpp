@@ -68,6 +68,7 @@ public:
     CComboBox m_port;
     CComboBox m_parity;
     CStatic m_label;
+    CEdit m_step;
     std::vector<Note> notes;
     HBRUSH brush = nullptr;
 
@@ -78,6 +79,7 @@ public:
         DDX_Control(dx, 1004, m_port);
         DDX_Control(dx, 1006, m_parity);
         DDX_Control(dx, 1018, m_label);
+        DDX_Control(dx, 1014, m_step);
     }
     BOOL OnInitDialog() override {
         CDialog::OnInitDialog();
@@ -165,6 +167,14 @@ TEST_F(Controls, ASliderDragTracksThePositionAndReportsTheCaptureRelease) {
 TEST_F(Controls, AnUpDownStepIsProposedThenDoneAndCanBeRefused) {
     ControlsDialog dlg;
     RunModal(dlg, [&] {
+        // The buddy found at creation is still the buddy once bound to an object of ours.
+        EXPECT_EQ(dlg.m_spin.GetBuddy(), &dlg.m_step);
+        CRect before;
+        dlg.m_step.GetWindowRect(&before);
+        dlg.m_spin.SetBuddy(&dlg.m_step);
+        CRect after;
+        dlg.m_step.GetWindowRect(&after);
+        EXPECT_EQ(after, before) << "setting the same buddy again does not narrow it twice";
         ClickUpDown(&dlg.m_spin, true);
         EXPECT_EQ(dlg.m_spin.deltas, std::vector<int>{1});
         EXPECT_EQ(dlg.m_spin.GetPos(), 999);

@@ -324,3 +324,29 @@ TEST_F(Dialogs, AnotherThreadMayAskForARepaint) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Dialogs, SubclassingKeepsTheHandleAndItsTimers) {
+    class TimedEdit : public CEdit {
+    public:
+        int ticks = 0;
+        void OnTimer(UINT_PTR) override { ++ticks; }
+    };
+    CDialog dlg;
+    ASSERT_TRUE(dlg.Create(100));
+    CWnd* placeholder = dlg.GetDlgItem(1002);
+    const HWND handle = placeholder->GetSafeHwnd();
+    placeholder->SetTimer(5, 100);
+    TimedEdit edit;
+    ASSERT_TRUE(edit.SubclassDlgItem(1002, &dlg));
+    EXPECT_EQ(edit.GetSafeHwnd(), handle);
+    EXPECT_EQ(CWnd::FromHandle(handle), &edit);
+    EXPECT_EQ(dlg.GetDlgItem(1002), &edit);
+    RunFor(250);
+    EXPECT_EQ(edit.ticks, 2);
+    dlg.DestroyWindow();
+    EXPECT_FALSE(IsWindow(edit.GetSafeHwnd()));
+}
+
+}  // namespace
