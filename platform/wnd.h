@@ -219,6 +219,16 @@ public:
 
     int MessageBox(const std::string& text, const std::string& caption = "", UINT type = 0);
 
+    // The window's menu (a frame's menu bar): the platform keeps the pointer;
+    // a frame shows it by overriding DrawMenuBar, which SetMenu calls.
+    CMenu* GetMenu() const { return m_menu; }
+    BOOL SetMenu(CMenu* menu);
+    virtual void DrawMenuBar() {}
+
+    // Files dropped on the window arrive as WM_DROPFILES (wParam: an HDROP
+    // for DragQueryFile; the receiver calls DragFinish).
+    void DragAcceptFiles(BOOL accept = TRUE);
+
     // Dialog data exchange: DoDataExchange moves data between controls and
     // members; UpdateData(TRUE) reads the controls, UpdateData(FALSE) fills them.
     BOOL UpdateData(BOOL saveAndValidate = TRUE);
@@ -278,12 +288,23 @@ private:
     std::vector<HWND> m_children;  // children and owned windows, in creation order
     std::vector<std::unique_ptr<CWnd>> m_owned;  // objects the platform made for template controls
     CSize m_dlgBaseUnits;  // dialog base units of a window made from a template
+    CMenu* m_menu = nullptr;
 };
+
+// Dropped files (WM_DROPFILES).
+struct DropFiles;
+using HDROP = DropFiles*;
+// index 0xFFFFFFFF: the number of files; otherwise the path of file `index`
+// into `path` (8-bit) and its length.
+UINT DragQueryFile(HDROP drop, UINT index, std::string* path);
+void DragFinish(HDROP drop);
 
 // The class of a plain window whose background is erased with `background`
 // (nullptr: not erased); the class library's AfxRegisterWndClass.
 std::string AfxRegisterWndClass(UINT classStyle, int cursor = 0, HBRUSH background = nullptr, int icon = 0);
 enum : int { IDC_ARROW = 32512, IDC_WAIT = 32514, IDC_APPSTARTING = 32650 };
+using HCURSOR = int;
+inline HCURSOR LoadCursor(std::nullptr_t, int id) { return id; }
 enum : UINT { CS_VREDRAW = 0x1, CS_HREDRAW = 0x2, CS_DBLCLKS = 0x8 };
 
 // Releases the mouse capture of SetCapture.

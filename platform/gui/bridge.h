@@ -113,6 +113,7 @@ struct WidgetBridge {
     void OnResize();
     void OnMove();
     void OnClose(QCloseEvent* e);
+    bool OnDrop(QDropEvent* e);
 
     // Notifications to the parent window.
     LRESULT Command(int code);

@@ -2,6 +2,9 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCursor>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPointer>
@@ -231,6 +234,16 @@ bool WidgetBridge::OnEvent(QEvent* e) {
     case QEvent::KeyRelease:
         OnKey(static_cast<QKeyEvent*>(e));
         return true;
+    case QEvent::DragEnter: {
+        CWnd* w = Wnd();
+        auto* d = static_cast<QDragEnterEvent*>(e);
+        if (w && (w->GetExStyle() & WS_EX_ACCEPTFILES) && d->mimeData()->hasUrls()) {
+            d->acceptProposedAction();
+            return true;
+        }
+        return false;
+    }
+    case QEvent::Drop: return OnDrop(static_cast<QDropEvent*>(e));
     case QEvent::ActivationChange:
         if (Widget()->isWindow() && Wnd()) {
             EventScope scope;
@@ -1156,6 +1169,45 @@ int CWnd::GetScrollLimit(int bar) const {
 
 int CWnd::MessageBox(const std::string& text, const std::string& caption, UINT type) {
     return plat::MessageBox(m_hWnd, text, caption.empty() ? GetAppTitle() : caption, type);
+}
+
+BOOL CWnd::SetMenu(CMenu* menu) {
+    m_menu = menu;
+    DrawMenuBar();
+    return TRUE;
+}
+
+struct DropFiles {
+    std::vector<std::string> paths;
+};
+
+void CWnd::DragAcceptFiles(BOOL accept) {
+    if (accept) m_exStyle |= WS_EX_ACCEPTFILES;
+    else m_exStyle &= ~WS_EX_ACCEPTFILES;
+    if (m_widget) m_widget->setAcceptDrops(accept != FALSE);
+}
+
+UINT DragQueryFile(HDROP drop, UINT index, std::string* path) {
+    if (!drop) return 0;
+    if (index == 0xFFFFFFFF) return static_cast<UINT>(drop->paths.size());
+    if (index >= drop->paths.size()) return 0;
+    if (path) *path = drop->paths[index];
+    return static_cast<UINT>(drop->paths[index].size());
+}
+
+void DragFinish(HDROP drop) { delete drop; }
+
+bool WidgetBridge::OnDrop(QDropEvent* e) {
+    CWnd* w = Wnd();
+    if (!w || !(w->GetExStyle() & WS_EX_ACCEPTFILES) || !e->mimeData()->hasUrls()) return false;
+    auto* drop = new DropFiles;
+    for (const QUrl& url : e->mimeData()->urls())
+        if (url.isLocalFile()) drop->paths.push_back(FromQ(url.toLocalFile()));
+    e->acceptProposedAction();
+    EventScope scope;
+    const HWND self = hwnd;
+    if (!plat::PostMessage(self, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0)) delete drop;
+    return true;
 }
 
 std::string AfxRegisterWndClass(UINT, int cursor, HBRUSH background, int) {

@@ -1,6 +1,10 @@
 // Dialogs from templates: layout, pictures, and the dialog keys driven by
 // real Qt key and mouse events.
+#include <QApplication>
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
+#include <QUrl>
 #include <QImage>
 #include <QLabel>
 #include <gtest/gtest.h>
@@ -347,6 +351,43 @@ TEST_F(Dialogs, SubclassingKeepsTheHandleAndItsTimers) {
     EXPECT_EQ(edit.ticks, 2);
     dlg.DestroyWindow();
     EXPECT_FALSE(IsWindow(edit.GetSafeHwnd()));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Dialogs, FilesDroppedOnAWindowArriveAsDropFiles) {
+    class Target : public CWnd {
+    public:
+        std::vector<std::string> paths;
+        BOOL OnWndMsg(UINT msg, WPARAM w, LPARAM l, LRESULT* result) override {
+            if (msg == WM_DROPFILES) {
+                auto drop = reinterpret_cast<HDROP>(w);
+                for (UINT i = 0; i < DragQueryFile(drop, 0xFFFFFFFF, nullptr); ++i) {
+                    std::string p;
+                    DragQueryFile(drop, i, &p);
+                    paths.push_back(p);
+                }
+                DragFinish(drop);
+                return TRUE;
+            }
+            return CWnd::OnWndMsg(msg, w, l, result);
+        }
+    } wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP | WS_VISIBLE, CRect(0, 0, 50, 50), nullptr, 0));
+    wnd.DragAcceptFiles();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile("/tmp/a profile.kvc")});
+    // As a drag from the file manager: it enters the window, then drops.
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(wnd.GetWidget(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(wnd.GetWidget(), &drop);
+    ProcessPending();
+    EXPECT_EQ(wnd.paths, std::vector<std::string>{"/tmp/a profile.kvc"});
+    wnd.DestroyWindow();
 }
 
 }  // namespace
