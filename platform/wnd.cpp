@@ -39,7 +39,8 @@ CWnd* NotifyingChild(const CWnd* parent, UINT msg, LPARAM lParam) {
 
 }  // namespace
 
-CWnd* AfxGetMainWnd() { return IsWindow(g_mainWnd ? g_mainWnd->m_hWnd : HWND_NONE) ? g_mainWnd : nullptr; }
+// Weak: the application object's definition replaces it where it is linked in.
+__attribute__((weak)) CWnd* AfxGetMainWnd() { return IsWindow(g_mainWnd ? g_mainWnd->m_hWnd : HWND_NONE) ? g_mainWnd : nullptr; }
 void AfxSetMainWnd(CWnd* wnd) { g_mainWnd = wnd; }
 
 CWnd::CWnd() : m_hWnd{} {}
@@ -265,7 +266,7 @@ HBRUSH CWnd::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {
 
 BOOL CWnd::OnHelpInfo(HELPINFO*) { return static_cast<BOOL>(Default()); }
 
-BOOL CWnd::OnCommand(WPARAM wParam, LPARAM) { return OnCmdMsg(LOWORD(wParam), static_cast<short>(HIWORD(wParam)), nullptr); }
+BOOL CWnd::OnCommand(WPARAM, LPARAM) { return FALSE; }
 
 BOOL CWnd::OnNotify(WPARAM, LPARAM, LRESULT*) { return FALSE; }
 

@@ -45,23 +45,10 @@ class CMenu;
 using HBRUSH = CBrush*;
 struct WidgetBridge;
 
-// A receiver of commands (windows, documents, the application object).
-class CCmdTarget {
-public:
-    virtual ~CCmdTarget() = default;
-    // Command routing: handles command `id` with notification `code`
-    // (0 for menu and button commands); true when handled. `extra` carries
-    // what the router needs (e.g. a command-state object); nullptr for a command.
-    virtual BOOL OnCmdMsg(UINT id, int code, void* extra) {
-        (void)id, (void)code, (void)extra;
-        return FALSE;
-    }
-};
-
-class CWnd : public CCmdTarget {
+class CWnd {
 public:
     CWnd();
-    ~CWnd() override;
+    virtual ~CWnd();
     CWnd(const CWnd&) = delete;
     CWnd& operator=(const CWnd&) = delete;
 
@@ -261,7 +248,9 @@ public:
     virtual BOOL OnHelpInfo(HELPINFO* info);
     virtual void OnSysColorChange();
     virtual void OnCaptureChanged(CWnd* wnd);
-    // WM_COMMAND: the base routes it to OnCmdMsg (after reflection).
+    // WM_COMMAND (after reflection): the base does nothing; a class that
+    // routes commands (a frame, with the command targets of the frame layer)
+    // overrides it or handles WM_COMMAND in OnWndMsg.
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
     // WM_NOTIFY (after reflection): the base does nothing.
     virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result);
@@ -310,8 +299,10 @@ enum : UINT { CS_VREDRAW = 0x1, CS_HREDRAW = 0x2, CS_DBLCLKS = 0x8 };
 // Releases the mouse capture of SetCapture.
 BOOL ReleaseCapture();
 
-// The program's main window (set by the application object); dialogs
-// without a parent are owned by it and message boxes lie over it.
+// The program's main window; dialogs without a parent are owned by it and
+// message boxes lie over it. The application object's AfxGetMainWnd (its
+// m_pMainWnd) takes the place of this one where it is linked in; without it,
+// the window set with AfxSetMainWnd (tests, programs without one).
 CWnd* AfxGetMainWnd();
 void AfxSetMainWnd(CWnd* wnd);
 
