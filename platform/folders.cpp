@@ -3,14 +3,13 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <system_error>
-#include <filesystem>
 
 #include "platform/text.h"
 
@@ -88,6 +87,18 @@ bool MakeFolders(const std::string& path) {
     return std::filesystem::is_directory(path, error);
 }
 
+bool WriteAllTo(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
 // --- ExclusiveFile -------------------------------------------------------------
 
 ExclusiveFile::~ExclusiveFile() { Close(); }
@@ -106,18 +117,7 @@ ExclusiveFile& ExclusiveFile::operator=(ExclusiveFile&& other) noexcept {
     return *this;
 }
 
-bool ExclusiveFile::Write(std::string_view bytes) {
-    if (m_fd < 0) return false;
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(m_fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
+bool ExclusiveFile::Write(std::string_view bytes) { return m_fd >= 0 && WriteAllTo(m_fd, bytes); }
 
 bool ExclusiveFile::WriteText(std::string_view text) {
     std::string out;

@@ -28,6 +28,10 @@ std::string GetProgramFolder();
 // Creates a folder and its missing parents; true when it exists afterwards.
 bool MakeFolders(const std::string& path);
 
+// Writes all bytes to an open file descriptor (retrying short and interrupted
+// writes); false when a write fails.
+bool WriteAllTo(int fd, std::string_view bytes);
+
 // A file open for writing that holds an advisory lock (flock) for as long as
 // it is open, so that every other OpenExclusiveWrite of the same file fails:
 // readers are not kept out, other writers are. Writes are unbuffered and go to
@@ -70,8 +74,9 @@ constexpr int kMaxNumberedFiles = 100;
 // The numbered log-file search: opens pathOf(n) for n = 1, 2, ... up to
 // maxNumber with OpenExclusiveWrite and returns the first that opens, its number
 // in *number (when given). A file held by another instance is skipped; an
-// existing one that nobody holds is reused. When none opens (all held, or a
-// folder that cannot be written), the result is closed and *number is 0.
+// existing one that nobody holds is reused. A missing or read-only folder ends
+// the search at once; other failures go on to the next number. When none opens,
+// the result is closed and *number is 0.
 ExclusiveFile OpenFirstFreeNumbered(const std::function<std::string(int)>& pathOf, bool truncate,
                                     int* number = nullptr, int maxNumber = kMaxNumberedFiles);
 

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <functional>
 
+#include "platform/folders.h"
 #include "platform/text.h"
-#include "platform/thread.h"
 
 namespace plat {
 
@@ -217,18 +217,6 @@ std::optional<std::string> ReadAll(int fd) {
     return content;
 }
 
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -252,7 +240,7 @@ bool ReplaceFile(const std::string& path, const std::string& content, mode_t mod
     std::string temp = path + ".XXXXXX";
     Fd fd(::mkstemp(temp.data()));
     if (fd.Get() < 0) return false;
-    const bool written = WriteAll(fd.Get(), content) && ::fchmod(fd.Get(), mode & 07777) == 0 &&
+    const bool written = WriteAllTo(fd.Get(), content) && ::fchmod(fd.Get(), mode & 07777) == 0 &&
                          ::fsync(fd.Get()) == 0;
     fd.Reset();
     if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
@@ -264,13 +252,15 @@ bool ReplaceFile(const std::string& path, const std::string& content, mode_t mod
     return true;
 }
 
-// How long a write waits for another program's write to the same file.
-constexpr int kLockAttempts = 200;
-constexpr int kLockRetryMs = 5;
+// How often a write starts again because another writer replaced the file
+// while it waited for the lock.
+constexpr int kLockAttempts = 100;
 
 // Reads, edits and replaces a file under an advisory lock on the file itself.
-// After taking the lock it checks that the path still names the locked file
-// (another writer may have renamed a new one into place meanwhile).
+// The lock is only ever held by this function for the length of one write, so
+// the wait for it is a wait for that write to end (no timer, no message
+// handling in between). After taking the lock it checks that the path still
+// names the locked file (the other writer has renamed a new one into place).
 bool EditFile(const std::string& file, bool createWhenMissing,
               const std::function<std::string(const std::string&)>& edit) {
     const auto target = WriteTarget(file);
@@ -285,21 +275,18 @@ bool EditFile(const std::string& file, bool createWhenMissing,
             created = true;
         }
         if (fd.Get() < 0) return false;
-        if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
-            if (errno != EWOULDBLOCK && errno != EINTR) return false;
-            fd.Reset();
-            Sleep(kLockRetryMs);
-            continue;
-        }
-        struct stat locked{}, named{};
-        if (::fstat(fd.Get(), &locked) != 0) return false;
-        if (::stat(target->c_str(), &named) != 0 || named.st_ino != locked.st_ino || named.st_dev != locked.st_dev)
+        int locked = ::flock(fd.Get(), LOCK_EX);
+        while (locked != 0 && errno == EINTR) locked = ::flock(fd.Get(), LOCK_EX);
+        if (locked != 0) return false;
+        struct stat held{}, named{};
+        if (::fstat(fd.Get(), &held) != 0) return false;
+        if (::stat(target->c_str(), &named) != 0 || named.st_ino != held.st_ino || named.st_dev != held.st_dev)
             continue;
         const auto content = ReadAll(fd.Get());
         if (!content) return false;
         const std::string edited = edit(*content);
         if (edited == *content && !created) return true;
-        if (ReplaceFile(*target, edited, locked.st_mode)) return true;
+        if (ReplaceFile(*target, edited, held.st_mode)) return true;
         if (created) ::unlink(target->c_str());
         return false;
     }
