@@ -45,7 +45,9 @@ class ChildProcess {
 public:
     // Both are called on the process's reader thread: every line in output
     // order, then the end once, after the child has ended and been reaped.
-    // They must not destroy the ChildProcess.
+    // They may post or send messages to the GUI thread (the destructor and
+    // Wait handle sends while they wait); they must not destroy the
+    // ChildProcess.
     using LineHandler = std::function<void(std::string line)>;
     using EndHandler = std::function<void(const ProcessEnd& end)>;
 
@@ -66,7 +68,7 @@ public:
     // as usual. False when no child runs.
     bool Kill();
     // Waits (a platform wait) until the end has been delivered; false on a time-out.
-    bool Wait(int64_t timeoutMs = -1);
+    bool Wait(int64_t timeoutMs = -1);  // -1: no time-out
 
 private:
     struct State;

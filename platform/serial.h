@@ -25,7 +25,15 @@
 // Modem lines (DTR, RTS, CTS, break) work where the device has them and are
 // skipped without error where it has none (a pseudo-terminal).
 //
-// Threads: Interrupt may be called from any thread at any time. The other
+// A reader thread's loop (its owner sets `shutdown`, then calls Interrupt):
+//     for (;;) {
+//         const unsigned ev = line.WaitEvent(plat::INFINITE_WAIT);
+//         if (shutdown.IsSet()) break;
+//         if (ev & plat::SERIAL_EV_VANISHED) { plat::WaitFor(shutdown, plat::INFINITE_WAIT); break; }
+//         if (ev & plat::SERIAL_EV_RXCHAR) Deliver(line.ReadAvailable());
+//     }
+//
+// Threads: Interrupt may be called from any thread while the line is open. The other
 // calls may come from two threads at once (a reader that waits and reads, a
 // writer that writes, purges and sets lines). Open and Close only while no
 // other thread uses the line.
@@ -92,7 +100,8 @@ public:
     unsigned WaitEvent(int64_t timeoutMs);
 
     // Makes the running wait, or the next one when none runs, return with
-    // SERIAL_EV_INTERRUPT. Each wait that reports it consumes it.
+    // SERIAL_EV_INTERRUPT. Each wait that reports it consumes it. Does
+    // nothing while the line is closed.
     void Interrupt();
 
     // Writes the bytes; returns when the driver has taken them all or after

@@ -83,7 +83,7 @@ SerialPortInfo MakeInfo(int comNumber, const std::string& devicePath, const std:
 }
 
 std::string SettingsFolderForPorts() {
-    // TODO(services): use plat::GetSettingsFolder() once it is on main.
+    // Until the platform's settings folder function exists (then it is used here).
     const char* config = std::getenv("XDG_CONFIG_HOME");
     if (config && *config) return std::string(config) + "/KVR";
     const char* home = std::getenv("HOME");
@@ -109,7 +109,7 @@ int BuiltInComNumber(std::string_view ttyName) {
 }
 
 std::map<int, std::string> ParsePortsFile(std::string_view text) {
-    // TODO(services): read through the platform's INI functions once they are on main.
+    // A minimal reader until the platform's INI functions exist (then they read the file).
     std::map<int, std::string> ports;
     bool inPorts = false;
     std::istringstream lines{std::string(text)};
