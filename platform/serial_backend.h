@@ -57,7 +57,7 @@ int BuiltInComNumber(std::string_view ttyName);
 std::string MappedDevicePath(const SerialPlaces& places, int comNumber);
 std::vector<SerialPortInfo> ListDevicePorts(const SerialPlaces& places);
 
-// The [Ports] section of a ports file's text: COM number -> path.
-std::map<int, std::string> ParsePortsFile(std::string_view text);
+// The [Ports] section of a ports file: COM number -> path.
+std::map<int, std::string> ReadPortsFile(const std::string& file);
 
 }  // namespace plat

@@ -4,12 +4,13 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "platform/ini.h"
 #include "platform/serial_backend.h"
+#include "platform/settings.h"
 #include "platform/text.h"
 
 namespace plat {
@@ -82,14 +83,6 @@ SerialPortInfo MakeInfo(int comNumber, const std::string& devicePath, const std:
     return info;
 }
 
-std::string SettingsFolderForPorts() {
-    // Until the platform's settings folder function exists (then it is used here).
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && *config) return std::string(config) + "/KVR";
-    const char* home = std::getenv("HOME");
-    return std::string(home ? home : "") + "/.config/KVR";
-}
-
 }  // namespace
 
 int BuiltInComNumber(std::string_view ttyName) {
@@ -108,24 +101,15 @@ int BuiltInComNumber(std::string_view ttyName) {
     return 0;
 }
 
-std::map<int, std::string> ParsePortsFile(std::string_view text) {
-    // A minimal reader until the platform's INI functions exist (then they read the file).
+std::map<int, std::string> ReadPortsFile(const std::string& file) {
     std::map<int, std::string> ports;
-    bool inPorts = false;
-    std::istringstream lines{std::string(text)};
-    std::string line;
-    while (std::getline(lines, line)) {
-        const std::string trimmed = Trim(line);
-        if (trimmed.empty() || trimmed[0] == ';') continue;
-        if (trimmed.front() == '[') {
-            const size_t end = trimmed.find(']');
-            inPorts = end != std::string::npos && EqualsNoCase(Trim(trimmed.substr(1, end - 1)), "Ports");
-            continue;
-        }
-        const size_t eq = trimmed.find('=');
-        if (!inPorts || eq == std::string::npos) continue;
-        const int number = ComNumberFromName(Trim(trimmed.substr(0, eq)));
-        const std::string path = Trim(trimmed.substr(eq + 1));
+    for (const std::string& line : GetPrivateProfileSection("Ports", file)) {
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        const int number = ComNumberFromName(line.substr(0, eq));
+        std::string path = line.substr(eq + 1);
+        if (path.size() >= 2 && (path.front() == '"' || path.front() == '\'') && path.back() == path.front())
+            path = path.substr(1, path.size() - 2);
         if (number > 0 && !path.empty()) ports.emplace(number, path);  // the first entry counts
     }
     return ports;
@@ -133,12 +117,7 @@ std::map<int, std::string> ParsePortsFile(std::string_view text) {
 
 SerialPlaces SystemSerialPlaces() {
     SerialPlaces places;
-    std::ifstream in(SettingsFolderForPorts() + "/ports.ini", std::ios::binary);
-    if (in) {
-        std::ostringstream text;
-        text << in.rdbuf();
-        places.portsFile = ParsePortsFile(text.str());
-    }
+    places.portsFile = ReadPortsFile(GetSettingsFolder() + "/ports.ini");
     return places;
 }
 

@@ -19,32 +19,17 @@
 #include "platform/serial_backend.h"
 #include "platform/serial_virtual.h"
 #include "platform/thread.h"
+#include "tests/support/temp_home.h"
 
 using namespace plat;
 namespace fs = std::filesystem;
 
 namespace {
 
-// A temporary folder that is the user's home and settings folder.
-class TempHome {
-public:
-    TempHome() {
-        char pattern[] = "/tmp/kvr-serial-XXXXXX";
-        m_dir = mkdtemp(pattern);
-        setenv("HOME", m_dir.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (m_dir / "config").c_str(), 1);
-        setenv("XDG_STATE_HOME", (m_dir / "state").c_str(), 1);
-        fs::create_directories(m_dir / "config" / "KVR");
-    }
-    ~TempHome() { fs::remove_all(m_dir); }
-    const fs::path& Dir() const { return m_dir; }
-    void WritePortsFile(const std::string& text) const {
-        std::ofstream(m_dir / "config" / "KVR" / "ports.ini", std::ios::binary) << text;
-    }
-
-private:
-    fs::path m_dir;
-};
+void WritePortsFile(const TempHome& home, const std::string& text) {
+    fs::create_directories(home.ConfigFolder() + "/KVR");
+    std::ofstream(home.ConfigFolder() + "/KVR/ports.ini", std::ios::binary) << text;
+}
 
 double ThreadCpuMs() {
     rusage usage{};
@@ -63,9 +48,10 @@ protected:
         ASSERT_EQ(grantpt(m_master), 0);
         ASSERT_EQ(unlockpt(m_master), 0);
         m_slave = ptsname(m_master);
-        fs::create_symlink(m_slave, m_home.Dir() / "by-id-link");
-        m_home.WritePortsFile("[Ports]\r\nCOM7=" + m_slave + "\r\nCOM8=" + (m_home.Dir() / "by-id-link").string() +
-                              "\r\nCOM9=" + (m_home.Dir() / "config" / "KVR" / "ports.ini").string() + "\r\n");
+        const std::string link = m_home.Path() + "/by-id-link";
+        fs::create_symlink(m_slave, link);
+        WritePortsFile(m_home, "[Ports]\r\nCOM7=" + m_slave + "\r\nCOM8=" + link + "\r\nCOM9=" + m_home.ConfigFolder() +
+                                   "/KVR/ports.ini\r\n");
     }
     void TearDown() override { CloseMaster(); }
 
@@ -228,7 +214,8 @@ TEST(SerialNames, ComNumbersFromNamesAndTtyNames) {
 }
 
 TEST(SerialNames, PortsFileSection) {
-    const auto ports = ParsePortsFile(
+    TempHome home;
+    WritePortsFile(home, 
         "[Other]\nCOM1=/dev/wrong\n"
         " [ ports ] \r\n"
         "; comment\r\n"
@@ -236,8 +223,10 @@ TEST(SerialNames, PortsFileSection) {
         "COM7=/dev/second\n"
         "COM0=/dev/zero\nnot a line\nLPT1=/dev/lp0\nCOM8=\n"
         "\\\\.\\COM12=/dev/serial/by-id/usb-x\n"
+        "COM13=\"/dev/ttyACM0\"\n"
         "[Next]\nCOM9=/dev/ttyS9\n");
-    const std::map<int, std::string> expected = {{7, "/dev/pts/3"}, {12, "/dev/serial/by-id/usb-x"}};
+    const auto ports = ReadPortsFile(home.ConfigFolder() + "/KVR/ports.ini");
+    const std::map<int, std::string> expected = {{7, "/dev/pts/3"}, {12, "/dev/serial/by-id/usb-x"}, {13, "/dev/ttyACM0"}};
     EXPECT_EQ(ports, expected);
 }
 
@@ -246,7 +235,7 @@ TEST(SerialNames, PortsFileSection) {
 class FakeSysfs : public ::testing::Test {
 protected:
     void SetUp() override {
-        const fs::path root = m_home.Dir();
+        const fs::path root = m_home.Path();
         m_places.sysClassTty = (root / "sys/class/tty").string();
         m_places.devDir = (root / "dev").string();
         fs::create_directories(root / "dev/serial/by-id");
