@@ -106,7 +106,13 @@ void SimDevice::OnHostBytes(std::string_view bytes, int64_t nowMs) {
 void SimDevice::OnLineSettings(int baud, int dataBits, char parity, int stopBits) {
     if (baud <= 0) return;
     int bits = 1 + dataBits + (parity == 'N' || parity == 'n' ? 0 : 1) + stopBits;
-    m_byteUs = bits * 1e6 / baud;
+    m_pacedByteUs = bits * 1e6 / baud;
+    m_byteUs = m_paced ? m_pacedByteUs : 0;
+}
+
+void SimDevice::SetPaced(bool paced) {
+    m_paced = paced;
+    m_byteUs = paced ? m_pacedByteUs : 0;
 }
 
 std::string SimDevice::Poll(int64_t nowMs) {

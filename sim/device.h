@@ -69,6 +69,9 @@ public:
     void OnHostBytes(std::string_view bytes, int64_t nowMs);
     // The line settings of the program's port; the output is paced by them.
     void OnLineSettings(int baud, int dataBits, char parity, int stopBits);
+    // Without pacing every line is due whole at the moment it is ready (for
+    // a transport that paces the bytes itself).
+    void SetPaced(bool paced);
     // The bytes that have reached the program by nowMs (time only moves on).
     std::string Poll(int64_t nowMs);
     // When the next byte is due or the device acts by itself; -1 for never.
@@ -174,6 +177,8 @@ private:
     int64_t m_nowMs = 0;
     int64_t m_replyDelayMs = 10;
     double m_byteUs = 0;
+    double m_pacedByteUs = 0;
+    bool m_paced = true;
     std::string m_input;
     int64_t m_busyUntilMs = -1;     // reset or start-up in progress
     int64_t m_modbusEscapeUntilMs = -1;

@@ -36,6 +36,7 @@ double WindSpeedMs(std::string_view id, int64_t t) {
 double AirTempC(int64_t t) { return Wave(t, 21.5, 1.2, 1800); }
 
 std::optional<SimReading> Wind(std::string_view id, int64_t t, const SimCommandTable& s) {
+    if (id == "Ao") return SimReading{Fixed(4 + 16 * WindSpeedMs("Sm", t) / 60, 2), "A"};  // 4-20 mA over 0-60 m/s
     if (id == "Dn" || id == "Dm" || id == "Dx") {
         double avg = Wave(t, 200, 40, 240);
         double d = id == "Dn" ? avg - 28 : id == "Dx" ? avg + 31 : avg;
@@ -97,6 +98,7 @@ std::optional<SimReading> Analog(std::string_view id, int64_t t, const SimComman
     }
     if (id == "Sl") return SimReading{Fixed(Wave(t, 1.25, 0.05, 900), 3), "V"};
     if (id == "Ra") return SimReading{"0.0", "M"};
+    if (id == "Rt") return SimReading{Fixed(1000 * (1 + 0.003851 * (AirTempC(t) - 0.6)), 1), "O"};  // Pt1000 ohms
     return std::nullopt;
 }
 
@@ -123,6 +125,7 @@ std::optional<SimReading> Supervisor(std::string_view id, int64_t t, const SimCo
     }
     if (id == "Vs") return SimReading{Fixed(Wave(t, 12.2, 0.1, 300), 1), "V"};
     if (id == "Vr") return SimReading{Fixed(Wave(t, 3.480, 0.004, 600), 3), "V"};
+    if (id == "Id") return SimReading{"0", ""};  // no error
     return std::nullopt;
 }
 

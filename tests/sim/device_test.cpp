@@ -79,7 +79,7 @@ TEST(SimDevice, AddressQueryAndOtherAddresses) {
 
 TEST(SimDevice, SettingsReadInTheDevicesOrder) {
     SimLine line;
-    EXPECT_EQ(line.AskOne("?XU\r\n"), "0XU,A=0,B=19200,C=0,D=8,I=0,L=25,M=P,N=KVR536,O=1,P=N,S=1,T=0,V=3.62");
+    EXPECT_EQ(line.AskOne("?XU\r\n"), "0XU,A=0,M=P,C=1,B=19200,D=8,P=N,S=1,L=25,I=0,O=1,N=KVR536,V=3.62,T=0");
     EXPECT_EQ(line.AskOne("?WU,R,U\r\n"), "0WU,R=11111100&01001000,U=M");
     EXPECT_EQ(line.AskOne("?XXU,M,A\r\n"), "0XXU,M=P,A=0");
 }
