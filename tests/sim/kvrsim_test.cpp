@@ -1,4 +1,4 @@
-// kvrsim in real time on its pseudo-terminal (short).
+// kvrsim and scripts/with-sim in real time on a pseudo-terminal (short).
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -7,6 +7,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/process.h"
 #include "platform/thread.h"
+#include "tests/support/temp_home.h"
 
 namespace {
 
@@ -109,4 +113,36 @@ TEST(Kvrsim, StaysForTheNextClientUntilSigterm) {
     }
     kill(sim.Pid(), SIGTERM);
     EXPECT_EQ(sim.ExitCode(5000), 0);
+}
+
+TEST(WithSim, RunsTheProgramOnTheSimulatorsComNumber) {
+    TempHome home;
+    setenv("KVRSIM", KVRSIM_BINARY, 1);
+    // The program: finds COM5 in the ports file and asks the device for its mode.
+    const std::string program =
+        "p=$(tr -d '\\r' < \"$XDG_CONFIG_HOME/KVR/ports.ini\" | sed -n 's/^COM5=//p'); "
+        "exec 3<>\"$p\"; stty raw -echo <&3; printf '?XXU,M!\\r\\n' >&3; "
+        "read -t 3 -r line <&3; echo \"got $line\" | tr -d '\\r'; exit 3";
+    plat::ChildProcess run;
+    std::vector<std::string> lines;
+    std::mutex mutex;
+    plat::ProcessEnd end;
+    ASSERT_EQ(run.Start({"bash", KVR_SOURCE_DIR "/scripts/with-sim", "--com", "5", "--mode", "N", "--", "bash", "-c",
+                         program},
+                        [&](std::string line) {
+                            std::lock_guard<std::mutex> lock(mutex);
+                            lines.push_back(line);
+                        },
+                        [&](const plat::ProcessEnd& e) { end = e; }),
+              0);
+    ASSERT_TRUE(run.Wait(10000));
+    EXPECT_EQ(end.exitCode, 3);  // the program's
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "got 0XXU,M=N"), lines.end()) << ::testing::PrintToString(lines);
+    // The program's port setting stays; the ports file's entry goes with the simulator.
+    std::ifstream settings(home.Path() + "/config/KVR/KVRConf.ini");
+    std::string text((std::istreambuf_iterator<char>(settings)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "[KVR Configuration Tool]\r\nPort=COM5\r\n");
+    std::ifstream ports(home.Path() + "/config/KVR/ports.ini");
+    std::string portsText((std::istreambuf_iterator<char>(ports)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(portsText, "[Ports]\r\n");
 }
