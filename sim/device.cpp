@@ -88,7 +88,7 @@ void SimDevice::OnHostBytes(std::string_view bytes, int64_t nowMs) {
             if (c == ' ' && nowMs <= m_modbusEscapeUntilMs) {
                 m_modbusEscapeUntilMs = -1;
                 m_table.Set("XU", "M", "P");
-                m_busyUntilMs = nowMs + kStartUpMs;
+                Restart(nowMs);
             }
             continue;
         }
@@ -176,19 +176,22 @@ void SimDevice::PowerCycle(int64_t nowMs) {
     m_pending.clear();
     m_wire.clear();
     m_wireFreeUs = nowMs * 1000;
+    m_powerUpMs = nowMs;
+    Restart(nowMs);
+    if (Mode() == 'M') {  // Modbus RTU starts at once, without text
+        m_busyUntilMs = -1;
+        m_modbusEscapeUntilMs = nowMs + kModbusEscapeMs;
+    }
+}
+
+void SimDevice::Restart(int64_t nowMs) {
     m_input.clear();
     m_measurement = {};
     m_serviceRequestMs = -1;
     for (Stream& s : m_streams) s = {};
     m_testStream = {};
     m_testBits = 0;
-    m_powerUpMs = nowMs;
-    if (Mode() == 'M') {
-        m_busyUntilMs = -1;
-        m_modbusEscapeUntilMs = nowMs + kModbusEscapeMs;
-    } else {
-        m_busyUntilMs = nowMs + kStartUpMs;
-    }
+    m_busyUntilMs = nowMs + kStartUpMs;
 }
 
 // --- Input --------------------------------------------------------------------
@@ -220,13 +223,7 @@ void SimDevice::HandleCommand(const std::string& line, int64_t nowMs) {
         return;
     }
     if (rest == "XZM") {
-        m_input.clear();
-        m_measurement = {};
-        m_serviceRequestMs = -1;
-        for (Stream& s : m_streams) s = {};
-        m_testStream = {};
-        m_testBits = 0;
-        m_busyUntilMs = nowMs + kStartUpMs;
+        Restart(nowMs);
         return;
     }
     Request request;
@@ -235,7 +232,7 @@ void SimDevice::HandleCommand(const std::string& line, int64_t nowMs) {
     if (IsSdi() && !extended) return;  // SDI-12 takes settings only in the "?X" form
     const std::string& code = request.code;
     if (!IsSdi() && code.size() == 2 && code[0] == 'R' && code[1] >= '0' && code[1] <= '5') {
-        HandleDataRequest(code[1] - '0', request.crcForm, nowMs);
+        SendDataMessage(code[1] - '0', nowMs + m_replyDelayMs, true, request.crcForm);
         return;
     }
     if (SimCommandTable::IsSettingsCommand(code) && m_table.Find(code)) HandleSettings(request, nowMs);
@@ -326,25 +323,6 @@ void SimDevice::AfterSettingsChange(char oldMode, int64_t nowMs) {
     UpdateTestStream(nowMs);
 }
 
-void SimDevice::HandleDataRequest(int n, bool crcForm, int64_t nowMs) {
-    if (IsNmea()) {
-        SendDataMessage(n, nowMs + m_replyDelayMs, true);
-        return;
-    }
-    std::vector<SimField> fields;
-    if (n == 0)
-        for (int i = 1; i <= 5; ++i) {
-            auto part = SimDataFields(m_table, i, true);
-            fields.insert(fields.end(), part.begin(), part.end());
-        }
-    else
-        fields = SimDataFields(m_table, n, false);
-    bool crc = AnswersWithCrc(crcForm);
-    std::string text = SimAsciiDataMessage(m_table, Address(), "R" + std::to_string(n), fields,
-                                           DeviceTime(nowMs), crc);
-    if (!text.empty()) Answer(text, crc ? Check::Crc : Check::None, nowMs);
-}
-
 void SimDevice::HandleNmeaQuery(const std::string& line, int64_t nowMs) {
     size_t star = line.find('*');
     if (star == std::string::npos || line.size() < star + 3) return;
@@ -355,7 +333,7 @@ void SimDevice::HandleNmeaQuery(const std::string& line, int64_t nowMs) {
     int64_t at = nowMs + m_replyDelayMs;
     if (query == "WIQ,XDR") {
         for (int n = 1; n <= 5; ++n)
-            if (n != 1 || m_table.Get("WU", "N") != "W") SendDataMessage(n, at, true);
+            if (n != 1 || m_table.Get("WU", "N") != "W") SendDataMessage(n, at, true, false);
     } else if (query == "WIQ,MWV") {
         if (!SimDataFields(m_table, 1, false).empty())
             Emit(SimNmeaMwv(m_table, DeviceTime(at)), Check::Nmea, at, true);
@@ -393,13 +371,9 @@ bool SimDevice::HandleSdiMeasurement(const std::string& rest, int64_t nowMs) {
     }
     if (kind == 'R' && !crc) {
         if (Mode() != 'R') return true;  // no continuous measurements in this mode
-        std::vector<SimField> fields;
-        for (int i = n == 0 ? 1 : n; i <= (n == 0 ? 4 : n); ++i) {
-            auto part = SimMeasurementFields(m_table, i, n == 0);
-            fields.insert(fields.end(), part.begin(), part.end());
-        }
         std::string text(1, Address());
-        for (const std::string& v : SimSdiValues(m_table, fields, DeviceTime(nowMs))) text += v;
+        for (const std::string& v : SimSdiValues(m_table, SimMeasurementFields(m_table, n, false), DeviceTime(nowMs)))
+            text += v;
         Answer(text, Check::None, nowMs);
         return true;
     }
@@ -509,16 +483,9 @@ void SimDevice::SendStartUp(int64_t atMs) {
     Emit(crc ? AsCrcForm(text) : text, crc ? Check::Crc : Check::None, atMs, false);
 }
 
-void SimDevice::SendDataMessage(int n, int64_t atMs, bool isAnswer) {
+void SimDevice::SendDataMessage(int n, int64_t atMs, bool isAnswer, bool crcRequest) {
     int64_t t = DeviceTime(atMs);
-    std::vector<SimField> fields;
-    if (n == 0)
-        for (int i = 1; i <= 5; ++i) {
-            auto part = SimDataFields(m_table, i, true);
-            fields.insert(fields.end(), part.begin(), part.end());
-        }
-    else
-        fields = SimDataFields(m_table, n, false);
+    std::vector<SimField> fields = SimDataFields(m_table, n, false);
     if (fields.empty()) return;
     if (IsNmea()) {
         bool mwv = n == 1 && m_table.Get("WU", "N") == "W";
@@ -526,7 +493,7 @@ void SimDevice::SendDataMessage(int n, int64_t atMs, bool isAnswer) {
         if (!sentence.empty()) Emit(sentence, Check::Nmea, atMs, isAnswer);
         return;
     }
-    bool crc = AnswersWithCrc(false);
+    bool crc = AnswersWithCrc(crcRequest);
     std::string text = SimAsciiDataMessage(m_table, Address(), "R" + std::to_string(n), fields, t, crc);
     Emit(text, crc ? Check::Crc : Check::None, atMs, isAnswer);
 }
@@ -570,7 +537,7 @@ void SimDevice::Advance(int64_t nowMs) {
                 Stream& s = m_streams[n];
                 if (s.dueMs != t) continue;
                 s.dueMs += s.intervalS * 1000;
-                SendDataMessage(n, t, false);
+                SendDataMessage(n, t, false, false);
                 break;
             }
         }

@@ -145,7 +145,6 @@ private:
     bool HandleSdiMeasurement(const std::string& rest, int64_t nowMs);
     void HandleNmeaQuery(const std::string& line, int64_t nowMs);
     void HandleSettings(const Request& request, int64_t nowMs);
-    void HandleDataRequest(int n, bool crcForm, int64_t nowMs);
     bool ParseRequest(const std::string& line, Request& request) const;
     bool CheckDeviceId(const Request& request) const;
     bool ApplyAssignment(const std::string& code, const std::string& id, const std::string& value);
@@ -159,10 +158,14 @@ private:
     bool AnswersWithCrc(bool crcRequest) const;
     std::string StartUpText() const;
     void SendStartUp(int64_t atMs);
-    void SendDataMessage(int n, int64_t atMs, bool isAnswer);
+    // Data message n (0 composite, 1 to 5) in the mode's form, ready at atMs.
+    void SendDataMessage(int n, int64_t atMs, bool isAnswer, bool crcRequest);
     void SendTestLine(int64_t atMs);
 
     // Time.
+    // Stops what runs; the device ignores the line for a while, then sends
+    // its start-up text and starts its automatic messages again.
+    void Restart(int64_t nowMs);
     void Advance(int64_t nowMs);
     int64_t NextEventMs() const;
     void UpdateStreams(int64_t nowMs);

@@ -63,13 +63,30 @@ const Transducer* FindTransducer(const std::string& field) {
 
 }  // namespace
 
+namespace {
+
+// The composite fields of lists 1 to last, in that order.
+template <typename Fields>
+std::vector<SimField> CompositeOf(const SimCommandTable& table, int last, Fields fields) {
+    std::vector<SimField> out;
+    for (int i = 1; i <= last; ++i) {
+        auto part = fields(table, i, true);
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    return out;
+}
+
+}  // namespace
+
 std::vector<SimField> SimDataFields(const SimCommandTable& table, int n, bool composite) {
+    if (n == 0) return CompositeOf(table, 5, SimDataFields);
     if (n < 1 || n > 5) return {};
     std::string list = "R" + std::to_string(n);
     return Selected(table, list.c_str(), n, composite);
 }
 
 std::vector<SimField> SimMeasurementFields(const SimCommandTable& table, int n, bool composite) {
+    if (n == 0) return CompositeOf(table, 4, SimMeasurementFields);
     if (n < 1 || n > 4) return {};
     std::string list = "MC" + std::to_string(n);
     if (!table.Find(list)) list = "R" + std::to_string(n);

@@ -19,8 +19,10 @@ struct SimField {
 // inputs, 5 supervisor) carries in its own message, or (composite) in the
 // composite message: those whose bit of the selection string ("WU", "R" ...)
 // is set and whose sensor the option string ("XF", "f") does not mark absent.
+// n = 0 is the composite message R0: the composite fields of R1 to R5.
 std::vector<SimField> SimDataFields(const SimCommandTable& table, int n, bool composite);
-// The same for SDI-12 measurement n (1 to 4), from the list of MC1 to MC4.
+// The same for SDI-12 measurement n (1 to 4), from the list of MC1 to MC4;
+// n = 0: the composite fields of MC1 to MC4.
 std::vector<SimField> SimMeasurementFields(const SimCommandTable& table, int n, bool composite);
 
 // address + code + ",id=value+unit" for every field; code is "R0" to "R5",
