@@ -3,13 +3,12 @@
 // exactly; a value line begins with its opening tag, and its value runs up
 // to the last three characters (simple elements) or up to the full closing
 // tag (the elements of a UnitSpan).
-#include <unistd.h>
-
 #include <climits>
 #include <cstdlib>
 #include <fstream>
 
 #include "engine/KVComFile.h"
+#include "platform/folders.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
 
@@ -117,15 +116,8 @@ void KVComFile::TrimToTag(std::string& line) {
 
 int KVComFile::LoadDictionary(const std::string& fileName) {
     std::ifstream file(fileName, std::ios::binary);
-    if (!file.is_open() && fileName.find('/') == std::string::npos) {
-        char exe[4096];
-        const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-        if (n > 0) {
-            std::string path(exe, static_cast<size_t>(n));
-            path = path.substr(0, path.rfind('/') + 1) + fileName;
-            file.open(path, std::ios::binary);
-        }
-    }
+    if (!file.is_open() && fileName.find('/') == std::string::npos)
+        file.open(GetProgramFolder() + "/" + fileName, std::ios::binary);
     if (!file.is_open()) {
         AfxMessageBox(kNotFound, MB_OK | MB_ICONEXCLAMATION);
         return 1;

@@ -1,10 +1,10 @@
 // Reading the dictionary file.
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <fstream>
 
 #include "engine_fixture.h"
+#include "tests/support/temp_home.h"
 
 namespace {
 
@@ -177,32 +177,26 @@ TEST_F(ReaderTest, AFileWithoutCommandsStaysEmptyWithoutMessage) {
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
-// Loading from real files, in a folder of the test's own.
+// Loading from real files, in a folder of the test's own that is also the
+// working folder.
 class LoadTest : public ReaderTest {
 protected:
     void SetUp() override {
         ReaderTest::SetUp();
-        char base[] = "/tmp/kvr-engine-XXXXXX";
-        ASSERT_NE(mkdtemp(base), nullptr);
-        folder = base;
-        setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-        setenv("XDG_STATE_HOME", folder.c_str(), 1);
-        setenv("HOME", folder.c_str(), 1);
         char cwd[4096];
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         previousFolder = cwd;
-        ASSERT_EQ(chdir(folder.c_str()), 0);
+        ASSERT_EQ(chdir(home.Path().c_str()), 0);
     }
     void TearDown() override {
         EXPECT_EQ(chdir(previousFolder.c_str()), 0);
-        std::string command = "rm -rf '" + folder + "'";
-        EXPECT_EQ(system(command.c_str()), 0);
         ReaderTest::TearDown();
     }
     void Write(const std::string& name, const std::string& bytes) {
-        std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
+        std::ofstream(home.Path() + "/" + name, std::ios::binary) << bytes;
     }
-    std::string folder, previousFolder;
+    TempHome home;
+    std::string previousFolder;
 };
 
 TEST_F(LoadTest, TheWorkingFolderComesFirst) {
