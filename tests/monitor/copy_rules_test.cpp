@@ -1,10 +1,11 @@
 #include "monitor/copy_rules.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 
 #include "tests/support/temp_home.h"
@@ -30,34 +31,36 @@ TEST(CopyText, SelectedRowsWithTheDecimalSeparator) {
     for (const Case& c : cases) EXPECT_EQ(CopyTextOfRows(c.rows, c.separator), c.text) << c.name;
 }
 
-// Restores an environment variable at the end of the test.
-class EnvGuard {
-public:
-    explicit EnvGuard(const char* name) : m_name(name) {
-        if (const char* v = std::getenv(name)) m_old = v;
+// The copy text of one row under the given locale environment, built in a
+// child process: the C library keeps what a locale load reads, so the test
+// process's environment and memory stay as they were.
+std::string CopyUnderLocale(const char* lcAll, const std::string& locPath) {
+    int fds[2];
+    if (::pipe(fds) != 0) return "<pipe>";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setenv("LC_ALL", lcAll, 1);
+        if (!locPath.empty()) ::setenv("LOCPATH", locPath.c_str(), 1);
+        const std::string text = CopyTextOfRows({{"x", "12.5"}});
+        ::_exit(::write(fds[1], text.data(), text.size()) < 0 ? 1 : 0);
     }
-    ~EnvGuard() {
-        if (m_old) ::setenv(m_name, m_old->c_str(), 1);
-        else ::unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
+    ::close(fds[1]);
+    std::string out;
+    char buf[64];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+    ::close(fds[0]);
+    ::waitpid(child, nullptr, 0);
+    return out;
+}
 
 TEST(CopyText, TakesTheUsersMonetaryDecimalSeparator) {
-    TempHome home;
-    EnvGuard lcAll("LC_ALL"), locPath("LOCPATH");
-    ::setenv("LC_ALL", "C", 1);
-    EXPECT_EQ(CopyTextOfRows({{"x", "12.5"}}), "x\t12.5\t");
+    EXPECT_EQ(CopyUnderLocale("C", ""), "x\t12.5\t");
 
+    TempHome home;
     if (!std::filesystem::exists("/usr/share/i18n/locales/de_DE")) GTEST_SKIP() << "no locale sources";
     const std::string command = "localedef -i de_DE -f UTF-8 " + home.Path() + "/de_DE.UTF-8 >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) GTEST_SKIP() << "localedef failed";
-    ::setenv("LOCPATH", home.Path().c_str(), 1);
-    ::setenv("LC_ALL", "de_DE.UTF-8", 1);
-    EXPECT_EQ(CopyTextOfRows({{"x", "12.5"}}), "x\t12,5\t");
+    EXPECT_EQ(CopyUnderLocale("de_DE.UTF-8", home.Path()), "x\t12,5\t");
 }
 
 }  // namespace

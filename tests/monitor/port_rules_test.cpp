@@ -4,18 +4,11 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
+#include "tests/monitor/read_file.h"
 #include "tests/support/temp_home.h"
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 TEST(MonitorPort, LogLineHasNoMilliseconds) {
     EXPECT_EQ(MonitorPortLogLine(plat::LocalTime{2026, 1, 5, 1, 14, 5, 9, 876}, kPortOpenedText),
