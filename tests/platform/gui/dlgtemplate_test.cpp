@@ -119,3 +119,16 @@ TEST_F(Resources, AreFoundByTypeAndIdInTheProgramsFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Resources, AProgramsBitmapLoadsByIdOnceItsProgramIsChosen) {
+    CBitmap status;
+    EXPECT_FALSE(status.LoadBitmap(212)) << "the test program's resources have no bitmap 212";
+    SetResourceProgram("conf");
+    ASSERT_TRUE(status.LoadBitmap(212));
+    EXPECT_EQ(status.GetSize(), CSize(59, 14));
+    EXPECT_EQ(EmbeddedResourcePrograms(), (std::vector<std::string>{"conf", "test"}));
+}
+
+}  // namespace
