@@ -197,7 +197,7 @@ void CloseWindow(CWnd* wnd) {
 
 std::string SavePicture(CWnd* wnd, const std::string& name) {
     QString dir = qEnvironmentVariable("KVR_TEST_OUTPUT");
-    if (dir.isEmpty()) dir = QDir::current().filePath("test-output");
+    if (dir.isEmpty()) dir = KVR_TEST_OUTPUT_DIR;
     QDir().mkpath(dir);
     const QString path = QDir(dir).filePath(QString::fromStdString(name) + ".png");
     Flush();
