@@ -291,37 +291,18 @@ BOOL CSerialPort::WriteText(const std::string& text) {
     return TRUE;
 }
 
-void CSerialPort::RaiseDtr() {
+void CSerialPort::SetModemLine(bool (SerialLine::*set)(bool), bool on, const char* logText) {
     {
         std::lock_guard lock(m_lock);
-        m_line.SetDtr(true);
+        (m_line.*set)(on);
     }
-    LogLine("DTR High");
+    LogLine(logText);
 }
 
-void CSerialPort::DropDtr() {
-    {
-        std::lock_guard lock(m_lock);
-        m_line.SetDtr(false);
-    }
-    LogLine("DTR Low");
-}
-
-void CSerialPort::RaiseRts() {
-    {
-        std::lock_guard lock(m_lock);
-        m_line.SetRts(true);
-    }
-    LogLine("RTS High");
-}
-
-void CSerialPort::DropRts() {
-    {
-        std::lock_guard lock(m_lock);
-        m_line.SetRts(false);
-    }
-    LogLine("RTS Low");
-}
+void CSerialPort::RaiseDtr() { SetModemLine(&SerialLine::SetDtr, true, "DTR High"); }
+void CSerialPort::DropDtr() { SetModemLine(&SerialLine::SetDtr, false, "DTR Low"); }
+void CSerialPort::RaiseRts() { SetModemLine(&SerialLine::SetRts, true, "RTS High"); }
+void CSerialPort::DropRts() { SetModemLine(&SerialLine::SetRts, false, "RTS Low"); }
 
 void CSerialPort::StampCts() { m_lastEventMs = NowMs(); }
 

@@ -31,6 +31,8 @@
 // - Ending the reader (OpenPort, ClosePort, StopReader, the destructor) joins
 //   it on the GUI thread, which handles the reader's sends while it waits, so
 //   bytes that the reader has read are delivered, never lost or deadlocked.
+//   The reader waits while the owner handles its bytes, so these must not be
+//   called from inside that handling (post them instead).
 #pragma once
 
 #include <atomic>
@@ -157,6 +159,7 @@ public:
 private:
     bool Configure(int baud, char parity, int dataBits, int stopBits);
     void ReportError(const std::string& operation, const std::string& reason);
+    void SetModemLine(bool (plat::SerialLine::*set)(bool), bool on, const char* logText);
     void ReaderLoop();
     void Receive();
     void OnVanished(uint64_t openCount);
