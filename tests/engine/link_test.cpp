@@ -62,6 +62,35 @@ TEST_F(LinkTest, TheIdentificationRunsAsTheViewWritesIt) {
     EXPECT_EQ(received[2], "?XU");
 }
 
+// Both logs carry both directions, each line behind "hh:mm:ss:mmm  | ".
+TEST_F(LinkTest, ThePortLogAndTheProtocolLogShowBothDirections) {
+    Start();
+    ASSERT_TRUE(RunUntilConnected());
+    std::string xuAnswer;
+    for (const std::string& line : driver->lines)
+        if (line.rfind("0XU,", 0) == 0) xuAnswer = line;
+    ASSERT_FALSE(xuAnswer.empty());
+
+    const std::vector<std::string> port = PortLog();
+    for (const char* text : {"OUT: ?XZM!", "OUT: ", "OUT: ?XXU,M!", "IN : 0XXU,M=P", "OUT: ?XU"})
+        EXPECT_TRUE(Contains(port, text)) << text;
+    EXPECT_TRUE(Contains(port, "IN : " + xuAnswer));
+    const std::vector<std::string> com = ComLog();
+    for (const char* text : {"MessageIn: 0XXU,M=P", "CheckOutMessages: XU", "Send/retry 0", "Mode+com = P ",
+                             "CONNECTION ESTABLISHED"})
+        EXPECT_TRUE(Contains(com, text)) << text;
+    EXPECT_TRUE(Contains(com, "MessageIn: " + xuAnswer));
+
+    for (const std::string& path : {engine->GetComLogPath(), engine->GetPort().GetLogPath()}) {
+        for (const std::string& line : FileLines(path)) {
+            if (line.empty()) continue;
+            ASSERT_GE(line.size(), 16u) << line;
+            EXPECT_EQ(line.substr(12, 4), "  | ") << line;
+            for (size_t i : {2u, 5u, 8u}) EXPECT_EQ(line[i], ':') << line;
+        }
+    }
+}
+
 TEST_F(LinkTest, AnUnsupportedCommandIsDroppedAfterThreeWritesAndTheLinkComesUp) {
     Start();
     Script([](SimDevice& d, int64_t) { d.RemoveCommand("IB"); });
