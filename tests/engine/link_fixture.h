@@ -43,6 +43,12 @@ inline bool Contains(const std::vector<std::string>& texts, const std::string& t
     return false;
 }
 
+inline std::vector<std::string> BoxTextsOf(const plat::MessageBoxScript& boxes) {
+    std::vector<std::string> texts;
+    for (const auto& box : boxes.Shown()) texts.push_back(box.text);
+    return texts;
+}
+
 class LinkTest : public ::testing::Test {
 protected:
     MessageCoreScope core;

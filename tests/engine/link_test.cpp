@@ -282,3 +282,19 @@ TEST_F(LinkUpTest, AVanishedDeviceDisconnectsAndIsOpenedAgainWhenItIsBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A device in test mode reports a letter the program cannot use: the view
+// asks whether to force polled ASCII; Yes sets it and the link comes up.
+TEST_F(LinkTest, AnUnusableModeIsForcedToPolledAsciiOnRequest) {
+    boxes.Answer(plat::IDYES);
+    Start(Mode('T'));
+    ASSERT_TRUE(RunUntilConnected());
+    ASSERT_EQ(BoxTextsOf(boxes).size(), 1u);
+    EXPECT_EQ(BoxTextsOf(boxes)[0], "Unable to identify device communication mode.\nForce ASCII polling mode in use?");
+    EXPECT_TRUE(Contains(Received(), "?XXU,M=P"));
+    EXPECT_EQ(engine->GetProtocol(), "P");
+}
+
+}  // namespace
