@@ -1,0 +1,56 @@
+// Shared pieces of the tests of the data, test-mode, NMEA and SDI-12
+// parsers: an engine with a com log that the test reads back, and queue
+// records that wait for an answer.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine_fixture.h"
+
+class ParserTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        m_log = std::tmpfile();
+        engine.AttachComLog(m_log);  // the engine closes it
+    }
+
+    // The texts of the com log lines written so far, without time stamps.
+    std::vector<std::string> LogLines() {
+        std::vector<std::string> lines;
+        std::fflush(m_log);
+        std::rewind(m_log);
+        char buffer[4096];
+        while (std::fgets(buffer, sizeof buffer, m_log)) {
+            std::string line = buffer;
+            if (!line.empty() && line.back() == '\n') line.pop_back();
+            const size_t bar = line.find("  | ");
+            lines.push_back(bar == std::string::npos ? line : line.substr(bar + 4));
+        }
+        std::fseek(m_log, 0, SEEK_END);
+        return lines;
+    }
+    bool Logged(const std::string& text) {
+        for (const std::string& line : LogLines())
+            if (line == text) return true;
+        return false;
+    }
+
+    // A record of the window that waits for an answer under key (written).
+    COutMessage* Waiting(RecorderWnd& window, const std::string& key, int kind = OMK_SEND_ONCE) {
+        COutMessage* message = engine.GetQueue().AddMessage("TEST", window.Handle(), 1, kind, 0, key);
+        message->SetState(OMS_SENT);
+        return message;
+    }
+    int IdOf(const std::string& code) {
+        const KVComCommand* command = Dictionary().FindByName(code);
+        return command ? command->GetID() : 0;
+    }
+    std::string Value(const std::string& code, const std::string& id) { return engine.GetValue(code, id); }
+    std::string Value2(const std::string& code, const std::string& id) { return engine.GetValue2(code, id); }
+
+private:
+    std::FILE* m_log = nullptr;
+};
