@@ -1,11 +1,13 @@
 // What the engine needs of the configuration program's application object:
-// the serial settings, the ShowMsgs, Composite and Polling flags and the
-// reply time unit. The application object implements it; the engine knows
+// the serial settings, the ShowMsgs, Composite and Polling flags, the reply
+// time unit and the texts of the main frame's status bar panes. The application object implements it; the engine knows
 // nothing else of the program around it. KVAppSettingsStub is the plain
 // implementation that tests and the simulator use.
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 // The reply time unit of a baud rate in milliseconds: 600 at 1200 baud, 500
 // at 2400, 400 at 4800 and 9600, 100 otherwise.
@@ -35,6 +37,8 @@ public:
     virtual void SetPolling(int polling) = 0;
     // The reply time unit of the baud rate in milliseconds.
     virtual int GetReplyTimeout() const = 0;
+    // Sets the text of a pane of the main frame's status bar (0 the first).
+    virtual void SetStatusPaneText(int pane, const std::string& text) = 0;
 };
 
 class KVAppSettingsStub : public KVAppSettings {
@@ -62,4 +66,6 @@ public:
         ++pollingWrites;
     }
     int GetReplyTimeout() const override { return ReplyTimeUnitMs(bps); }
+    std::vector<std::pair<int, std::string>> statusPanes;  // every SetStatusPaneText, in order
+    void SetStatusPaneText(int pane, const std::string& text) override { statusPanes.emplace_back(pane, text); }
 };

@@ -9,15 +9,17 @@
 //   KVComFile_settings.cpp    settings store and parameter selection
 //   KVComFile_crc.cpp         CRC and NMEA checksums
 //   KVComFile_send.cpp        request building and queueing
-// The link operations, the link state machine and the answer parsers go in
-// files of their own beside these (KVComFile_link.cpp, KVComFile_tick.cpp,
-// KVComFile_intake.cpp, ...), declared in the sections marked below.
+//   KVComFile_link.cpp        life cycle, logs and link operations
+//   KVComFile_tick.cpp        the link state machine (the tick)
+//   KVComFile_intake.cpp      message intake and identification
+//   KVComFile_answers.cpp     settings answers
+// The parsers of data, test, NMEA and SDI-12 messages go in files of their
+// own beside these, declared in the sections marked below.
 //
 // Windows that the engine notifies are held as checked handles: a message
 // to a window that no longer exists is dropped. GUI thread only.
 #pragma once
 
-#include <cstdio>
 #include <istream>
 #include <string>
 #include <utility>
@@ -27,6 +29,8 @@
 #include "engine/KVComList.h"
 #include "engine/KVProfileBase.h"
 #include "engine/OutMessage.h"
+#include "engine/SerialPort.h"
+#include "platform/folders.h"
 #include "platform/types.h"
 
 // SDI-12 states of the engine (the value 2 is not used).
@@ -131,22 +135,88 @@ public:
     // --- Protocol log -----------------------------------------------------------
     // One time-stamped line in the com log, when one is open.
     void Log(const std::string& text);
-    // Hands the engine an open com log; the engine closes it.
-    void AttachComLog(std::FILE* file);
+    std::string GetComLogPath() const { return m_comLog.Path(); }
 
     // --- Life cycle and link operations ---------------------------------------------
-    // (Connect, Reconnect, Disconnect, AbortConnect, CancelPending, SuspendPort,
-    // ClosePort, EnableOpenErrorBox, WriteWithTimeout, WriteDelayed, TickTimer,
-    // SetPolling, IsPolling, IsAutoIntervalZero go here.)
+    // The constructor opens the port log (through the port) and the com log
+    // ("KVRConf-ComLog_%d.txt" in the local application-data folder, the
+    // first number that no other instance holds); the destructor ends the
+    // port's reader before anything else goes, so that bytes still being
+    // delivered meet a whole engine.
+    //
+    // Opens the port with the application's serial settings (event mask 9,
+    // write buffer 512); on success starts the reader, empties address and
+    // protocol letter, writes the wake-up "?XZM!" and sets the identification
+    // step to 1; on failure the port number becomes 0.
+    void Connect(plat::HWND owner);
+    void Reconnect();
+    // WM_KV_DISCONNECTED (1, 1) to every owner registration, every other
+    // record freed; last code, address, protocol letter, read-out and
+    // connected flags cleared; the status panes show "Disconnected.", "", "".
+    // The port stays open.
+    void Disconnect();
+    void AbortConnect();
+    void CancelPending();
+    void SuspendPort();
+    void ClosePort();
+    void EnableOpenErrorBox();
+    // m_iTimerCount := three reply time units, then the write.
+    void WriteWithTimeout(const std::string& text);
+    // Sleeps 200 ms, then as WriteWithTimeout.
+    void WriteDelayed(const std::string& text);
+    void TickTimer();
+    void SetPolling(const std::string& protocol, int polling);
+    plat::BOOL IsPolling() const;
+    plat::BOOL IsAutoIntervalZero();
+    CSerialPort& GetPort() { return m_port; }
+    int GetTimerCount() const { return m_iTimerCount; }
+    int GetAddressQueryCount() const { return m_addressQueryCount; }
+    int GetRetryTicks() const { return m_retryTicks; }
+    plat::BOOL IsReplyAwaited() const { return m_replyAwaited; }
+    // Shows a message box from the GUI thread's queue, after the message or
+    // tick being handled: a box's modal loop never runs inside the tick or
+    // the receive path (where it would let the tick and the parser run again
+    // half-way through their own work).
+    static void PostMessageBox(const std::string& text, plat::UINT type);
 
     // --- Link state machine -------------------------------------------------------
-    // (CheckOutMessages, IsSilenceExpected, IsSettingsPendingInMeasure,
-    // ReportFailed go here.)
+    // One tick (the view calls it once per tick of its timer while a port is
+    // open): the silence test, the answer in progress, at most one record
+    // written, or the reply time counted, retried or given up; declares the
+    // link up. 0 after a disconnect for silence and when the link is up and
+    // nothing was picked; 1 otherwise.
+    int CheckOutMessages();
+    // The composite message is on and has no wind, PTU or precipitation field.
+    plat::BOOL IsSilenceExpected();
+    // An SDI-12 measurement runs and a settings request waits behind it.
+    plat::BOOL IsSettingsPendingInMeasure() const;
+    // WM_KV_COMMAND_FAILED to the record's window (when the dictionary has the
+    // command), then the record released and the last code emptied.
+    void ReportFailed(COutMessage* record);
 
     // --- Message intake and answer parsers ------------------------------------------
-    // (MessageIn, UpdateSettings, GetTolerance, ParseCompositeMessage,
-    // ParseSdiData, ParseSdiCompositeData, ParseTestAnswer, ClassifyXdr,
-    // ParseXdr, ParseMwv, ParseXdrByType and the SDI-12 sequence go here.)
+    // Intake and settings answers (KVComFile_intake.cpp, KVComFile_answers.cpp).
+    //
+    // One received line without its line end: logged, used to identify the
+    // device, parsed by the protocol letter, and matched to the waiting
+    // records. Always true; answeredCode gets the code that the line answered.
+    bool MessageIn(const std::string& line, std::string& answeredCode);
+    // An assignment list "<address><code>,<id>=<value>,..." into the model.
+    bool UpdateSettings(const std::string& answer, std::string& answeredCode, int& commandId, bool& allConfirmed);
+    static double GetTolerance(const std::string& code, const std::string& propertyId);
+    // The unidentified mode mark that MessageIn stores as protocol letter.
+    static constexpr char kUnidentifiedMode = '\xD6';
+
+    // Parsers of data, test, NMEA and SDI-12 messages that MessageIn calls
+    // (KVComFile_data.cpp, KVComFile_test.cpp, KVComFile_nmea.cpp,
+    // KVComFile_sdi.cpp).
+    bool ParseCompositeMessage(const std::string& line, std::string& answeredCode, int& commandId,
+                               bool& allConfirmed);
+    bool ParseTestAnswer(const std::string& line, int& commandId);
+    // A line that begins with "$" in protocol Q or N.
+    void MessageInNmea(const std::string& line);
+    // Every line in protocol S or R, after MessageIn's entry steps.
+    void MessageInSdi(const std::string& line, std::string& answeredCode);
 
     // Data messages, test answers, NMEA sentences and the SDI-12 answer
     // sequence (KVComFile_data.cpp, _test.cpp, _nmea.cpp, _sdi.cpp). The
@@ -251,6 +321,13 @@ public:
     KVAppSettings& GetApp() { return m_app; }
 
 private:
+    // Link operations and intake (KVComFile_link.cpp, KVComFile_intake.cpp).
+    void OnPortVanished();
+    void ShowDisconnectedBox();
+    void IntakeBeforeMode(const std::string& line, std::string& answeredCode);
+    void IntakeByProtocol(const std::string& line, const std::string& messageCode, std::string& answeredCode);
+    bool CrcPasses(const std::string& line) const;
+
     bool ReadCommand(std::istream& file, KVComCommand& command);
     bool ReadProperty(std::istream& file, KVComProp& prop);
     bool ReadUnit(std::istream& file, KVComProp& prop, KVComUnit*& lastUnit);
@@ -273,7 +350,7 @@ private:
     int m_resetDone = 0;           // SDI-12: the reset ahead of a request was written
     int m_fastMode = 0;
     COutMessageList m_queue;
-    // The serial port (CSerialPort) joins here, with the link operations.
+    CSerialPort m_port;
     CKVComList m_dictionary;
     int m_identStep = 0;
     int m_linkOwnedByUpdate = 0;
@@ -282,7 +359,7 @@ private:
     std::string m_messageText;     // shown by the online monitoring dialog
     plat::HWND m_portOpenListener;
     bool m_composite = false;
-    std::FILE* m_comLog = nullptr; // the protocol log
+    plat::ExclusiveFile m_comLog;  // the protocol log
     int m_portNumber = 0;          // 0 = no port open
     int m_connected = 0;
     std::string m_address;         // one character; empty until identified

@@ -13,4 +13,5 @@ enum : plat::UINT {
     WM_KV_DISCONNECTED = plat::WM_USER + 104,    // link lost, to every owner registration
     WM_KV_VALUE_ENTERED = plat::WM_USER + 105,   // a value committed in a custom edit control
     WM_KV_PORT_OPENED = plat::WM_USER + 106,     // the port was opened
+    WM_KV_CTS = plat::WM_USER + 107,             // a port event, to the owner of a port that reports them
 };

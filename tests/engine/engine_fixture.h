@@ -18,6 +18,7 @@
 #include "platform/msgbox.h"
 #include "platform/thread.h"
 #include "platform/wnd.h"
+#include "tests/support/temp_home.h"
 
 // A message-only window that records the engine's messages; onMessage runs
 // inside the send, as a dialog's handler would.
@@ -91,6 +92,7 @@ struct MessageCoreScope {
 class EngineTest : public ::testing::Test {
 protected:
     MessageCoreScope core;  // first, so that it is set up before and torn down after everything else
+    TempHome home;          // the engine's port and protocol logs go into its state folder
 
     void ReadText(const std::string& text) {
         std::istringstream in(text);

@@ -195,7 +195,6 @@ protected:
     void Write(const std::string& name, const std::string& bytes) {
         std::ofstream(home.Path() + "/" + name, std::ios::binary) << bytes;
     }
-    TempHome home;
     std::string previousFolder;
 };
 

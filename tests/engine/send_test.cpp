@@ -284,9 +284,6 @@ TEST_F(SendTest, TheReadoutQueuesEveryReadoutCommandInIdOrder) {
 }
 
 TEST_F(SendTest, CancellingFreesByOwnerAndKeyAndLogsEach) {
-    std::FILE* log = std::tmpfile();
-    ASSERT_NE(log, nullptr);
-    engine.AttachComLog(log);
     engine.QueueCommand("VIEW", dialog.Handle(), 1, OMK_POLL, 5, "R1");
     engine.QueueCommand("CALHEAT", dialog.Handle(), 1, OMK_POLL, 5, "R1");
     engine.QueueCommand("VIEW", dialog.Handle(), 1, OMK_POLL, 5, "R2");
@@ -297,12 +294,14 @@ TEST_F(SendTest, CancellingFreesByOwnerAndKeyAndLogsEach) {
     EXPECT_EQ(engine.GetQueue().GetAt(1)->GetOwner(), "CALHEAT");
     EXPECT_TRUE(dialog.got.empty());
 
-    std::rewind(log);
+    std::FILE* log = std::fopen(engine.GetComLogPath().c_str(), "rb");
+    ASSERT_NE(log, nullptr);
     char line[200];
     std::vector<std::string> lines;
     while (std::fgets(line, sizeof line, log)) lines.push_back(line);
+    std::fclose(log);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "09:00:00:000  | Cancel->VIEWR1\n");  // the virtual clock starts at 09:00
+    EXPECT_EQ(lines[0], "09:00:00:000  | Cancel->VIEWR1\r\n");  // the virtual clock starts at 09:00
 }
 
 TEST(ReadRequest, FromASettingsText) {

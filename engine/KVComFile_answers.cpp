@@ -1,0 +1,130 @@
+// Settings answers: an assignment list "<address><code>,<id>=<value>,..."
+// read into the model, with the read-back check of fast mode.
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/KVComFile.h"
+#include "platform/text.h"
+
+using namespace plat;
+
+namespace {
+
+// The code as the dictionary names it: the CRC form's lower-case first
+// letter made upper case (not the "r" of data codes, but "rU" and "rF"), and
+// the "X" of the three-character extended form dropped.
+std::string NormalisedCode(std::string code) {
+    if (code.empty()) return code;
+    if ((code[0] >= 'a' && code[0] <= 'z' && code[0] != 'r') || code == "rU" || code == "rF")
+        code[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(code[0])));
+    if (code.size() == 3 && code[0] == 'X') code.erase(0, 1);
+    return code;
+}
+
+// The value as stored by the command's type: a data value loses its unit
+// character (kept as second value), a 17-character selection its "&".
+std::string AdjustedValue(int commandType, const std::string& propertyId, const std::string& value,
+                          std::string& value2) {
+    std::string adjusted = value;
+    if (commandType == CMD_TYPE_DATA && !adjusted.empty()) {
+        const char last = adjusted.back();
+        value2 = std::string(1, last);
+        if (last < '0' || last > '9') adjusted.pop_back();
+    } else if (commandType == CMD_TYPE_READOUT && (propertyId == "R" || propertyId == "f") && adjusted.size() == 17) {
+        std::string joined;
+        for (char c : adjusted)
+            if (c != '&') joined += c;
+        adjusted = joined;
+    }
+    return adjusted;
+}
+
+bool SameWithin(const std::string& stored, const std::string& returned, double tolerance) {
+    if (tolerance == 0) return stored == returned;
+    return std::fabs(std::strtod(stored.c_str(), nullptr) - std::strtod(returned.c_str(), nullptr)) <= tolerance;
+}
+
+}  // namespace
+
+double KVComFile::GetTolerance(const std::string& code, const std::string& propertyId) {
+    auto in = [&](const char* ids) { return propertyId.size() == 1 && std::string(ids).find(propertyId[0]) != std::string::npos; };
+    if (code == "WF") {
+        if (in("012345")) return 0.02;
+        if (in("abuvxy")) return 0.5;
+        if (in("nes")) return 1.0;
+    }
+    if (code == "RF" && in("pn")) return 0.02;
+    if (code == "SF" && in("lmh")) return 0.2;
+    if ((code == "IA" || code == "IB" || code == "IP" || code == "IS") && in("XN")) return 1.0;
+    if (code == "IU" && propertyId == "E") return 0.3;
+    return 0;
+}
+
+bool KVComFile::UpdateSettings(const std::string& answerIn, std::string& answeredCode, int& commandId,
+                               bool& allConfirmed) {
+    allConfirmed = false;
+    bool accepted = true;
+    std::string answer = answerIn;
+    while (!answer.empty() && std::isspace(static_cast<unsigned char>(answer.back()))) answer.pop_back();
+
+    // The command.
+    const size_t comma = answer.find(',');
+    if (comma == 0) return false;
+    std::string code = answer.size() > 1 ? answer.substr(1, comma == std::string::npos ? std::string::npos : comma - 1)
+                                         : std::string();
+    if (code.empty()) return false;
+    code = NormalisedCode(code);
+    answeredCode = code;
+    KVComCommand* command = m_dictionary.FindByName(code);
+    if (!command) {
+        commandId = 0;
+        return false;
+    }
+    commandId = command->GetID();
+
+    // The items.
+    if (comma != std::string::npos) {
+        const std::string rest = answer.substr(comma + 1);
+        size_t start = 0;
+        for (;;) {
+            const size_t next = rest.find(',', start);
+            const std::string item = rest.substr(start, next == std::string::npos ? std::string::npos : next - start);
+            if (item.empty()) {
+                accepted = false;
+                break;
+            }
+            if (item.size() > 1) {
+                const size_t equals = item.find('=');
+                if (equals == std::string::npos || equals < 1) {
+                    accepted = false;
+                    break;
+                }
+                const std::string propertyId = item.substr(0, equals);
+                if (KVComProp* prop = command->GetProps().FindByName(propertyId)) {
+                    std::string value2;
+                    const std::string value = AdjustedValue(command->GetType(), propertyId, item.substr(equals + 1), value2);
+                    if (m_fastMode && prop->GetState() != 0 &&
+                        !SameWithin(prop->GetValue(), value, GetTolerance(code, propertyId))) {
+                        Log(Format("Com (%s) Send (%s) value=%s return=%s", code.c_str(), propertyId.c_str(),
+                                   prop->GetValue().c_str(), value.c_str()));
+                        accepted = false;
+                    }
+                    if (accepted) {
+                        prop->SetValue(value, CHANGE_NONE);
+                        if (command->GetType() == CMD_TYPE_DATA) prop->SetValue2(value2);
+                    }
+                }
+            }
+            if (next == std::string::npos) break;
+            start = next + 1;
+        }
+    }
+
+    allConfirmed = command->GetProps().AllInState(0);
+    if (allConfirmed && code == "XF") {
+        const std::string serial = m_dictionary.GetValue("XF", "n");
+        m_deviceId = serial.size() > 4 ? serial.substr(serial.size() - 4) : serial;
+    }
+    return accepted;
+}

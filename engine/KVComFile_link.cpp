@@ -1,0 +1,163 @@
+// The engine's life cycle, its protocol log and the link operations with
+// which the view and the dialogs open, suspend, close and drop the link.
+#include <cstdlib>
+
+#include "engine/KVComFile.h"
+#include "engine/KVMessages.h"
+#include "platform/clock.h"
+#include "platform/message.h"
+#include "platform/msgbox.h"
+#include "platform/thread.h"
+
+using namespace plat;
+
+namespace {
+
+constexpr int kWriteDelayMs = 200;
+
+// "None" N, "Even" E, "Odd" O; any other text a blank, which the port refuses.
+char ParityLetter(const std::string& parity) {
+    if (parity == "None") return 'N';
+    if (parity == "Even") return 'E';
+    if (parity == "Odd") return 'O';
+    return ' ';
+}
+
+// The number of a port setting: the decimal value of the text after its
+// first three characters ("COM12" gives 12); 0 when there is none.
+unsigned PortNumberOf(const std::string& setting) {
+    if (setting.size() <= 3) return 0;
+    const long n = std::strtol(setting.c_str() + 3, nullptr, 10);
+    return n > 0 && n < 100000 ? static_cast<unsigned>(n) : 0;
+}
+
+bool IsAutomaticProtocol(const std::string& protocol) { return protocol == "A" || protocol == "a" || protocol == "N"; }
+
+}  // namespace
+
+KVComFile::KVComFile(KVAppSettings& app) : m_app(app) {
+    const std::string folder = GetLocalAppDataFolder();
+    m_comLog = OpenFirstFreeNumbered(
+        [&](int n) { return folder + "/KVRConf-ComLog_" + std::to_string(n) + ".txt"; }, true);
+    m_port.SetVanishedHandler([this] { OnPortVanished(); });
+}
+
+KVComFile::~KVComFile() {
+    // Bytes that the reader is delivering reach the view, and through it this
+    // engine, while the reader ends: end it while everything is still here.
+    m_port.StopReader();
+    m_comLog.Close();
+    m_dictionary.RemoveAll();
+}
+
+void KVComFile::Connect(HWND owner) {
+    m_ownerWnd = owner;
+    const unsigned port = PortNumberOf(m_app.GetPort());
+    m_port.SetPortOpenListener(m_portOpenListener);
+    const BOOL opened = m_port.OpenPort(owner, port, m_app.GetBPS(), ParityLetter(m_app.GetParity()),
+                                        m_app.GetDataBits(), m_app.GetStopBits(), kEngineEventMask,
+                                        kEngineWriteBufferSize);
+    m_address.clear();
+    m_protocol.clear();
+    if (!opened) {
+        m_portNumber = 0;
+        return;
+    }
+    m_port.StartReader();
+    m_portNumber = static_cast<int>(port);
+    m_port.WriteText("?XZM!");
+    m_identStep = 1;
+}
+
+void KVComFile::Reconnect() { Connect(m_ownerWnd); }
+
+void KVComFile::Disconnect() {
+    const int count = m_queue.GetCount();
+    for (int i = 0; i < count; ++i) {
+        COutMessage* record = m_queue.GetAt(i);
+        if (!record || record->GetId() == 0) continue;
+        if (record->GetKind() == OMK_OWNER)
+            SendMessage(record->GetWindow(), WM_KV_DISCONNECTED, 1, 1);
+        else
+            record->Reset();
+    }
+    m_lastCode.clear();
+    m_address.clear();
+    m_protocol.clear();
+    m_readoutActive = 0;
+    m_connected = 0;
+    m_app.SetStatusPaneText(0, "Disconnected.");
+    m_app.SetStatusPaneText(1, "");
+    m_app.SetStatusPaneText(2, "");
+}
+
+void KVComFile::AbortConnect() {
+    Disconnect();
+    m_address.clear();
+    m_readoutActive = 0;
+}
+
+void KVComFile::CancelPending() {
+    for (int i = 0; i < m_queue.GetCount(); ++i) {
+        COutMessage* record = m_queue.GetAt(i);
+        if (record && record->GetId() != 0 && record->GetKind() != OMK_OWNER) record->AfterDispatch();
+    }
+}
+
+void KVComFile::SuspendPort() {
+    m_port.SuspendReader();
+    m_port.SetOpenFailureReported(true);
+}
+
+void KVComFile::ClosePort() {
+    m_port.ClosePort();
+    m_portNumber = 0;
+}
+
+void KVComFile::EnableOpenErrorBox() { m_port.SetOpenFailureReported(false); }
+
+void KVComFile::WriteWithTimeout(const std::string& text) {
+    m_iTimerCount = 3 * m_app.GetReplyTimeout();
+    m_port.WriteText(text);
+}
+
+void KVComFile::WriteDelayed(const std::string& text) {
+    Sleep(kWriteDelayMs);
+    WriteWithTimeout(text);
+}
+
+void KVComFile::TickTimer() { m_iTimerCount -= m_app.GetReplyTimeout(); }
+
+void KVComFile::SetPolling(const std::string& /*protocol*/, int polling) {
+    m_app.SetPolling(m_connected && m_composite && IsAutomaticProtocol(m_protocol) ? polling : 1);
+}
+
+BOOL KVComFile::IsPolling() const { return m_app.GetPolling() == 1 ? TRUE : FALSE; }
+
+BOOL KVComFile::IsAutoIntervalZero() {
+    if (!m_connected || !IsAutomaticProtocol(m_protocol)) return FALSE;
+    return std::atoi(GetValue("XU", "I").c_str()) == 0 ? TRUE : FALSE;
+}
+
+void KVComFile::PostMessageBox(const std::string& text, UINT type) {
+    PostTask([text, type] { AfxMessageBox(text, type); });
+}
+
+// The box of a lost link, when the ShowMsgs setting asks for it; before
+// Disconnect, which empties the protocol letter.
+void KVComFile::ShowDisconnectedBox() {
+    if (!m_app.GetShowMsgs()) return;
+    if (m_protocol == "T")
+        PostMessageBox("Disconnected. Device left in test mode.", MB_OK | MB_ICONEXCLAMATION);
+    else
+        PostMessageBox("Disconnected.", MB_OK | MB_ICONINFORMATION);
+}
+
+// The device has gone (a USB adapter pulled out): the link is down and the
+// port is closed, so that the view's timer opens it again once it is back.
+void KVComFile::OnPortVanished() {
+    Log("DISCONNECTED, port lost.");
+    ShowDisconnectedBox();
+    Disconnect();
+    ClosePort();
+}

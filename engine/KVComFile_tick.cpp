@@ -1,0 +1,285 @@
+// The link state machine: the engine's clock step, called once per tick of
+// the view's timer.
+//
+// Decisions beyond the plain steps:
+// - A request whose writes have run out while silence is expected (the
+//   composite message on without wind, PTU and precipitation fields) is given
+//   up instead of staying sent for ever, where it would stop every later
+//   request: released (in fast mode reported as failed) and the last code
+//   emptied. The silence test stays off in that state, as before.
+// - A request dropped as unsupported during the read-out empties the last
+//   code as well: nothing awaits an answer any more.
+// - The link boxes ("Connection established.", "Disconnected.") are posted
+//   and show after the tick.
+#include <initializer_list>
+
+#include "engine/KVComFile.h"
+#include "engine/KVMessages.h"
+#include "platform/message.h"
+#include "platform/msgbox.h"
+#include "platform/text.h"
+
+using namespace plat;
+
+namespace {
+
+bool IsSdi(const std::string& protocol) { return protocol == "S" || protocol == "R"; }
+
+bool IsAutomatic(const std::string& protocol) { return protocol == "A" || protocol == "a" || protocol == "N"; }
+
+bool IsOneOf(const std::string& key, std::initializer_list<const char*> keys) {
+    for (const char* k : keys)
+        if (key == k) return true;
+    return false;
+}
+
+// True when a character of the range [from, to] of the value is "1".
+bool AnyOneIn(const std::string& value, size_t from, size_t to) {
+    for (size_t i = from; i <= to && i < value.size(); ++i)
+        if (value[i] == '1') return true;
+    return false;
+}
+
+}  // namespace
+
+BOOL KVComFile::IsSilenceExpected() {
+    if (!m_composite) return FALSE;
+    const bool anyField = AnyOneIn(GetValue("WU", "R"), 8, 13) || AnyOneIn(GetValue("TU", "R"), 8, 11) ||
+                          AnyOneIn(GetValue("RU", "R"), 8, 15);
+    return anyField ? FALSE : TRUE;
+}
+
+BOOL KVComFile::IsSettingsPendingInMeasure() const {
+    if (m_sdiMode != SDI_WAIT_MEASURE && m_sdiMode != SDI_WAIT_SERVICE && m_sdiMode != SDI_WAIT_DATA &&
+        m_sdiMode != SDI_WAIT_ANSWER)
+        return FALSE;
+    for (int i = 0; i < m_queue.GetCount(); ++i) {
+        const std::string key = m_queue.GetAt(i)->GetKey();
+        if (key.size() >= 2 && (key[1] == 'F' || key[1] == 'U')) return TRUE;
+    }
+    return FALSE;
+}
+
+void KVComFile::ReportFailed(COutMessage* record) {
+    std::string key = record->GetKey();
+    if (key.rfind("RC", 0) == 0) {
+        std::string withoutC;
+        for (char c : key)
+            if (c != 'C') withoutC += c;
+        key = withoutC;
+        if (!key.empty()) key[0] = 'r';
+    }
+    const int id = record->GetId();
+    if (const KVComCommand* command = m_dictionary.FindByName(key)) record->Notify(command->GetID(), 0);
+    if (record->GetId() == id) record->AfterDispatch();
+    m_lastCode.clear();
+}
+
+int KVComFile::CheckOutMessages() {
+    // 1. The firmware update waits for a supervisor message.
+    if (m_waitsR5) {
+        Log("QRV waits R5 command.");
+        return 1;
+    }
+    // 2.
+    Log("Mode+com = " + m_protocol + " " + m_lastCode);
+
+    // 3. Silence test.
+    if (m_identStep > 5 && !m_lastCode.empty() && !m_fastMode && m_port.IsCtsSilent()) {
+        if (m_lastCode == "XZM") m_resetDone = 1;
+        m_sdiMode = SDI_IDLE;
+        m_replyAwaited = 0;
+        if (!IsSilenceExpected() && m_lastCode != "XZM") {
+            m_lastCode.clear();
+            Log("DISCONNECTED, no responce from port.");
+            ShowDisconnectedBox();
+            Disconnect();
+            return 0;
+        }
+    }
+
+    // 4. SDI-12 measurement.
+    if (m_protocol == "S" && m_replyAwaited) {
+        if (!IsSettingsPendingInMeasure()) return 1;
+        Log("SDI measure " + m_lastCode + " terminates soon.");
+        m_replyAwaited = 0;
+    }
+
+    // 5. Answer in progress.
+    if (m_replyAwaited && m_iTimerCount >= 0) {
+        Log(Format("m_iTimerCount = %d", m_iTimerCount));
+        return 1;
+    }
+
+    // 6. Walk the records present now.
+    COutMessage* picked = nullptr;
+    bool pickedFlag = false, dueFlag = false, sentFlag = false;
+    int pickedOverdue = 0;
+    const int count = m_queue.GetCount();
+    for (int i = 0; i < count; ++i) {
+        COutMessage* record = m_queue.GetAt(i);
+        if (!record) break;
+        const int kind = record->GetKind();
+        const int state = record->GetState();
+        const std::string key = record->GetKey();
+        if (kind == OMK_NOTIFY) {
+            record->SetState(OMS_SENT);
+            record->Notify(record->GetNotifyId(), 1);
+            continue;
+        }
+        if (m_managerOpen && (kind == OMK_POLL || kind == OMK_POLL_ALT)) continue;
+        if (state != OMS_SENT && (kind == OMK_SEND_ONCE || kind == OMK_SEND_ONCE_SDI)) {
+            picked = record;
+            pickedFlag = true;
+            break;
+        }
+        if (kind == OMK_OWNER) continue;
+        if (kind == OMK_POLL_AUTO && IsAutomatic(m_protocol) && record->IsSentOnce()) continue;
+        if (IsOneOf(key, {"R1", "R2", "R3", "R4"}) && GetCommandState(key, true) == 0) continue;
+        if (key == "TR") continue;
+        if (state == OMS_WAITING) {
+            if (record->IsSentOnce()) {
+                const int overdue = record->GetElapsedSeconds() - record->GetInterval();
+                if (overdue >= 0 && (!dueFlag || overdue > pickedOverdue)) {
+                    picked = record;
+                    pickedOverdue = overdue;
+                    dueFlag = pickedFlag = true;
+                }
+            } else {
+                record->SetSentOnce(1);
+                if (!pickedFlag) {
+                    picked = record;
+                    pickedFlag = true;
+                }
+            }
+            continue;
+        }
+        if (state == OMS_SENT) {
+            ++m_retryTicks;
+            picked = record;
+            sentFlag = true;
+            break;
+        }
+    }
+
+    // 7. Nothing picked: the read-out may be complete.
+    if (!pickedFlag && !sentFlag) {
+        if (!m_connected && m_readoutActive && m_queue.IsOwnerFree("VIEW", 1)) {
+            m_connected = 1;
+            m_protocol = GetValue("XU", "M");
+            Log("CONNECTION ESTABLISHED");
+            const int owners = m_queue.GetCount();
+            for (int i = 0; i < owners; ++i) {
+                COutMessage* record = m_queue.GetAt(i);
+                if (record && record->GetId() != 0 && record->GetKind() == OMK_OWNER)
+                    SendMessage(record->GetWindow(), WM_KV_CONNECTED, 1, 1);
+            }
+            if (m_app.GetShowMsgs()) PostMessageBox("Connection established.", MB_OK | MB_ICONINFORMATION);
+            return 1;
+        }
+        return m_connected ? 0 : 1;
+    }
+
+    // 8.
+    const std::string key = picked->GetKey();
+    Log("CheckOutMessages: " + key);
+
+    // 9. A written request waits for its answer.
+    if (sentFlag) {
+        if (m_retryTicks <= 4) return 1;
+        KVComCommand* command = m_dictionary.FindByName(key);
+        if (picked->GetResendCount() < 2) {
+            picked->Retry(picked->GetResendCount() + 1);
+            m_retryTicks = 0;
+        } else if (!m_connected && m_readoutActive) {
+            if (key == "XU") {
+                Log("CONNECTION FAILED");
+                AbortConnect();
+            } else {
+                if (!m_fastMode) {
+                    if (command) command->SetSupported(0);
+                } else if (command) {
+                    SendMessage(picked->GetWindow(), WM_KV_COMMAND_FAILED, static_cast<WPARAM>(command->GetID()), 1);
+                }
+                if (COutMessage* pending = m_queue.FindPending(key)) pending->AfterDispatch();
+                m_lastCode.clear();
+            }
+        } else {
+            const bool silenceExpected = IsSilenceExpected();
+            if (!silenceExpected && key != "?" && key != m_address) {
+                Log("COMMUNICATION FAILED");
+                if (m_connected && m_fastMode) {
+                    if (command)
+                        SendMessage(picked->GetWindow(), WM_KV_COMMAND_FAILED, static_cast<WPARAM>(command->GetID()),
+                                    1);
+                    picked->AfterDispatch();
+                } else {
+                    ShowDisconnectedBox();
+                    Disconnect();
+                }
+            } else if (!silenceExpected && m_connected) {
+                ShowDisconnectedBox();
+                Disconnect();
+            } else if (silenceExpected) {
+                Log("Given up: " + key);
+                if (m_fastMode) {
+                    ReportFailed(picked);
+                } else {
+                    picked->AfterDispatch();
+                    m_lastCode.clear();
+                }
+                m_retryTicks = 0;
+            }
+            // An unanswered "?" or address query while the link is neither up
+            // nor read out stays sent; the silence test ends that state.
+        }
+        return 1;
+    }
+
+    // 10. The text to write.
+    std::string text = RequestWriteText(key, picked->GetText(), m_protocol, m_address);
+    const int kind = picked->GetKind();
+    if (kind == OMK_SEND_ONCE_SDI) m_sdiMode = SDI_WAIT_ACK;
+    if (kind == OMK_POLL_ALT) {
+        m_measureNumber = IsOneOf(key, {"MC1", "MC2", "MC3", "MC4"}) ? key[2] - '0' : 0;
+        m_sdiMode = m_protocol == "R" ? SDI_WAIT_DATA : SDI_WAIT_MEASURE;
+    }
+
+    // 11. Writing.
+    const int id = picked->GetId();
+    if (key == "?") {
+        if (m_connected || m_addressQueryCount <= 10) {
+            ++m_addressQueryCount;
+            WriteWithTimeout(text);
+        } else {
+            m_addressQueryCount = 0;
+            WriteDelayed("?*00\r\n");
+        }
+    } else if (IsSdi(m_protocol) && kind == OMK_SEND_ONCE_SDI && !m_resetDone && !m_managerOpen) {
+        m_replyAwaited = 1;
+        m_lastCode = "XZM";
+        m_sdiMode = SDI_IDLE;
+        WriteWithTimeout("?XZM!");
+        m_resetDone = 1;
+        return 1;
+    } else {
+        m_resetDone = 0;
+        Log(Format("Send/retry %d", picked->GetResendCount()));
+        if (IsSdi(m_protocol) && key.rfind("MC", 0) == 0 && picked->GetResendCount() == 1) {
+            text = "?D0!";
+            m_sdiMode = SDI_WAIT_SERVICE;
+            picked->Retry(2);
+        }
+        WriteWithTimeout(text);
+    }
+
+    // 12. After the write (the write's spacing may have let a handler free the record).
+    m_lastCode = key;
+    m_retryTicks = 0;
+    if (picked->GetId() == id) picked->SetState(OMS_SENT);
+    if (IsSdi(m_protocol) && key == "XU") {
+        const std::string address = GetValue("XU", "A");
+        if (!address.empty() && address != "#") m_address = address;
+    }
+    return 1;
+}

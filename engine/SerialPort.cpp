@@ -1,0 +1,339 @@
+#include "engine/SerialPort.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "engine/KVMessages.h"
+#include "platform/message.h"
+#include "platform/msgbox.h"
+#include "platform/text.h"
+
+using namespace plat;
+
+namespace {
+
+constexpr int64_t kSilenceMs = 3000;
+// Bound of one write: a second, and a second a byte (the port's write time-outs).
+constexpr int64_t kWriteTimeoutMs = 1000;
+
+std::string WithoutLineEnds(const std::string& text) {
+    std::string stripped;
+    for (char c : text)
+        if (c != '\r' && c != '\n') stripped += c;
+    return stripped;
+}
+
+// The log name with its "%d" filled in.
+std::string NumberedName(const std::string& pattern, int n) {
+    std::string name = pattern;
+    const size_t at = name.find("%d");
+    if (at != std::string::npos) name.replace(at, 2, std::to_string(n));
+    return name;
+}
+
+}  // namespace
+
+int CTimeDifference::GetDifference(const LocalTime& a, const LocalTime& b) const {
+    auto ms = [](const LocalTime& t) {
+        return ((t.hour * 60 + t.minute) * 60 + t.second) * 1000 + t.millisecond;
+    };
+    return std::abs(ms(a) - ms(b));
+}
+
+SerialPortVariant CSerialPort::MonitorVariant() {
+    SerialPortVariant v;
+    v.access = SerialAccess::ReadOnly;
+    v.lineControl = SerialPortVariant::LineControl::DtrDisabled;
+    v.holdBreak = true;
+    v.ctsToOwner = true;
+    v.portOpenedToOwner = true;
+    v.writeSpacingMs = 0;
+    v.logName = "KVRMonitor-PortLog_%d.txt";
+    v.logMilliseconds = false;
+    v.logKeepsLineEnds = true;
+    return v;
+}
+
+CSerialPort::CSerialPort(const SerialPortVariant& variant) : m_variant(variant) {
+    const std::string folder = GetLocalAppDataFolder();
+    const std::string pattern = m_variant.logName;
+    m_log = OpenFirstFreeNumbered([&](int n) { return folder + "/" + NumberedName(pattern, n); }, true);
+    LogLine("Logfile opened.\n");
+    m_lastEventMs = NowMs();
+}
+
+CSerialPort::~CSerialPort() {
+    EndReader();
+    {
+        std::lock_guard lock(m_lock);
+        m_line.Purge(true, true);
+        if (m_variant.holdBreak) m_line.SetBreak(false);
+        m_line.Close();
+    }
+    LogLine("Port closed.");
+    LogLine("Logfile closed.\n");
+    m_log.Close();
+}
+
+std::string CSerialPort::PortName(unsigned port) {
+    return port < 10 ? Format("COM%u", port) : Format("\\\\.\\COM%u", port);
+}
+
+std::string CSerialPort::SettingsText(int baud, char parity, int dataBits, int stopBits) {
+    return Format("baud=%d parity=%c data=%d stop=%d", baud, parity, dataBits, stopBits);
+}
+
+BOOL CSerialPort::OpenPort(HWND owner, unsigned port, int baud, char parity, int dataBits, int stopBits,
+                           DWORD eventMask, int writeBufferSize) {
+    if (m_reader) {
+        EndReader();
+        LogLine("Thread ended.\n");
+    }
+    m_shutdown.Reset();
+    m_control.Reset();
+    m_idle.Reset();
+    m_pauseRequested = false;
+
+    m_owner = owner;
+    m_portNumber = port;
+    m_writeBufferSize = writeBufferSize;
+    m_eventMask = eventMask;
+
+    const std::string name = PortName(port);
+    std::unique_lock lock(m_lock);
+    m_line.Close();
+    LogLine("Initializing port " + name);
+    if (m_line.Open(static_cast<int>(port), m_variant.access) != 0) {
+        lock.unlock();
+        if (!m_openFailureReported) {
+            AfxMessageBox(Format("Unable to open COM%u", port), MB_OK);
+            m_openFailureReported = true;
+        }
+        return FALSE;
+    }
+    LogLine("Initializing port " + name + " settings: " + SettingsText(baud, parity, dataBits, stopBits));
+    if (!Configure(baud, parity, dataBits, stopBits)) {
+        m_line.Close();
+        return FALSE;
+    }
+    m_line.Purge(true, true);
+    lock.unlock();
+
+    if (m_variant.holdBreak) {
+        std::lock_guard breakLock(m_lock);
+        m_line.SetBreak(true);
+    } else {
+        RaiseDtr();
+        DropRts();
+    }
+    LogLine("Port opened.");
+    ++m_openCount;
+
+    const HWND target = m_variant.portOpenedToOwner ? owner : m_portOpenListener;
+    if (owner && target) SendMessage(target, WM_KV_PORT_OPENED, 0, 0);
+    return TRUE;
+}
+
+// The line settings and the line control; caller holds the lock. A failure
+// is logged; the caller then closes the port.
+bool CSerialPort::Configure(int baud, char parity, int dataBits, int stopBits) {
+    if (!m_line.Configure(baud, parity, dataBits, stopBits)) {
+        ReportError("Configure()", "the line refused " + SettingsText(baud, parity, dataBits, stopBits));
+        return false;
+    }
+    const bool lineControl = m_variant.lineControl == SerialPortVariant::LineControl::RtsEnabled
+                                 ? m_line.SetRts(true)
+                                 : m_line.SetDtr(false);
+    if (!lineControl) {
+        ReportError("SetCommState()", "the line control could not be set");
+        return false;
+    }
+    return true;
+}
+
+void CSerialPort::ReportError(const std::string& operation, const std::string& reason) {
+    LogLine(Format("WARNING:  %s Failed with the following error: \n%s\nPort: %u\n", operation.c_str(),
+                   reason.c_str(), m_portNumber));
+}
+
+BOOL CSerialPort::StartReader() {
+    if (m_reader) return TRUE;
+    if (!m_line.IsOpen()) return FALSE;
+    {
+        std::lock_guard lock(m_lock);
+        m_line.Purge(true, true);
+    }
+    m_readerAlive = true;
+    m_reader = std::make_unique<Thread>();
+    m_reader->Start([this] { ReaderLoop(); });
+    return TRUE;
+}
+
+void CSerialPort::ReaderLoop() {
+    const uint64_t openCount = m_openCount;
+    bool vanished = false;
+    for (;;) {
+        if (m_shutdown.IsSet()) break;
+        if (m_pauseRequested || vanished) {
+            m_idle.Set();
+            WaitAny({&m_shutdown, &m_control}, INFINITE_WAIT);
+            continue;
+        }
+        const unsigned events = m_line.WaitEvent(INFINITE_WAIT);
+        if (m_shutdown.IsSet()) break;
+        if (m_pauseRequested) continue;
+        if (events & SERIAL_EV_VANISHED) {
+            vanished = true;
+            std::weak_ptr<CSerialPort*> self = m_self;
+            PostTask([self, openCount] {
+                if (auto port = self.lock()) (*port)->OnVanished(openCount);
+            });
+            continue;
+        }
+        if (!(events & (SERIAL_EV_RXCHAR | SERIAL_EV_CTS))) continue;
+        if (m_eventMask & EV_CTS) {
+            if (m_variant.ctsToOwner)
+                SendMessage(m_owner, WM_KV_CTS, 0, static_cast<LPARAM>(m_portNumber));
+            else
+                StampCts();
+        }
+        if (m_eventMask & EV_RXCHAR) Receive();
+    }
+    m_readerAlive = false;
+}
+
+// Reads what is waiting and hands it to the owner, a message per byte.
+void CSerialPort::Receive() {
+    std::string bytes;
+    {
+        std::lock_guard lock(m_lock);
+        bytes = m_line.ReadAvailable();
+    }
+    if (bytes.empty()) return;
+    std::vector<WPARAM> wParams;
+    wParams.reserve(bytes.size());
+    for (char c : bytes) wParams.push_back(static_cast<unsigned char>(c));
+    SendMessageBatch(m_owner, WM_KV_RXCHAR, wParams, static_cast<LPARAM>(m_portNumber));
+}
+
+void CSerialPort::OnVanished(uint64_t openCount) {
+    if (openCount != m_openCount || !m_line.IsOpen()) return;
+    LogLine("Port vanished.");
+    if (m_onVanished) m_onVanished();
+}
+
+BOOL CSerialPort::SuspendReader() {
+    if (m_reader && !m_reader->HasEnded()) {
+        m_idle.Reset();
+        m_pauseRequested = true;
+        m_line.Interrupt();
+        m_control.Set();
+        // Sends of the reader are handled while waiting.
+        while (!m_idle.IsSet() && !m_reader->HasEnded()) WaitAny({&m_idle}, 50);
+    }
+    m_readerAlive = false;
+    return TRUE;
+}
+
+BOOL CSerialPort::ResumeReader() {
+    if (m_reader && m_pauseRequested) {
+        m_pauseRequested = false;
+        m_readerAlive = !m_reader->HasEnded();
+        m_control.Set();
+    }
+    return TRUE;
+}
+
+void CSerialPort::EndReader() {
+    if (!m_reader) return;
+    m_shutdown.Set();
+    m_line.Interrupt();
+    m_control.Set();
+    m_reader->Join();
+    m_reader.reset();
+    m_readerAlive = false;
+}
+
+void CSerialPort::StopReader() { EndReader(); }
+
+void CSerialPort::ClosePort() {
+    EndReader();
+    {
+        std::lock_guard lock(m_lock);
+        m_line.Purge(true, true);
+        if (m_variant.holdBreak) m_line.SetBreak(false);
+        m_line.Close();
+    }
+    m_openFailureReported = false;
+    LogLine("Port closed.");
+}
+
+BOOL CSerialPort::WriteText(const std::string& text) {
+    if (!m_line.IsOpen()) return FALSE;
+    const std::string logged = m_variant.logKeepsLineEnds ? text : WithoutLineEnds(text);
+    if (static_cast<int>(text.size()) >= m_writeBufferSize) {
+        LogLine("OUT refused, longer than the write buffer: " + logged);
+        return FALSE;
+    }
+    if (m_hasWritten && m_variant.writeSpacingMs > 0 &&
+        m_timeDifference.GetDifference(GetLocalTime(), m_lastWriteLocal) < m_variant.writeSpacingMs)
+        Sleep(m_variant.writeSpacingMs);
+    {
+        std::lock_guard lock(m_lock);
+        m_line.Write(text, kWriteTimeoutMs * (1 + static_cast<int64_t>(text.size())));
+    }
+    LogLine("OUT: " + logged);
+    m_lastWriteLocal = GetLocalTime();
+    m_lastWriteMs = NowMs();
+    m_hasWritten = true;
+    return TRUE;
+}
+
+void CSerialPort::RaiseDtr() {
+    {
+        std::lock_guard lock(m_lock);
+        m_line.SetDtr(true);
+    }
+    LogLine("DTR High");
+}
+
+void CSerialPort::DropDtr() {
+    {
+        std::lock_guard lock(m_lock);
+        m_line.SetDtr(false);
+    }
+    LogLine("DTR Low");
+}
+
+void CSerialPort::RaiseRts() {
+    {
+        std::lock_guard lock(m_lock);
+        m_line.SetRts(true);
+    }
+    LogLine("RTS High");
+}
+
+void CSerialPort::DropRts() {
+    {
+        std::lock_guard lock(m_lock);
+        m_line.SetRts(false);
+    }
+    LogLine("RTS Low");
+}
+
+void CSerialPort::StampCts() { m_lastEventMs = NowMs(); }
+
+BOOL CSerialPort::IsCtsSilent() const {
+    if (!m_hasWritten) return FALSE;
+    const int64_t lastEvent = m_lastEventMs;
+    return lastEvent < m_lastWriteMs && NowMs() - lastEvent >= kSilenceMs ? TRUE : FALSE;
+}
+
+void CSerialPort::LogLine(const std::string& text) {
+    if (!m_log) return;
+    const LocalTime t = GetLocalTime();
+    const std::string stamp = m_variant.logMilliseconds
+                                  ? Format("%02d:%02d:%02d:%03d  | ", t.hour, t.minute, t.second, t.millisecond)
+                                  : Format("%02d:%02d:%02d:  | ", t.hour, t.minute, t.second);
+    m_log.WriteText(stamp + text + "\n");
+}

@@ -1,0 +1,193 @@
+// CSerialPort: one serial line with its reader thread and its port log.
+//
+// The port opens a COM port of the platform (platform/serial.h), configures
+// it, runs a reader thread (a plat::Thread) that hands the bytes of each read
+// to the owner window as WM_KV_RXCHAR messages (one per byte, in order, in one
+// plat::SendMessageBatch, so the reader waits until the GUI thread has handled
+// them), writes request texts on the calling thread, drives DTR and RTS, keeps
+// the time of the last port event for the silence test, and writes a
+// time-stamped port log.
+//
+// One class serves both programs: the configuration program's form is
+// CSerialPort::ConfVariant() (the default), the online monitor's
+// CSerialPort::MonitorVariant(); what differs is a setting of the variant.
+//
+// Decisions:
+// - A port counts as open only with its line settings applied: a
+//   configuration that fails closes the port again, logs why and OpenPort
+//   returns FALSE (silently; the view retries on its timer).
+// - A write discards nothing: input that is arriving belongs to a line that
+//   the view is assembling, output still on the wire is an earlier request.
+//   Stale input is discarded when the port opens and when the reader starts.
+// - A text that does not fit the write buffer (its size less the terminating
+//   zero) is refused and logged, never cut or written past the buffer.
+// - The silence test runs on the monotonic clock in milliseconds.
+// - A vanished device (a USB adapter pulled, the far side of a pseudo-
+//   terminal closed) stops the reader's waits on the line; the port then
+//   tells its vanish handler on the GUI thread, from the message queue.
+// - Suspending the reader stops it at a safe point: SuspendReader returns when
+//   the reader delivers nothing more; bytes that arrive meanwhile wait in the
+//   line and are delivered after ResumeReader.
+// - Ending the reader (OpenPort, ClosePort, StopReader, the destructor) joins
+//   it on the GUI thread, which handles the reader's sends while it waits, so
+//   bytes that the reader has read are delivered, never lost or deadlocked.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/folders.h"
+#include "platform/serial.h"
+#include "platform/thread.h"
+#include "platform/types.h"
+
+// Communication event classes of the event mask (the values that callers pass).
+enum : plat::DWORD {
+    EV_RXCHAR = 0x0001,  // bytes received: they are read and handed to the owner
+    EV_CTS = 0x0008,     // a port event: stamped (silence test) or told to the owner
+};
+// The mask and write buffer of the engine's port.
+constexpr plat::DWORD kEngineEventMask = EV_RXCHAR | EV_CTS;  // 9
+constexpr int kEngineWriteBufferSize = 512;
+
+// Measures the spacing of writes: the absolute difference of two times of day
+// in milliseconds (hours, minutes, seconds and milliseconds; the date is ignored).
+class CTimeDifference {
+public:
+    virtual ~CTimeDifference() = default;
+    int GetDifference(const plat::LocalTime& a, const plat::LocalTime& b) const;
+};
+
+// What differs between the two programs' ports.
+struct SerialPortVariant {
+    plat::SerialAccess access = plat::SerialAccess::ReadWrite;
+    // Line control applied with the line settings: RTS enabled (configuration
+    // program) or DTR disabled (monitor). Neither program uses flow control.
+    enum class LineControl { RtsEnabled, DtrDisabled } lineControl = LineControl::RtsEnabled;
+    // After opening: the transmit line held in the break state until the port
+    // closes (monitor), instead of DTR high and RTS low.
+    bool holdBreak = false;
+    // A port event goes to the owner as WM_KV_CTS (monitor) instead of
+    // stamping the last-event time for the silence test.
+    bool ctsToOwner = false;
+    // WM_KV_PORT_OPENED goes to the owner (monitor) instead of the port-open listener.
+    bool portOpenedToOwner = false;
+    // Least time between two writes; a write sooner sleeps this long first.
+    int writeSpacingMs = 100;
+    // Port log: file name (with the number's "%d") in the local application-
+    // data folder, and the time stamp with milliseconds ("%02d:" for hour,
+    // minute and second, "%03d  | ") or without ("%02d:" twice, "%02d:  | ").
+    const char* logName = "KVRConf-PortLog_%d.txt";
+    bool logMilliseconds = true;
+    // The "OUT: " line keeps the written CR and LF (monitor) or drops them.
+    bool logKeepsLineEnds = false;
+};
+
+class CSerialPort {
+public:
+    static SerialPortVariant ConfVariant() { return {}; }
+    static SerialPortVariant MonitorVariant();
+
+    // Opens the port log and logs "Logfile opened.\n".
+    explicit CSerialPort(const SerialPortVariant& variant = ConfVariant());
+    virtual ~CSerialPort();
+    CSerialPort(const CSerialPort&) = delete;
+    CSerialPort& operator=(const CSerialPort&) = delete;
+
+    // Opens and configures COM<port>; parity 'N', 'E' or 'O'. TRUE when the
+    // port is open with these settings. A failed open shows "Unable to open
+    // COM<n>" once until ClosePort or EnableOpenErrorBox.
+    plat::BOOL OpenPort(plat::HWND owner, unsigned port, int baud, char parity, int dataBits, int stopBits,
+                        plat::DWORD eventMask, int writeBufferSize);
+    // Starts the reader (only after a successful open); TRUE when it runs.
+    plat::BOOL StartReader();
+    // Pauses the reader at a safe point, clears the reader-alive flag; TRUE.
+    plat::BOOL SuspendReader();
+    // Lets a paused reader go on; TRUE.
+    plat::BOOL ResumeReader();
+    // Ends the reader, if one exists, and returns once it has ended.
+    void StopReader();
+    // Ends the reader, closes the port, clears the open-failure-reported flag,
+    // logs "Port closed.".
+    void ClosePort();
+    // Writes the text (spaced from the previous write) and logs "OUT: ".
+    // FALSE when no port is open or the text was refused (too long).
+    plat::BOOL WriteText(const std::string& text);
+
+    void RaiseDtr();
+    void DropDtr();
+    void RaiseRts();
+    void DropRts();
+
+    // Last-event time := now (the reader calls it on port events).
+    void StampCts();
+    // TRUE when a write followed the last port event and that event lies at
+    // least 3 s back. FALSE before the first write.
+    plat::BOOL IsCtsSilent() const;
+
+    // One time-stamped line in the port log (GUI thread).
+    void LogLine(const std::string& text);
+
+    int GetWriteBufferSize() const { return m_writeBufferSize; }
+    plat::DWORD GetEventMask() const { return m_eventMask; }
+    unsigned GetPortNumber() const { return m_portNumber; }
+    bool IsOpen() const { return m_line.IsOpen(); }
+    bool IsReaderAlive() const { return m_readerAlive; }
+    bool HasReader() const { return m_reader != nullptr; }
+    std::string GetLogPath() const { return m_log.Path(); }
+
+    void SetOpenFailureReported(bool reported) { m_openFailureReported = reported; }
+    bool IsOpenFailureReported() const { return m_openFailureReported; }
+    // The window that gets WM_KV_PORT_OPENED after an open (none: nobody).
+    void SetPortOpenListener(plat::HWND listener) { m_portOpenListener = listener; }
+    // Called on the GUI thread, from the message queue, when the open device
+    // has vanished; not called once the port was closed or reopened.
+    void SetVanishedHandler(std::function<void()> handler) { m_onVanished = std::move(handler); }
+
+    // The port name that the log shows: "COM%d" below 10, "\\.\COM%d" from 10.
+    static std::string PortName(unsigned port);
+    // "baud=%d parity=%c data=%d stop=%d".
+    static std::string SettingsText(int baud, char parity, int dataBits, int stopBits);
+
+private:
+    bool Configure(int baud, char parity, int dataBits, int stopBits);
+    void ReportError(const std::string& operation, const std::string& reason);
+    void ReaderLoop();
+    void Receive();
+    void OnVanished(uint64_t openCount);
+    void EndReader();
+
+    const SerialPortVariant m_variant;
+    bool m_openFailureReported = false;
+    plat::ExclusiveFile m_log;
+    CTimeDifference m_timeDifference;
+    bool m_hasWritten = false;
+    int64_t m_lastWriteMs = 0;                 // monotonic
+    std::atomic<int64_t> m_lastEventMs{0};      // monotonic; written by the reader
+    plat::LocalTime m_lastWriteLocal;           // for the spacing of writes
+
+    std::unique_ptr<plat::Thread> m_reader;
+    std::mutex m_lock;                          // guards the reads and writes on the line
+    std::atomic<bool> m_readerAlive{false};
+    plat::Event m_shutdown{true, false};
+    plat::Event m_control{false, false};        // wakes a paused or stopped reader
+    plat::Event m_idle{true, false};            // the reader delivers nothing now
+    std::atomic<bool> m_pauseRequested{false};
+
+    plat::SerialLine m_line;
+    plat::HWND m_owner;
+    plat::HWND m_portOpenListener;
+    unsigned m_portNumber = 0;
+    plat::DWORD m_eventMask = 0;
+    int m_writeBufferSize = 0;
+
+    std::function<void()> m_onVanished;
+    uint64_t m_openCount = 0;                   // tells a vanish of an earlier open apart
+    // Lets a posted vanish notice find out whether the port still exists.
+    std::shared_ptr<CSerialPort*> m_self = std::make_shared<CSerialPort*>(this);
+};
