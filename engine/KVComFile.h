@@ -219,15 +219,22 @@ public:
     void MessageInSdi(const std::string& line, std::string& answeredCode);
 
     // Data messages, test answers, NMEA sentences and the SDI-12 answer
-    // sequence (KVComFile_data.cpp, _test.cpp, _nmea.cpp, _sdi.cpp). The
-    // intake hands them their lines without line end.
+    // sequence, beside the declarations above:
     //
-    // The composite message R0 (r0) into R1 to R4 (r1 to r4): false for an
-    // empty code, a code that the dictionary lacks or a malformed item
-    // (values before it stay stored); allConfirmed is true once the code
-    // is not empty.
-    bool ParseCompositeMessage(const std::string& line, std::string& answeredCode, int& commandId,
-                               bool& allConfirmed);
+    // ParseCompositeMessage: the composite message R0 (r0) into R1 to R4 (r1
+    // to r4); false for an empty code, a code that the dictionary lacks or a
+    // malformed item (values before it stay stored); allConfirmed is true
+    // once the code is not empty.
+    // ParseTestAnswer: a test-mode line (address, comma, readings) into WT,
+    // PT, RT or AT by the test selection ("XU", "T"); the "TR" listener's
+    // window is told with WM_KV_COMMAND_DONE (the command's id, 1).
+    // MessageInNmea: stores the sentence and releases the records that wait
+    // for its pseudo-commands; MessageIn then clears the reply-awaited flag
+    // and keeps the last sent code.
+    // MessageInSdi: follows the SDI-12 exchange, writes its follow-up
+    // commands, stores answers and data and releases the waiting records;
+    // leaves the reply-awaited flag as the exchange needs it.
+    //
     // One SDI-12 data answer (address, then values that begin with their
     // sign) into the measurement command key (MC1 to MC4): true when the
     // measurement is complete, false when further data answers are to be
@@ -236,10 +243,6 @@ public:
     // The same for the composite measurement (key MC1): the values fill the
     // composite parameters of MC1 to MC4, every other parameter "Missing".
     bool ParseSdiCompositeData(const std::string& answer, const std::string& key, int& commandId);
-    // A test-mode line (address, comma, readings) into WT, PT, RT or AT by
-    // the test selection ("XU", "T"); the "TR" listener's window is told
-    // with WM_KV_COMMAND_DONE (the command's id, 1). Always true.
-    bool ParseTestAnswer(const std::string& line, int& commandId);
     // NMEA: the XDR kind 0 (no known transducer), 1 to 5 (XDRW, XDRP, XDRR,
     // XDRA or XDRS alone) or 6 (several groups).
     int ClassifyXdr(const std::string& sentence);
@@ -249,15 +252,6 @@ public:
     // Stores an XDR sentence into the group of its first transducer's type
     // and returns that group, or nullptr.
     KVComCommand* ParseXdrByType(const std::string& sentence);
-    // A line beginning with "$" in protocol Q or N: stores the sentence and
-    // releases the records that wait for its pseudo-commands. The intake
-    // then clears the reply-awaited flag and keeps the last sent code.
-    void HandleNmeaSentence(const std::string& sentence);
-    // Every line in protocol S or R, after the intake's entry steps: follows
-    // the SDI-12 exchange, writes its follow-up commands, stores answers and
-    // data and releases the waiting records. Leaves the reply-awaited flag
-    // as the exchange needs it.
-    void HandleSdiAnswer(const std::string& line);
     // SDI-12 bookkeeping of the running measurement.
     int GetMeasureWait() const { return m_measureWait; }
     // The wait announced for the measurement MC1..MC4 (number 1 to 4), 0 otherwise.

@@ -210,7 +210,7 @@ void KVComFile::DispatchPseudoCommand(const std::string& name) {
     if (const KVComCommand* command = m_dictionary.FindByName(name)) m_queue.DispatchReply(command->GetID(), name, 1);
 }
 
-void KVComFile::HandleNmeaSentence(const std::string& sentence) {
+void KVComFile::MessageInNmea(const std::string& sentence) {
     const std::string type = sentence.size() >= 6 ? sentence.substr(1, 5) : std::string();
     if (type == "WIXDR") {
         const int kind = ClassifyXdr(sentence);

@@ -1,14 +1,20 @@
-// Fuzz target of the protocol engine's parsers: random and mutated device
-// lines in every protocol letter, with waiting records for the keys that
-// the lines answer. Each input runs on a fresh engine with the shipped
-// dictionary; afterwards the dictionary's structure (commands, properties,
-// units) must be what the file gave, else the target aborts.
+// Fuzz target of the protocol engine's intake: random and mutated device
+// lines through KVComFile::MessageIn in every protocol letter, with records
+// that wait for the keys that the lines answer, and ticks of the link state
+// machine between them. Each input runs on a fresh engine with the shipped
+// dictionary (no port is open, so writes go nowhere); afterwards the
+// dictionary's structure (commands, properties, units) must be what the
+// file gave, else the target aborts. The engine's logs go to a temporary
+// folder that the target removes at its end.
 //
-// Input: five header bytes, then the lines, separated by LF.
+// Input: five header bytes, then the lines, separated by LF; a line that
+// begins with the byte 0x01 is a tick (KVComFile::TickTimer and
+// KVComFile::CheckOutMessages) instead.
 //   0  protocol letter (index into kProtocols)
 //   1  flags: 1 composite, 2 fast mode, 4 manager open, 8 waits-R5,
 //      16 address unknown; the top three bits the SDI-12 state
-//   2  last sent code (index into kCodes)
+//   2  the request written before the first line, whose key becomes the
+//      last sent code (index into kCodes; "" writes none)
 //   3  test selection ("XU", "T") (index into kTestSelections); its top
 //      four bits the announced SDI-12 value count
 //   4  selections: two bits per sensor WU, TU, RU, IU pick its "R" string
@@ -16,8 +22,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include "engine/KVComFile.h"
 #include "platform/clock.h"
@@ -84,7 +92,13 @@ struct Setup {
     std::string structure;
     plat::MessageBoxScript boxes;
 
+    std::string home;
+
     Setup() {
+        std::string pattern = std::filesystem::temp_directory_path().string() + "/kvr-fuzz-XXXXXX";
+        if (!::mkdtemp(pattern.data())) std::abort();
+        home = pattern;
+        ::setenv("XDG_STATE_HOME", home.c_str(), 1);
         plat::UseVirtualClock();
         plat::SetGuiThread();
         plat::ResetMessageCore();
@@ -94,6 +108,10 @@ struct Setup {
         std::swap(dictionary, engine.GetDictionary());
         if (dictionary.GetCounter() == 0) std::abort();  // no dictionary: nothing would be tested
         structure = Structure(dictionary);
+    }
+    ~Setup() {
+        std::error_code ignored;
+        std::filesystem::remove_all(home, ignored);
     }
     void Lend(KVComFile& engine) { std::swap(dictionary, engine.GetDictionary()); }
     void TakeBack(KVComFile& engine) {
@@ -117,24 +135,14 @@ Setup& TheSetup() {
     return setup;
 }
 
-void FeedLine(KVComFile& engine, const std::string& lastCode, const std::string& line) {
-    const std::string protocol = engine.GetProtocol();
-    std::string code;
-    int id = 0;
-    bool confirmed = false;
-    const bool crcForm = protocol == "p" || protocol == "a";
-    if (protocol == "p" || protocol == "P" || protocol == "a" || protocol == "A") {
-        engine.ParseCompositeMessage(crcForm && line.size() >= 3 ? line.substr(0, line.size() - 3) : line, code, id,
-                                     confirmed);
-    } else if (protocol == "Q" || protocol == "N") {
-        if (!line.empty() && line[0] == '$') engine.HandleNmeaSentence(line);
-        engine.ParseXdrByType(line);
-    } else if (protocol == "T") {
-        if (line.rfind(engine.GetAddress() + ",", 0) == 0) engine.ParseTestAnswer(line, id);
-    } else if (protocol == "S" || protocol == "R") {
-        engine.ParseSdiData(line, lastCode, id);
-        engine.ParseSdiCompositeData(line, "MC1", id);
+void FeedLine(KVComFile& engine, const std::string& line) {
+    if (!line.empty() && line[0] == '\x01') {
+        engine.TickTimer();
+        engine.CheckOutMessages();
+        return;
     }
+    std::string answeredCode;
+    engine.MessageIn(line, answeredCode);
 }
 
 }  // namespace
@@ -154,7 +162,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         engine.SetFastMode(flags & 2 ? 1 : 0);
         engine.SetManagerOpen(flags & 4 ? 1 : 0);
         engine.SetWaitsR5(flags & 8 ? 1 : 0);
-        engine.SetSDIMode((flags >> 5) % 7);
         engine.SetAnnouncedValueCount(data[3] >> 4);
         engine.SetOwnerWnd(window.m_hWnd);
         engine.SetValue("XU", "T", Pick(kTestSelections, data[3]), 0);
@@ -164,7 +171,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             engine.SetValue(sensor, "R", Pick(kSelections, static_cast<uint8_t>(data[4] >> shift)), 0);
             shift += 2;
         }
+        // The request first, so that the tick picks it ahead of the records below.
         const std::string code = Pick(kCodes, data[2]);
+        if (!code.empty()) {
+            engine.QueueCommand("FUZZ", window.m_hWnd, 1, OMK_SEND_ONCE, 0, code);
+            engine.CheckOutMessages();
+        }
+        engine.SetSDIMode((flags >> 5) % 7);
         for (const char* key : kWaitingKeys)
             engine.GetQueue().AddMessage("FUZZ", window.m_hWnd, 1, OMK_SEND_ONCE, 0, key)->SetState(OMS_SENT);
         engine.GetQueue().AddMessage("FUZZ", window.m_hWnd, 2, OMK_LISTEN, 0, "TR");
@@ -174,7 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         size_t start = 0;
         while (start <= input.size()) {
             const size_t end = input.find('\n', start);
-            FeedLine(engine, code, input.substr(start, end == std::string::npos ? std::string::npos : end - start));
+            FeedLine(engine, input.substr(start, end == std::string::npos ? std::string::npos : end - start));
             if (end == std::string::npos) break;
             start = end + 1;
         }

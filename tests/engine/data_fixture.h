@@ -1,9 +1,9 @@
 // Shared pieces of the tests of the data, test-mode, NMEA and SDI-12
-// parsers: an engine with a com log that the test reads back, and queue
-// records that wait for an answer.
+// parsers: the engine's com log read back, and queue records that wait
+// for an answer.
 #pragma once
 
-#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,25 +11,16 @@
 
 class ParserTest : public EngineTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        m_log = std::tmpfile();
-        engine.AttachComLog(m_log);  // the engine closes it
-    }
-
     // The texts of the com log lines written so far, without time stamps.
     std::vector<std::string> LogLines() {
         std::vector<std::string> lines;
-        std::fflush(m_log);
-        std::rewind(m_log);
-        char buffer[4096];
-        while (std::fgets(buffer, sizeof buffer, m_log)) {
-            std::string line = buffer;
-            if (!line.empty() && line.back() == '\n') line.pop_back();
+        std::ifstream in(engine.GetComLogPath(), std::ios::binary);
+        std::string line;
+        while (std::getline(in, line)) {
+            while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
             const size_t bar = line.find("  | ");
             lines.push_back(bar == std::string::npos ? line : line.substr(bar + 4));
         }
-        std::fseek(m_log, 0, SEEK_END);
         return lines;
     }
     bool Logged(const std::string& text) {
@@ -50,7 +41,4 @@ protected:
     }
     std::string Value(const std::string& code, const std::string& id) { return engine.GetValue(code, id); }
     std::string Value2(const std::string& code, const std::string& id) { return engine.GetValue2(code, id); }
-
-private:
-    std::FILE* m_log = nullptr;
 };

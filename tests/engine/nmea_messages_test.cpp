@@ -105,7 +105,7 @@ TEST_F(NmeaTest, TheWindSentence) {
 TEST_F(NmeaTest, ReleasesTheRecordsOfTheGroupAlone) {
     Waiting(view, "XDRP");
     Waiting(view, "XDRW");
-    engine.HandleNmeaSentence(Nmea("WIXDR,C,21.5,C,0,P,1.01,B,0"));
+    engine.MessageInNmea(Nmea("WIXDR,C,21.5,C,0,P,1.01,B,0"));
     EXPECT_EQ(view.got, (std::vector<RecorderWnd::Entry>{Done(IdOf("XDRP"))}));
     EXPECT_EQ(Value("XDRP", "C0"), "21.5");
 }
@@ -113,7 +113,7 @@ TEST_F(NmeaTest, ReleasesTheRecordsOfTheGroupAlone) {
 TEST_F(NmeaTest, ACompositeSentenceWithoutTheCompositeFlagIsSkipped) {
     Waiting(view, "XDRP");
     Waiting(view, "XDRW");
-    engine.HandleNmeaSentence(Nmea("WIXDR,A,123,D,0,C,21.5,C,0"));
+    engine.MessageInNmea(Nmea("WIXDR,A,123,D,0,C,21.5,C,0"));
     EXPECT_TRUE(view.got.empty());
     EXPECT_EQ(Value("XDRP", "C0"), "");
     EXPECT_TRUE(Logged("Skip composite message."));
@@ -122,7 +122,7 @@ TEST_F(NmeaTest, ACompositeSentenceWithoutTheCompositeFlagIsSkipped) {
 TEST_F(NmeaTest, ACompositeSentenceReleasesEveryGroupAndR0) {
     engine.SetComposite(true);
     for (const char* key : {"R0", "MWV", "XDRS", "XDRA", "XDRR", "XDRP", "XDRW"}) Waiting(view, key, OMK_POLL_AUTO);
-    engine.HandleNmeaSentence(Nmea("WIXDR,A,123,D,0,C,21.5,C,0"));
+    engine.MessageInNmea(Nmea("WIXDR,A,123,D,0,C,21.5,C,0"));
     std::vector<RecorderWnd::Entry> expected;
     for (const char* key : {"XDRW", "XDRP", "XDRR", "XDRA", "XDRS", "MWV", "R0"}) expected.push_back(Done(IdOf(key)));
     EXPECT_EQ(view.got, expected);
@@ -131,7 +131,7 @@ TEST_F(NmeaTest, ACompositeSentenceReleasesEveryGroupAndR0) {
 
     // A single group with the composite flag is stored and releases nothing.
     view.got.clear();
-    engine.HandleNmeaSentence(Nmea("WIXDR,C,22.5,C,0"));
+    engine.MessageInNmea(Nmea("WIXDR,C,22.5,C,0"));
     EXPECT_TRUE(view.got.empty());
     EXPECT_EQ(Value("XDRP", "C0"), "22.5");
 }
@@ -140,17 +140,17 @@ TEST_F(NmeaTest, OtherSentences) {
     Waiting(view, "MWV");
     std::string bad = Nmea("WIMWV,1,R,2,M,A");
     bad.back() = bad.back() == '0' ? '1' : '0';
-    engine.HandleNmeaSentence(bad);
+    engine.MessageInNmea(bad);
     EXPECT_TRUE(view.got.empty());
-    engine.HandleNmeaSentence(Nmea("WIMWV,1,R,2,M,A"));
+    engine.MessageInNmea(Nmea("WIMWV,1,R,2,M,A"));
     EXPECT_EQ(view.got, (std::vector<RecorderWnd::Entry>{Done(IdOf("MWV"))}));
     EXPECT_TRUE(Logged("Parse WIMWV"));
 
     view.got.clear();
-    engine.HandleNmeaSentence(Nmea("WITXT,01,01,01,Start-up"));
-    engine.HandleNmeaSentence(Nmea("WIXYZ,1"));
-    engine.HandleNmeaSentence("$WI");
-    engine.HandleNmeaSentence("");
+    engine.MessageInNmea(Nmea("WITXT,01,01,01,Start-up"));
+    engine.MessageInNmea(Nmea("WIXYZ,1"));
+    engine.MessageInNmea("$WI");
+    engine.MessageInNmea("");
     EXPECT_TRUE(view.got.empty());
     EXPECT_TRUE(Logged(Nmea("WITXT,01,01,01,Start-up")));
 }
