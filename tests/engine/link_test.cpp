@@ -1,0 +1,234 @@
+// The whole link against the simulator on the virtual clock: identification,
+// read-out, failures of the read-out and of the running link, silence,
+// settings changes, keep-alive and address query.
+#include "link_fixture.h"
+
+namespace {
+
+struct ModeCase {
+    char mode;
+    char address;
+};
+
+class LinkModeTest : public LinkTest, public ::testing::WithParamInterface<ModeCase> {};
+
+// Every property of every read-out command holds the device's value.
+TEST_P(LinkModeTest, IdentifiesAddressAndModeAndReadsEveryReadoutCommand) {
+    const ModeCase c = GetParam();
+    Start(Mode(c.mode, c.address));
+    ASSERT_TRUE(RunUntilConnected());
+
+    EXPECT_EQ(engine->GetAddress(), std::string(1, c.address));
+    EXPECT_EQ(engine->GetProtocol(), std::string(1, c.mode));
+    EXPECT_EQ(engine->IsConnected(), 1);
+    EXPECT_EQ(driver->connectedCount, 1);
+    EXPECT_EQ(driver->disconnectedCount, 0);
+
+    const std::vector<std::string> received = Received();
+    const std::vector<std::string> codes = ReadoutCodes();
+    ASSERT_EQ(codes.size(), 16u);
+    for (const std::string& code : codes) {
+        EXPECT_EQ(CountOf(received, "?" + code), 1) << code;
+        const KVComCommand* command = engine->GetDictionary().FindByName(code);
+        EXPECT_EQ(command->IsSupported(), 1) << code;
+        const CKVPropList& props = command->GetProps();
+        std::string deviceValue;
+        for (int id = 1; id <= props.GetCounter(); ++id) {
+            const KVComProp* prop = props.FindByID(id);
+            Script([&](SimDevice& d, int64_t) { deviceValue = d.Value(code, prop->GetID()); });
+            EXPECT_EQ(prop->GetValue(), deviceValue) << code << "," << prop->GetID();
+            EXPECT_EQ(prop->GetState(), 0) << code << "," << prop->GetID();
+        }
+    }
+    EXPECT_TRUE(Contains(ComLog(), "CONNECTION ESTABLISHED"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, LinkModeTest,
+                         ::testing::Values(ModeCase{'P', '0'}, ModeCase{'p', '3'}, ModeCase{'A', 'b'},
+                                           ModeCase{'a', 'Z'}),
+                         [](const auto& info) {
+                             const char mode = info.param.mode;
+                             return std::string(mode >= 'a' ? "CrcForm_" : "Plain_") + mode;
+                         });
+
+TEST_F(LinkTest, TheIdentificationRunsAsTheViewWritesIt) {
+    Start();
+    ASSERT_TRUE(RunUntilConnected());
+    const std::vector<std::string> received = Received();
+    ASSERT_GE(received.size(), 2u);
+    // The wake-up at connect, then (after the CR LF that the device skips) the query.
+    EXPECT_EQ(received[0], "?XZM");
+    EXPECT_EQ(received[1], "?XXU,M");
+    EXPECT_EQ(received[2], "?XU");
+}
+
+TEST_F(LinkTest, AnUnsupportedCommandIsDroppedAfterThreeWritesAndTheLinkComesUp) {
+    Start();
+    Script([](SimDevice& d, int64_t) { d.RemoveCommand("IB"); });
+    ASSERT_TRUE(RunUntilConnected());
+    EXPECT_EQ(CountOf(Received(), "?IB"), 3);
+    EXPECT_EQ(engine->GetDictionary().FindByName("IB")->IsSupported(), 0);
+    EXPECT_EQ(engine->GetValue("IB", "X"), "");
+    EXPECT_EQ(engine->IsConnected(), 1);
+    EXPECT_EQ(driver->disconnectedCount, 0);
+}
+
+TEST_F(LinkTest, AnUnansweredXUFailsTheConnectionAndTheViewIdentifiesAgain) {
+    Start();
+    ASSERT_TRUE(RunUntil([&] { return engine->IsReadoutActive() != 0; }, 10000));
+    Script([](SimDevice& d, int64_t) { d.DropNextAnswers(3); });
+    ASSERT_TRUE(RunUntilDisconnected(5000));
+    EXPECT_EQ(CountOf(Received(), "?XU"), 3);
+    EXPECT_TRUE(Contains(ComLog(), "CONNECTION FAILED"));
+    EXPECT_EQ(engine->IsReadoutActive(), 0);
+    EXPECT_EQ(engine->GetAddress(), "");
+    EXPECT_EQ(driver->connectedCount, 0);
+    // The port stayed open; the next identification brings the link up.
+    ASSERT_TRUE(RunUntilConnected());
+    EXPECT_EQ(engine->GetPortNumber(), kSimCom);
+}
+
+class LinkUpTest : public LinkTest {
+protected:
+    void SetUp() override {
+        Start();
+        ASSERT_TRUE(RunUntilConnected());
+        driver->notices.clear();
+    }
+    int IdOf(const std::string& code) { return engine->GetDictionary().FindByName(code)->GetID(); }
+};
+
+TEST_F(LinkUpTest, ARequestOutOfWritesFailsTheCommunicationAndDisconnects) {
+    Script([](SimDevice& d, int64_t) { d.DropNextAnswers(3); });
+    engine->QueueCommand("TEST", driver->Handle(), 5, OMK_SEND_ONCE, 0, "WU");
+    ASSERT_TRUE(RunUntilDisconnected(5000));
+    EXPECT_EQ(CountOf(Received(), "?WU"), 1 + 3);  // the read-out's and three more
+    EXPECT_TRUE(Contains(ComLog(), "COMMUNICATION FAILED"));
+    EXPECT_EQ(engine->IsConnected(), 0);
+    EXPECT_EQ(driver->notices, (std::vector<EngineDriver::Notice>{{WM_KV_DISCONNECTED, 1}}));
+    EXPECT_EQ(app.statusPanes.back(), (std::pair<int, std::string>{2, ""}));
+    EXPECT_EQ(app.statusPanes[app.statusPanes.size() - 3], (std::pair<int, std::string>{0, "Disconnected."}));
+}
+
+TEST_F(LinkUpTest, InFastModeARequestOutOfWritesIsReportedAndTheLinkStays) {
+    engine->SetFastMode(1);
+    Script([](SimDevice& d, int64_t) { d.DropNextAnswers(3); });
+    engine->QueueCommand("TEST", driver->Handle(), 5, OMK_SEND_ONCE, 0, "WU");
+    ASSERT_TRUE(RunUntil([&] { return !driver->notices.empty(); }, 5000));
+    EXPECT_EQ(driver->notices, (std::vector<EngineDriver::Notice>{{WM_KV_COMMAND_FAILED, plat::WPARAM(IdOf("WU"))}}));
+    EXPECT_TRUE(Contains(ComLog(), "COMMUNICATION FAILED"));
+    EXPECT_EQ(engine->IsConnected(), 1);
+    EXPECT_EQ(engine->GetQueue().IsOwnerFree("TEST", 5), 1);
+}
+
+TEST_F(LinkUpTest, ASettingsChangeIsWrittenReadBackAndConfirmed) {
+    engine->SetValue("WU", "I", "7", CHANGE_IF_DIFFERENT);
+    engine->SendSettings("DEVSET", driver->Handle(), 1, "WU");
+    ASSERT_TRUE(RunUntil([&] { return !driver->notices.empty(); }, 2000));
+    EXPECT_EQ(driver->notices, (std::vector<EngineDriver::Notice>{{WM_KV_COMMAND_DONE, plat::WPARAM(IdOf("WU"))}}));
+    EXPECT_EQ(Received().back(), "?WU,I=7,A");
+    std::string deviceValue;
+    Script([&](SimDevice& d, int64_t) { deviceValue = d.Value("WU", "I"); });
+    EXPECT_EQ(deviceValue, "7");
+    EXPECT_EQ(engine->GetValue("WU", "I"), "7");
+    EXPECT_EQ(engine->GetDictionary().FindProp("WU", "I")->GetState(), 0);
+    EXPECT_EQ(engine->GetQueue().IsOwnerFree("DEVSET", 1), 1);
+}
+
+TEST_F(LinkUpTest, ADeviceThatTakesAnotherValueIsBelievedOutsideFastMode) {
+    Script([](SimDevice& d, int64_t) { d.ReturnOnWrite("WU", "I", "9"); });
+    engine->SetValue("WU", "I", "7", CHANGE_IF_DIFFERENT);
+    engine->SendSettings("DEVSET", driver->Handle(), 1, "WU");
+    ASSERT_TRUE(RunUntil([&] { return !driver->notices.empty(); }, 2000));
+    EXPECT_EQ(driver->notices, (std::vector<EngineDriver::Notice>{{WM_KV_COMMAND_DONE, plat::WPARAM(IdOf("WU"))}}));
+    EXPECT_EQ(engine->GetValue("WU", "I"), "9");
+    EXPECT_EQ(engine->GetDictionary().FindProp("WU", "I")->GetState(), 0);
+}
+
+TEST_F(LinkUpTest, InFastModeAnotherValueReadBackFailsTheWrite) {
+    engine->SetFastMode(1);
+    Script([](SimDevice& d, int64_t) { d.ReturnOnWrite("WU", "I", "9"); });
+    engine->SetValue("WU", "I", "7", CHANGE_IF_DIFFERENT);
+    engine->SendSettings("DEVSET", driver->Handle(), 1, "WU");
+    ASSERT_TRUE(RunUntil([&] { return !driver->notices.empty(); }, 5000));
+    EXPECT_EQ(driver->notices, (std::vector<EngineDriver::Notice>{{WM_KV_COMMAND_FAILED, plat::WPARAM(IdOf("WU"))}}));
+    EXPECT_EQ(CountOf(Received(), "?WU,I=7,A"), 3);
+    EXPECT_TRUE(Contains(ComLog(), "Com (WU) Send (I) value=7 return=9"));
+    EXPECT_EQ(engine->IsConnected(), 1);
+}
+
+TEST_F(LinkUpTest, AnIdleLinkSendsTheKeepAliveAndStaysUp) {
+    const size_t before = Received().size();
+    plat::RunFor(5000);
+    const std::vector<std::string> received = Received();
+    const std::vector<std::string> since(received.begin() + static_cast<long>(before), received.end());
+    // One "?" every 15 ticks of 100 ms, each answered by the address.
+    EXPECT_GE(CountOf(since, "?"), 3);
+    EXPECT_EQ(CountOf(since, "?"), static_cast<int>(since.size()));
+    EXPECT_EQ(engine->IsConnected(), 1);
+    EXPECT_EQ(driver->disconnectedCount, 0);
+}
+
+TEST_F(LinkUpTest, AfterALongLinkTheFirstAddressQueryOfALinkDownIsTheNmeaForm) {
+    ASSERT_TRUE(RunUntil([&] { return engine->GetAddressQueryCount() > 10; }, 30000));
+    // The link goes down and the address is to be found again (as the
+    // firmware update leaves it), with the device identified.
+    engine->Disconnect();
+    engine->SetIdentStep(6);
+    ASSERT_TRUE(RunUntil([&] { return Received().back() == "?*00"; }, 2000));
+    // The device answers with its address; the read-out brings the link up again.
+    ASSERT_TRUE(RunUntil([&] { return driver->connectedCount == 2; }, 10000));
+    EXPECT_EQ(engine->GetAddress(), "0");
+    EXPECT_EQ(engine->GetProtocol(), "P");
+}
+
+// At 9600 baud a tick is 400 ms, so a request's three writes take 6.8 s and
+// the silence test decides first.
+TEST_F(LinkTest, ASilentLineDisconnectsThreeSecondsAfterItsLastByte) {
+    app.bps = 9600;
+    Start();
+    ASSERT_TRUE(RunUntilConnected());
+    Script([](SimDevice& d, int64_t) { d.SetSilent(true); });
+    engine->QueueCommand("TEST", driver->Handle(), 5, OMK_SEND_ONCE, 0, "WU");
+    ASSERT_TRUE(RunUntilDisconnected(10000));
+    const int64_t silentFor = plat::NowMs() - driver->lastByteMs;
+    EXPECT_GE(silentFor, 3000);
+    EXPECT_LT(silentFor, 3000 + 400);
+    EXPECT_TRUE(Contains(ComLog(), "DISCONNECTED, no responce from port."));
+    EXPECT_FALSE(Contains(ComLog(), "COMMUNICATION FAILED"));
+    EXPECT_EQ(engine->GetPortNumber(), kSimCom);  // the port stays open
+}
+
+TEST_F(LinkTest, ShowMsgsPostsTheLinkBoxes) {
+    app.showMsgs = 1;
+    Start();
+    ASSERT_TRUE(RunUntilConnected());
+    plat::RunFor(1);  // the box is posted and shows after the tick
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "Connection established.");
+    Script([](SimDevice& d, int64_t) { d.SetSilent(true); });
+    ASSERT_TRUE(RunUntilDisconnected(10000));
+    plat::RunFor(1);
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[1].text, "Disconnected.");
+}
+
+// With the composite message on and nothing received yet, silence is
+// expected: an unanswered address query is given up after three writes (it
+// used to stay sent for ever and stop the queue), asked again, and the
+// twelfth write is the NMEA form "?*00".
+TEST_F(LinkTest, RepeatedUnansweredAddressQueriesTurnIntoTheNmeaForm) {
+    app.composite = 1;
+    Start();
+    Script([](SimDevice& d, int64_t) { d.SetSilent(true); });
+    ASSERT_TRUE(RunUntil([&] { return engine->GetPortNumber() != 0; }, 1000));
+    engine->SetIdentStep(6);  // identified without an address
+    ASSERT_TRUE(RunUntil([&] { return CountOf(Received(), "?") == 11; }, 30000));
+    Script([](SimDevice& d, int64_t) { d.SetSilent(false); });
+    ASSERT_TRUE(RunUntil([&] { return Received().back() == "?*00"; }, 3000));
+    EXPECT_EQ(CountOf(Received(), "?"), 11);
+    EXPECT_TRUE(Contains(ComLog(), "Given up: ?"));
+    ASSERT_TRUE(RunUntil([&] { return engine->GetAddress() == "0"; }, 1000));
+}
+
+}  // namespace
