@@ -71,6 +71,9 @@ struct AssignmentList {
     bool malformed = false;
 };
 AssignmentList SplitAssignmentList(const std::string& line);
+// The text up to the next comma, removed from rest with the comma; all of
+// rest when no comma is left.
+std::string TakeUpToComma(std::string& rest);
 
 // The main view's side of the SDI-12 sequence: the engine calls it on its
 // owner window when a measurement has been announced (the measurement

@@ -8,15 +8,6 @@
 
 namespace {
 
-// Text up to the next comma, removed from rest with the comma; all of rest
-// when no comma is left.
-std::string TakeUpToComma(std::string& rest) {
-    const size_t comma = rest.find(',');
-    std::string field = rest.substr(0, comma);
-    rest.erase(0, comma == std::string::npos ? std::string::npos : comma + 1);
-    return field;
-}
-
 // Stores a data value with change mode 0; a data command splits its last
 // character off as the second value (the unit or status letter).
 void StoreDataValue(const KVComCommand& command, KVComProp& prop, std::string value) {
@@ -60,6 +51,13 @@ private:
 };
 
 }  // namespace
+
+std::string TakeUpToComma(std::string& rest) {
+    const size_t comma = rest.find(',');
+    std::string field = rest.substr(0, comma);
+    rest.erase(0, comma == std::string::npos ? std::string::npos : comma + 1);
+    return field;
+}
 
 AssignmentList SplitAssignmentList(const std::string& line) {
     AssignmentList list;

@@ -20,15 +20,6 @@ struct Transducer {
     std::string type, value, unit, name;
 };
 
-// Text up to the next comma, removed from rest with the comma; all of rest
-// when no comma is left.
-std::string TakeField(std::string& rest) {
-    const size_t comma = rest.find(',');
-    std::string field = rest.substr(0, comma);
-    rest.erase(0, comma == std::string::npos ? std::string::npos : comma + 1);
-    return field;
-}
-
 // The fields of a sentence: from its eighth character (after "$", the
 // talker and type and their comma) up to the first "*".
 std::string SentenceFields(const std::string& sentence) {
@@ -44,9 +35,9 @@ std::vector<Transducer> XdrTransducers(const std::string& sentence) {
     std::string body = SentenceFields(sentence);
     while (!body.empty()) {
         Transducer t;
-        t.type = TakeField(body);
-        t.value = TakeField(body);
-        t.unit = TakeField(body);
+        t.type = TakeUpToComma(body);
+        t.value = TakeUpToComma(body);
+        t.unit = TakeUpToComma(body);
         const size_t comma = body.find(',');
         if (comma == std::string::npos || comma == 0) {
             t.name = body;
@@ -146,11 +137,11 @@ bool KVComFile::ParseXdr(const std::string& sentence) {
 bool KVComFile::ParseMwv(const std::string& sentence) {
     if (!ChecksumOk(sentence)) return false;
     std::string fields = SentenceFields(sentence);
-    const std::string angle = TakeField(fields);
-    TakeField(fields);  // the reference is not stored
-    const std::string speed = TakeField(fields);
+    const std::string angle = TakeUpToComma(fields);
+    TakeUpToComma(fields);  // the reference is not stored
+    const std::string speed = TakeUpToComma(fields);
     const std::string status = fields;  // unit, comma and status
-    const std::string unit = TakeField(fields);
+    const std::string unit = TakeUpToComma(fields);
 
     auto store = [&](const char* id, const std::string& value) -> KVComProp* {
         KVComProp* prop = m_dictionary.FindProp("MWV", id);

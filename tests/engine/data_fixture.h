@@ -9,6 +9,15 @@
 
 #include "engine_fixture.h"
 
+// The values of a command's properties in creation order.
+inline std::vector<std::string> PropertyValues(const CKVComList& dictionary, const std::string& code) {
+    std::vector<std::string> values;
+    const KVComCommand* command = dictionary.FindByName(code);
+    for (int id = 1; command && id <= command->GetPropCount(); ++id)
+        values.push_back(command->GetProps().FindByID(id)->GetValue());
+    return values;
+}
+
 class ParserTest : public EngineTest {
 protected:
     // The texts of the com log lines written so far, without time stamps.
@@ -40,5 +49,6 @@ protected:
         return command ? command->GetID() : 0;
     }
     std::string Value(const std::string& code, const std::string& id) { return engine.GetValue(code, id); }
+    std::vector<std::string> Values(const std::string& code) { return PropertyValues(Dictionary(), code); }
     std::string Value2(const std::string& code, const std::string& id) { return engine.GetValue2(code, id); }
 };

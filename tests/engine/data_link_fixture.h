@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "data_fixture.h"
 #include "link_fixture.h"
 
 // The driver as the main view: it is the engine's owner window and takes
@@ -77,4 +78,7 @@ protected:
         return "";
     }
     std::string Value(const std::string& code, const std::string& id) { return engine->GetValue(code, id); }
+    std::vector<std::string> StoredValues(const std::string& code) const {
+        return PropertyValues(engine->GetDictionary(), code);
+    }
 };

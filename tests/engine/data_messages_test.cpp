@@ -119,12 +119,6 @@ protected:
         engine.SetAddress("0");
     }
     void Select(const char* command, const char* selection) { engine.SetValue(command, "R", selection, 0); }
-    std::vector<std::string> Values(const std::string& code) {
-        std::vector<std::string> values;
-        const KVComCommand* command = Dictionary().FindByName(code);
-        for (int i = 1; i <= command->GetPropCount(); ++i) values.push_back(command->GetProps().FindByID(i)->GetValue());
-        return values;
-    }
     using Strings = std::vector<std::string>;
     int id = -1;
 };

@@ -28,13 +28,6 @@ protected:
         ASSERT_EQ(engine->GetProtocol(), "T");
         dialog.got.clear();
     }
-    std::vector<std::string> StoredValues(const std::string& code) const {
-        std::vector<std::string> values;
-        const KVComCommand* command = engine->GetDictionary().FindByName(code);
-        for (int id = 1; id <= command->GetPropCount(); ++id)
-            values.push_back(command->GetProps().FindByID(id)->GetValue());
-        return values;
-    }
 };
 
 TEST_F(TestModeLinkTest, ADeviceLeftInTestModeIsPutBackToPolledMode) {

@@ -21,12 +21,6 @@ protected:
         for (int i = 1; i <= count; ++i) props.emplace_back(prefix + std::to_string(i), -1);
         AddCommand(Dictionary(), code, 0, props);
     }
-    std::vector<std::string> Values(const std::string& code) {
-        std::vector<std::string> values;
-        const KVComCommand* command = Dictionary().FindByName(code);
-        for (int i = 1; i <= command->GetPropCount(); ++i) values.push_back(command->GetProps().FindByID(i)->GetValue());
-        return values;
-    }
     COutMessage* Listen() { return engine.GetQueue().AddMessage("TEST", listener.Handle(), 5, OMK_LISTEN, 0, "TR"); }
     RecorderWnd listener;
 };
