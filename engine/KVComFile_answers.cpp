@@ -40,9 +40,12 @@ std::string AdjustedValue(int commandType, const std::string& propertyId, const 
     return adjusted;
 }
 
+// Within the tolerance, its edge included (1.00 and 1.02 differ by 0.02 in
+// decimal, by a hair more in binary).
 bool SameWithin(const std::string& stored, const std::string& returned, double tolerance) {
     if (tolerance == 0) return stored == returned;
-    return std::fabs(std::strtod(stored.c_str(), nullptr) - std::strtod(returned.c_str(), nullptr)) <= tolerance;
+    const double difference = std::fabs(std::strtod(stored.c_str(), nullptr) - std::strtod(returned.c_str(), nullptr));
+    return difference <= tolerance + 1e-9;
 }
 
 }  // namespace

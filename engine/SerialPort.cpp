@@ -1,6 +1,7 @@
 #include "engine/SerialPort.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "engine/KVMessages.h"
@@ -16,10 +17,10 @@ constexpr int64_t kSilenceMs = 3000;
 // Bound of one write: a second, and a second a byte (the port's write time-outs).
 constexpr int64_t kWriteTimeoutMs = 1000;
 
-std::string WithoutLineEnds(const std::string& text) {
+std::string Without(const std::string& text, const char* characters) {
     std::string stripped;
     for (char c : text)
-        if (c != '\r' && c != '\n') stripped += c;
+        if (!std::strchr(characters, c)) stripped += c;
     return stripped;
 }
 
@@ -270,7 +271,8 @@ void CSerialPort::ClosePort() {
 
 BOOL CSerialPort::WriteText(const std::string& text) {
     if (!m_line.IsOpen()) return FALSE;
-    const std::string logged = m_variant.logKeepsLineEnds ? text : WithoutLineEnds(text);
+    // A kept CR LF is logged as the log's own line end (an empty line follows).
+    const std::string logged = Without(text, m_variant.logKeepsLineEnds ? "\r" : "\r\n");
     if (static_cast<int>(text.size()) >= m_writeBufferSize) {
         LogLine("OUT refused, longer than the write buffer: " + logged);
         return FALSE;

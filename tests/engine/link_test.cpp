@@ -232,3 +232,24 @@ TEST_F(LinkTest, RepeatedUnansweredAddressQueriesTurnIntoTheNmeaForm) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pulled USB adapter: the link goes down and the port is closed (its reader
+// waits quietly; on the virtual clock a busy reader would stop time), and the
+// timer opens it again once the device is back.
+TEST_F(LinkUpTest, AVanishedDeviceDisconnectsAndIsOpenedAgainWhenItIsBack) {
+    plat::DetachVirtualDevice(kSimCom);
+    ASSERT_TRUE(RunUntilDisconnected(1000));
+    EXPECT_EQ(engine->GetPortNumber(), 0);
+    EXPECT_TRUE(Contains(ComLog(), "DISCONNECTED, port lost."));
+    plat::RunFor(2000);  // the timer tries to open it: one box, then silence
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "Unable to open COM7");
+    sim = SimVirtualDevice::Attach(kSimCom);
+    ASSERT_TRUE(RunUntil([&] { return driver->connectedCount == 2; }, 10000));
+    EXPECT_EQ(engine->GetPortNumber(), kSimCom);
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,226 @@
+// Message intake: identification, the address query, settings answers
+// before the mode is known and the release of waiting records by protocol.
+// No port is open: the tick's writes go nowhere, its records and the last
+// code behave as with a device.
+#include "engine_fixture.h"
+
+namespace {
+
+class IntakeTest : public EngineTest {
+protected:
+    RecorderWnd view;
+
+    void SetUp() override {
+        AddCommand(Dictionary(), "XU", CMD_TYPE_READOUT, Ids({"A", "M"}));
+        AddCommand(Dictionary(), "WU", CMD_TYPE_READOUT, {{"R", -1}, {"I", -1}});
+        AddCommand(Dictionary(), "R1", CMD_TYPE_DATA, {{"Dn", 1}});
+        AddCommand(Dictionary(), "R2", CMD_TYPE_DATA, {{"Ta", 1}});
+        AddCommand(Dictionary(), "r1", CMD_TYPE_DATA, {{"Dn", 1}});
+        AddCommand(Dictionary(), "r3", CMD_TYPE_DATA, {{"Rc", 1}});
+        engine.SetIdentStep(6);
+    }
+    // The link as identified: address and letter known.
+    void Identified(const std::string& protocol, const std::string& address = "0") {
+        engine.SetAddress(address);
+        engine.SetProtocol(protocol);
+    }
+    // Queues a one-shot request and lets the tick write it.
+    COutMessage* Send(const std::string& code, int kind = OMK_SEND_ONCE) {
+        engine.QueueCommand("VIEW", view.Handle(), 1, kind, 0, code);
+        COutMessage* record = engine.GetQueue().GetAt(engine.GetQueue().GetCount() - 1);
+        engine.CheckOutMessages();
+        EXPECT_EQ(engine.GetLastCode(), code);
+        return record;
+    }
+    void In(const std::string& line) {
+        std::string answered;
+        engine.MessageIn(line, answered);
+    }
+    std::string Crc(const std::string& text) { return text + engine.CalcCrc(text); }
+    int IdOf(const std::string& code) { return Dictionary().FindByName(code)->GetID(); }
+    bool Logged(const std::string& text) {
+        std::FILE* f = std::fopen(engine.GetComLogPath().c_str(), "rb");
+        char line[400];
+        bool found = false;
+        while (f && std::fgets(line, sizeof line, f))
+            if (std::string(line).find("  | " + text + "\r\n") != std::string::npos) found = true;
+        if (f) std::fclose(f);
+        return found;
+    }
+};
+
+TEST_F(IntakeTest, TheIdentificationAnswerSetsAddressAndLetter) {
+    const std::string mark(1, KVComFile::kUnidentifiedMode);
+    struct Case {
+        std::string line;
+        const char* address;
+        std::string protocol;
+    } cases[] = {
+        {"5XXU,M=P", "5", "P"},
+        {Crc("bxXU,M=p"), "b", "p"},
+        {"0XXU,M=A,extra", "0", "A"},
+        {"0XXU,M=T", "0", mark},  // outside "aANpPSQR"
+        {"0XXU,M=x", "0", mark},
+        {"0XXU,M=", "0", mark},   // 7 characters: no identification answer, but a device that talks
+        {"0TX,Start-up", "", ""},  // the start-up text is not taken
+        {"0R1,Dn=1D", "", ""},     // nor a data message
+        {"?XXU,M!", "", ""},       // nor an echo
+    };
+    for (const Case& c : cases) {
+        engine.SetAddress("");
+        engine.SetProtocol("");
+        In(c.line);
+        EXPECT_EQ(engine.GetAddress(), c.address) << c.line;
+        EXPECT_EQ(engine.GetProtocol(), c.protocol) << c.line;
+    }
+}
+
+TEST_F(IntakeTest, AnAnswerToTheAddressQuery) {
+    struct Case {
+        const char* protocol;  // with the address unknown
+        const char* line;
+        const char* address;
+        bool released;     // the query's record freed and the last code emptied
+        bool nmeaQuery;    // the record waits to be sent again as "?*00"
+    } cases[] = {
+        {"", "4", "4", true, false},
+        {"", "", "", true, false},
+        {"", "$WITXT,01,01,01,Start-up*xx", "", false, true},
+        {"P", "04", "", false, true},
+        {"P", "4XU,A=4", "4", true, false},
+    };
+    for (const Case& c : cases) {
+        engine.SetAddress("");
+        engine.SetProtocol(c.protocol);
+        engine.GetQueue().RemoveAllMessages();
+        COutMessage* query = Send("?");
+        In(c.line);
+        EXPECT_EQ(engine.GetAddress(), c.address) << c.line;
+        EXPECT_EQ(engine.HasLastCode(), !c.released) << c.line;
+        EXPECT_EQ(query->GetId() == 0, c.released) << c.line;
+        if (c.nmeaQuery) {
+            EXPECT_EQ(query->GetText(), "?*00\r\n");
+            EXPECT_EQ(query->GetState(), OMS_WAITING);
+        }
+        EXPECT_EQ(engine.IsReplyAwaited(), 0);
+    }
+    EXPECT_TRUE(Logged("Possible NMEA Mode"));
+}
+
+TEST_F(IntakeTest, BeforeTheModeIsKnownASettingsAnswerReleasesItsRequest) {
+    Identified("", "0");
+    Send("XU");
+    In("0XU,A=0,M=P");
+    EXPECT_EQ(view.got, std::vector<RecorderWnd::Entry>{Done(IdOf("XU"))});
+    EXPECT_FALSE(engine.HasLastCode());
+    EXPECT_EQ(engine.GetProtocol(), "");  // the plain form leaves the letter to the link's coming up
+    EXPECT_TRUE(Logged("UpdateSettings (No CRC): XU"));
+
+    view.got.clear();
+    Send("XU");
+    In(Crc("0xU,A=0,M=p"));
+    EXPECT_EQ(view.got, std::vector<RecorderWnd::Entry>{Done(IdOf("XU"))});
+    EXPECT_EQ(engine.GetAddress(), "0");
+    EXPECT_EQ(engine.GetProtocol(), "p");  // the CRC form takes address and letter from the model
+
+    Identified("", "0");
+    Send("WU");
+    In("0R1,Dn=5D");  // a data line is no settings answer
+    In("0xU,A=0,M=P123");  // a wrong CRC
+    EXPECT_EQ(engine.GetLastCode(), "WU");
+    EXPECT_TRUE(Logged("UpdateSettings CRC-check failed: "));  // the code is not read before the check
+}
+
+TEST_F(IntakeTest, InTheCrcModesAWrongCrcReleasesNothing) {
+    for (const char* protocol : {"p", "a"}) {
+        Identified(protocol);
+        COutMessage* request = Send("WU");
+        const std::string good = Crc("0wU,I=5");
+        In(good.substr(0, good.size() - 1) + (good.back() == 'A' ? 'B' : 'A'));
+        EXPECT_EQ(request->GetState(), OMS_SENT) << protocol;
+        EXPECT_EQ(engine.GetLastCode(), "WU") << protocol;
+        In(good);
+        EXPECT_EQ(request->GetId(), 0) << protocol;
+        EXPECT_EQ(engine.GetValue("WU", "I"), "5");
+        engine.SetValue("WU", "I", "", CHANGE_NONE);
+    }
+}
+
+TEST_F(IntakeTest, InProtocolPACrcDataAnswerIsStoredWithoutItsCrcUnchecked) {
+    Identified("P");
+    Send("r1");
+    In("0r1,Dn=123DXYZ");
+    EXPECT_EQ(engine.GetValue("r1", "Dn"), "123");
+    EXPECT_EQ(view.got, std::vector<RecorderWnd::Entry>{Done(IdOf("r1"))});
+}
+
+TEST_F(IntakeTest, WithTheCompositeMessageSingleSensorDataIsNotStored) {
+    engine.SetComposite(true);
+    Identified("A");
+    Send("R2");
+    In("0R2,Ta=21.4C");
+    EXPECT_EQ(engine.GetValue("R2", "Ta"), "");
+    EXPECT_EQ(view.got, std::vector<RecorderWnd::Entry>{Done(IdOf("R2"))});
+}
+
+TEST_F(IntakeTest, InTestModeADataAnswerIsToldUnderItsRcKey) {
+    Identified("T");
+    engine.QueueCommand("TEST", view.Handle(), 1, OMK_SEND_ONCE, 0, "RC3");
+    engine.CheckOutMessages();
+    In("0r3,Rc=0.00MABC");
+    EXPECT_EQ(engine.GetValue("r3", "Rc"), "0.00");
+    EXPECT_EQ(view.got, std::vector<RecorderWnd::Entry>{Done(IdOf("r3"))});
+}
+
+TEST_F(IntakeTest, AnAnswerThatLeavesAPropertyUnconfirmedReleasesSilently) {
+    Identified("P");
+    engine.SetValue("XU", "A", "0", CHANGE_ALWAYS);
+    engine.SetValue("XU", "M", "A", CHANGE_ALWAYS);
+    COutMessage* request = Send("XU");
+    In("0XU,A=0");
+    EXPECT_EQ(request->GetId(), 0);
+    EXPECT_TRUE(view.got.empty());
+    EXPECT_EQ(engine.GetProtocol(), "P");
+    EXPECT_FALSE(engine.HasLastCode());
+}
+
+TEST_F(IntakeTest, AnXUAnswerThatConfirmsEverythingTakesTheNewAddressAndMode) {
+    Identified("P");
+    engine.SetValue("XU", "A", "3", CHANGE_ALWAYS);
+    engine.SetValue("XU", "M", "A", CHANGE_ALWAYS);
+    Send("XU");
+    In("0XU,A=3,M=A");  // from the old address: the change takes effect with it
+    EXPECT_EQ(view.got, std::vector<RecorderWnd::Entry>{Done(IdOf("XU"))});
+    EXPECT_EQ(engine.GetAddress(), "3");
+    EXPECT_EQ(engine.GetProtocol(), "A");
+}
+
+TEST_F(IntakeTest, TheSupervisorMessageEndsTheFirmwareUpdatesWait) {
+    Identified("A");
+    engine.SetWaitsR5(1);
+    AddCommand(Dictionary(), "R5", CMD_TYPE_DATA, {{"Th", 1}});
+    In("0R5,Th=25.3C");
+    EXPECT_EQ(engine.GetWaitsR5(), 0);
+    EXPECT_EQ(engine.GetValue("R5", "Th"), "");
+    EXPECT_EQ(engine.IsReplyAwaited(), 1);
+    EXPECT_TRUE(Logged("QRV waits R5 command and now it comes."));
+}
+
+TEST_F(IntakeTest, AnUnidentifiedDeviceChangesNothingButTheLogs) {
+    Identified(std::string(1, KVComFile::kUnidentifiedMode));
+    COutMessage* request = Send("WU");
+    In("0WU,I=5");
+    EXPECT_EQ(engine.GetValue("WU", "I"), "");
+    EXPECT_EQ(request->GetState(), OMS_SENT);
+    EXPECT_EQ(engine.IsReplyAwaited(), 1);
+    EXPECT_TRUE(Logged("MessageIn: 0WU,I=5"));
+    std::FILE* f = std::fopen(engine.GetPort().GetLogPath().c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    char line[200];
+    std::string all;
+    while (std::fgets(line, sizeof line, f)) all += line;
+    std::fclose(f);
+    EXPECT_NE(all.find("  | IN : 0WU,I=5\r\n"), std::string::npos);
+}
+
+}  // namespace

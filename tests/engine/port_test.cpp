@@ -1,0 +1,361 @@
+// CSerialPort on a scripted virtual device, on the virtual clock.
+#include <algorithm>
+#include <deque>
+#include <mutex>
+
+#include "engine/SerialPort.h"
+#include "platform/text.h"
+#include "link_fixture.h"
+
+namespace {
+
+// A device that records what the program writes and sends what a test gives it.
+class ScriptedDevice : public plat::VirtualSerialDevice {
+public:
+    void OnHostBytes(std::string_view bytes, int64_t) override {
+        std::lock_guard lock(m_mutex);
+        m_fromHost += bytes;
+    }
+    void OnLineSettings(int baud, char parity, int dataBits, int stopBits) override {
+        std::lock_guard lock(m_mutex);
+        m_settings = plat::Format("%d %c %d %d", baud, parity, dataBits, stopBits);
+    }
+    int64_t NextWakeMs() override {
+        std::lock_guard lock(m_mutex);
+        return m_toSend.empty() ? INT64_MAX : m_toSend.front().first;
+    }
+    std::string Poll(int64_t nowMs) override {
+        std::lock_guard lock(m_mutex);
+        std::string out;
+        while (!m_toSend.empty() && m_toSend.front().first <= nowMs) {
+            out += m_toSend.front().second;
+            m_toSend.pop_front();
+        }
+        return out;
+    }
+
+    // Sends the bytes at the platform clock's time atMs.
+    void SendAt(int64_t atMs, const std::string& bytes) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_toSend.emplace_back(atMs, bytes);
+            std::stable_sort(m_toSend.begin(), m_toSend.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+        }
+        RequestPoll();
+    }
+    void SendNow(const std::string& bytes) { SendAt(plat::NowMs(), bytes); }
+    std::string FromHost() {
+        std::lock_guard lock(m_mutex);
+        return m_fromHost;
+    }
+    std::string Settings() {
+        std::lock_guard lock(m_mutex);
+        return m_settings;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::string m_fromHost;
+    std::string m_settings;
+    std::deque<std::pair<int64_t, std::string>> m_toSend;
+};
+
+class PortTest : public ::testing::Test {
+protected:
+    MessageCoreScope core;
+    TempHome home;
+    plat::MessageBoxScript boxes;
+    std::shared_ptr<ScriptedDevice> device = std::make_shared<ScriptedDevice>();
+    RecorderWnd owner;
+
+    PortTest() { plat::AttachVirtualDevice(kSimCom, device); }
+    ~PortTest() override { plat::DetachVirtualDevice(kSimCom); }
+
+    plat::BOOL Open(CSerialPort& port, char parity = 'N', unsigned com = kSimCom) {
+        return port.OpenPort(owner.Handle(), com, 19200, parity, 8, 1, kEngineEventMask, kEngineWriteBufferSize);
+    }
+    // The bytes that reached the owner.
+    std::string Delivered() const {
+        std::string bytes;
+        for (const auto& entry : owner.got)
+            if (entry.msg == WM_KV_RXCHAR) bytes += static_cast<char>(entry.w);
+        return bytes;
+    }
+    std::string LogPath(int n, const char* name = "KVRConf-PortLog_") const {
+        return home.StateFolder() + "/" + name + std::to_string(n) + ".txt";
+    }
+};
+
+TEST_F(PortTest, ThePortLogShowsTheLifeOfThePortWithItsTimeStamps) {
+    {
+        CSerialPort port;
+        ASSERT_TRUE(Open(port, 'E'));
+        EXPECT_EQ(device->Settings(), "19200 E 8 1");
+        port.StartReader();
+        port.WriteText("?XZM!\r\n");
+        port.LogLine("IN : 0TX,Start-up");
+        port.ClosePort();
+    }
+    const std::vector<std::string> lines = FileLines(LogPath(1));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "09:00:00:000  | Logfile opened.");  // the virtual clock starts at 09:00
+    EXPECT_EQ(lines[1], "");
+    EXPECT_EQ(LogTexts(LogPath(1)),
+              (std::vector<std::string>{"Logfile opened.", "Initializing port COM7",
+                                        "Initializing port COM7 settings: baud=19200 parity=E data=8 stop=1",
+                                        "DTR High", "RTS Low", "Port opened.", "OUT: ?XZM!", "IN : 0TX,Start-up",
+                                        "Port closed.", "Port closed.", "Logfile closed."}));
+    EXPECT_EQ(lines.back(), "");
+}
+
+TEST_F(PortTest, PortsFromTenOnAreNamedInTheDevicePathForm) {
+    EXPECT_EQ(CSerialPort::PortName(9), "COM9");
+    EXPECT_EQ(CSerialPort::PortName(10), "\\\\.\\COM10");
+    plat::AttachVirtualDevice(10, device);
+    {
+        CSerialPort port;
+        EXPECT_TRUE(Open(port, 'N', 10));
+    }
+    plat::DetachVirtualDevice(10);
+    EXPECT_TRUE(Contains(LogTexts(LogPath(1)), "Initializing port \\\\.\\COM10"));
+}
+
+TEST_F(PortTest, AFailedOpenIsShownOnceUntilThePortIsClosed) {
+    CSerialPort port;
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(Open(port, 'N', 42));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "Unable to open COM42");
+    EXPECT_FALSE(port.IsOpen());
+    port.ClosePort();
+    EXPECT_FALSE(Open(port, 'N', 42));
+    EXPECT_EQ(boxes.Shown().size(), 2u);
+}
+
+// A port with line settings it does not have would read garbage: it does not
+// count as open.
+TEST_F(PortTest, AFailedConfigurationClosesThePortAgain) {
+    CSerialPort port;
+    EXPECT_FALSE(Open(port, ' '));
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_TRUE(boxes.Shown().empty());
+    const std::vector<std::string> log = LogTexts(LogPath(1));
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& t) {
+        return t.rfind("WARNING:  Configure() Failed with the following error: ", 0) == 0;
+    }));
+    EXPECT_FALSE(Contains(log, "Port opened."));
+    EXPECT_TRUE(Open(port, 'N'));  // the same port opens with good settings
+}
+
+TEST_F(PortTest, ASecondInstanceLogsToTheNextNumberAndAFreeLogIsReused) {
+    {
+        CSerialPort first;
+        CSerialPort second;
+        EXPECT_EQ(first.GetLogPath(), LogPath(1));
+        EXPECT_EQ(second.GetLogPath(), LogPath(2));
+        first.LogLine("old line");
+    }
+    CSerialPort again;
+    EXPECT_EQ(again.GetLogPath(), LogPath(1));
+    EXPECT_EQ(LogTexts(LogPath(1)), std::vector<std::string>{"Logfile opened."});  // truncated
+}
+
+TEST_F(PortTest, WritesAreSpacedByAHundredMilliseconds) {
+    CSerialPort port;
+    ASSERT_TRUE(Open(port));
+    port.WriteText("a");
+    plat::RunFor(50);
+    int64_t before = plat::NowMs();
+    port.WriteText("b");
+    EXPECT_EQ(plat::NowMs() - before, 100);
+    plat::RunFor(150);
+    before = plat::NowMs();
+    port.WriteText("c");
+    EXPECT_EQ(plat::NowMs() - before, 0);
+    plat::RunFor(10);
+    EXPECT_EQ(device->FromHost(), "abc");
+}
+
+TEST_F(PortTest, ATextLongerThanTheWriteBufferIsRefused) {
+    CSerialPort port;
+    ASSERT_TRUE(Open(port));
+    EXPECT_TRUE(port.WriteText(std::string(kEngineWriteBufferSize - 1, 'x')));
+    plat::RunFor(200);
+    EXPECT_FALSE(port.WriteText(std::string(kEngineWriteBufferSize, 'y')));
+    plat::RunFor(200);
+    EXPECT_EQ(device->FromHost(), std::string(kEngineWriteBufferSize - 1, 'x'));
+    EXPECT_TRUE(Contains(LogTexts(LogPath(1)),
+                         "OUT refused, longer than the write buffer: " + std::string(kEngineWriteBufferSize, 'y')));
+    CSerialPort closed;
+    EXPECT_FALSE(closed.WriteText("?"));  // no port: nothing written, nothing logged
+}
+
+TEST_F(PortTest, TheSilenceTestCountsMillisecondsFromTheLastEventAfterAWrite) {
+    CSerialPort port;
+    ASSERT_TRUE(Open(port));
+    EXPECT_FALSE(port.IsCtsSilent());  // no write yet
+    plat::RunFor(5000);
+    EXPECT_FALSE(port.IsCtsSilent());
+    port.StampCts();
+    plat::RunFor(1300);
+    port.WriteText("?\r\n");
+    plat::RunFor(1699);
+    EXPECT_FALSE(port.IsCtsSilent());  // 2.999 s
+    plat::RunFor(1);
+    EXPECT_TRUE(port.IsCtsSilent());  // 3 s after the event, a write after it
+    port.StampCts();
+    EXPECT_FALSE(port.IsCtsSilent());
+}
+
+TEST_F(PortTest, TheReaderHandsEveryByteToTheOwnerInOrderAndStampsTheEvent) {
+    CSerialPort port;
+    ASSERT_TRUE(Open(port));
+    ASSERT_TRUE(port.StartReader());
+    EXPECT_TRUE(port.IsReaderAlive());
+    plat::RunFor(10);
+    port.WriteText("?\r\n");
+    plat::RunFor(3500);
+    EXPECT_TRUE(port.IsCtsSilent());
+    device->SendNow("0\r\n\xB0");
+    plat::RunFor(20);
+    EXPECT_EQ(Delivered(), "0\r\n\xB0");
+    for (const auto& entry : owner.got) EXPECT_EQ(entry.l, kSimCom);
+    EXPECT_FALSE(port.IsCtsSilent());
+}
+
+// Input that arrives around a write belongs to a line being assembled: the
+// write keeps it (it used to purge the unread input).
+TEST_F(PortTest, AWriteKeepsInputThatIsArriving) {
+    CSerialPort port;
+    ASSERT_TRUE(Open(port));
+    port.StartReader();
+    port.SuspendReader();  // the GUI thread is busy: the input waits unread
+    device->SendNow("0R1,Dn=1");
+    plat::RunFor(20);
+    port.WriteText("?\r\n");
+    device->SendNow(",Dm=2\r\n");
+    plat::RunFor(20);
+    EXPECT_EQ(Delivered(), "");
+    port.ResumeReader();
+    plat::RunFor(20);
+    EXPECT_EQ(Delivered(), "0R1,Dn=1,Dm=2\r\n");
+}
+
+TEST_F(PortTest, ASuspendedReaderDeliversNothingUntilResumedAndIsEndedByClose) {
+    CSerialPort port;
+    ASSERT_TRUE(Open(port));
+    port.StartReader();
+    device->SendNow("ab");
+    plat::RunFor(10);
+    EXPECT_TRUE(port.SuspendReader());
+    EXPECT_FALSE(port.IsReaderAlive());
+    device->SendNow("cd");
+    plat::RunFor(50);
+    EXPECT_EQ(Delivered(), "ab");
+    EXPECT_TRUE(port.ResumeReader());
+    plat::RunFor(10);
+    EXPECT_EQ(Delivered(), "abcd");
+    port.SuspendReader();
+    port.ClosePort();
+    EXPECT_FALSE(port.HasReader());
+    EXPECT_FALSE(port.IsOpen());
+}
+
+// The GUI thread joins the reader and handles its hand-overs meanwhile:
+// every byte that the reader read reaches the owner, in order, whether the
+// port is closed, opened again or destroyed in the middle of a stream.
+TEST_F(PortTest, ClosingReopeningAndDestroyingWhileBytesArriveNeitherBlocksNorDropsRead) {
+    std::string stream;
+    for (int i = 0; i < 3000; ++i) stream += static_cast<char>(i * 7 % 251);
+    auto port = std::make_unique<CSerialPort>();
+    ASSERT_TRUE(Open(*port));
+    port->StartReader();
+    device->SendNow(stream);
+    plat::RunFor(400);  // part of the stream is through (1.92 bytes a ms at 19200 baud)
+    port->ClosePort();
+    const std::string first = Delivered();
+    EXPECT_GT(first.size(), 500u);
+    EXPECT_LT(first.size(), stream.size());
+    EXPECT_EQ(first, stream.substr(0, first.size()));
+
+    owner.got.clear();
+    ASSERT_TRUE(Open(*port));
+    port->StartReader();
+    device->SendNow(stream);
+    plat::RunFor(300);
+    ASSERT_TRUE(Open(*port));  // a new open ends the running reader first
+    EXPECT_TRUE(Contains(LogTexts(LogPath(1)), "Thread ended."));
+    const size_t second = Delivered().size();
+    port->StartReader();
+    device->SendNow(stream);
+    plat::RunFor(300);
+    port.reset();
+    const std::string again = Delivered();
+    ASSERT_FALSE(again.empty());
+    // Two prefixes of the stream, one after the other.
+    ASSERT_GT(second, 0u);
+    ASSERT_GT(again.size(), second);
+    EXPECT_EQ(again.substr(0, second), stream.substr(0, second));
+    EXPECT_EQ(again.substr(second), stream.substr(0, again.size() - second));
+}
+
+TEST_F(PortTest, AVanishedDeviceIsToldOnceOnTheGuiThread) {
+    CSerialPort port;
+    ASSERT_TRUE(Open(port));
+    port.StartReader();
+    int told = 0;
+    port.SetVanishedHandler([&] {
+        EXPECT_TRUE(plat::IsGuiThread());
+        ++told;
+    });
+    plat::DetachVirtualDevice(kSimCom);
+    plat::RunFor(100);
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(Contains(LogTexts(LogPath(1)), "Port vanished."));
+    port.ClosePort();  // the reader, which waits for its end, ends
+    EXPECT_FALSE(port.HasReader());
+}
+
+TEST_F(PortTest, ThePortOpenListenerIsToldOfASuccessfulOpen) {
+    RecorderWnd listener;
+    CSerialPort port;
+    port.SetPortOpenListener(listener.Handle());
+    EXPECT_FALSE(Open(port, 'N', 42));
+    EXPECT_TRUE(listener.got.empty());
+    ASSERT_TRUE(Open(port));
+    EXPECT_EQ(listener.got, (std::vector<RecorderWnd::Entry>{{WM_KV_PORT_OPENED, 0, 0}}));
+    EXPECT_TRUE(owner.got.empty());
+}
+
+// The monitor's variant: read-only, break held, events to the owner, its own
+// log name and time stamp, writes not spaced.
+TEST_F(PortTest, TheMonitorVariant) {
+    {
+        CSerialPort port(CSerialPort::MonitorVariant());
+        EXPECT_EQ(port.GetLogPath(), LogPath(1, "KVRMonitor-PortLog_"));
+        ASSERT_TRUE(Open(port));
+        EXPECT_EQ(owner.got, (std::vector<RecorderWnd::Entry>{{WM_KV_PORT_OPENED, 0, 0}}));
+        owner.got.clear();
+        port.StartReader();
+        device->SendNow("x");
+        plat::RunFor(10);
+        EXPECT_EQ(owner.got, (std::vector<RecorderWnd::Entry>{{WM_KV_CTS, 0, kSimCom}, {WM_KV_RXCHAR, 'x', kSimCom}}));
+        const int64_t before = plat::NowMs();
+        port.WriteText("a\r\n");
+        port.WriteText("b\r\n");
+        EXPECT_EQ(plat::NowMs(), before);
+        plat::RunFor(10);
+        EXPECT_EQ(device->FromHost(), "");  // opened for reading only
+        EXPECT_FALSE(port.IsCtsSilent());
+    }
+    const std::vector<std::string> lines = FileLines(LogPath(1, "KVRMonitor-PortLog_"));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "09:00:00:  | Logfile opened.");
+    const std::vector<std::string> texts = LogTexts(LogPath(1, "KVRMonitor-PortLog_"));
+    EXPECT_FALSE(Contains(texts, "DTR High"));
+    const auto out = std::find(lines.begin(), lines.end(), "09:00:00:  | OUT: a");
+    ASSERT_NE(out, lines.end());
+    EXPECT_EQ(*(out + 1), "");  // its CR LF kept: an empty line follows
+}
+
+}  // namespace
