@@ -22,6 +22,8 @@
 
 #include <istream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/KVAppSettings.h"
 #include "engine/KVComList.h"
@@ -56,6 +58,31 @@ std::string RequestWriteText(const std::string& key, const std::string& queuedTe
 // True when a value may go into a request: it holds none of the characters
 // that would end or change the command (",", "=", "!", "?", CR, LF).
 bool IsSafeRequestValue(const std::string& value);
+
+// A line in the assignment-list form of answers and data messages: the
+// address (one character), the command code up to the first comma, then
+// comma-separated PropertyID=value items. Trailing white space is removed
+// first; items of one character are skipped.
+struct AssignmentList {
+    std::string code;  // as it stands in the line; empty when the first comma is the first character
+    std::vector<std::pair<std::string, std::string>> items;  // PropertyID and value, in line order
+    // An empty item, an item without "=" at its second character or later,
+    // or a first comma at the first character: items holds what came before.
+    bool malformed = false;
+};
+AssignmentList SplitAssignmentList(const std::string& line);
+// The text up to the next comma, removed from rest with the comma; all of
+// rest when no comma is left.
+std::string TakeUpToComma(std::string& rest);
+
+// The main view's side of the SDI-12 sequence: the engine calls it on its
+// owner window when a measurement has been announced (the measurement
+// number 1 to 4, or 0, and the announced wait in seconds).
+class KVLastMessageTarget {
+public:
+    virtual ~KVLastMessageTarget() = default;
+    virtual void SetLastMessage(int kind, int seconds) = 0;
+};
 
 class KVComFile : public KVProfileBase {
 public:
@@ -194,6 +221,62 @@ public:
     // Every line in protocol S or R, after MessageIn's entry steps.
     void MessageInSdi(const std::string& line, std::string& answeredCode);
 
+    // Data messages, test answers, NMEA sentences and the SDI-12 answer
+    // sequence, beside the declarations above:
+    //
+    // ParseCompositeMessage: the composite message R0 (r0) into R1 to R4 (r1
+    // to r4); false for an empty code, a code that the dictionary lacks or a
+    // malformed item (values before it stay stored); allConfirmed is true
+    // once the code is not empty.
+    // ParseTestAnswer: a test-mode line (address, comma, readings) into WT,
+    // PT, RT or AT by the test selection ("XU", "T"); the "TR" listener's
+    // window is told with WM_KV_COMMAND_DONE (the command's id, 1).
+    // MessageInNmea: stores the sentence and releases the records that wait
+    // for its pseudo-commands; MessageIn then clears the reply-awaited flag
+    // and keeps the last sent code.
+    // MessageInSdi: follows the SDI-12 exchange, writes its follow-up
+    // commands, stores answers and data and releases the waiting records;
+    // leaves the reply-awaited flag as the exchange needs it.
+    //
+    // One SDI-12 data answer (address, then values that begin with their
+    // sign) into the measurement command key (MC1 to MC4): true when the
+    // measurement is complete, false when further data answers are to be
+    // fetched. commandId is 0 for an answer of the address alone.
+    bool ParseSdiData(const std::string& answer, const std::string& key, int& commandId);
+    // The same for the composite measurement (key MC1): the values fill the
+    // composite parameters of MC1 to MC4, every other parameter "Missing".
+    bool ParseSdiCompositeData(const std::string& answer, const std::string& key, int& commandId);
+    // NMEA: the XDR kind 0 (no known transducer), 1 to 5 (XDRW, XDRP, XDRR,
+    // XDRA or XDRS alone) or 6 (several groups).
+    int ClassifyXdr(const std::string& sentence);
+    // Store an XDR or MWV sentence; false (nothing stored) on a wrong checksum.
+    bool ParseXdr(const std::string& sentence);
+    bool ParseMwv(const std::string& sentence);
+    // Stores an XDR sentence into the group of its first transducer's type
+    // and returns that group, or nullptr.
+    KVComCommand* ParseXdrByType(const std::string& sentence);
+    // SDI-12 bookkeeping of the running measurement.
+    int GetMeasureWait() const { return m_measureWait; }
+    // The wait announced for the measurement MC1..MC4 (number 1 to 4), 0 otherwise.
+    int GetMeasureWaitOf(int number) const;
+    int GetAnnouncedValueCount() const { return m_announcedValues; }
+    void SetAnnouncedValueCount(int count) { m_announcedValues = count; }
+    int GetConsumedValueCount() const { return m_consumedValues; }
+    int GetDataRequestIndex() const { return m_dataRequestIndex; }
+    std::string GetSdiCommand() const { return m_sdiCommand; }
+    void SetMeasureNumber(int number) { m_measureNumber = number; }
+    int GetMeasureNumber() const { return m_measureNumber; }
+
+private:
+    void DispatchPseudoCommand(const std::string& name);
+    void EndMeasurementCount();
+    void WriteSdiCommand(const std::string& text);
+    void CompleteSdiMeasurement(int commandId);
+    void OnSdiMeasurementAnswer(const std::string& line);
+    void OnSdiDataAnswer(const std::string& line);
+    int m_measureWaits[4] = {0, 0, 0, 0};  // announced wait of MC1..MC4 (s)
+
+public:
     // --- Accessors ------------------------------------------------------------------
     void SetPollingInterval(int seconds) { m_pollingInterval = seconds; }
     int GetPollingInterval() const { return m_pollingInterval; }
