@@ -1,0 +1,166 @@
+#include "platform/folders.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "platform/text.h"
+
+namespace plat {
+
+namespace {
+
+// An XDG folder variable: only absolute paths count.
+std::string XdgVariable(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value || value[0] != '/') return {};
+    std::string path(value);
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+// The documents folder named in user-dirs.dirs: a line
+// XDG_DOCUMENTS_DIR="$HOME/Documents" or ="/absolute/path".
+std::string DocumentsFromUserDirs() {
+    std::ifstream in(GetConfigFolder() + "/user-dirs.dirs", std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::string text = Trim(line);
+        constexpr std::string_view kKey = "XDG_DOCUMENTS_DIR=";
+        if (text.compare(0, kKey.size(), kKey) != 0) continue;
+        std::string value = text.substr(kKey.size());
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        if (value.compare(0, 5, "$HOME") == 0) value = GetHomeFolder() + value.substr(5);
+        if (value.empty() || value[0] != '/') return {};
+        while (value.size() > 1 && value.back() == '/') value.pop_back();
+        return value;
+    }
+    return {};
+}
+
+bool IsFolderError(int error) { return error == ENOENT || error == ENOTDIR || error == EROFS; }
+
+}  // namespace
+
+std::string GetHomeFolder() {
+    if (const char* home = std::getenv("HOME"); home && home[0]) return home;
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
+    return "/";
+}
+
+std::string GetConfigFolder() {
+    const std::string xdg = XdgVariable("XDG_CONFIG_HOME");
+    return xdg.empty() ? GetHomeFolder() + "/.config" : xdg;
+}
+
+std::string GetLocalAppDataFolder() {
+    std::string folder = XdgVariable("XDG_STATE_HOME");
+    if (folder.empty()) folder = GetHomeFolder() + "/.local/state";
+    MakeFolders(folder);
+    return folder;
+}
+
+std::string GetDocumentsFolder() {
+    std::string folder = XdgVariable("XDG_DOCUMENTS_DIR");
+    if (folder.empty()) folder = DocumentsFromUserDirs();
+    if (folder.empty()) folder = GetHomeFolder() + "/Documents";
+    return folder;
+}
+
+std::string GetProgramFolder() {
+    std::error_code error;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return ".";
+    return exe.parent_path().string();
+}
+
+bool MakeFolders(const std::string& path) {
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    return std::filesystem::is_directory(path, error);
+}
+
+bool WriteAllTo(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+// --- ExclusiveFile -------------------------------------------------------------
+
+ExclusiveFile::~ExclusiveFile() { Close(); }
+
+ExclusiveFile::ExclusiveFile(ExclusiveFile&& other) noexcept : m_fd(other.m_fd), m_path(std::move(other.m_path)) {
+    other.m_fd = -1;
+}
+
+ExclusiveFile& ExclusiveFile::operator=(ExclusiveFile&& other) noexcept {
+    if (this != &other) {
+        Close();
+        m_fd = other.m_fd;
+        m_path = std::move(other.m_path);
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+bool ExclusiveFile::Write(std::string_view bytes) { return m_fd >= 0 && WriteAllTo(m_fd, bytes); }
+
+bool ExclusiveFile::WriteText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (const char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return Write(out);
+}
+
+void ExclusiveFile::Close() {
+    if (m_fd >= 0) ::close(m_fd);  // closing releases the lock
+    m_fd = -1;
+}
+
+ExclusiveFile OpenExclusiveWrite(const std::string& path, bool truncate) {
+    ExclusiveFile file;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0) return file;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || (truncate && ::ftruncate(fd, 0) != 0)) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return file;
+    }
+    file.m_fd = fd;
+    file.m_path = path;
+    return file;
+}
+
+ExclusiveFile OpenFirstFreeNumbered(const std::function<std::string(int)>& pathOf, bool truncate, int* number,
+                                    int maxNumber) {
+    if (number) *number = 0;
+    for (int n = 1; n <= maxNumber; ++n) {
+        ExclusiveFile file = OpenExclusiveWrite(pathOf(n), truncate);
+        if (file) {
+            if (number) *number = n;
+            return file;
+        }
+        if (IsFolderError(errno)) break;  // no number can succeed in this folder
+    }
+    return {};
+}
+
+}  // namespace plat

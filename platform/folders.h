@@ -1,0 +1,83 @@
+// The user's and the program's folders, and files opened for writing with
+// other writers denied (the log files).
+//
+// Folder paths come without a trailing "/"; callers append "/" and a name
+// (the Win32 form "\name" becomes "/name").
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+// $HOME, or the password database's home folder when HOME is unset.
+std::string GetHomeFolder();
+// $XDG_CONFIG_HOME, or ~/.config (a relative XDG value is ignored, as the
+// XDG rules say).
+std::string GetConfigFolder();
+// The local application-data folder: $XDG_STATE_HOME, or ~/.local/state;
+// created when missing.
+std::string GetLocalAppDataFolder();
+// The documents folder: $XDG_DOCUMENTS_DIR, else the one named in
+// <config folder>/user-dirs.dirs, else ~/Documents. Not created.
+std::string GetDocumentsFolder();
+// The folder of the running executable.
+std::string GetProgramFolder();
+
+// Creates a folder and its missing parents; true when it exists afterwards.
+bool MakeFolders(const std::string& path);
+
+// Writes all bytes to an open file descriptor (retrying short and interrupted
+// writes); false when a write fails.
+bool WriteAllTo(int fd, std::string_view bytes);
+
+// A file open for writing that holds an advisory lock (flock) for as long as
+// it is open, so that every other OpenExclusiveWrite of the same file fails:
+// readers are not kept out, other writers are. Writes are unbuffered and go to
+// the end of the file. Closed (and the lock released) by Close or destruction.
+class ExclusiveFile {
+public:
+    ExclusiveFile() = default;
+    ~ExclusiveFile();
+    ExclusiveFile(ExclusiveFile&& other) noexcept;
+    ExclusiveFile& operator=(ExclusiveFile&& other) noexcept;
+    ExclusiveFile(const ExclusiveFile&) = delete;
+    ExclusiveFile& operator=(const ExclusiveFile&) = delete;
+
+    bool IsOpen() const { return m_fd >= 0; }
+    explicit operator bool() const { return IsOpen(); }
+    const std::string& Path() const { return m_path; }
+
+    // Writes the bytes as they are; false when the file is closed or the write fails.
+    bool Write(std::string_view bytes);
+    // Writes text as a text-mode file does: every LF becomes CR LF.
+    bool WriteText(std::string_view text);
+    void Close();
+
+private:
+    friend ExclusiveFile OpenExclusiveWrite(const std::string& path, bool truncate);
+    int m_fd = -1;
+    std::string m_path;
+};
+
+// Opens path for writing with other writers denied, creating it when missing.
+// truncate: an existing file is emptied (only after the lock is taken, so a
+// file that another instance holds is never cut). Otherwise writes append.
+// Returns a closed object when the file cannot be opened or another
+// OpenExclusiveWrite (of this or another process) holds it.
+ExclusiveFile OpenExclusiveWrite(const std::string& path, bool truncate);
+
+// The bound of the numbered log-file search.
+constexpr int kMaxNumberedFiles = 100;
+
+// The numbered log-file search: opens pathOf(n) for n = 1, 2, ... up to
+// maxNumber with OpenExclusiveWrite and returns the first that opens, its number
+// in *number (when given). A file held by another instance is skipped; an
+// existing one that nobody holds is reused. A missing or read-only folder ends
+// the search at once; other failures go on to the next number. When none opens,
+// the result is closed and *number is 0.
+ExclusiveFile OpenFirstFreeNumbered(const std::function<std::string(int)>& pathOf, bool truncate,
+                                    int* number = nullptr, int maxNumber = kMaxNumberedFiles);
+
+}  // namespace plat

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/folders.h"
+#include "tests/support/temp_home.h"
+
+using namespace plat;
+
+namespace {
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(Folders, FollowTheXdgVariables) {
+    TempHome home;
+    EXPECT_EQ(GetLocalAppDataFolder(), home.StateFolder());
+    EXPECT_TRUE(std::filesystem::is_directory(home.StateFolder()));  // created
+    EXPECT_EQ(GetDocumentsFolder(), home.DocumentsFolder());
+
+    // Without the variables: user-dirs.dirs, then the fixed defaults.
+    ::unsetenv("XDG_DOCUMENTS_DIR");
+    ::unsetenv("XDG_STATE_HOME");
+    EXPECT_EQ(GetDocumentsFolder(), home.Path() + "/Documents");
+    std::filesystem::create_directories(home.ConfigFolder());
+    std::ofstream(home.ConfigFolder() + "/user-dirs.dirs") << "# comment\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n";
+    EXPECT_EQ(GetDocumentsFolder(), home.Path() + "/Dokumente");
+    EXPECT_EQ(GetLocalAppDataFolder(), home.Path() + "/.local/state");
+    ::setenv("XDG_STATE_HOME", "relative/state", 1);  // not absolute: ignored
+    EXPECT_EQ(GetLocalAppDataFolder(), home.Path() + "/.local/state");
+
+    char exe[4096] = {};
+    ASSERT_GT(::readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
+    EXPECT_EQ(GetProgramFolder(), std::filesystem::path(exe).parent_path().string());
+}
+
+TEST(ExclusiveFile, ASecondWriterIsDeniedAndAFailedOpenCutsNothing) {
+    TempHome home;
+    const std::string path = home.Path() + "/log.txt";
+    ExclusiveFile first = OpenExclusiveWrite(path, true);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first.WriteText("Logfile opened.\n\n"));
+    EXPECT_FALSE(OpenExclusiveWrite(path, true));   // held: denied, and not truncated
+    EXPECT_FALSE(OpenExclusiveWrite(path, false));
+    EXPECT_EQ(ReadBytes(path), "Logfile opened.\r\n\r\n");
+    std::ifstream reader(path);  // readers are not kept out
+    EXPECT_TRUE(reader.good());
+
+    first.Close();
+    ExclusiveFile append = OpenExclusiveWrite(path, false);  // free again: appended to
+    ASSERT_TRUE(append);
+    EXPECT_TRUE(append.Write("x\n"));
+    EXPECT_EQ(ReadBytes(path), "Logfile opened.\r\n\r\nx\n");
+    ExclusiveFile moved = std::move(append);  // the lock moves with the object
+    EXPECT_FALSE(OpenExclusiveWrite(path, true));
+}
+
+TEST(ExclusiveFile, NumberedSearchSkipsHeldFilesAndReusesFreeOnes) {
+    TempHome home;
+    const auto pathOf = [&](int n) { return home.Path() + "/KVRConf-PortLog_" + std::to_string(n) + ".txt"; };
+    std::ofstream(pathOf(2)) << "old run";
+
+    int number = -1;
+    ExclusiveFile one = OpenFirstFreeNumbered(pathOf, true, &number);
+    EXPECT_TRUE(one);
+    EXPECT_EQ(number, 1);
+    ExclusiveFile two = OpenFirstFreeNumbered(pathOf, true, &number);  // 1 is held
+    EXPECT_TRUE(two);
+    EXPECT_EQ(number, 2);
+    EXPECT_EQ(ReadBytes(pathOf(2)), "");  // nobody held it: truncated and reused
+
+    ExclusiveFile none = OpenFirstFreeNumbered(pathOf, true, &number, 2);  // all held up to the bound
+    EXPECT_FALSE(none);
+    EXPECT_EQ(number, 0);
+
+    // A folder that cannot be written (here: below a plain file) ends the search.
+    int tried = 0;
+    const auto unwritable = [&](int n) { ++tried; return pathOf(1) + "/sub/log_" + std::to_string(n) + ".txt"; };
+    EXPECT_FALSE(OpenFirstFreeNumbered(unwritable, true, &number));
+    EXPECT_EQ(number, 0);
+    EXPECT_LE(tried, kMaxNumberedFiles);
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/settings.h"
+#include "tests/support/temp_home.h"
+
+using namespace plat;
+
+namespace {
+
+constexpr const char* kSection = "KVR Configuration Tool";
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetProfileName("KVRConf"); }
+    void TearDown() override { SetProfileName(""); }
+    TempHome home;
+};
+
+TEST_F(SettingsTest, StoresOneIniFilePerProgramInTheConfigFolder) {
+    EXPECT_EQ(GetSettingsFolder(), home.ConfigFolder() + "/KVR");
+    EXPECT_TRUE(std::filesystem::is_directory(GetSettingsFolder()));
+    EXPECT_TRUE(WriteProfileInt(kSection, "BPS", 19200));
+    EXPECT_TRUE(WriteProfileString(kSection, "Port", "COM1"));
+    EXPECT_EQ(ReadBytes(home.ConfigFolder() + "/KVR/KVRConf.ini"),
+              "[KVR Configuration Tool]\r\nBPS=19200\r\nPort=COM1\r\n");
+
+    SetProfileName("KVRMonitor");
+    EXPECT_EQ(GetProfileFilePath(), home.ConfigFolder() + "/KVR/KVRMonitor.ini");
+    EXPECT_EQ(GetProfileInt(kSection, "BPS", 0), 0);  // the other program's store
+
+    SetProfileName("../evil");  // not a file name: no store
+    EXPECT_EQ(GetProfileString(kSection, "Port", "none"), "none");
+    EXPECT_FALSE(WriteProfileString(kSection, "Port", "COM2"));
+}
+
+// The start-up pattern: read with a default that marks "missing", write the
+// default, read back. A stored 0 must stay distinguishable from a missing value.
+TEST_F(SettingsTest, DefaultsRoundTrip) {
+    EXPECT_EQ(GetProfileInt(kSection, "Polling", -1), -1);
+    EXPECT_EQ(GetProfileString(kSection, "Port"), "");
+    EXPECT_TRUE(WriteProfileInt(kSection, "Polling", 0));
+    EXPECT_EQ(GetProfileInt(kSection, "Polling", -1), 0);
+    EXPECT_TRUE(WriteProfileInt(kSection, "Composite", -1));
+    EXPECT_EQ(GetProfileInt(kSection, "Composite", 7), -1);
+    EXPECT_TRUE(WriteProfileInt(kSection, "Big", INT_MIN));
+    EXPECT_EQ(GetProfileInt(kSection, "Big", 0), INT_MIN);
+
+    // Texts come back exactly as written, whatever the INI rules would trim.
+    const std::string texts[] = {"5 s", "  padded\t", "\"quoted\"", "'", "\"", "12\xB0" "C", "", "a=b;c"};
+    for (const std::string& text : texts) {
+        EXPECT_TRUE(WriteProfileString(kSection, "Text", text));
+        EXPECT_EQ(GetProfileString(kSection, "Text", "missing"), text) << text;
+    }
+    EXPECT_FALSE(WriteProfileString(kSection, "Text", "two\nlines"));
+}
+
+TEST_F(SettingsTest, ValuesThatCannotBeReadGiveDefaultsAndTheFileStays) {
+    ASSERT_TRUE(WriteProfileInt(kSection, "BPS", 9600));
+    const std::string path = GetProfileFilePath();
+    const std::string stored = "[KVR Configuration Tool]\r\nBPS=fast\r\nDataBits=8 bits\r\nStopBits=\r\n" +
+                               std::string(200000, 'z') + "\r\nPort=COM3\r\nParity=No";  // cut off
+    std::ofstream(path, std::ios::binary) << stored;
+    EXPECT_EQ(GetProfileInt(kSection, "BPS", 0), 0);
+    EXPECT_EQ(GetProfileInt(kSection, "DataBits", 0), 0);
+    EXPECT_EQ(GetProfileInt(kSection, "StopBits", 1), 1);
+    EXPECT_EQ(GetProfileString(kSection, "Port"), "COM3");
+    EXPECT_EQ(GetProfileString(kSection, "Parity"), "No");
+    EXPECT_EQ(ReadBytes(path), stored);
+
+    // Unreadable: defaults, and a write fails instead of replacing it.
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    EXPECT_EQ(GetProfileInt(kSection, "BPS", 19200), 19200);
+    EXPECT_FALSE(WriteProfileInt(kSection, "BPS", 1200));
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+}
+
+}  // namespace
