@@ -6,7 +6,6 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
-#include <map>
 
 #include "platform/gui/accel.h"
 #include "platform/gui/app_resources.h"
@@ -17,10 +16,7 @@
 #include "platform/text.h"
 #include "platform/thread.h"
 
-#if __has_include("platform/settings.h")
 #include "platform/settings.h"
-#define KVR_HAVE_SETTINGS 1
-#endif
 
 namespace plat {
 
@@ -28,13 +24,6 @@ namespace {
 
 CWinApp* g_app = nullptr;
 
-#ifndef KVR_HAVE_SETTINGS
-// Until the settings store is part of the build, the profile lives in memory.
-std::map<std::pair<std::string, std::string>, std::string>& MemoryProfile() {
-    static std::map<std::pair<std::string, std::string>, std::string> values;
-    return values;
-}
-#endif
 
 // Turns the display's key and mouse-button presses into messages for the
 // application's pre-translation (accelerators, a splash that swallows the
@@ -187,51 +176,29 @@ void CWinApp::SetRegistryKey(const std::string&) {
 
 void CWinApp::EnsureProfileName() {
     if (m_profileNamed || m_pszAppName.empty()) return;
-#ifdef KVR_HAVE_SETTINGS
     SetProfileName(m_pszAppName);
-#endif
     m_profileNamed = true;
 }
 
 UINT CWinApp::GetProfileInt(const std::string& section, const std::string& entry, int defaultValue) {
     EnsureProfileName();
-#ifdef KVR_HAVE_SETTINGS
-    return plat::GetProfileInt(section, entry, defaultValue);
-#else
-    auto it = MemoryProfile().find({ToLower(section), ToLower(entry)});
-    return static_cast<UINT>(it == MemoryProfile().end() ? defaultValue : std::atoi(it->second.c_str()));
-#endif
+    return static_cast<UINT>(plat::GetProfileInt(section, entry, defaultValue));
 }
 
 BOOL CWinApp::WriteProfileInt(const std::string& section, const std::string& entry, int value) {
     EnsureProfileName();
-#ifdef KVR_HAVE_SETTINGS
     return plat::WriteProfileInt(section, entry, value) ? TRUE : FALSE;
-#else
-    MemoryProfile()[{ToLower(section), ToLower(entry)}] = std::to_string(value);
-    return TRUE;
-#endif
 }
 
 std::string CWinApp::GetProfileString(const std::string& section, const std::string& entry,
                                       const std::string& defaultValue) {
     EnsureProfileName();
-#ifdef KVR_HAVE_SETTINGS
     return plat::GetProfileString(section, entry, defaultValue);
-#else
-    auto it = MemoryProfile().find({ToLower(section), ToLower(entry)});
-    return it == MemoryProfile().end() ? defaultValue : it->second;
-#endif
 }
 
 BOOL CWinApp::WriteProfileString(const std::string& section, const std::string& entry, const std::string& value) {
     EnsureProfileName();
-#ifdef KVR_HAVE_SETTINGS
     return plat::WriteProfileString(section, entry, value) ? TRUE : FALSE;
-#else
-    MemoryProfile()[{ToLower(section), ToLower(entry)}] = value;
-    return TRUE;
-#endif
 }
 
 void CWinApp::ParseCommandLine(CCommandLineInfo& info) {
