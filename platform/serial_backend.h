@@ -1,0 +1,63 @@
+// Inside the serial line: the two kinds of line behind SerialLine (a device
+// node, a virtual device) and the COM number mapping. Not for callers
+// outside platform/ (tests excepted).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/serial.h"
+
+namespace plat {
+
+class SerialBackend {
+public:
+    virtual ~SerialBackend() = default;
+    virtual std::string DevicePath() const = 0;
+    // The values have been checked by ValidLineSettings.
+    virtual bool Configure(int baud, char parity, int dataBits, int stopBits) = 0;
+    virtual size_t Read(char* buffer, size_t size) = 0;
+    virtual size_t BytesWaiting() = 0;
+    virtual unsigned WaitEvent(int64_t timeoutMs) = 0;
+    virtual void Interrupt() = 0;
+    virtual size_t Write(std::string_view bytes, int64_t timeoutMs) = 0;
+    virtual bool Purge(bool input, bool output) = 0;
+    virtual bool SetDtr(bool on) = 0;
+    virtual bool SetRts(bool on) = 0;
+    virtual bool SetBreak(bool on) = 0;
+    virtual bool GetCts() = 0;
+    virtual bool HasModemLines() const = 0;
+};
+
+// True for settings that Configure accepts; parity comes back upper case.
+bool ValidLineSettings(int baud, char& parity, int dataBits, int stopBits);
+// Bits on the line for one byte: start, data, parity, stop.
+int BitsPerByte(char parity, int dataBits, int stopBits);
+
+// Opens a device node exclusively; 0 or an errno value.
+int OpenDeviceLine(const std::string& path, bool readOnly, std::unique_ptr<SerialBackend>& line);
+// Opens the virtual device attached to the number; ENOENT when none is.
+int OpenVirtualLine(int comNumber, bool readOnly, std::unique_ptr<SerialBackend>& line);
+bool IsVirtualDeviceAttached(int comNumber);
+std::vector<int> AttachedVirtualNumbers();
+
+// The COM number mapping (see serial.h), with the places it reads given.
+struct SerialPlaces {
+    std::string sysClassTty = "/sys/class/tty";
+    std::string devDir = "/dev";
+    std::map<int, std::string> portsFile;  // COM number -> path
+};
+SerialPlaces SystemSerialPlaces();  // reads the ports file now
+// The built-in number of a tty name ("ttyUSB0" -> 5), 0 for none.
+int BuiltInComNumber(std::string_view ttyName);
+std::string MappedDevicePath(const SerialPlaces& places, int comNumber);
+std::vector<SerialPortInfo> ListDevicePorts(const SerialPlaces& places);
+
+// The [Ports] section of a ports file: COM number -> path.
+std::map<int, std::string> ReadPortsFile(const std::string& file);
+
+}  // namespace plat
