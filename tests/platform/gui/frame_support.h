@@ -17,6 +17,7 @@ inline QApplication& TestQtApp() {
     static int argc = 1;
     static char name[] = "frame_tests";
     static char* argv[] = {name, nullptr};
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static QApplication* app = new QApplication(argc, argv);
     return *app;
 }
@@ -38,6 +39,6 @@ protected:
     }
     static std::string OutputDir() {
         const char* dir = std::getenv("KVR_TEST_OUTPUT");
-        return dir ? dir : ".";
+        return dir && dir[0] ? dir : KVR_TEST_OUTPUT_DEFAULT;
     }
 };
