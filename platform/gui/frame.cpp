@@ -178,16 +178,12 @@ void CFrameWnd::OnIdleUpdateCmdUI() {
     if (!m_hWnd) return;
     for (CToolBar* bar : m_toolBars) bar->OnUpdateCmdUI(this, true);
     if (m_statusBar) m_statusBar->OnUpdateCmdUI(this, false);
-    for (QAction* a : m_menu.CommandActions()) {
-        const UINT id = ActionCommand(a);
-        CCmdUI ui(id);
-        ui.DoUpdate(this, m_bAutoMenuEnable && id < 0xF000);
-        ApplyCmdUI(a, ui);
-    }
+    OnInitMenuPopup(&m_menu);
 }
 
 void CFrameWnd::OnInitMenuPopup(CMenu* popup) {
     if (!popup) return;
+    // System commands (0xF000 and above) are never disabled for lack of a handler.
     for (QAction* a : popup->CommandActions()) {
         const UINT id = ActionCommand(a);
         CCmdUI ui(id);

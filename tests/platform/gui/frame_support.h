@@ -42,3 +42,4 @@ protected:
         return dir && dir[0] ? dir : KVR_TEST_OUTPUT_DEFAULT;
     }
 };
+

@@ -18,6 +18,10 @@
 
 using namespace plat;
 
+// The font library keeps a cache for the life of the process, which the leak
+// checker of the sanitizer build reports; it is not ours.
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 constexpr UINT kSetup = 32772, kWind = 32787, kComposite = 40003, kAnalog = 32786, kFactory = 32790;
