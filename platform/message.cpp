@@ -178,6 +178,13 @@ void UnregisterWindow(HWND hwnd) {
     std::erase_if(c.timers, [&](const Timer& t) { return t.hwnd == hwnd; });
 }
 
+void RebindWindow(HWND hwnd, CWnd* wnd) {
+    Core& c = C();
+    std::lock_guard lock(c.mutex);
+    auto it = c.windows.find(hwnd.id);
+    if (it != c.windows.end()) it->second = wnd;
+}
+
 CWnd* WindowFromHandle(HWND hwnd) {
     if (!hwnd) return nullptr;
     Core& c = C();
@@ -328,6 +335,8 @@ bool RunUntil(const std::function<bool()>& pred, int64_t timeoutMs) {
 void SetIdleHandler(std::function<bool(long)> handler) { C().idle = std::move(handler); }
 
 void SetMessageFilter(std::function<bool(const Msg&)> filter) { C().filter = std::move(filter); }
+
+bool FilterMessage(const Msg& msg) { return C().filter && C().filter(msg); }
 
 void SetEventLoopHooks(EventLoopHooks hooks) {
     C().hooks = std::move(hooks);

@@ -22,6 +22,9 @@ class CWnd;
 // Windows register themselves when created and leave when destroyed.
 HWND RegisterWindow(CWnd* wnd);
 void UnregisterWindow(HWND hwnd);
+// Gives a live handle to another object (subclassing); the handle, its
+// timers and every record that holds it stay valid.
+void RebindWindow(HWND hwnd, CWnd* wnd);
 CWnd* WindowFromHandle(HWND hwnd);  // nullptr for a dead or empty handle
 inline bool IsWindow(HWND hwnd) { return WindowFromHandle(hwnd) != nullptr; }
 
@@ -78,6 +81,8 @@ struct Msg {
     LPARAM lParam = 0;
 };
 void SetMessageFilter(std::function<bool(const Msg&)> filter);
+// Runs that filter on a message (the windowed layer's input); true when consumed.
+bool FilterMessage(const Msg& msg);
 
 // How the loop waits on the real clock when a display library runs: it
 // waits there for input or until the given time-out (ms, -1 = none) and

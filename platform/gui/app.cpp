@@ -1,96 +1,23 @@
 #include "platform/gui/app.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
-#include <QKeyEvent>
-#include <QMainWindow>
-#include <QPointer>
-#include <QTimer>
+#include <clocale>
 
-#include "platform/gui/accel.h"
 #include "platform/gui/app_resources.h"
 #include "platform/gui/doc.h"
 #include "platform/gui/filedlg.h"
 #include "platform/gui/frame.h"
+#include "platform/gui/guiinit.h"
 #include "platform/msgbox.h"
+#include "platform/settings.h"
 #include "platform/text.h"
 #include "platform/thread.h"
-
-#include "platform/settings.h"
 
 namespace plat {
 
 namespace {
 
 CWinApp* g_app = nullptr;
-
-
-// Turns the display's key and mouse-button presses into messages for the
-// application's pre-translation (accelerators, a splash that swallows the
-// first key); a consumed message never reaches the widget.
-class InputFilter : public QObject {
-public:
-    bool eventFilter(QObject* target, QEvent* event) override {
-        CWinApp* app = AfxGetApp();
-        if (!app || !target->isWidgetType()) return false;
-        Msg msg;
-        auto* widget = static_cast<QWidget*>(target);
-        switch (event->type()) {
-        case QEvent::KeyPress: {
-            auto* key = static_cast<QKeyEvent*>(event);
-            const UINT vk = VirtualKeyFromQt(*key);
-            if (!vk) return false;
-            const bool alt = (key->modifiers() & Qt::AltModifier) != 0;
-            msg.message = alt ? WM_SYSKEYDOWN : WM_KEYDOWN;
-            msg.wParam = vk;
-            BYTE modifiers = 0;
-            if (key->modifiers() & Qt::ShiftModifier) modifiers |= FSHIFT;
-            if (key->modifiers() & Qt::ControlModifier) modifiers |= FCONTROL;
-            if (alt) modifiers |= FALT;
-            SetCurrentKeyModifiers(modifiers, true);
-            break;
-        }
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick: {
-            const auto button = static_cast<QMouseEvent*>(event)->button();
-            msg.message = button == Qt::RightButton ? WM_RBUTTONDOWN
-                          : button == Qt::MiddleButton ? WM_MBUTTONDOWN
-                                                       : WM_LBUTTONDOWN;
-            break;
-        }
-        default:
-            return false;
-        }
-        // Messages for the main frame's window carry its handle.
-        if (auto* frame = dynamic_cast<CFrameWnd*>(app->m_pMainWnd);
-            frame && frame->Window() && widget->window() == frame->Window())
-            msg.hwnd = frame->GetSafeHwnd();
-        const bool consumed = app->PreTranslateMessage(msg) != FALSE;
-        SetCurrentKeyModifiers(0, false);
-        return consumed;
-    }
-};
-
-InputFilter* g_inputFilter = nullptr;
-
-// The message core's waits in Qt's event loop, for programs started by
-// AfxWinMain when nothing else has installed them.
-void InstallQtLoopHooks() {
-    EventLoopHooks hooks;
-    hooks.processEvents = [] { QCoreApplication::processEvents(QEventLoop::AllEvents); };
-    hooks.waitEvents = [](int64_t timeoutMs) {
-        // A running timer ends the wait at the time-out at the latest.
-        QTimer timer;
-        timer.setSingleShot(true);
-        if (timeoutMs >= 0) timer.start(static_cast<int>(std::min<int64_t>(timeoutMs, INT32_MAX)));
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    };
-    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-    hooks.wake = [dispatcher] {
-        if (dispatcher) dispatcher->wakeUp();
-    };
-    SetEventLoopHooks(std::move(hooks));
-}
 
 }  // namespace
 
@@ -124,25 +51,27 @@ CWinApp::CWinApp(const std::string& appName) : m_pszAppName(appName) {
 
 CWinApp::~CWinApp() {
     m_templates.clear();
-    if (g_inputFilter && QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(g_inputFilter);
-    delete g_inputFilter;
-    g_inputFilter = nullptr;
-    if (g_app == this) g_app = nullptr;
+    if (g_app == this) {
+        g_app = nullptr;
+        SetMessageFilter({});
+        SetIdleHandler({});
+    }
 }
 
 CWinApp* AfxGetApp() { return g_app; }
-CWnd* AfxGetMainWnd() { return g_app ? g_app->m_pMainWnd : nullptr; }
+CWnd* AfxGetMainWnd() { return g_app ? g_app->m_pMainWnd : AfxGetSetMainWnd(); }
 
 BOOL CWinApp::InitApplication() {
+    // Qt's application object has set the user's locale: numbers stay "C".
+    std::setlocale(LC_NUMERIC, "C");
     if (m_pszAppName.empty()) m_pszAppName = LoadStringResource(AFX_IDS_APP_TITLE);
     SetAppTitle(m_pszAppName);
     EnsureProfileName();
-    SetMessageFilter([this](const Msg& msg) { return PreTranslateMessage(msg) != FALSE; });
+    SetMessageFilter([this](const Msg& msg) {
+        Msg copy = msg;
+        return PreTranslateMessage(&copy) != FALSE;
+    });
     SetIdleHandler([this](long count) { return OnIdle(count) != FALSE; });
-    if (QCoreApplication::instance() && !g_inputFilter) {
-        g_inputFilter = new InputFilter;
-        QCoreApplication::instance()->installEventFilter(g_inputFilter);
-    }
     return TRUE;
 }
 
@@ -158,10 +87,7 @@ int CWinApp::Run() {
 
 CFrameWnd* CWinApp::MainFrame() const { return dynamic_cast<CFrameWnd*>(m_pMainWnd); }
 
-BOOL CWinApp::PreTranslateMessage(const Msg& msg) {
-    CFrameWnd* frame = MainFrame();
-    return frame && frame->PreTranslateMessage(msg);
-}
+BOOL CWinApp::PreTranslateMessage(Msg*) { return FALSE; }
 
 BOOL CWinApp::OnIdle(long count) {
     if (count > 0) return FALSE;
@@ -244,11 +170,8 @@ int AfxWinMain(int argc, char** argv) {
     static int qtArgc = 1;
     static char* qtArgv[] = {argv && argc > 0 ? argv[0] : const_cast<char*>("kvr"), nullptr};
     std::unique_ptr<QApplication> qt;
-    if (!QCoreApplication::instance()) {
-        qt = std::make_unique<QApplication>(qtArgc, qtArgv);
-        InstallQtLoopHooks();
-    }
-    SetGuiThread();
+    if (!QCoreApplication::instance()) qt = std::make_unique<QApplication>(qtArgc, qtArgv);
+    InitGui();
     CWinApp* app = AfxGetApp();
     if (!app) return 1;
     std::vector<std::string> args;

@@ -1,9 +1,16 @@
 // CWinApp: the application object, one per program. It names the program
 // (string resource 57344 unless given), keeps the profile settings through
 // the settings store, holds the main window and the document templates,
-// pre-translates every message of the loop (accelerators, a splash that
-// swallows the first key), updates command states when the loop is idle,
+// sees every input message first (a splash that swallows the first key;
+// the windows' own PreTranslateMessage, the frame's accelerators among
+// them, come after it), updates command states when the loop is idle,
 // parses the shell command line and runs the message loop.
+//
+// Numbers: Qt's application object sets the C library's locale to the
+// user's; InitApplication puts LC_NUMERIC back to "C", so that printf and
+// strtod read and write numbers with a decimal point whatever the user's
+// locale (the monetary separator, platform/locale.h, reads the user's
+// locale on its own).
 //
 // Start of a program:
 //   int main(int argc, char** argv) { return plat::AfxWinMain(argc, argv); }
@@ -49,7 +56,6 @@ enum : UINT {
     ID_HELP_FINDER = 57667,
     ID_HELP_USING = 57668,
     ID_CONTEXT_HELP = 57669,
-    ID_HELP = 57670,
     ID_DEFAULT_HELP = 57671,
     ID_NEXT_PANE = 57680,
     ID_PREV_PANE = 57681,
@@ -80,7 +86,8 @@ public:
     explicit CWinApp(const std::string& appName = {});
     ~CWinApp() override;
 
-    // Called once before InitInstance: the name, the message-box title, the
+    // Called once before InitInstance, after Qt's application object
+    // exists: the numeric locale, the name, the message-box title, the
     // settings file and the loop hooks. AfxWinMain calls it; tests that
     // build an application object call it themselves.
     virtual BOOL InitApplication();
@@ -88,9 +95,9 @@ public:
     virtual int ExitInstance();
     // Runs the message loop until the main window closes or a quit is posted.
     virtual int Run();
-    // Sees every message before it is dispatched; TRUE consumes it. The base
-    // offers it to the main frame (accelerators).
-    virtual BOOL PreTranslateMessage(const Msg& msg);
+    // Sees every input message (keys, mouse buttons) before the windows'
+    // PreTranslateMessage; TRUE consumes it. The base takes none.
+    virtual BOOL PreTranslateMessage(Msg* msg);
     // Idle processing: count 0 updates the command states of the main
     // frame (menus, tool bar, status panes). TRUE asks for another call.
     virtual BOOL OnIdle(long count);
@@ -143,13 +150,16 @@ private:
 
 // The one application object (null before it is constructed).
 CWinApp* AfxGetApp();
+// The application's main window (m_pMainWnd); without an application
+// object, the window set with AfxSetMainWnd (wnd.h).
 CWnd* AfxGetMainWnd();
 // The class library's AfxEnableControlContainer; nothing to enable here.
 inline void AfxEnableControlContainer() {}
 
-// The program's entry: starts the display library, then runs the
-// application object: InitApplication, InitInstance, Run (or ExitInstance
-// when InitInstance fails). Returns the exit code.
+// The program's entry: makes Qt's application object and joins the message
+// core to it (InitGui), then runs the application object: InitApplication,
+// InitInstance, Run (or ExitInstance when InitInstance fails). Resources
+// come from the program's embedded res/<program>/. Returns the exit code.
 int AfxWinMain(int argc, char** argv);
 
 }  // namespace plat

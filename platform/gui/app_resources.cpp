@@ -1,9 +1,12 @@
 #include "platform/gui/app_resources.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 
+#include "platform/gui/resource.h"
 #include "platform/text.h"
 
 namespace plat {
@@ -15,12 +18,36 @@ struct TextResources {
     std::map<UINT, MenuTemplate> menus;
     std::map<UINT, AccelTable> accels;
     std::map<UINT, ToolBarTemplate> toolbars;
-    std::map<std::pair<std::string, UINT>, std::string> data;
 };
 
-TextResources& R() {
-    static TextResources r;
+struct Registry {
+    TextResources resources;
+    bool loaded = false;
+    std::string program;  // the resource program whose files were read
+};
+
+Registry& Reg() {
+    static Registry r;
     return r;
+}
+
+bool Merge(const std::string& text, std::string* error);
+
+// The resources, with the embedded files of the current resource program read.
+TextResources& R() {
+    Registry& reg = Reg();
+    const std::string program = GetResourceProgram();
+    if (!reg.loaded || reg.program != program) {
+        reg = Registry{};
+        reg.loaded = true;
+        reg.program = program;
+        for (const std::string& file : LoadProgramFiles(program, ".rc.txt")) {
+            std::string error;
+            if (!Merge(Utf8ToCp1252(file), &error))
+                std::fprintf(stderr, "text resources of %s: %s\n", program.c_str(), error.c_str());
+        }
+    }
+    return reg.resources;
 }
 
 struct Token {
@@ -292,11 +319,13 @@ bool ParseAccelKey(const std::string& text, AccelEntry* entry) {
     return true;
 }
 
-bool AddResourceText(const std::string& text, std::string* error) {
+namespace {
+
+bool Merge(const std::string& text, std::string* error) {
     TextResources parsed;
     Parser parser(text);
     if (!parser.Run(&parsed, error)) return false;
-    TextResources& r = R();
+    TextResources& r = Reg().resources;
     for (auto& [id, s] : parsed.strings) r.strings[id] = std::move(s);
     for (auto& [id, m] : parsed.menus) r.menus[id] = std::move(m);
     for (auto& [id, a] : parsed.accels) r.accels[id] = std::move(a);
@@ -304,17 +333,14 @@ bool AddResourceText(const std::string& text, std::string* error) {
     return true;
 }
 
-void ClearTextResources() { R() = TextResources{}; }
+}  // namespace
 
-void AddResourceData(const std::string& type, UINT id, std::string bytes) {
-    R().data[{ToUpper(type), id}] = std::move(bytes);
+bool AddResourceText(const std::string& text, std::string* error) {
+    R();  // the embedded files first
+    return Merge(text, error);
 }
 
-std::optional<std::string> FindResourceData(const std::string& type, UINT id) {
-    auto it = R().data.find({ToUpper(type), id});
-    if (it == R().data.end()) return std::nullopt;
-    return it->second;
-}
+void ClearTextResources() { Reg() = Registry{}; }
 
 std::optional<std::string> FindStringResource(UINT id) {
     auto it = R().strings.find(id);

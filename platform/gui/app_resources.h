@@ -2,15 +2,18 @@
 // tables and tool bars, written in the text format that res/README.md
 // describes and looked up by id, as the class library's resources are.
 //
-// A program's resource texts are added once at start (AddResourceText);
-// every later lookup goes to what was added. Texts are 8-bit Windows-1252.
+// They come from the files res/<program>/*.rc.txt that the program embeds
+// (kvr_add_resources): the first lookup, or the first after the resource
+// program changed (SetResourceProgram) or ClearTextResources, reads every
+// such file of the resource program. The files are UTF-8 like every text of
+// res/; what the lookups give is 8-bit Windows-1252.
 #pragma once
 
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/gui/winuser.h"
 #include "platform/types.h"
 
 namespace plat {
@@ -29,13 +32,7 @@ struct MenuTemplate {
     std::vector<MenuItemTemplate> items;  // the bar's pop-ups (or a pop-up menu's submenus)
 };
 
-// Key codes of accelerators are the class library's virtual-key codes.
-enum : UINT {
-    VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_ESCAPE = 0x1B, VK_SPACE = 0x20,
-    VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_END = 0x23, VK_HOME = 0x24,
-    VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28,
-    VK_INSERT = 0x2D, VK_DELETE = 0x2E, VK_F1 = 0x70,  // VK_F1 + n - 1 for Fn
-};
+// Key codes of accelerators are the class library's virtual-key codes (winuser.h).
 enum : BYTE { FSHIFT = 0x04, FCONTROL = 0x08, FALT = 0x10 };
 struct AccelEntry {
     BYTE modifiers = 0;  // FSHIFT | FCONTROL | FALT
@@ -57,11 +54,13 @@ struct ToolBarTemplate {
 };
 
 // --- Parsing and registry -----------------------------------------------------
-// Parses a resource text and adds what it defines; a later definition of the
-// same id replaces an earlier one. Returns false with a message (line number
-// and reason) in *error when the text is malformed; nothing is added then.
+// Parses a resource text (8-bit) and adds what it defines after the
+// embedded files; a later definition of the same id replaces an earlier one.
+// Returns false with a message (line number and reason) in *error when the
+// text is malformed; nothing is added then.
 bool AddResourceText(const std::string& text, std::string* error = nullptr);
-// Forgets every text and binary resource (tests).
+// Forgets what was read and added; the next lookup reads the embedded files
+// again (tests).
 void ClearTextResources();
 
 // The string resource `id`; nullopt when there is none.
@@ -71,11 +70,6 @@ std::string LoadStringResource(UINT id);
 const MenuTemplate* FindMenuTemplate(UINT id);
 const AccelTable* FindAccelTable(UINT id);
 const ToolBarTemplate* FindToolBarTemplate(UINT id);
-
-// Binary resources (bitmaps, GIF and JPEG pictures) by type ("BITMAP",
-// "GIF", "JPG") and id, as the program's resources hold them.
-void AddResourceData(const std::string& type, UINT id, std::string bytes);
-std::optional<std::string> FindResourceData(const std::string& type, UINT id);
 
 // Parses a key description such as "Ctrl+A", "Alt+Enter", "Shift+F1",
 // "Ctrl+Insert", "Shift+Delete", "F6"; false when it names no key.

@@ -81,7 +81,7 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(const std::string* path, BOOL ma
         m_frame = m_newFrame();
         if (!m_frame) return nullptr;
         m_frame->m_bAutoDelete = true;
-        const bool ok = m_frame->LoadFrame(m_resourceId, WS_OVERLAPPEDWINDOW_FRAME | FWS_ADDTOTITLE, nullptr, &context);
+        const bool ok = m_frame->LoadFrame(m_resourceId, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &context);
         m_frameHandle = ok ? m_frame->GetSafeHwnd() : HWND_NONE;
         if (!ok) {
             m_frame = nullptr;  // it deleted itself

@@ -34,6 +34,7 @@ BOOL CCmdTarget::DispatchOwnCommand(UINT id, int code, CCmdUI* ui, bool probeOnl
         if (!probeOnly) r->update(ui);
         return TRUE;
     }
+    if (code != CN_COMMAND) return FALSE;
     const Range* r = FindRange(m_commands, id);
     if (!r) return FALSE;
     if (!probeOnly) {

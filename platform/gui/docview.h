@@ -24,6 +24,17 @@ enum : int { CN_COMMAND = 0, CN_UPDATE_COMMAND_UI = -1 };
 constexpr WORD ACCEL_NOTIFICATION = 1;
 
 class CCmdTarget;
+class CView;
+class CDocument;
+class CDocTemplate;
+
+// What a document template hands to a new frame (the lpCreateParams of the
+// frame's WM_CREATE) and the frame to its view: the view to make and the document.
+struct CCreateContext {
+    std::function<CView*()> newView;
+    CDocument* currentDoc = nullptr;
+    CDocTemplate* newDocTemplate = nullptr;
+};
 
 // The state of one user-interface item, as the update handlers set it.
 // The item that asked (menu item, button, pane) applies what was set.
@@ -68,7 +79,8 @@ protected:
     void MapUpdateCommandUI(UINT id, std::function<void(CCmdUI*)> handler);
     void MapUpdateCommandUIRange(UINT first, UINT last, std::function<void(CCmdUI*)> handler);
 
-    // Only this object's own map, without routing.
+    // Only this object's own map, without routing. Command handlers answer
+    // code CN_COMMAND only (a control's other notifications are not commands).
     BOOL DispatchOwnCommand(UINT id, int code, CCmdUI* ui, bool probeOnly);
 
 private:

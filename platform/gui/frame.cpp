@@ -1,21 +1,18 @@
 #include "platform/gui/frame.h"
 
-#include <QCloseEvent>
-#include <QMainWindow>
+#include <QFrame>
 #include <QMenu>
 #include <QMenuBar>
-#include <QStatusBar>
-#include <QToolBar>
-#include <QVBoxLayout>
 #include <algorithm>
 
 #include "platform/gui/accel.h"
 #include "platform/gui/app.h"
+#include "platform/gui/bridge.h"
 #include "platform/gui/doc.h"
+#include "platform/gui/gdi.h"
 #include "platform/gui/statusbar.h"
 #include "platform/gui/toolbar.h"
 #include "platform/gui/view.h"
-#include "platform/text.h"
 
 namespace plat {
 
@@ -24,23 +21,7 @@ namespace {
 constexpr int kDefaultWidth = 640;
 constexpr int kDefaultHeight = 480;
 
-QString ToQt(const std::string& text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
-
-// The frame's window: closing it asks the frame (posted, so that the frame
-// may destroy the window outside Qt's event handling).
-class FrameWindow : public QMainWindow {
-public:
-    explicit FrameWindow(HWND frame) : m_frame(frame) {}
-
-protected:
-    void closeEvent(QCloseEvent* event) override {
-        event->ignore();
-        PostMessage(m_frame, WM_CLOSE);
-    }
-
-private:
-    HWND m_frame;
-};
+bool Shown(const CWnd* bar) { return bar->HasWidget() && !bar->GetWidget()->isHidden(); }
 
 }  // namespace
 
@@ -51,68 +32,72 @@ CFrameWnd::~CFrameWnd() {
     DestroyWindow();
 }
 
-BOOL CFrameWnd::PreCreateWindow(FrameCreateStruct&) { return TRUE; }
+BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT&) { return TRUE; }
 
-BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd*, CCreateContext* context) {
+BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreateContext* context) {
     if (m_hWnd) return FALSE;
-    FrameCreateStruct cs;
-    cs.style = style;
-    cs.context = context;
+    m_resourceId = resourceId;
     const std::string docString = LoadStringResource(resourceId);
-    cs.title = docString.substr(0, docString.find('\n'));
+    const std::string title = docString.substr(0, docString.find('\n'));
+    CREATESTRUCT cs;
+    cs.style = style;
+    cs.parent = parent;
+    cs.lpCreateParams = context;
+    cs.lpszName = title.c_str();
     if (!PreCreateWindow(cs)) return FALSE;
-
-    CreateMessageOnly();
-    m_style = cs.style;
-    m_window = new FrameWindow(m_hWnd);
-    m_window->resize(cs.cx > 0 ? cs.cx : kDefaultWidth, cs.cy > 0 ? cs.cy : kDefaultHeight);
-    if (cs.cx > 0 || cs.x != 0 || cs.y != 0) m_window->move(cs.x, cs.y);
-    auto* client = new QWidget;
-    auto* layout = new QVBoxLayout(client);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_window->setCentralWidget(client);
-    if (const MenuTemplate* menu = FindMenuTemplate(resourceId)) {
-        m_menu.BuildMenuBar(m_window->menuBar(), *menu, m_hWnd);
-        ConnectMenuPrompts();
-    }
-    if (const AccelTable* accel = FindAccelTable(resourceId)) m_accel = *accel;
-    SetWindowText(cs.title);
-
-    const HWND self = m_hWnd;
-    if (SendMessage(WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
-        if (IsWindow(self)) DestroyWindow();
-        return FALSE;
-    }
-    return TRUE;
+    const CRect rect(cs.x, cs.y, cs.x + (cs.cx > 0 ? cs.cx : kDefaultWidth), cs.y + (cs.cy > 0 ? cs.cy : kDefaultHeight));
+    const std::string cls = AfxRegisterWndClass(0, IDC_ARROW, GetSysColorBrush(COLOR_BTNFACE));
+    return CreateEx(cs.dwExStyle, cls, cs.lpszName ? cs.lpszName : "", cs.style, rect, cs.parent, 0,
+                    cs.lpCreateParams);
 }
 
-int CFrameWnd::OnCreate(FrameCreateStruct& cs) { return OnCreateClient(cs, cs.context) ? 0 : -1; }
+void CFrameWnd::MakeMenuBar() {
+    if (const AccelTable* accel = FindAccelTable(m_resourceId)) m_accel = *accel;
+    const MenuTemplate* menu = FindMenuTemplate(m_resourceId);
+    if (!menu) return;
+    m_menuBarWidget = new QMenuBar(GetWidget());
+    m_menuBar.BuildMenuBar(m_menuBarWidget, *menu, m_hWnd);
+    ConnectMenuPrompts();
+    SetMenu(&m_menuBar);
+}
 
-BOOL CFrameWnd::OnCreateClient(FrameCreateStruct&, CCreateContext* context) {
+int CFrameWnd::OnCreate(LPCREATESTRUCT cs) {
+    if (!OnCreateClient(cs, static_cast<CCreateContext*>(cs->lpCreateParams))) return -1;
+    RecalcLayout();
+    return 0;
+}
+
+BOOL CFrameWnd::OnCreateClient(LPCREATESTRUCT, CCreateContext* context) {
     if (!context || !context->newView) return TRUE;
-    CView* view = context->newView();
-    if (!view) return FALSE;
-    view->m_bAutoDelete = true;
-    if (!view->CreateInFrame(this, context->currentDoc)) {
+    return CreateView(context) != nullptr;
+}
+
+CView* CFrameWnd::CreateView(CCreateContext* context, UINT id) {
+    CView* view = context && context->newView ? context->newView() : nullptr;
+    if (!view) return nullptr;
+    if (!view->Create(WS_CHILD | WS_VISIBLE, CRect(), this, id, context)) {
         delete view;
-        return FALSE;
+        return nullptr;
     }
+    view->m_bAutoDelete = true;
     if (!m_activeView) m_activeView = view;
-    return TRUE;
+    return view;
 }
 
 void CFrameWnd::InitialUpdateFrame(CDocument* doc, BOOL makeVisible) {
     if (doc)
-        for (CView* v : doc->Views())
+        for (CView* v : std::vector<CView*>(doc->Views()))
             if (v->GetParentFrame() == this) v->OnInitialUpdate();
+    if (!m_activeView) m_activeView = dynamic_cast<CView*>(GetDlgItem(AFX_IDW_PANE_FIRST));
     if (m_activeView) SetActiveView(m_activeView);
-    if ((m_style & FWS_ADDTOTITLE) && doc) {
+    if ((GetStyle() & FWS_ADDTOTITLE) && doc) {
         const std::string docTitle = doc->GetTitle().empty() ? "Untitled" : doc->GetTitle();
         std::string title;
         if (CDocTemplate* t = AfxGetApp() ? AfxGetApp()->GetDocTemplate() : nullptr)
             t->GetDocString(title, CDocTemplate::windowTitle);
         SetWindowText(docTitle + (title.empty() ? std::string() : " - " + title));
     }
+    RecalcLayout();
     if (makeVisible) ShowWindow(SW_SHOW);
 }
 
@@ -128,22 +113,20 @@ CDocument* CFrameWnd::GetActiveDocument() const { return m_activeView ? m_active
 BOOL CFrameWnd::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     switch (msg) {
     case WM_CREATE:
-        *result = OnCreate(*reinterpret_cast<FrameCreateStruct*>(lParam));
-        return TRUE;
-    case WM_COMMAND:
-        *result = OnCommand(wParam, lParam) ? 0 : 1;
-        return TRUE;
+        MakeMenuBar();  // before OnCreate, whose bars lie below it
+        break;
     case WM_IDLEUPDATECMDUI:
         OnIdleUpdateCmdUI();
         *result = 0;
         return TRUE;
-    case WM_CLOSE:
-        OnClose();
+    case WM_INITMENUPOPUP:
+        OnInitMenuPopup(reinterpret_cast<CMenu*>(wParam));
         *result = 0;
         return TRUE;
     default:
-        return CWnd::OnWndMsg(msg, wParam, lParam, result);
+        break;
     }
+    return CWnd::OnWndMsg(msg, wParam, lParam, result);
 }
 
 BOOL CFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -166,19 +149,20 @@ BOOL CFrameWnd::OnCmdMsg(UINT id, int code, CCmdUI* ui, bool probeOnly) {
     return app && app->OnCmdMsg(id, code, ui, probeOnly);
 }
 
-BOOL CFrameWnd::PreTranslateMessage(const Msg& msg) {
-    if (!m_accel || !m_window || !m_window->isEnabled()) return FALSE;
-    if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return FALSE;
-    // Only keys meant for this frame's window (not a dialog's).
-    if (msg.hwnd != m_hWnd) return FALSE;
-    return TranslateAccelerator(m_hWnd, *m_accel, msg);
+BOOL CFrameWnd::PreTranslateMessage(Msg* msg) {
+    if (!m_accel || !IsWindowEnabled()) return FALSE;
+    if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) return FALSE;
+    // Only keys of this frame and the windows inside it (not a dialog's).
+    const CWnd* target = WindowFromHandle(msg->hwnd);
+    if (target != this && !IsChild(target)) return FALSE;
+    return TranslateAccelerator(m_hWnd, *m_accel, *msg);
 }
 
 void CFrameWnd::OnIdleUpdateCmdUI() {
     if (!m_hWnd) return;
     for (CToolBar* bar : m_toolBars) bar->OnUpdateCmdUI(this, true);
     if (m_statusBar) m_statusBar->OnUpdateCmdUI(this, false);
-    OnInitMenuPopup(&m_menu);
+    OnInitMenuPopup(GetMenu());
 }
 
 void CFrameWnd::OnInitMenuPopup(CMenu* popup) {
@@ -193,10 +177,8 @@ void CFrameWnd::OnInitMenuPopup(CMenu* popup) {
 }
 
 void CFrameWnd::ConnectMenuPrompts() {
-    auto* bar = qobject_cast<QMenuBar*>(m_menu.Widget());
-    if (!bar) return;
-    for (int i = 0; i < m_menu.GetMenuItemCount(); ++i) {
-        CMenu* popup = m_menu.GetSubMenu(i);
+    for (int i = 0; i < m_menuBar.GetMenuItemCount(); ++i) {
+        CMenu* popup = m_menuBar.GetSubMenu(i);
         auto* qmenu = popup ? qobject_cast<QMenu*>(popup->Widget()) : nullptr;
         if (!qmenu) continue;
         QObject::connect(qmenu, &QMenu::aboutToShow, qmenu, [this, popup] { OnInitMenuPopup(popup); });
@@ -224,68 +206,62 @@ void CFrameWnd::SetMessageText(const std::string& text) {
     else m_statusBar->SetPaneText(0, text);
 }
 
+void CFrameWnd::DrawMenuBar() { RecalcLayout(); }
+
 void CFrameWnd::RecalcLayout(BOOL) {
-    if (m_window && m_window->layout()) m_window->layout()->activate();
+    auto* frame = qobject_cast<QFrame*>(GetWidget());
+    if (!frame) return;
+    const int width = frame->width();
+    int top = 0;
+    if (m_menuBarWidget) {
+        const bool show = GetMenu() == &m_menuBar;
+        m_menuBarWidget->setVisible(show);
+        if (show) {
+            const int h = m_menuBarWidget->sizeHint().height();
+            m_menuBarWidget->setGeometry(0, 0, width, h);
+            top += h;
+        }
+    }
+    for (CToolBar* bar : m_toolBars) {
+        if (!Shown(bar)) continue;
+        const int h = bar->BarHeight();
+        bar->GetWidget()->setGeometry(0, top, width, h);
+        top += h;
+    }
+    int bottom = 0;
+    if (m_statusBar && Shown(m_statusBar)) {
+        bottom = m_statusBar->BarHeight();
+        m_statusBar->GetWidget()->setGeometry(0, frame->height() - bottom, width, bottom);
+    }
+    frame->setContentsMargins(0, top, 0, bottom);
+    if (CWnd* view = GetDlgItem(AFX_IDW_PANE_FIRST)) {
+        CRect client;
+        GetClientRect(&client);
+        view->MoveWindow(0, 0, client.Width(), client.Height());
+    }
 }
 
-QWidget* CFrameWnd::ClientArea() const { return m_window ? m_window->centralWidget() : nullptr; }
-
-void CFrameWnd::AddStatusBar(CStatusBar* bar) {
-    m_statusBar = bar;
-    m_window->setStatusBar(static_cast<QStatusBar*>(bar->Widget()));
+void CFrameWnd::OnSize(UINT type, int cx, int cy) {
+    CWnd::OnSize(type, cx, cy);
+    RecalcLayout();
 }
 
-void CFrameWnd::AddToolBar(CToolBar* bar) {
-    m_toolBars.push_back(bar);
-    m_window->addToolBar(Qt::TopToolBarArea, bar->Bar());
+void CFrameWnd::OnSetFocus(CWnd* oldWnd) {
+    if (m_activeView && m_activeView->HasWidget()) m_activeView->SetFocus();
+    else CWnd::OnSetFocus(oldWnd);
 }
 
-void CFrameWnd::RemoveBar(CWnd* bar) {
+void CFrameWnd::AddControlBar(CWnd* bar) {
+    if (auto* status = dynamic_cast<CStatusBar*>(bar)) m_statusBar = status;
+    else if (auto* tools = dynamic_cast<CToolBar*>(bar); tools && std::find(m_toolBars.begin(), m_toolBars.end(), tools) == m_toolBars.end())
+        m_toolBars.push_back(tools);
+    RecalcLayout();
+}
+
+void CFrameWnd::RemoveControlBar(CWnd* bar) {
     if (m_statusBar == bar) m_statusBar = nullptr;
     std::erase(m_toolBars, bar);
-}
-
-void CFrameWnd::SetWindowText(const std::string& text) {
-    if (m_window) m_window->setWindowTitle(ToQt(text));
-}
-
-std::string CFrameWnd::GetWindowText() const {
-    return m_window ? Utf8ToCp1252(m_window->windowTitle().toStdString()) : std::string();
-}
-
-BOOL CFrameWnd::ShowWindow(int command) {
-    if (!m_window) return FALSE;
-    const BOOL wasVisible = m_window->isVisible();
-    switch (command) {
-    case SW_HIDE: m_window->hide(); break;
-    case SW_SHOWMAXIMIZED: m_window->showMaximized(); break;
-    case SW_SHOWMINIMIZED: m_window->showMinimized(); break;
-    case SW_RESTORE:
-    case SW_SHOWNORMAL: m_window->showNormal(); break;
-    default: m_window->show(); break;
-    }
-    return wasVisible;
-}
-
-void CFrameWnd::UpdateWindow() {
-    if (m_window) m_window->repaint();
-}
-
-BOOL CFrameWnd::IsWindowVisible() const { return m_window && m_window->isVisible(); }
-BOOL CFrameWnd::IsZoomed() const { return m_window && m_window->isMaximized(); }
-BOOL CFrameWnd::IsIconic() const { return m_window && m_window->isMinimized(); }
-
-QRect CFrameWnd::GetWindowRect() const { return m_window ? m_window->frameGeometry() : QRect(); }
-
-BOOL CFrameWnd::MoveWindow(int x, int y, int width, int height, BOOL) {
-    if (!m_window) return FALSE;
-    // The given size is the outer frame's; Qt sizes the inside.
-    const QRect outer = m_window->frameGeometry();
-    const QRect inner = m_window->geometry();
-    m_window->move(x, y);
-    m_window->resize(std::max(1, width - (outer.width() - inner.width())),
-                     std::max(1, height - (outer.height() - inner.height())));
-    return TRUE;
+    RecalcLayout();
 }
 
 void CFrameWnd::OnClose() {
@@ -295,21 +271,14 @@ void CFrameWnd::OnClose() {
     if (isMain) PostQuitMessage(0);
 }
 
-BOOL CFrameWnd::DestroyWindow() { return CWnd::DestroyWindow(); }
-
 void CFrameWnd::OnDestroy() {
-    if (m_activeView) {
-        CView* view = m_activeView;
-        m_activeView = nullptr;
-        view->DestroyWindow();
-    }
     CWinApp* app = AfxGetApp();
     if (app && app->m_pMainWnd == this) app->m_pMainWnd = nullptr;
-    m_statusBar = nullptr;
-    m_toolBars.clear();
-    m_menu.DestroyMenu();
-    delete m_window;
-    m_window = nullptr;
+    m_activeView = nullptr;
+    SetMenu(nullptr);
+    m_menuBar.DestroyMenu();
+    m_menuBarWidget = nullptr;  // the frame's widget takes it along
+    CWnd::OnDestroy();
 }
 
 void CFrameWnd::PostNcDestroy() {

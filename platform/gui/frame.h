@@ -1,22 +1,27 @@
-// CFrameWnd: the main frame window: menu bar, control bars (tool bar,
-// status bar), the view as its client, accelerators, command routing and
-// idle updates of command states.
+// CFrameWnd: the main frame window, a top-level CWnd of the window base with
+// the menu bar, the control bars (tool bars, status bar), the view as its
+// client, accelerators, command routing and idle updates of command states.
+//
+// Layout: the menu bar and the tool bars lie above the client area, the
+// status bar below it (outside GetClientRect, as margins of the window);
+// the view with id AFX_IDW_PANE_FIRST fills the client area. RecalcLayout
+// places them; it runs on every size change and when bars come or go.
 //
 // Creation (LoadFrame, as the document template does it): PreCreateWindow,
-// the window with the menu and accelerator table of the resource id and the
-// window title from its document string (the text before the first '\n'),
-// then WM_CREATE: OnCreate, whose base part creates the view of the create
-// context (OnCreateClient). A derived OnCreate creates its bars before or
-// after calling the base, as the class library's frames do; -1 aborts.
+// then the window (CWnd::CreateEx) with the title from the document string
+// of the resource id (the text before the first '\n'). At WM_CREATE the
+// frame first makes its menu bar and accelerators from the resources of
+// that id, then calls OnCreate, whose base part creates the view of the
+// create context (OnCreateClient). A derived OnCreate creates its bars
+// before or after calling the base, as the class library's frames do; -1
+// aborts (the window is gone again then).
 //
 // Commands (WM_COMMAND from menus, tool bar buttons, accelerators) go to
 // the active view, its document, the frame, the application; a menu or
 // accelerator command whose update handler disables it is not run.
 #pragma once
 
-#include <QRect>
-#include <functional>
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,55 +31,40 @@
 #include "platform/message.h"
 #include "platform/wnd.h"
 
-class QMainWindow;
-class QWidget;
+class QMenuBar;
 
 namespace plat {
 
 class CView;
 class CDocument;
-class CDocTemplate;
 class CStatusBar;
 class CToolBar;
 
-enum : DWORD {
-    FWS_ADDTOTITLE = 0x00008000,
-    WS_OVERLAPPEDWINDOW_FRAME = 0x00CF0000,
-};
-enum : int { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOWMINIMIZED = 2, SW_SHOWMAXIMIZED = 3, SW_SHOW = 5, SW_RESTORE = 9 };
-
-// What the template hands to a new frame: the view to make and the document.
-struct CCreateContext {
-    std::function<CView*()> newView;
-    CDocument* currentDoc = nullptr;
-    CDocTemplate* newDocTemplate = nullptr;
-};
-
-// The frame's creation parameters (the class library's CREATESTRUCT).
-struct FrameCreateStruct {
-    DWORD style = WS_OVERLAPPEDWINDOW_FRAME | FWS_ADDTOTITLE;
-    int x = 0, y = 0, cx = 0, cy = 0;  // 0 size: the frame's default
-    std::string title;
-    CCreateContext* context = nullptr;
-};
+constexpr DWORD FWS_ADDTOTITLE = 0x00008000;
+// Ids of the frame's children.
+enum : UINT { AFX_IDW_TOOLBAR = 59392, AFX_IDW_STATUS_BAR = 59393, AFX_IDW_PANE_FIRST = 59648 };
 
 class CFrameWnd : public CWnd, public CCmdTarget {
 public:
     CFrameWnd();
     ~CFrameWnd() override;
 
-    virtual BOOL PreCreateWindow(FrameCreateStruct& cs);
+    // Before creation: may change the style, position and size (cs.cx and
+    // cs.cy 0 give the default size).
+    virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
     // Creates the frame from the resources of `resourceId`; FALSE when
-    // WM_CREATE returned -1 (the window is gone again then).
-    virtual BOOL LoadFrame(UINT resourceId, DWORD style = WS_OVERLAPPEDWINDOW_FRAME | FWS_ADDTOTITLE,
+    // WM_CREATE returned -1.
+    virtual BOOL LoadFrame(UINT resourceId, DWORD style = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
                            CWnd* parent = nullptr, CCreateContext* context = nullptr);
+    // Makes the context's view as a child of the frame; nullptr when that fails.
+    CView* CreateView(CCreateContext* context, UINT id = AFX_IDW_PANE_FIRST);
 
     BOOL OnCmdMsg(UINT id, int code, CCmdUI* ui, bool probeOnly = false) override;
-    // Pre-translation of the message loop: accelerators of the frame.
-    virtual BOOL PreTranslateMessage(const Msg& msg);
+    // Accelerators of the frame, for keys of the frame and its children.
+    BOOL PreTranslateMessage(Msg* msg) override;
     // Updates tool bar buttons, status panes and menu items (idle).
     virtual void OnIdleUpdateCmdUI();
-    // Updates the items of one menu (before it is shown).
+    // Updates the items of one menu (before it is shown; WM_INITMENUPOPUP).
     void OnInitMenuPopup(CMenu* popup);
 
     CView* GetActiveView() const { return m_activeView; }
@@ -84,35 +74,19 @@ public:
     // Pane 0 of the status bar.
     void SetMessageText(const std::string& text);
     void SetMessageText(UINT stringId) { SetMessageText(LoadStringResource(stringId)); }
-    // Lays out bars and view after a change of size or bars.
+    // Lays out menu bar, bars and view after a change of size or bars.
     virtual void RecalcLayout(BOOL notify = TRUE);
+    // The views' initial update, the title, and showing the frame.
     void InitialUpdateFrame(CDocument* doc, BOOL makeVisible);
+    // Shows or hides the menu bar for the menu set with SetMenu.
+    void DrawMenuBar() override;
 
-    // --- Window -------------------------------------------------------------
-    void SetWindowText(const std::string& text);
-    std::string GetWindowText() const;
-    BOOL ShowWindow(int command);
-    void UpdateWindow();
-    BOOL IsWindowVisible() const;
-    BOOL IsZoomed() const;
-    BOOL IsIconic() const;
-    // Outer frame rectangle on the screen, and moving/sizing it.
-    QRect GetWindowRect() const;
-    BOOL MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
-    void DragAcceptFiles(BOOL accept = TRUE) { m_acceptFiles = accept != FALSE; }
-    CMenu* GetMenu() { return m_menu.IsLoaded() ? &m_menu : nullptr; }
-    void DrawMenuBar() {}
-    BOOL DestroyWindow() override;
-
-    // The window of the display: menu bar, bars and client.
-    QMainWindow* Window() const { return m_window; }
-    QWidget* ClientArea() const;
     const AccelTable* Accelerators() const { return m_accel ? &*m_accel : nullptr; }
+    QMenuBar* MenuBarWidget() const { return m_menuBarWidget; }  // for tests
 
     // --- For the bars -------------------------------------------------------
-    void AddStatusBar(CStatusBar* bar);
-    void AddToolBar(CToolBar* bar);
-    void RemoveBar(CWnd* bar);
+    void AddControlBar(CWnd* bar);
+    void RemoveControlBar(CWnd* bar);
 
     BOOL m_bAutoMenuEnable = TRUE;
     // Frames made by a template delete themselves when destroyed.
@@ -121,27 +95,30 @@ public:
 protected:
     BOOL OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     // WM_CREATE; the base creates the client view. 0, or -1 to abort.
-    virtual int OnCreate(FrameCreateStruct& cs);
-    virtual BOOL OnCreateClient(FrameCreateStruct& cs, CCreateContext* context);
+    int OnCreate(LPCREATESTRUCT cs) override;
+    virtual BOOL OnCreateClient(LPCREATESTRUCT cs, CCreateContext* context);
     // WM_CLOSE: the main window closes the program.
-    virtual void OnClose();
+    void OnClose() override;
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnSetFocus(CWnd* oldWnd) override;
     void OnDestroy() override;
     void PostNcDestroy() override;
     // Runs a command from a menu, a button or an accelerator.
-    virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
-    QMainWindow* m_window = nullptr;
-    DWORD m_style = 0;
-    CMenu m_menu;
+    void MakeMenuBar();
+    void ConnectMenuPrompts();
+
+    UINT m_resourceId = 0;
+    CMenu m_menuBar;
+    QMenuBar* m_menuBarWidget = nullptr;  // a child of the frame's widget
     std::optional<AccelTable> m_accel;
     CView* m_activeView = nullptr;
     CStatusBar* m_statusBar = nullptr;
     std::vector<CToolBar*> m_toolBars;
-    bool m_acceptFiles = false;
     std::string m_promptSaved;
     bool m_promptShown = false;
-    void ConnectMenuPrompts();
 };
 
 }  // namespace plat

@@ -7,10 +7,9 @@
 #include <QPointer>
 
 #include "platform/gui/app_resources.h"
+#include "platform/gui/bridge.h"
 #include "platform/gui/docview.h"
 #include "platform/message.h"
-#include "platform/text.h"
-#include "platform/wnd.h"
 
 namespace plat {
 
@@ -19,8 +18,6 @@ namespace {
 PopupMenuScript* g_popupScript = nullptr;
 
 constexpr const char* kCommandProperty = "platCommand";
-
-QString ToQt(const std::string& text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
 
 UINT StateOf(const QAction* a) {
     UINT state = 0;
@@ -45,7 +42,7 @@ void SetActionChecked(QAction* a, bool checked) {
 }
 
 QAction* AddCommandAction(QWidget* menu, UINT id, const std::string& text, HWND commandWindow) {
-    auto* action = new QAction(ToQt(text), menu);
+    auto* action = new QAction(ToQ(text), menu);
     action->setProperty(kCommandProperty, id);
     // Qt's own shortcuts stay off: accelerators are the frame's, and the
     // text after the tab only shows the key.
@@ -65,7 +62,7 @@ void ApplyCmdUI(QAction* action, const CCmdUI& ui) {
     if (ui.m_enabled && action->isEnabled() != *ui.m_enabled) action->setEnabled(*ui.m_enabled);
     if (ui.m_checked && action->isChecked() != (*ui.m_checked != 0)) SetActionChecked(action, *ui.m_checked != 0);
     if (ui.m_text) {
-        const QString text = ToQt(*ui.m_text);
+        const QString text = ToQ(*ui.m_text);
         if (action->text() != text) action->setText(text);
     }
 }
@@ -93,7 +90,7 @@ void CMenu::Fill(QWidget* menu, const std::vector<MenuItemTemplate>& items, HWND
             sep->setSeparator(true);
             menu->addAction(sep);
         } else if (item.kind == MenuItemTemplate::Popup) {
-            auto* sub = new QMenu(ToQt(item.text), menu);
+            auto* sub = new QMenu(ToQ(item.text), menu);
             Fill(sub, item.items, commandWindow);
             menu->addAction(sub->menuAction());
         } else {
@@ -185,7 +182,7 @@ QAction* CMenu::ItemAt(UINT item, UINT flags) const {
 
 std::string CMenu::GetMenuString(UINT item, UINT flags) const {
     const QAction* a = ItemAt(item, flags);
-    return a ? Utf8ToCp1252(a->text().toStdString()) : std::string();
+    return a ? FromQ(a->text()) : std::string();
 }
 
 UINT CMenu::CheckMenuItem(UINT item, UINT flags) {
@@ -212,10 +209,16 @@ UINT CMenu::GetMenuState(UINT item, UINT flags) const {
 BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* wnd) {
     auto* menu = qobject_cast<QMenu*>(m_widget);
     if (!menu) return FALSE;
+    // The owner sets the items' states first (a frame updates them from its command route).
+    if (wnd) {
+        const HWND owner = wnd->m_hWnd;
+        wnd->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(this), 0);
+        if (!IsWindow(owner)) return FALSE;
+    }
     UINT chosen = 0;
     if (g_popupScript) {
         std::vector<std::string> texts;
-        for (QAction* a : menu->actions()) texts.push_back(Utf8ToCp1252(a->text().toStdString()));
+        for (QAction* a : menu->actions()) texts.push_back(FromQ(a->text()));
         chosen = g_popupScript->Take(std::move(texts));
         if (chosen && !FindAction(chosen)) chosen = 0;
     } else {

@@ -1,92 +1,64 @@
 #include "platform/gui/statusbar.h"
 
-#include <QGuiApplication>
 #include <QPainter>
-#include <QPointer>
-#include <QScreen>
-#include <QStatusBar>
 #include <algorithm>
 
 #include "platform/gui/app_resources.h"
+#include "platform/gui/bridge.h"
+#include "platform/gui/controls.h"
 #include "platform/gui/docview.h"
 #include "platform/gui/frame.h"
-#include "platform/text.h"
+#include "platform/gui/gdi.h"
 
 namespace plat {
 
 namespace {
 
-constexpr int kMargin = 2;      // left of the first pane and right of the last
-constexpr int kGap = 2;         // between panes
-constexpr int kTextPad = 3;     // inside a pane, on each side of the text
-
-// The status bar's widget: paints the panes of its CStatusBar.
-class StatusWidget : public QStatusBar {
-public:
-    StatusWidget(CStatusBar* bar, QWidget* parent) : QStatusBar(parent), m_bar(bar) {
-        setSizeGripEnabled(false);
-        setMinimumHeight(fontMetrics().height() + 8);
-    }
-    void Detach() { m_bar = nullptr; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.fillRect(rect(), palette().window());
-        if (m_bar) m_bar->Paint(painter);
-    }
-
-private:
-    CStatusBar* m_bar;
-};
+constexpr int kMargin = 2;   // left of the first pane and right of the last
+constexpr int kGap = 2;      // between panes
+constexpr int kTextPad = 3;  // inside a pane, on each side of the text
 
 }  // namespace
 
 CStatusBar::CStatusBar() = default;
 
-CStatusBar::~CStatusBar() {
-    if (auto* w = static_cast<StatusWidget*>(Widget())) {
-        w->Detach();
-        delete w;
-    }
-    m_widget = nullptr;
-}
+CStatusBar::~CStatusBar() { DestroyWindow(); }
 
-QWidget* CStatusBar::Widget() const {
-    // The frame's window owns the widget and may have deleted it already.
-    return m_widget;
-}
-
-BOOL CStatusBar::Create(CFrameWnd* parent, DWORD, UINT) {
-    if (!parent || !parent->Window() || m_hWnd) return FALSE;
-    CreateMessageOnly();
-    auto* widget = new StatusWidget(this, nullptr);
-    m_widget = widget;
-    QObject::connect(widget, &QObject::destroyed, widget, [this] { m_widget = nullptr; });
-    parent->AddStatusBar(this);
+BOOL CStatusBar::Create(CWnd* parent, DWORD style, UINT id) {
+    if (!parent || m_hWnd) return FALSE;
+    m_barStyle = style & CBRS_ALL;
+    const std::string cls = AfxRegisterWndClass(0, IDC_ARROW, GetSysColorBrush(COLOR_BTNFACE));
+    if (!CreateEx(0, cls, "", (style & ~CBRS_ALL) | WS_CHILD, CRect(0, 0, 0, BarHeight()), parent, id)) return FALSE;
+    if (auto* frame = dynamic_cast<CFrameWnd*>(parent)) frame->AddControlBar(this);
     return TRUE;
 }
 
+int CStatusBar::BarHeight() const {
+    const QWidget* w = GetWidget();
+    const QFontMetrics metrics(w ? w->font() : QFont());
+    return metrics.height() + 8;
+}
+
 BOOL CStatusBar::SetIndicators(const UINT* ids, int count) {
-    if (!m_widget || count < 0 || (count > 0 && !ids)) return FALSE;
-    m_panes.clear();
-    const QFontMetrics metrics(m_widget->font());
+    if (!m_hWnd || count < 0 || (count > 0 && !ids)) return FALSE;
+    std::vector<Pane> panes;
+    CClientDC dc(this);
     for (int i = 0; i < count; ++i) {
         Pane pane;
         pane.id = ids[i];
         if (pane.id != ID_SEPARATOR) {
             const std::optional<std::string> text = FindStringResource(pane.id);
             if (!text) return FALSE;  // an indicator needs its string
-            pane.width = metrics.horizontalAdvance(QString::fromStdString(Cp1252ToUtf8(*text)));
+            pane.width = static_cast<int>(dc.GetTextExtent(*text).cx);
         } else {
             // No indicator: a quarter of the screen; the first one stretches.
-            const QScreen* screen = QGuiApplication::primaryScreen();
-            pane.width = (screen ? screen->geometry().width() : 800) / 4;
+            pane.width = GetSystemMetrics(SM_CXSCREEN) / 4;
             if (i == 0) pane.style |= SBPS_STRETCH | SBPS_NOBORDERS;
         }
-        m_panes.push_back(pane);
+        panes.push_back(pane);
     }
-    Relayout();
+    m_panes = std::move(panes);
+    Invalidate();
     return TRUE;
 }
 
@@ -114,7 +86,7 @@ void CStatusBar::SetPaneInfo(int index, UINT id, UINT style, int width) {
     p.id = id;
     p.style = style;
     p.width = std::max(0, width);
-    Relayout();
+    Invalidate();
 }
 
 UINT CStatusBar::GetPaneStyle(int index) const {
@@ -124,7 +96,7 @@ UINT CStatusBar::GetPaneStyle(int index) const {
 void CStatusBar::SetPaneStyle(int index, UINT style) {
     if (index < 0 || index >= GetCount()) return;
     m_panes[static_cast<size_t>(index)].style = style;
-    Relayout();
+    Invalidate();
 }
 
 std::string CStatusBar::GetPaneText(int index) const {
@@ -136,62 +108,90 @@ BOOL CStatusBar::SetPaneText(int index, const std::string& text, BOOL update) {
     Pane& p = m_panes[static_cast<size_t>(index)];
     if (p.text == text) return TRUE;
     p.text = text;
-    if (update && m_widget) m_widget->update(GetItemRect(index));
+    if (update) InvalidatePane(index);
     return TRUE;
 }
 
-QRect CStatusBar::GetItemRect(int index) const {
-    if (!m_widget || index < 0 || index >= GetCount()) return {};
-    // Fixed panes keep their width plus padding; the stretching pane takes
-    // what is left, but never less than its own width.
-    int fixed = 2 * kMargin;
-    for (const Pane& p : m_panes) fixed += ((p.style & SBPS_STRETCH) ? 0 : p.width + 2 * kTextPad) + kGap;
-    fixed -= kGap;
-    int stretchWidth = 0;
-    for (const Pane& p : m_panes)
-        if (p.style & SBPS_STRETCH) stretchWidth = std::max(p.width + 2 * kTextPad, m_widget->width() - fixed);
-    int x = kMargin;
-    const int top = 2;
-    const int height = m_widget->height() - 3;
-    for (int i = 0; i < GetCount(); ++i) {
-        const Pane& p = m_panes[static_cast<size_t>(i)];
-        const int w = (p.style & SBPS_STRETCH) ? stretchWidth : p.width + 2 * kTextPad;
-        if (i == index) return QRect(x, top, w, height);
-        x += w + kGap;
-    }
-    return {};
+void CStatusBar::InvalidatePane(int index) {
+    CRect r;
+    GetItemRect(index, &r);
+    if (!r.IsRectEmpty()) InvalidateRect(&r);
 }
 
-void CStatusBar::DrawItem(const StatusDrawItem&) {}
-
-void CStatusBar::Paint(QPainter& painter) {
-    const QPalette& pal = m_widget->palette();
+void CStatusBar::GetItemRect(int index, LPRECT rect) const {
+    if (!rect) return;
+    *rect = CRect();
+    if (index < 0 || index >= GetCount()) return;
+    CRect client;
+    GetClientRect(&client);
+    // Fixed panes keep their width plus padding; the stretching pane takes
+    // what is left, but never less than its own width.
+    int fixed = 2 * kMargin - kGap;
+    for (const Pane& p : m_panes) fixed += ((p.style & SBPS_STRETCH) ? 0 : p.width + 2 * kTextPad) + kGap;
+    int x = kMargin;
+    const int top = 2;
+    const int height = static_cast<int>(client.Height()) - 3;
     for (int i = 0; i < GetCount(); ++i) {
         const Pane& p = m_panes[static_cast<size_t>(i)];
-        const QRect r = GetItemRect(i);
-        if (!(p.style & SBPS_NOBORDERS)) {
-            // Sunken (or raised for SBPS_POPOUT) pane border.
-            const bool raised = (p.style & SBPS_POPOUT) != 0;
-            painter.setPen(raised ? pal.light().color() : pal.mid().color());
-            painter.drawLine(r.topLeft(), r.topRight());
-            painter.drawLine(r.topLeft(), r.bottomLeft());
-            painter.setPen(raised ? pal.mid().color() : pal.light().color());
-            painter.drawLine(r.bottomLeft(), r.bottomRight());
-            painter.drawLine(r.topRight(), r.bottomRight());
+        const int own = p.width + 2 * kTextPad;
+        const int w = (p.style & SBPS_STRETCH) ? std::max(own, static_cast<int>(client.Width()) - fixed) : own;
+        if (i == index) {
+            *rect = CRect(x, top, x + w, top + height);
+            return;
         }
-        const QRect inner = r.adjusted(1, 1, -1, -1);
+        x += w + kGap;
+    }
+}
+
+void CStatusBar::DrawItem(LPDRAWITEMSTRUCT) {}
+
+void CStatusBar::OnPaint() {
+    CPaintDC dc(this);
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(GetSysColor(COLOR_BTNTEXT));
+    for (int i = 0; i < GetCount(); ++i) {
+        const Pane& p = m_panes[static_cast<size_t>(i)];
+        CRect r;
+        GetItemRect(i, &r);
+        if (!(p.style & SBPS_NOBORDERS)) {
+            // Sunken pane border (raised for SBPS_POPOUT).
+            const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW), light = GetSysColor(COLOR_BTNHIGHLIGHT);
+            const bool raised = (p.style & SBPS_POPOUT) != 0;
+            dc.Draw3dRect(&r, raised ? light : shadow, raised ? shadow : light);
+        }
+        CRect inner = r;
+        inner.DeflateRect(1, 1);
         if (p.style & SBPS_OWNERDRAW) {
-            painter.save();
-            painter.setClipRect(inner);
-            DrawItem(StatusDrawItem{static_cast<UINT>(i), inner, &painter});
-            painter.restore();
+            DRAWITEMSTRUCT item;
+            item.CtlID = static_cast<UINT>(GetDlgCtrlID());
+            item.itemID = static_cast<UINT>(i);
+            item.hwndItem = m_hWnd;
+            item.hDC = &dc;
+            item.rcItem = inner;
+            // The pane's drawing stays inside the pane.
+            QPainter* painter = dc.Painter();
+            if (painter) {
+                painter->save();
+                painter->setClipRect(ToQRect(inner), Qt::IntersectClip);
+            }
+            DrawItem(&item);
+            if (painter) painter->restore();
         } else if (!(p.style & SBPS_DISABLED) && !p.text.empty()) {
-            painter.setPen(pal.windowText().color());
-            painter.drawText(inner.adjusted(kTextPad - 1, 0, -(kTextPad - 1), 0),
-                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                             QString::fromStdString(Cp1252ToUtf8(p.text)));
+            CRect text = inner;
+            text.DeflateRect(kTextPad - 1, 0);
+            dc.DrawText(p.text, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
         }
     }
+}
+
+void CStatusBar::OnSize(UINT type, int cx, int cy) {
+    CWnd::OnSize(type, cx, cy);
+    Invalidate();
+}
+
+void CStatusBar::OnDestroy() {
+    if (auto* frame = dynamic_cast<CFrameWnd*>(GetParent())) frame->RemoveControlBar(this);
+    CWnd::OnDestroy();
 }
 
 void CStatusBar::OnUpdateCmdUI(CCmdTarget* target, bool disableIfNoHandler) {
@@ -204,15 +204,11 @@ void CStatusBar::OnUpdateCmdUI(CCmdTarget* target, bool disableIfNoHandler) {
             const UINT style = *ui.m_enabled ? (p.style & ~SBPS_DISABLED) : (p.style | SBPS_DISABLED);
             if (style != p.style) {
                 p.style = style;
-                if (m_widget) m_widget->update(GetItemRect(i));
+                InvalidatePane(i);
             }
         }
         if (ui.m_text) SetPaneText(i, *ui.m_text);
     }
-}
-
-void CStatusBar::Relayout() {
-    if (m_widget) m_widget->update();
 }
 
 }  // namespace plat

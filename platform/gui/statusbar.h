@@ -1,31 +1,27 @@
-// CStatusBar: the frame's status bar, a row of panes with ids, widths,
-// styles and texts. Pane widths come from the text of each indicator's
-// string resource in the bar's font; a pane with SBPS_STRETCH (pane 0 when
-// its id is ID_SEPARATOR) takes the room that is left. An owner-drawn pane
-// (SBPS_OWNERDRAW) is drawn by DrawItem; a disabled pane shows no text.
-// Idle processing asks the frame's command route for each pane's state
-// (ON_UPDATE_COMMAND_UI with the pane's id): enable and text.
+// CStatusBar: the frame's status bar, a child window of the frame with a
+// row of panes with ids, widths, styles and texts. Pane widths come from the
+// text of each indicator's string resource in the bar's font; a pane with
+// SBPS_STRETCH (pane 0 when its id is ID_SEPARATOR) takes the room that is
+// left, but never less than its own width. An owner-drawn pane
+// (SBPS_OWNERDRAW) is drawn by DrawItem with the bar's drawing context; a
+// disabled pane shows no text. Idle processing asks the frame's command
+// route for each pane's state (ON_UPDATE_COMMAND_UI with the pane's id):
+// enable and text.
 #pragma once
 
-#include <QRect>
 #include <string>
 #include <vector>
 
+#include "platform/gui/frame.h"
 #include "platform/types.h"
 #include "platform/wnd.h"
 
-class QPainter;
-class QWidget;
-
 namespace plat {
 
-class CFrameWnd;
 class CCmdTarget;
 
 enum : UINT {
     ID_SEPARATOR = 0,
-    AFX_IDW_STATUS_BAR = 59393,
-    AFX_IDW_TOOLBAR = 59392,
     ID_INDICATOR_EXT = 59136,
     ID_INDICATOR_CAPS = 59137,
     ID_INDICATOR_NUM = 59138,
@@ -38,29 +34,21 @@ enum : UINT {
     SBPS_DISABLED = 0x04000000,
     SBPS_STRETCH = 0x08000000,
 };
-// Styles of control bars.
+// Styles of control bars, given with the window styles (WS_CHILD |
+// WS_VISIBLE | CBRS_TOP ...): the bar keeps the CBRS_ bits, the window the rest.
 enum : DWORD {
-    CBRS_ALIGN_TOP = 0x1000,
-    CBRS_ALIGN_BOTTOM = 0x4000,
-    CBRS_BORDER_BOTTOM = 0x0800,
-    CBRS_BORDER_TOP = 0x0200,
     CBRS_TOOLTIPS = 0x0010,
     CBRS_FLYBY = 0x0020,
-    CBRS_GRIPPER = 0x00400000,
     CBRS_SIZE_DYNAMIC = 0x0080,
+    CBRS_BORDER_TOP = 0x0200,
+    CBRS_BORDER_BOTTOM = 0x0800,
+    CBRS_ALIGN_TOP = 0x1000,
+    CBRS_ALIGN_BOTTOM = 0x4000,
+    CBRS_GRIPPER = 0x00400000,
+    CBRS_ALL = 0x0040FFFF,
     CBRS_TOP = CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM,
     CBRS_BOTTOM = CBRS_ALIGN_BOTTOM | CBRS_BORDER_TOP,
     TBSTYLE_FLAT = 0x0800,
-    WS_CHILD_BAR = 0x40000000,
-    WS_VISIBLE_BAR = 0x10000000,
-};
-
-// What an owner-drawn pane gets to draw with: the pane's index (the class
-// library's itemID), its rectangle in the bar and a painter on the bar.
-struct StatusDrawItem {
-    UINT itemID = 0;
-    QRect rcItem;
-    QPainter* painter = nullptr;
 };
 
 class CStatusBar : public CWnd {
@@ -68,10 +56,11 @@ public:
     CStatusBar();
     ~CStatusBar() override;
 
-    // Creates the bar at the bottom of the frame.
-    BOOL Create(CFrameWnd* parent, DWORD style = WS_CHILD_BAR | WS_VISIBLE_BAR | CBRS_BOTTOM,
-                UINT id = AFX_IDW_STATUS_BAR);
+    using CWnd::Create;
+    // Creates the bar at the bottom of the parent frame.
+    BOOL Create(CWnd* parent, DWORD style = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, UINT id = AFX_IDW_STATUS_BAR);
     // One pane per id; ID_SEPARATOR as the first id makes a stretching pane.
+    // FALSE when an indicator has no string resource.
     BOOL SetIndicators(const UINT* ids, int count);
 
     int GetCount() const { return static_cast<int>(m_panes.size()); }
@@ -83,17 +72,21 @@ public:
     void SetPaneStyle(int index, UINT style);
     std::string GetPaneText(int index) const;
     BOOL SetPaneText(int index, const std::string& text, BOOL update = TRUE);
-    // The pane's rectangle in the bar's client coordinates.
-    QRect GetItemRect(int index) const;
+    // The pane's rectangle in the bar's client coordinates (empty for no pane).
+    void GetItemRect(int index, LPRECT rect) const;
+    DWORD GetBarStyle() const { return m_barStyle; }
+    // The height the bar takes in the frame.
+    int BarHeight() const;
 
-    // Draws an owner-drawn pane; the base draws nothing.
-    virtual void DrawItem(const StatusDrawItem& item);
+    // Draws an owner-drawn pane (itemID: the pane's index); the base draws nothing.
+    virtual void DrawItem(LPDRAWITEMSTRUCT item);
     // Idle update of the panes through the target's command route.
     void OnUpdateCmdUI(CCmdTarget* target, bool disableIfNoHandler);
 
-    QWidget* Widget() const;
-    // Paints the bar (the widget's paint event calls it).
-    void Paint(QPainter& painter);
+protected:
+    void OnPaint() override;
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnDestroy() override;
 
 private:
     struct Pane {
@@ -102,9 +95,9 @@ private:
         int width = 0;
         std::string text;
     };
-    void Relayout();
+    void InvalidatePane(int index);
     std::vector<Pane> m_panes;
-    QWidget* m_widget = nullptr;
+    DWORD m_barStyle = 0;
 };
 
 }  // namespace plat

@@ -2,14 +2,14 @@
 
 #include <QAction>
 #include <QImage>
-#include <QMainWindow>
 #include <QPixmap>
 #include <QToolBar>
 
 #include "platform/gui/app_resources.h"
+#include "platform/gui/bridge.h"
 #include "platform/gui/docview.h"
 #include "platform/gui/frame.h"
-#include "platform/text.h"
+#include "platform/gui/gdi.h"
 
 namespace plat {
 
@@ -42,35 +42,33 @@ std::string CommandToolTip(UINT id) {
 
 CToolBar::CToolBar() = default;
 
-CToolBar::~CToolBar() { delete m_bar; }
+CToolBar::~CToolBar() { DestroyWindow(); }
 
-BOOL CToolBar::CreateEx(CFrameWnd* parent, DWORD, DWORD style, UINT) {
-    if (!parent || !parent->Window() || m_hWnd) return FALSE;
-    CreateMessageOnly();
-    m_barStyle = style;
-    m_frame = parent->GetSafeHwnd();
-    m_bar = new QToolBar;
+BOOL CToolBar::CreateEx(CWnd* parent, DWORD, DWORD style, UINT id) {
+    if (!parent || m_hWnd) return FALSE;
+    m_barStyle = style & CBRS_ALL;
+    const std::string cls = AfxRegisterWndClass(0, IDC_ARROW, GetSysColorBrush(COLOR_BTNFACE));
+    if (!CWnd::CreateEx(0, cls, "", (style & ~CBRS_ALL) | WS_CHILD, CRect(), parent, id)) return FALSE;
+    m_bar = new QToolBar(GetWidget());
     m_bar->setMovable((style & CBRS_GRIPPER) != 0);
     m_bar->setFloatable(false);
-    QObject::connect(m_bar, &QObject::destroyed, m_bar, [this] {
-        m_bar = nullptr;
-        m_items.clear();
-    });
-    parent->AddToolBar(this);
+    m_bar->show();
+    if (auto* frame = dynamic_cast<CFrameWnd*>(parent)) frame->AddControlBar(this);
     return TRUE;
 }
 
+int CToolBar::BarHeight() const { return m_bar ? m_bar->sizeHint().height() : 0; }
+
 BOOL CToolBar::LoadToolBar(UINT resourceId) {
     const ToolBarTemplate* bar = FindToolBarTemplate(resourceId);
-    const std::optional<std::string> bitmap = FindResourceData("BITMAP", resourceId);
-    if (!m_bar || !bar || !bitmap) return FALSE;
-    QImage strip;
-    if (!strip.loadFromData(reinterpret_cast<const uchar*>(bitmap->data()), static_cast<int>(bitmap->size()), "BMP"))
-        return FALSE;
+    CBitmap bitmap;
+    if (!m_bar || !bar || !bitmap.LoadBitmap(resourceId) || !bitmap.Image()) return FALSE;
+    const QImage& strip = *bitmap.Image();
     m_bar->clear();
     m_items.clear();
     m_bar->setIconSize(QSize(bar->width, bar->height));
     int image = 0;
+    const HWND owner = GetParent() ? GetParent()->m_hWnd : HWND_NONE;
     for (UINT id : bar->items) {
         if (id == 0) {
             m_bar->addSeparator();
@@ -81,15 +79,15 @@ BOOL CToolBar::LoadToolBar(UINT resourceId) {
         action->setIcon(QIcon(ButtonImage(strip, image++, bar->width, bar->height)));
         action->setProperty(kCommandProperty, id);
         const std::string tip = CommandToolTip(id);
-        if (m_barStyle & CBRS_TOOLTIPS) action->setToolTip(QString::fromStdString(Cp1252ToUtf8(tip)));
-        action->setText(QString::fromStdString(Cp1252ToUtf8(tip.empty() ? std::to_string(id) : tip)));
-        const HWND frame = m_frame;
-        QObject::connect(action, &QAction::triggered, action, [frame, id] {
-            plat::PostMessage(frame, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
+        if (m_barStyle & CBRS_TOOLTIPS) action->setToolTip(ToQ(tip));
+        action->setText(ToQ(tip.empty() ? std::to_string(id) : tip));
+        QObject::connect(action, &QAction::triggered, action, [owner, id] {
+            plat::PostMessage(owner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
         });
         m_bar->addAction(action);
         m_items.push_back(action);
     }
+    if (auto* frame = dynamic_cast<CFrameWnd*>(GetParent())) frame->RecalcLayout();
     return TRUE;
 }
 
@@ -124,6 +122,18 @@ void CToolBar::OnUpdateCmdUI(CCmdTarget* target, bool disableIfNoHandler) {
             if (a->isChecked() != on) a->setChecked(on);
         }
     }
+}
+
+void CToolBar::OnSize(UINT type, int cx, int cy) {
+    CWnd::OnSize(type, cx, cy);
+    if (m_bar) m_bar->setGeometry(0, 0, cx, cy);
+}
+
+void CToolBar::OnDestroy() {
+    if (auto* frame = dynamic_cast<CFrameWnd*>(GetParent())) frame->RemoveControlBar(this);
+    m_bar = nullptr;  // the window's widget takes it along
+    m_items.clear();
+    CWnd::OnDestroy();
 }
 
 }  // namespace plat

@@ -1,5 +1,4 @@
 #include <QImage>
-#include <QPainter>
 #include <string>
 #include <vector>
 
@@ -12,7 +11,9 @@
 #pragma GCC diagnostic pop
 
 #include "frame_support.h"
+#include "platform/gui/gdi.h"
 #include "platform/gui/picture.h"
+#include "platform/gui/resource.h"
 
 using namespace plat;
 
@@ -103,12 +104,19 @@ TEST_F(Pictures, GifAndJpegDecodeWithTheirSizesInHimetric) {
         EXPECT_EQ(MulDiv(hH, 96, 2540), c.h) << c.name;
 
         // Rendered upright and stretched into a rectangle twice its size.
-        QImage canvas(2 * c.w + 10, 2 * c.h + 10, QImage::Format_ARGB32);
-        canvas.fill(Qt::white);
-        {
-            QPainter painter(&canvas);
-            EXPECT_EQ(picture->Render(painter, 10, 10, 2 * c.w, 2 * c.h, 0, hH, wH, -hH), S_OK);
-        }
+        // onto a bitmap in a memory context.
+        const int cw = 2 * c.w + 10, ch = 2 * c.h + 10;
+        const std::vector<uint32_t> white(static_cast<size_t>(cw * ch), 0xFFFFFFFFu);
+        CBitmap bitmap;
+        ASSERT_TRUE(bitmap.CreateBitmap(cw, ch, 1, 32, white.data()));
+        CDC memory;
+        memory.CreateCompatibleDC(nullptr);
+        CBitmap* old = memory.SelectObject(&bitmap);
+        EXPECT_EQ(picture->Render(&memory, 10, 10, 2 * c.w, 2 * c.h, 0, hH, wH, -hH), S_OK);
+        memory.SelectObject(old);
+        memory.DeleteDC();
+        const QImage& canvas = *bitmap.Image();
+        EXPECT_EQ(picture->Render(nullptr, 0, 0, 1, 1, 0, hH, wH, -hH), E_INVALIDARG) << c.name;
         const QColor got = canvas.pixelColor(10 + c.w / 4, 10 + c.h);
         const QColor want(c.centre);
         EXPECT_NEAR(got.red(), want.red(), 12) << c.name;
@@ -139,6 +147,20 @@ TEST_F(Pictures, TruncatedAndForeignDataFailAsNoPicture) {
         std::unique_ptr<IPicture> picture = std::make_unique<IPicture>(QImage(1, 1, QImage::Format_ARGB32));
         EXPECT_EQ(OleLoadPicture(c.bytes.data(), c.bytes.size(), &picture), c.result) << c.name;
         EXPECT_FALSE(picture) << c.name;  // an earlier result never survives
+    }
+}
+
+TEST_F(Pictures, ThePicturesOfTheProgramsResourcesDecode) {
+    SetResourceProgram("conf");
+    struct Case {
+        const char* type;
+        int id;
+    };
+    for (const Case& c : {Case{"GIF", 241}, Case{"JPG", 259}}) {
+        std::string bytes;
+        ASSERT_TRUE(LoadResourceBytes(c.type, c.id, bytes)) << c.type << c.id;
+        std::unique_ptr<IPicture> picture;
+        EXPECT_EQ(OleLoadPicture(bytes.data(), bytes.size(), &picture), S_OK) << c.type << c.id;
     }
 }
 

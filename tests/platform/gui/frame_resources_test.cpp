@@ -3,13 +3,20 @@
 #include "platform/gui/accel.h"
 #include "platform/gui/app_resources.h"
 #include "platform/gui/docview.h"
+#include "platform/gui/resource.h"
 
 using namespace plat;
 
 namespace {
 
-class Resources : public ::testing::Test {
+// The parser on its own: the test program's embedded texts are read first
+// and use none of the ids checked here.
+class TextResources : public ::testing::Test {
 protected:
+    void SetUp() override {
+        SetResourceProgram("test");
+        ClearTextResources();
+    }
     void TearDown() override { ClearTextResources(); }
 };
 
@@ -48,7 +55,7 @@ TOOLBAR 129 16 15
 END
 )";
 
-TEST_F(Resources, ParsesEveryKindOfResource) {
+TEST_F(TextResources, ParsesEveryKindOfResource) {
     std::string error;
     ASSERT_TRUE(AddResourceText(kText, &error)) << error;
 
@@ -88,7 +95,20 @@ TEST_F(Resources, ParsesEveryKindOfResource) {
     EXPECT_EQ(bar->items, (std::vector<UINT>{32772, 0, 32812}));
 }
 
-TEST_F(Resources, MalformedTextIsRefusedWithItsLineAndAddsNothing) {
+TEST_F(TextResources, TheProgramsEmbeddedTextsComeFirstAndAddedTextsReplaceThem) {
+    EXPECT_EQ(LoadStringResource(57344), "Frame Test");  // res/test/frame.rc.txt
+    ASSERT_NE(FindMenuTemplate(127), nullptr);
+    ASSERT_TRUE(AddResourceText("STRINGTABLE\n 57344 \"Replaced\"\nEND\n"));
+    EXPECT_EQ(LoadStringResource(57344), "Replaced");
+    EXPECT_NE(FindMenuTemplate(127), nullptr);  // the rest stays
+    ClearTextResources();
+    EXPECT_EQ(LoadStringResource(57344), "Frame Test");
+    // Another resource program: its own texts only.
+    SetResourceProgram("conf");
+    EXPECT_NE(LoadStringResource(57344), "Frame Test");
+}
+
+TEST_F(TextResources, MalformedTextIsRefusedWithItsLineAndAddsNothing) {
     struct Case {
         const char* text;
         const char* line;

@@ -1,45 +1,19 @@
-// Shared set-up of the frame tests: one Qt application for the process,
-// the virtual clock, an empty message core and resource registry.
+// Shared set-up of the frame tests: the GUI test fixture (virtual clock,
+// fresh message core joined to Qt, the "test" program's resources) with the
+// text resources forgotten before and after each test.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <QApplication>
-#include <cstdlib>
-#include <string>
-
-#include "platform/clock.h"
 #include "platform/gui/app_resources.h"
-#include "platform/message.h"
-#include "platform/thread.h"
+#include "tests/platform/gui/guitest.h"
 
-inline QApplication& TestQtApp() {
-    static int argc = 1;
-    static char name[] = "frame_tests";
-    static char* argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
-class FrameTest : public ::testing::Test {
+class FrameTest : public plat::test::GuiTest {
 protected:
     void SetUp() override {
-        TestQtApp();
-        plat::UseVirtualClock();
-        plat::SetGuiThread();
-        plat::ResetMessageCore();
-        plat::SetEventLoopHooks({[] { QCoreApplication::processEvents(); }, {}, {}});
+        GuiTest::SetUp();
         plat::ClearTextResources();
     }
     void TearDown() override {
-        plat::ResetMessageCore();
         plat::ClearTextResources();
-        plat::UseRealClock();
-    }
-    static std::string OutputDir() {
-        const char* dir = std::getenv("KVR_TEST_OUTPUT");
-        return dir && dir[0] ? dir : KVR_TEST_OUTPUT_DEFAULT;
+        GuiTest::TearDown();
     }
 };
-

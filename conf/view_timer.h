@@ -1,0 +1,92 @@
+// The steps of the main view's timer 1: the gate at the top of every tick,
+// the identification sequence, the running tick around
+// KVComFile::CheckOutMessages and the next period. The view's OnTimer keeps
+// the window handling (killing and starting the timer, the Modbus reset
+// window, the message box) and asks these functions what to do.
+#pragma once
+
+#include <optional>
+#include <string>
+
+constexpr int kTimerId = 1;
+constexpr int kIdentifyPeriodMs = 500;   // a tick while identifying
+constexpr int kIdentifiedGapMs = 200;    // from a found mode to the first running tick
+constexpr int kEvaluationStep = 5;       // the identification step that is evaluated
+constexpr int kIdentifiedStep = 6;       // steps from here on: the device is identified
+constexpr int kKeepAliveTicks = 15;      // ticks between keep-alive queries at the least
+constexpr int kModbusBurstEvery = 5;     // identification ticks from one blank burst to the next
+constexpr int kModbusBurstBlanks = 10;   // single blanks of one burst, 1 ms apart
+extern const char* const kWakeText;           // "?XZM!"
+extern const char* const kLineEndText;        // CR LF
+extern const char* const kIdentifyText;       // "?XXU,M!"
+extern const char* const kAddressQueryCode;   // "?": the address query and the keep-alive
+extern const char* const kForceAsciiQuestion; // "Unable to identify device communication mode.\nForce ASCII polling mode in use?"
+
+// First step of every tick, after the tick counter was incremented.
+struct TickGate {
+    bool skip = false;           // cancel the four polling families, tick counter 0, return
+    bool cancelPolling = false;  // cancel the four polling families, then go on
+};
+TickGate GateTick(bool programming, bool linkOwnedByUpdate, bool managerOpen);
+
+// One identification tick (step 5 or less).
+struct IdentifyInput {
+    int step = 0;                // the engine's identification step
+    bool portOpen = false;
+    bool modbusWindow = false;   // the Modbus reset window exists
+    bool modbusDone = false;     // ... and its Cancel was pressed
+    int burstCounter = 0;
+    std::string address;         // as parsed so far
+    std::string protocol;
+    bool protocolValid = false;  // KVComFile::IsValidProtocol(protocol)
+};
+struct IdentifyTick {
+    bool closeModbusWindow = false;  // destroy the Modbus reset window and forget it
+    bool sendBlankBurst = false;     // kModbusBurstBlanks single blanks, 1 ms apart, before anything else
+    int burstCounter = 0;            // the burst counter's new value
+    bool connect = false;            // KVComFile::Connect with the view (no port open); the engine sets the step
+    bool cancelPolling = false;      // cancel the four polling families before the write
+    bool clearIdentity = false;      // address and protocol letter to empty text before the write
+    std::string write;               // text for KVComFile::WriteWithTimeout; empty: nothing
+    bool askForceAscii = false;      // ask kForceAsciiQuestion (Yes/No), then write ForceAsciiText(yes)
+    int step = 0;                    // the identification step to store (unless connect)
+    int periodMs = kIdentifyPeriodMs;  // start timer 1 with it
+};
+IdentifyTick PlanIdentifyTick(const IdentifyInput& in);
+// The text written after the question: Yes sets polled ASCII, No asks again.
+std::string ForceAsciiText(bool yes);
+
+// The running tick up to KVComFile::CheckOutMessages.
+struct RunningTick {
+    bool connect = false;             // no port open: KVComFile::Connect, nothing else
+    std::string activeCommandLine;    // protocol-log line (log it through ActiveCommandLog)
+    bool queueAddressQuery = false;   // QueueCommand("VIEW", view, 0, OMK_SEND_ONCE, 0, "?")
+    bool startReadout = false;        // StartReadout("VIEW", view)
+    bool tickReplyTimer = false;      // KVComFile::TickTimer
+    bool checkOutMessages = false;    // then KVComFile::CheckOutMessages once
+};
+RunningTick PlanRunningTick(bool portOpen, bool waiting, const std::string& lastCode, const std::string& address,
+                            bool readoutActive);
+
+// After KVComFile::CheckOutMessages returned result.
+struct AfterCheck {
+    bool queueKeepAlive = false;     // tick counter 0, QueueCommand("VIEW", view, 0, OMK_SEND_ONCE, 0, "?")
+    bool closeModbusWindow = false;  // the device answers: the Modbus reset window goes
+};
+AfterCheck PlanAfterCheck(int result, int tickCounter, bool modbusWindow);
+
+// The running phase's next period: the reply time unit of the baud rate;
+// 100 ms with the link up in fast mode; 1000 ms in "Q" with the link up and
+// an answer awaited (the last rule wins). waiting: after CheckOutMessages.
+int NextRunningPeriodMs(int replyTimeoutMs, bool connected, bool fastMode, const std::string& protocol, bool waiting);
+
+// The "Active command" lines of the running tick go into the protocol log
+// only when they differ from the line logged before, not on every tick.
+class ActiveCommandLog {
+public:
+    // The line to log now, or nothing when it repeats the last one.
+    std::optional<std::string> Filter(const std::string& line);
+
+private:
+    std::string m_last;
+};

@@ -1,0 +1,369 @@
+// Internal to the platform: the Qt widgets behind our windows and the
+// translation of Qt events into the class library's messages.
+//
+// Every widget of ours is a Bridged<QtClass>: its event handlers build the
+// matching message (WM_KEYDOWN and WM_CHAR, mouse messages, WM_PAINT,
+// WM_SETFOCUS, WM_SIZE, WM_CLOSE ...), run the input filters (the message
+// core's filter, then PreTranslateMessage of the window and its parents) and
+// send the message to the window's CWnd. The CWnd's default handling of the
+// message (DefWindowProc) runs the Qt class's own handler: a control that
+// does not call its base handler keeps Qt from seeing the event.
+#pragma once
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/gui/gdi.h"
+#include "platform/wnd.h"
+
+namespace plat {
+
+// Text into Qt (8-bit Windows-1252 to UTF-16) and back.
+QString ToQ(const std::string& text);
+std::string FromQ(const QString& text);
+QColor ToQColor(COLORREF c);
+COLORREF FromQColor(const QColor& c);
+QRect ToQRect(const RECT& r);
+CRect FromQRect(const QRect& r);
+
+enum class Kind { Generic, Static, Button, Edit, Combo, ListBox, ListView, Slider, UpDown, Progress };
+
+// Reaches the private parts of CWnd for the platform's own code.
+struct WindowAccess {
+    static QWidget*& Widget(CWnd* w) { return w->m_widget; }
+    static WidgetBridge*& Bridge(CWnd* w) { return w->m_bridge; }
+    static std::string& ClassName(CWnd* w) { return w->m_className; }
+    static DWORD& Style(CWnd* w) { return w->m_style; }
+    static DWORD& ExStyle(CWnd* w) { return w->m_exStyle; }
+    static int& Id(CWnd* w) { return w->m_id; }
+    static CFont*& Font(CWnd* w) { return w->m_font; }
+    static HWND& Parent(CWnd* w) { return w->m_parent; }
+    static std::vector<HWND>& Children(CWnd* w) { return w->m_children; }
+    static std::vector<std::unique_ptr<CWnd>>& Owned(CWnd* w) { return w->m_owned; }
+    static CSize& BaseUnits(CWnd* w) { return w->m_dlgBaseUnits; }
+};
+
+struct WidgetBridge {
+    virtual ~WidgetBridge() = default;
+    HWND hwnd;  // the window this widget shows; empty once the window is gone
+    Kind kind = Kind::Generic;
+    int quiet = 0;             // > 0 while the platform changes the control: no notifications
+    bool inPaint = false;      // inside a paint event (CPaintDC may paint)
+    QRect paintRect;
+    QKeyEvent* currentKey = nullptr;      // the Qt event behind the key message being handled
+    QMouseEvent* currentMouse = nullptr;  // the Qt event behind the mouse message being handled
+    QPaintEvent* currentPaint = nullptr;
+    QFocusEvent* currentFocus = nullptr;
+    bool nativeScrollApplied = false;     // a WM_HSCROLL/WM_VSCROLL whose action Qt has done already
+
+    virtual QWidget* Widget() = 0;
+    virtual void NativeKey(QKeyEvent* e) = 0;
+    virtual void NativeMouse(QMouseEvent* e) = 0;
+    virtual void NativePaint(QPaintEvent* e) = 0;
+    virtual void NativeFocus(QFocusEvent* e) = 0;
+    // The default handling of a message that depends on the kind of control;
+    // false when the kind has none.
+    virtual bool KindDefault(UINT msg, WPARAM w, LPARAM l, LRESULT* result);
+
+    // The window text as the class library sees it (8-bit).
+    virtual void SetText(const std::string& text);
+    virtual std::string GetText();
+    std::string windowText;  // the text of windows that show none (or as a caption)
+    // Sends WM_CTLCOLOR* to the parent and applies the brush and colours it
+    // gives; true when the caller should fill the background with `fill`.
+    bool ControlColors(int ctlColor, QColor& fill);
+    bool customPalette = false;
+    // Runs Qt's handling of the key or mouse message (the event behind it,
+    // or one made from the message).
+    void DeliverNativeKey(UINT msg, WPARAM w, LPARAM l);
+    void DeliverNativeMouse(UINT msg, WPARAM w, LPARAM l);
+    bool nativeKeyDone = false;
+
+    CWnd* Wnd() const { return WindowFromHandle(hwnd); }
+    // The widget that receives mouse input and paints (a scroll area's viewport).
+    virtual QWidget* InputWidget() { return Widget(); }
+    // Client (0, 0) in the widget's coordinates.
+    QPoint ClientOrigin();
+
+    // The default handling of every message (CWnd::DefWindowProc).
+    LRESULT DefaultProc(UINT msg, WPARAM w, LPARAM l);
+
+    // Event entry points of the Bridged handlers.
+    bool OnEvent(QEvent* e);  // true when the event was handled here
+    void OnKey(QKeyEvent* e);
+    void OnMouse(QMouseEvent* e);
+    void OnPaint(QPaintEvent* e);
+    void OnFocus(QFocusEvent* e);
+    void OnResize();
+    void OnMove();
+    void OnClose(QCloseEvent* e);
+    bool OnDrop(QDropEvent* e);
+
+    // Notifications to the parent window.
+    LRESULT Command(int code);
+    LRESULT Notify(UINT code, NMHDR* hdr = nullptr);
+    LRESULT Scroll(bool vertical, int code, int pos);
+};
+
+// Counts the event handlers of ours that run, so that a widget destroyed
+// inside its own handler is deleted only once the handlers have returned.
+struct EventScope {
+    EventScope();
+    ~EventScope();
+    EventScope(const EventScope&) = delete;
+    EventScope& operator=(const EventScope&) = delete;
+};
+void ScheduleWidgetDelete(QWidget* widget);
+void DeletePendingWidgets();  // called by the event-loop hook
+
+// The input filters: the message core's filter, then PreTranslateMessage of
+// the target window and its parents up to the top-level window.
+bool PreTranslateInput(Msg& msg);
+
+// Keys.
+UINT VkFromQtKey(int key);
+int QtKeyFromVk(UINT vk);
+// The keyboard modifiers of the input being handled (GetKeyState).
+void SetInputModifiers(Qt::KeyboardModifiers m);
+Qt::KeyboardModifiers InputModifiers();
+
+template <class Base>
+class Bridged : public Base, public WidgetBridge {
+public:
+    template <class... A>
+    explicit Bridged(A&&... args) : Base(std::forward<A>(args)...) {}
+    QWidget* Widget() override { return this; }
+    void NativeKey(QKeyEvent* e) override {
+        if (e->type() == QEvent::KeyPress) Base::keyPressEvent(e);
+        else Base::keyReleaseEvent(e);
+    }
+    void NativeMouse(QMouseEvent* e) override {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress: Base::mousePressEvent(e); break;
+        case QEvent::MouseButtonRelease: Base::mouseReleaseEvent(e); break;
+        case QEvent::MouseButtonDblClick: Base::mouseDoubleClickEvent(e); break;
+        default: Base::mouseMoveEvent(e); break;
+        }
+    }
+    void NativePaint(QPaintEvent* e) override { Base::paintEvent(e); }
+    void NativeFocus(QFocusEvent* e) override {
+        if (e->type() == QEvent::FocusIn) Base::focusInEvent(e);
+        else Base::focusOutEvent(e);
+    }
+
+protected:
+    bool event(QEvent* e) override {
+        if (OnEvent(e)) {
+            e->accept();  // a key handled here never goes on to the parent widget
+            return true;
+        }
+        return Base::event(e);
+    }
+    void keyPressEvent(QKeyEvent* e) override { OnKey(e); }
+    void keyReleaseEvent(QKeyEvent* e) override { OnKey(e); }
+    void mousePressEvent(QMouseEvent* e) override {
+        OnMouse(e);
+        e->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        OnMouse(e);
+        e->accept();
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        OnMouse(e);
+        e->accept();
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        OnMouse(e);
+        e->accept();
+    }
+    void paintEvent(QPaintEvent* e) override { OnPaint(e); }
+    void focusInEvent(QFocusEvent* e) override { OnFocus(e); }
+    void focusOutEvent(QFocusEvent* e) override { OnFocus(e); }
+    void resizeEvent(QResizeEvent* e) override {
+        Base::resizeEvent(e);
+        OnResize();
+    }
+    void moveEvent(QMoveEvent* e) override {
+        Base::moveEvent(e);
+        OnMove();
+    }
+    void closeEvent(QCloseEvent* e) override { OnClose(e); }
+    bool focusNextPrevChild(bool) override { return false; }  // Tab is the dialog's business
+};
+
+// --- The widgets --------------------------------------------------------------
+
+// Plain windows, dialogs, property pages and views: paint through WM_PAINT
+// after WM_ERASEBKGND. A WS_EX_CLIENTEDGE window has a sunken 2-pixel border
+// outside its client area.
+class GenericWidget : public Bridged<QFrame> {
+public:
+    explicit GenericWidget(QWidget* parent, Qt::WindowFlags flags) : Bridged<QFrame>(parent, flags) {}
+    CBrush* background = nullptr;  // class background; null: not erased
+    bool dialogBackground = false;  // erase with the dialog colour
+};
+
+class StaticWidget : public Bridged<QLabel> {
+public:
+    using Bridged<QLabel>::Bridged;
+    bool KindDefault(UINT msg, WPARAM w, LPARAM l, LRESULT* result) override;
+    void SetText(const std::string& text) override;
+    std::string GetText() override { return windowText; }
+    DWORD style = 0;
+    CBitmap* bitmap = nullptr;   // SS_BITMAP picture (not owned)
+    std::unique_ptr<CBitmap> ownBitmap;  // a template's bitmap resource
+};
+
+class PushButtonWidget : public Bridged<QPushButton> {
+public:
+    using Bridged<QPushButton>::Bridged;
+    bool KindDefault(UINT msg, WPARAM w, LPARAM l, LRESULT* result) override;
+    void SetText(const std::string& text) override;
+    std::string GetText() override;
+    bool isDefault = false;
+};
+
+class CheckBoxWidget : public Bridged<QCheckBox> {
+public:
+    using Bridged<QCheckBox>::Bridged;
+    bool KindDefault(UINT msg, WPARAM w, LPARAM l, LRESULT* result) override;
+    void SetText(const std::string& text) override;
+    std::string GetText() override;
+    bool automatic = true;
+
+protected:
+    void nextCheckState() override {
+        if (automatic) QCheckBox::nextCheckState();
+    }
+};
+
+class RadioWidget : public Bridged<QRadioButton> {
+public:
+    using Bridged<QRadioButton>::Bridged;
+    bool KindDefault(UINT msg, WPARAM w, LPARAM l, LRESULT* result) override;
+    void SetText(const std::string& text) override;
+    std::string GetText() override;
+    bool automatic = true;
+
+protected:
+    void nextCheckState() override;
+};
+
+class GroupBoxWidget : public Bridged<QGroupBox> {
+public:
+    using Bridged<QGroupBox>::Bridged;
+    bool KindDefault(UINT msg, WPARAM w, LPARAM l, LRESULT* result) override;
+    void SetText(const std::string& text) override;
+    std::string GetText() override;
+};
+
+class LineEditWidget : public Bridged<QLineEdit> {
+public:
+    using Bridged<QLineEdit>::Bridged;
+    bool KindDefault(UINT msg, WPARAM w, LPARAM l, LRESULT* result) override;
+    void SetText(const std::string& text) override;
+    std::string GetText() override;
+    DWORD style = 0;
+};
+
+class TextEditWidget : public Bridged<QPlainTextEdit> {
+public:
+    using Bridged<QPlainTextEdit>::Bridged;
+    bool KindDefault(UINT msg, WPARAM w, LPARAM l, LRESULT* result) override;
+    void SetText(const std::string& text) override;
+    std::string GetText() override;
+    QWidget* InputWidget() override { return viewport(); }
+    DWORD style = 0;
+};
+
+class ComboWidget : public Bridged<QComboBox> {
+public:
+    using Bridged<QComboBox>::Bridged;
+    bool KindDefault(UINT msg, WPARAM w, LPARAM l, LRESULT* result) override;
+    void SetText(const std::string& text) override;
+    std::string GetText() override;
+    void showPopup() override;
+    void hidePopup() override;
+    DWORD style = 0;
+};
+
+class ListBoxWidget : public Bridged<QListWidget> {
+public:
+    using Bridged<QListWidget>::Bridged;
+    bool KindDefault(UINT msg, WPARAM w, LPARAM l, LRESULT* result) override;
+    QWidget* InputWidget() override { return viewport(); }
+    DWORD style = 0;
+};
+
+class ListViewWidget : public Bridged<QTreeWidget> {
+public:
+    using Bridged<QTreeWidget>::Bridged;
+    bool KindDefault(UINT msg, WPARAM w, LPARAM l, LRESULT* result) override;
+    QWidget* InputWidget() override { return viewport(); }
+    DWORD style = 0;
+    DWORD exStyle = 0;  // LVS_EX_ styles
+};
+
+class SliderWidget : public Bridged<QSlider> {
+public:
+    using Bridged<QSlider>::Bridged;
+    bool KindDefault(UINT msg, WPARAM w, LPARAM l, LRESULT* result) override;
+    void DrawTicks();
+    DWORD style = 0;
+    std::vector<int> tics;  // positions of tick marks between the ends (SetTic)
+    int ticFreq = 0;        // a mark every n positions (SetTicFreq), 0: none
+    bool dragged = false;
+};
+
+class UpDownWidget : public Bridged<QWidget> {
+public:
+    explicit UpDownWidget(QWidget* parent, DWORD style);
+    bool KindDefault(UINT msg, WPARAM w, LPARAM l, LRESULT* result) override;
+    void Step(int delta);  // one click of an arrow: UDN_DELTAPOS, then the scroll message
+    DWORD style = 0;
+    int lower = 0;
+    int upper = 100;
+    int pos = 0;
+    HWND buddy;
+    QToolButton* up = nullptr;
+    QToolButton* down = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+};
+
+class ProgressWidget : public Bridged<QProgressBar> {
+public:
+    using Bridged<QProgressBar>::Bridged;
+    int step = 10;
+};
+
+// Makes the widget of a window class for `wnd` (see CWnd::CreateEx).
+QWidget* MakeWidget(CWnd* wnd, const std::string& className, DWORD style, DWORD exStyle, QWidget* parentWidget);
+// The widget of a window as its bridge (nullptr for message-only windows).
+WidgetBridge* BridgeOf(const CWnd* wnd);
+template <class W>
+W* WidgetAs(const CWnd* wnd) {
+    return wnd ? dynamic_cast<W*>(BridgeOf(wnd)) : nullptr;
+}
+// The CWnd shown by a widget (nullptr when none).
+CWnd* WndOfWidget(const QWidget* widget);
+
+}  // namespace plat

@@ -1,0 +1,112 @@
+#include "platform/gui/guiinit.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+
+#include "platform/gui/bridge.h"
+#include "platform/message.h"
+#include "platform/msgbox.h"
+#include "platform/thread.h"
+
+namespace plat {
+
+namespace {
+
+std::atomic<bool> g_sendQueued{false};
+
+void ProcessQtEvents() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    DeletePendingWidgets();
+}
+
+void WaitQtEvents(int64_t timeoutMs) {
+    QTimer timer;  // wakes the wait at the time-out; its event is all it does
+    if (timeoutMs >= 0) {
+        timer.setSingleShot(true);
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.start(static_cast<int>(std::min<int64_t>(timeoutMs, 24LL * 3600 * 1000)));
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    DeletePendingWidgets();
+}
+
+void WakeQt() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    // Queued to Qt so that a Qt loop of its own (a message box) handles the
+    // send too; at most one such call waits at a time.
+    if (!g_sendQueued.exchange(true)) {
+        QMetaObject::invokeMethod(
+            app,
+            [] {
+                g_sendQueued = false;
+                HandleSentMessages();
+            },
+            Qt::QueuedConnection);
+    }
+    if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance(app->thread())) d->wakeUp();
+}
+
+int ShowQtMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
+    CWnd* ownerWnd = WindowFromHandle(owner);
+    if (!ownerWnd) ownerWnd = AfxGetMainWnd();
+    QWidget* parent = ownerWnd && ownerWnd->GetWidget() ? ownerWnd->GetWidget()->window() : QApplication::activeWindow();
+    QMessageBox box(parent);
+    box.setWindowTitle(ToQ(caption));
+    box.setText(ToQ(text));
+    switch (type & MB_ICONMASK) {
+    case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONASTERISK: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    struct Button {
+        QMessageBox::StandardButton qt;
+        int id;
+    };
+    std::vector<Button> buttons;
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL: buttons = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
+    case MB_ABORTRETRYIGNORE: buttons = {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}}; break;
+    case MB_YESNOCANCEL: buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}}; break;
+    case MB_YESNO: buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
+    case MB_RETRYCANCEL: buttons = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}; break;
+    default: buttons = {{QMessageBox::Ok, IDOK}}; break;
+    }
+    QMessageBox::StandardButtons set;
+    for (const Button& b : buttons) set |= b.qt;
+    box.setStandardButtons(set);
+    const size_t def = (type & MB_DEFBUTTON3) ? 2 : (type & MB_DEFBUTTON2) ? 1 : 0;
+    if (def < buttons.size()) box.setDefaultButton(buttons[def].qt);
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    for (const Button& b : buttons)
+        if (clicked == box.button(b.qt)) return b.id;
+    // Closed without a button: Cancel where there is one, else the only button.
+    for (const Button& b : buttons)
+        if (b.id == IDCANCEL) return IDCANCEL;
+    return buttons.size() == 1 ? buttons.front().id : IDNO;
+}
+
+}  // namespace
+
+void InitGui() {
+    SetGuiThread();
+    // The programs end by PostQuitMessage; a closed last window must not end
+    // Qt's loops (a message box's among them).
+    QApplication::setQuitOnLastWindowClosed(false);
+    EventLoopHooks hooks;
+    hooks.processEvents = ProcessQtEvents;
+    hooks.waitEvents = WaitQtEvents;
+    hooks.wake = WakeQt;
+    SetEventLoopHooks(std::move(hooks));
+    SetMessageBoxPresenter(ShowQtMessageBox);
+}
+
+}  // namespace plat

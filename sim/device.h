@@ -1,0 +1,209 @@
+// The device simulator's core: the weather transmitter's side of the serial
+// line, without threads or clocks of its own. A transport feeds it the bytes
+// that the program writes, with the current time in ms, takes the bytes that
+// are due with Poll and asks NextWakeMs when to call again; the device paces
+// its output at the line's baud rate.
+//
+// What the device does (all answers end in CR LF):
+// - Requests end at "!", CR or LF; blanks in front are skipped. A request
+//   begins with "?" (any address) or the device's address; others are for
+//   another device and are ignored, and so is every request the device does
+//   not know, with a wrong CRC or checksum, or with a wrong device id.
+// - "?" (also "?*00") and the bare address are answered with the address.
+// - "?XZM" resets the device: it ignores the line for 300 ms and then sends
+//   the start-up text "TX,Start-up" (in NMEA a TXT sentence).
+// - Settings: "?XU" answers every property in the device's order
+//   ("0XU,A=0,B=19200,..."); "?XU,A,M" the named ones; "?XU,M=A" sets and
+//   answers the named properties with their new values. The extended form
+//   "?XXU..." is answered as "0XXU,...". Selection and option strings are
+//   answered as two halves joined by "&". Factory commands (second letter
+//   "F") take assignments only behind "w=" and the device id, the last four
+//   characters of ("XF", "n"). A changed address or mode takes effect after
+//   the answer, which still goes out from the old address in the old form.
+// - The CRC form: a request whose code begins with a lower-case letter
+//   carries three CRC characters, which are checked; its answer, and every
+//   answer in the CRC modes "p" and "a", has a lower-case first letter of
+//   its code ("0xU,...", "0r1,...") and three CRC characters at the end.
+// - Data: "?R1" to "?R5" and "?R0" (composite) answer the fields selected by
+//   the selection strings; a message without fields is not sent.
+// - Modes (("XU", "M")): P, p polled; A, a send R1 to R5 at the intervals
+//   ("WU" ... "SU", "I") and R0 at ("XU", "I"); N sends the same as NMEA
+//   sentences, Q only answers "$--WIQ,XDR*2D" and "$--WIQ,MWV*2F" (and sends
+//   the composite sentence at ("XU", "I")); S and R speak SDI-12: settings
+//   only in the "?X" form, changes acknowledged with the bare address,
+//   "?M!" / "?MC1!".."?MC4!" measurements ("atttn", the service request
+//   "a" after ttt seconds, "?D0!"... data answers of at most 35 characters
+//   of values, with CRC for MC), in R also "?R!" and "?R1!".."?R4!"
+//   continuous measurements; T streams the test readings that ("XU", "T")
+//   selects; "M" (Modbus RTU) answers no text at all until a power cycle
+//   followed by blanks.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "sim/table.h"
+
+struct SimConfig {
+    char address = '0';
+    char mode = 'P';  // communication mode letter
+    int baud = 19200;
+    // The command dictionary; empty or unreadable gives the built-in table.
+    std::string dictionaryPath = SimDefaultDictionaryPath();
+    // Time from the end of a request to the start of its answer.
+    int64_t replyDelayMs = 10;
+};
+
+class SimDevice {
+public:
+    explicit SimDevice(const SimConfig& config = {}, int64_t nowMs = 0);
+
+    // --- The line ----------------------------------------------------------
+    // Bytes written by the program, arriving at nowMs.
+    void OnHostBytes(std::string_view bytes, int64_t nowMs);
+    // The line settings of the program's port; the output is paced by them.
+    void OnLineSettings(int baud, int dataBits, char parity, int stopBits);
+    // Without pacing every line is due whole at the moment it is ready (for
+    // a transport that paces the bytes itself).
+    void SetPaced(bool paced);
+    // The bytes that have reached the program by nowMs (time only moves on).
+    std::string Poll(int64_t nowMs);
+    // When the next byte is due or the device acts by itself; -1 for never.
+    int64_t NextWakeMs() const;
+
+    // --- State ---------------------------------------------------------------
+    char Address() const;
+    char Mode() const;
+    std::string Value(std::string_view code, std::string_view id) const;
+    const SimCommandTable& Table() const { return m_table; }
+    // The request lines received (the last 1000), without their terminators.
+    const std::deque<std::string>& ReceivedLines() const { return m_received; }
+    std::deque<std::string> TakeReceivedLines() { return std::exchange(m_received, {}); }
+
+    // --- Script hooks for tests ---------------------------------------------
+    // Changes a setting as if the device had been set up by another tool.
+    void SetValue(std::string_view code, std::string_view id, const std::string& value, int64_t nowMs);
+    // Changes the communication mode by itself.
+    void SetMode(char mode, int64_t nowMs);
+    // A silent device sends nothing, neither answers nor messages.
+    void SetSilent(bool silent) { m_silent = silent; }
+    // Answers come this much later than normal (late answers).
+    void SetExtraDelayMs(int64_t ms) { m_extraDelayMs = ms; }
+    void DelayNextAnswer(int64_t ms) { m_nextDelayMs += ms; }
+    // The next count answers to requests are not sent.
+    void DropNextAnswers(int count = 1) { m_dropAnswers += count; }
+    // The next line of any kind is cut after keepBytes bytes, without line end.
+    void CutNextLine(size_t keepBytes) { m_cutNext = keepBytes; }
+    // The next line that carries a CRC or NMEA checksum carries a wrong one.
+    void CorruptNextCheck() { m_corruptNext = true; }
+    // A write of (code, id) stores and answers this value instead (a device
+    // that takes another value than written), until cleared.
+    void ReturnOnWrite(std::string_view code, std::string_view id, const std::string& value);
+    void ClearReturnOnWrite() { m_returnOnWrite.clear(); }
+    // Raw bytes on the line at nowMs (garbage).
+    void SendRaw(const std::string& bytes, int64_t nowMs);
+    // The device no longer knows the command (it does not answer it).
+    void RemoveCommand(std::string_view code) { m_table.Remove(code); }
+    // SDI-12 data answers carry at most this many values (0: by length only).
+    void SetSdiValuesPerAnswer(int count) { m_sdiValuesPerAnswer = count; }
+    // Power off and on: what was being sent is lost, the device starts up.
+    void PowerCycle(int64_t nowMs);
+
+private:
+    enum class Check { None, Crc, Nmea };
+    struct Line {
+        int64_t readyMs;
+        uint64_t seq;
+        std::string bytes;
+    };
+    struct Stream {
+        int intervalS = 0;
+        int64_t dueMs = -1;
+    };
+    struct Measurement {
+        bool active = false;
+        bool crc = false;
+        int64_t readyMs = 0;
+        std::vector<std::string> answers;  // value text of "?D0!", "?D1!", ...
+    };
+    struct Request {
+        std::string echo;   // code as answered: "XU", "XXU"
+        std::string code;   // settings command: "XU"
+        std::vector<std::string> items;
+        bool crcForm = false;
+    };
+
+    // Input.
+    void HandleLine(std::string line, int64_t nowMs);
+    void HandleCommand(const std::string& line, int64_t nowMs);
+    bool HandleSdiMeasurement(const std::string& rest, int64_t nowMs);
+    void HandleNmeaQuery(const std::string& line, int64_t nowMs);
+    void HandleSettings(const Request& request, int64_t nowMs);
+    bool ParseRequest(const std::string& line, Request& request) const;
+    bool CheckDeviceId(const Request& request) const;
+    bool ApplyAssignment(const std::string& code, const std::string& id, const std::string& value);
+    void AfterSettingsChange(char oldMode, int64_t nowMs);
+
+    // Output.
+    void Answer(std::string text, Check check, int64_t nowMs);
+    void Emit(std::string text, Check check, int64_t readyMs, bool isAnswer);
+    void Transmit(int64_t nowMs);
+    std::string AsCrcForm(std::string line) const;  // lower-case code + CRC
+    bool AnswersWithCrc(bool crcRequest) const;
+    std::string StartUpText() const;
+    void SendStartUp(int64_t atMs);
+    // Data message n (0 composite, 1 to 5) in the mode's form, ready at atMs.
+    void SendDataMessage(int n, int64_t atMs, bool isAnswer, bool crcRequest);
+    void SendTestLine(int64_t atMs);
+
+    // Time.
+    // Stops what runs; the device ignores the line for a while, then sends
+    // its start-up text and starts its automatic messages again.
+    void Restart(int64_t nowMs);
+    void Advance(int64_t nowMs);
+    int64_t NextEventMs() const;
+    void UpdateStreams(int64_t nowMs);
+    void UpdateTestStream(int64_t nowMs);
+    void StartMeasurement(int n, bool composite, bool crc, int64_t nowMs);
+    int64_t DeviceTime(int64_t nowMs) const { return nowMs - m_powerUpMs; }
+    bool IsSdi() const { return Mode() == 'S' || Mode() == 'R'; }
+    bool IsNmea() const { return Mode() == 'N' || Mode() == 'Q'; }
+
+    SimCommandTable m_table;
+    int64_t m_powerUpMs = 0;
+    int64_t m_nowMs = 0;
+    int64_t m_replyDelayMs = 10;
+    double m_byteUs = 0;
+    double m_pacedByteUs = 0;
+    bool m_paced = true;
+    std::string m_input;
+    int64_t m_busyUntilMs = -1;     // reset or start-up in progress
+    int64_t m_modbusEscapeUntilMs = -1;
+    std::deque<std::string> m_received;
+
+    std::vector<Line> m_pending;    // lines waiting to go out, by readyMs
+    uint64_t m_seq = 0;
+    std::deque<std::pair<int64_t, char>> m_wire;  // bytes with their due time in us
+    int64_t m_wireFreeUs = 0;
+
+    Stream m_streams[6];            // R0 (composite) and R1 to R5
+    Stream m_testStream;
+    int m_testBits = 0;
+    Measurement m_measurement;
+    int64_t m_serviceRequestMs = -1;
+
+    bool m_silent = false;
+    int64_t m_extraDelayMs = 0;
+    int64_t m_nextDelayMs = 0;
+    int m_dropAnswers = 0;
+    std::optional<size_t> m_cutNext;
+    bool m_corruptNext = false;
+    std::map<std::pair<std::string, std::string>, std::string> m_returnOnWrite;
+    int m_sdiValuesPerAnswer = 0;
+};

@@ -1,0 +1,318 @@
+// kvrsim: the device simulator on a pseudo-terminal, in real time.
+//
+//   kvrsim [--address C] [--mode L] [--baud N] [--dictionary FILE] [--stay] [--verbose]
+//
+// Opens a pseudo-terminal, prints the path of its slave side on one line of
+// standard output, and plays the device for the program that opens that
+// path. Output is paced at the baud rate: the one given, or else the one the
+// program set on its side of the line. The simulator ends when its client
+// closes the line (with --stay it waits for the next client instead) and on
+// SIGTERM or SIGINT.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/thread.h"
+#include "sim/device.h"
+
+namespace {
+
+struct Options {
+    SimConfig config;
+    bool fixedBaud = false;
+    bool stay = false;
+    bool verbose = false;
+};
+
+const char kUsage[] =
+    "usage: kvrsim [--address C] [--mode L] [--baud N] [--dictionary FILE] [--stay] [--verbose]\n"
+    "  --address C      the device address, one character (default 0)\n"
+    "  --mode L         the communication mode: P p A a N Q S R T (default P)\n"
+    "  --baud N         pace the output at N baud (default: the client's line setting)\n"
+    "  --dictionary F   the command dictionary (default: res/kvheron.xml of the source tree)\n"
+    "  --stay           serve one client after another until SIGTERM or SIGINT\n"
+    "  --verbose        write the line's traffic to standard error\n";
+
+bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                error = arg + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (arg == "--address") {
+            if (!value(v)) return false;
+            if (v.size() != 1 || !std::isalnum(static_cast<unsigned char>(v[0]))) {
+                error = "the address is one letter or digit";
+                return false;
+            }
+            options.config.address = v[0];
+        } else if (arg == "--mode") {
+            if (!value(v)) return false;
+            if (v.size() != 1 || std::string("PpAaNQSRT").find(v[0]) == std::string::npos) {
+                error = "unknown mode " + v;
+                return false;
+            }
+            options.config.mode = v[0];
+        } else if (arg == "--baud") {
+            if (!value(v)) return false;
+            int baud = std::atoi(v.c_str());
+            if (baud < 300 || baud > 921600) {
+                error = "baud rate out of range: " + v;
+                return false;
+            }
+            options.config.baud = baud;
+            options.fixedBaud = true;
+        } else if (arg == "--dictionary") {
+            if (!value(options.config.dictionaryPath)) return false;
+        } else if (arg == "--stay") {
+            options.stay = true;
+        } else if (arg == "--verbose") {
+            options.verbose = true;
+        } else {
+            error = "unknown option " + arg;
+            return false;
+        }
+    }
+    return true;
+}
+
+int g_signalPipe[2] = {-1, -1};
+
+void OnSignal(int) {
+    char c = 1;
+    [[maybe_unused]] ssize_t n = write(g_signalPipe[1], &c, 1);
+}
+
+int BaudOf(speed_t speed) {
+    static const struct {
+        speed_t code;
+        int baud;
+    } table[] = {{B300, 300},     {B1200, 1200},     {B2400, 2400},     {B4800, 4800},
+                 {B9600, 9600},   {B19200, 19200},   {B38400, 38400},   {B57600, 57600},
+                 {B115200, 115200}, {B230400, 230400}, {B460800, 460800}, {B921600, 921600}};
+    for (const auto& e : table)
+        if (e.code == speed) return e.baud;
+    return 0;
+}
+
+std::string Escaped(const std::string& bytes) {
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c == '\r') out += "\\r";
+        else if (c == '\n') out += "\\n";
+        else if (c < 0x20 || c >= 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        } else out += static_cast<char>(c);
+    }
+    return out;
+}
+
+// The master side of the pseudo-terminal with a reader thread that hands
+// the received bytes and the client's coming and going to the main loop.
+class PtyLine {
+public:
+    ~PtyLine() {
+        Stop();
+        if (m_master >= 0) close(m_master);
+    }
+
+    bool Open(std::string& slavePath, std::string& error) {
+        m_master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0) {
+            error = std::string("cannot open a pseudo-terminal: ") + std::strerror(errno);
+            return false;
+        }
+        const char* name = ptsname(m_master);
+        if (!name) {
+            error = "no slave path";
+            return false;
+        }
+        slavePath = name;
+        termios t{};
+        if (tcgetattr(m_master, &t) == 0) {
+            cfmakeraw(&t);
+            cfsetspeed(&t, B19200);
+            tcsetattr(m_master, TCSANOW, &t);
+        }
+        // Open and close the slave once: from then on the master reports a
+        // hang-up exactly while no client holds the slave.
+        int slave = open(name, O_RDWR | O_NOCTTY);
+        if (slave >= 0) close(slave);
+        return true;
+    }
+
+    void Start() {
+        m_thread.Start([this] { ReadLoop(); });
+    }
+
+    void Stop() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        OnSignal(0);
+        if (m_thread.IsRunning()) m_thread.Join();
+    }
+
+    plat::Event& Wake() { return m_wake; }
+
+    struct News {
+        std::string bytes;
+        bool connected = false;
+        bool closed = false;  // the client has closed since the last call
+        bool stop = false;
+    };
+    News Take() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        News n;
+        n.bytes.swap(m_inbox);
+        n.connected = m_connected;
+        n.closed = m_closed;
+        n.stop = m_stop;
+        m_closed = false;
+        return n;
+    }
+
+    void Write(const std::string& bytes) {
+        size_t done = 0;
+        while (done < bytes.size()) {
+            ssize_t n = write(m_master, bytes.data() + done, bytes.size() - done);
+            if (n <= 0) return;  // the client reads too slowly: the rest is lost, as on a line
+            done += static_cast<size_t>(n);
+        }
+    }
+
+    // The baud rate that the client set on its side, 0 when unknown.
+    int ClientBaud() const {
+        termios t{};
+        return tcgetattr(m_master, &t) == 0 ? BaudOf(cfgetospeed(&t)) : 0;
+    }
+
+private:
+    void ReadLoop() {
+        for (;;) {
+            bool connected;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                connected = m_connected;
+            }
+            pollfd fds[2] = {{m_master, POLLIN, 0}, {g_signalPipe[0], POLLIN, 0}};
+            int ready;
+            {
+                plat::BlockingScope blocking;
+                ready = poll(fds, 2, connected ? -1 : 0);
+            }
+            if (ready < 0 && errno != EINTR) return;
+            if (fds[1].revents & POLLIN) {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_stop = true;
+                m_wake.Set();
+                return;
+            }
+            if (fds[0].revents & POLLIN) {
+                char buffer[512];
+                ssize_t n = read(m_master, buffer, sizeof buffer);
+                if (n > 0) {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    m_inbox.append(buffer, static_cast<size_t>(n));
+                    m_wake.Set();
+                    continue;
+                }
+            }
+            bool hangUp = fds[0].revents & (POLLHUP | POLLERR);
+            bool lookAgain = false;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (connected && hangUp) {
+                    m_connected = false;
+                    m_closed = true;
+                    m_wake.Set();
+                } else if (!connected && !hangUp) {
+                    m_connected = true;
+                    m_wake.Set();
+                } else {
+                    lookAgain = !connected;
+                }
+            }
+            if (lookAgain) plat::Sleep(20);  // no client yet: look again shortly
+        }
+    }
+
+    int m_master = -1;
+    plat::Thread m_thread;
+    plat::Event m_wake{false, false};
+    std::mutex m_mutex;
+    std::string m_inbox;
+    bool m_connected = false;
+    bool m_closed = false;
+    bool m_stop = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    std::string error;
+    if (!ParseOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "kvrsim: %s\n%s", error.c_str(), kUsage);
+        return 2;
+    }
+    if (pipe(g_signalPipe) != 0) return 1;
+    struct sigaction action{};
+    action.sa_handler = OnSignal;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+
+    PtyLine line;
+    std::string slavePath;
+    if (!line.Open(slavePath, error)) {
+        std::fprintf(stderr, "kvrsim: %s\n", error.c_str());
+        return 1;
+    }
+    SimDevice device(options.config, plat::NowMs());
+    std::printf("%s\n", slavePath.c_str());
+    std::fflush(stdout);
+    line.Start();
+
+    for (;;) {
+        int64_t now = plat::NowMs();
+        PtyLine::News news = line.Take();
+        if (!news.bytes.empty()) device.OnHostBytes(news.bytes, now);
+        if (!options.fixedBaud && news.connected) {
+            int baud = line.ClientBaud();
+            if (baud > 0) device.OnLineSettings(baud, 8, 'N', 1);
+        }
+        std::string out = device.Poll(now);
+        if (news.connected && !out.empty()) line.Write(out);
+        for (const std::string& request : device.TakeReceivedLines())
+            if (options.verbose) std::fprintf(stderr, "%lld <- %s\n", static_cast<long long>(now), Escaped(request).c_str());
+        if (options.verbose) {
+            if (!out.empty()) std::fprintf(stderr, "%lld -> %s\n", static_cast<long long>(now), Escaped(out).c_str());
+        }
+        if (news.stop || (news.closed && !options.stay)) break;
+        int64_t wake = device.NextWakeMs();
+        int64_t timeout = wake < 0 ? plat::INFINITE_WAIT : std::max<int64_t>(0, wake - plat::NowMs());
+        plat::WaitFor(line.Wake(), timeout);
+    }
+    return 0;
+}

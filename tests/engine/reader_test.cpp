@@ -1,0 +1,237 @@
+// Reading the dictionary file.
+#include <unistd.h>
+
+#include <fstream>
+
+#include "engine_fixture.h"
+#include "tests/support/temp_home.h"
+
+namespace {
+
+const std::string kBroken = "kvheron.xml - tiedosto on viallinen";
+const std::string kReadError = "kvheron.xml - file read error";
+const std::string kSpanError = "kvheron.xml - file read error: UnitSpan";
+
+// One property with the given lines inside it.
+std::string PropertyFile(const std::string& inside) {
+    return "<Command>\n<CommandName>XU</>\n<Property>\n<PropertyID>A</>\n" + inside + "</Property>\n</Command>\n";
+}
+
+std::string Span(const std::string& start, const std::string& end, const std::string& delta) {
+    return "<UnitSpan>\n<UnitIDStart>" + start + "</UnitIDStart>\n<UnitIDEnd>" + end + "</UnitIDEnd>\n<Delta>" +
+           delta + "</Delta>\n<UnitIDDesc>d</UnitIDDesc>\n</UnitSpan>\n";
+}
+
+class ReaderTest : public EngineTest {
+protected:
+    std::vector<std::string> UnitIds(const std::string& code = "XU", const std::string& id = "A") {
+        std::vector<std::string> ids;
+        const CKVUnitList& units = Dictionary().FindProp(code, id)->GetUnits();
+        for (int i = 1; i <= units.GetCount(); ++i) ids.push_back(units.FindByID(i)->GetID());
+        return ids;
+    }
+};
+
+TEST(TrimToTag, DeletesWhatStandsBeforeTheFirstTag) {
+    struct Case {
+        const char* line;
+        const char* trimmed;
+    } cases[] = {
+        {"   <CommandName>XU</>", "<CommandName>XU</>"},
+        {"text <a> <b>", "<a> <b>"},
+        {"no tag at all", ""},
+        {"", ""},
+        {"<Command> ", "<Command> "},  // nothing is trimmed at the end
+    };
+    for (const Case& c : cases) {
+        std::string line = c.line;
+        KVComFile::TrimToTag(line);
+        EXPECT_EQ(line, c.trimmed) << c.line;
+    }
+}
+
+TEST_F(ReaderTest, ValueLinesDropTheirClosingPartByLength) {
+    ReadText("<?xml version=\"1.0\"?>\n<KVHeron>\n<Command>\n"
+             "\t  <CommandName>XU</>\n"
+             "<CommandDesc>Desc</CommandDesc>\n"  // a full closing tag is not dropped
+             "<CommandType> 12abc</>\n"
+             "<Property>\n<PropertyID>A</>\n<PropertyPos>-3</>\n<PropertyType>x</>\n"
+             "<PropertyDesc></>\n</Property>\n"
+             "<PropertyID>ignored in a command</>\n"
+             "<CommandName>WU</>\n"  // a repeated value line overwrites
+             "</Command>\r\n</KVHeron>\n");
+    const KVComCommand* command = Dictionary().FindByID(1);
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->GetName(), "WU");
+    EXPECT_EQ(command->GetDesc(), "Desc</CommandDe");
+    EXPECT_EQ(command->GetType(), 12);
+    const KVComProp* prop = command->GetProps().FindByID(1);
+    EXPECT_EQ(prop->GetID(), "A");
+    EXPECT_EQ(prop->GetPos(), -3);
+    EXPECT_EQ(prop->GetType(), 0);
+    EXPECT_EQ(prop->GetDesc(), "");
+    EXPECT_EQ(command->GetPropCount(), 1);
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_F(ReaderTest, StructureLinesMustMatchExactly) {
+    ReadText("<Command> \n<CommandName>AA</>\n</Command>\n"
+             "<Command>\n<CommandName>BB</>\n<Property>x\n<PropertyID>P</>\n</Command>\n");
+    ASSERT_EQ(Dictionary().GetCounter(), 1);
+    EXPECT_EQ(Dictionary().FindByID(1)->GetName(), "BB");
+    EXPECT_EQ(Dictionary().FindByID(1)->GetPropCount(), 0);
+}
+
+TEST_F(ReaderTest, FileOrderGivesIdsAndTheNewestWins) {
+    ReadText("<Command>\n<CommandName>XU</>\n</Command>\n<Command>\n<CommandName>WU</>\n</Command>\n"
+             "<Command>\n<CommandName>XU</>\n<CommandType>1</>\n</Command>\n");
+    EXPECT_EQ(Dictionary().GetCounter(), 3);
+    EXPECT_EQ(Dictionary().FindByName("XU")->GetID(), 3);
+}
+
+TEST_F(ReaderTest, UnitsTakeTheirDescriptionFromTheMostRecentUnitId) {
+    ReadText(PropertyFile("<UnitDesc>nowhere</>\n"
+                          "<Unit>\n<UnitDesc>before any id</>\n<UnitID>M</>\n<UnitDesc>Metric</>\n</Unit>\n"
+                          "<Unit>\n<UnitID>I</>\n<UnitID>H</>\n<UnitDesc>Hits</>\n</Unit>\n"));
+    EXPECT_EQ(UnitIds(), (std::vector<std::string>{"M", "I", "H"}));
+    const CKVUnitList& units = Dictionary().FindProp("XU", "A")->GetUnits();
+    EXPECT_EQ(units.FindByID(1)->GetDesc(), "Metric");
+    EXPECT_EQ(units.FindByID(2)->GetDesc(), "");
+    EXPECT_EQ(units.FindByID(3)->GetDesc(), "Hits");
+}
+
+TEST_F(ReaderTest, Spans) {
+    struct Case {
+        const char* start;
+        const char* end;
+        const char* delta;
+        std::vector<std::string> units;
+    } cases[] = {
+        {"A", "C", "1", {"A", "B", "C"}},
+        {"1", "9", "2", {"1", "3", "5", "7", "9"}},
+        {"0", "10", "5", {"0", "5", "10"}},
+        {"A", "10", "4", {"0", "4", "8"}},        // numeric: the start reads as 0
+        {"C", "A", "1", {}},                      // start above the end
+        {"x", "\x7f", "3", {"x", "{", "~"}},      // the last signed character code ends the span
+        {"-2", "2", "2", {"-2", "0", "2"}},
+    };
+    for (const Case& c : cases) {
+        engine.GetDictionary().RemoveAll();
+        ReadText(PropertyFile(Span(c.start, c.end, c.delta)));
+        EXPECT_EQ(UnitIds(), c.units) << c.start << ".." << c.end << " by " << c.delta;
+        EXPECT_TRUE(boxes.Shown().empty()) << c.start << ".." << c.end;
+    }
+}
+
+TEST_F(ReaderTest, BadSpansAreReportedAndReadingGoesOn) {
+    const char* deltas[][3] = {
+        {"", "9", "1"},          // no start
+        {"1", "", "1"},          // no end
+        {"1", "9", "0"},          // step 0
+        {"1", "9", "-1"},         // a negative step never reaches the end
+        {"0", "2000000000", "1"}, // far more units than any list of choices
+    };
+    for (auto& d : deltas) {
+        engine.GetDictionary().RemoveAll();
+        boxes.Clear();
+        ReadText(PropertyFile(Span(d[0], d[1], d[2]) + "<Unit>\n<UnitID>after</>\n</Unit>\n") +
+                 "<Command>\n<CommandName>WU</>\n</Command>\n");
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{kSpanError}) << d[0] << ".." << d[1] << " by " << d[2];
+        EXPECT_EQ(UnitIds(), std::vector<std::string>{"after"});
+        EXPECT_NE(Dictionary().FindByName("WU"), nullptr);
+    }
+}
+
+TEST_F(ReaderTest, ASpanValueWithAShortClosingPartIsEmpty) {
+    ReadText(PropertyFile("<UnitSpan>\n<UnitIDStart>1</>\n<UnitIDEnd>3</UnitIDEnd>\n<Delta>1</Delta>\n</UnitSpan>\n"));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{kSpanError});
+    EXPECT_TRUE(UnitIds().empty());
+}
+
+TEST_F(ReaderTest, AFileThatEndsInsideABlockIsReportedOnceAndKeepsWhatWasRead) {
+    const std::string first = "<Command>\n<CommandName>XU</>\n</Command>\n<Command>\n<CommandName>WU</>\n";
+    struct Case {
+        std::string tail;
+        std::string box;
+        int props;
+    } cases[] = {
+        {"", kBroken, 0},
+        {"<Property>\n<PropertyID>A</>\n", kBroken, 1},
+        {"<Property>\n<PropertyID>A</>\n<Unit>\n<UnitID>u</>\n", kReadError, 1},
+        {"<Property>\n<PropertyID>A</>\n<UnitSpan>\n<UnitIDStart>1</UnitIDStart>\n", kReadError, 1},
+    };
+    for (const Case& c : cases) {
+        engine.GetDictionary().RemoveAll();
+        boxes.Clear();
+        ReadText(first + c.tail);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.box}) << c.tail;
+        ASSERT_EQ(Dictionary().GetCounter(), 2);
+        EXPECT_EQ(Dictionary().FindByName("XU")->GetID(), 1);
+        EXPECT_EQ(Dictionary().FindByName("WU")->GetPropCount(), c.props);
+    }
+}
+
+TEST_F(ReaderTest, AFileWithoutCommandsStaysEmptyWithoutMessage) {
+    ReadText("<?xml?>\n<KVHeron>\n<CommandName>XU</>\n</KVHeron>\n");
+    EXPECT_EQ(Dictionary().GetCounter(), 0);
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+// Loading from real files, in a folder of the test's own that is also the
+// working folder.
+class LoadTest : public ReaderTest {
+protected:
+    void SetUp() override {
+        ReaderTest::SetUp();
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        previousFolder = cwd;
+        ASSERT_EQ(chdir(home.Path().c_str()), 0);
+    }
+    void TearDown() override {
+        EXPECT_EQ(chdir(previousFolder.c_str()), 0);
+        ReaderTest::TearDown();
+    }
+    void Write(const std::string& name, const std::string& bytes) {
+        std::ofstream(home.Path() + "/" + name, std::ios::binary) << bytes;
+    }
+    TempHome home;
+    std::string previousFolder;
+};
+
+TEST_F(LoadTest, TheWorkingFolderComesFirst) {
+    Write("dict.xml", "<Command>\r\n<CommandName>XU</>\r\n</Command>\r\n");
+    EXPECT_EQ(engine.LoadDictionary("dict.xml"), 1);
+    EXPECT_EQ(Dictionary().FindByID(1)->GetName(), "XU");  // CR LF is the line end, not part of the line
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_F(LoadTest, BesideTheExecutableWhenNotInTheWorkingFolder) {
+    engine.LoadDictionary("kvheron.xml");  // the build copies the shipped file beside every test program
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_NE(Dictionary().FindByName("XU"), nullptr);
+}
+
+TEST_F(LoadTest, AMissingFileIsReportedAndLeavesTheDictionaryEmpty) {
+    EXPECT_EQ(engine.LoadDictionary("missing.xml"), 1);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"kvheron.xml - file read error: file not found"});
+    EXPECT_EQ(Dictionary().GetCounter(), 0);
+}
+
+TEST_F(LoadTest, ABinaryFileIsReportedAndLeavesTheDictionaryEmpty) {
+    std::string bytes;
+    for (int i = 0; i < 4096; ++i) bytes += static_cast<char>((i * 131 + 7) % 256);
+    Write("binary.xml", bytes);
+    engine.LoadDictionary("binary.xml");
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"kvheron.xml - file read error: no commands"});
+    EXPECT_EQ(Dictionary().GetCounter(), 0);
+}
+
+TEST_F(LoadTest, ATruncatedFileKeepsWhatWasRead) {
+    Write("cut.xml", "<Command>\n<CommandName>XU</>\n</Command>\n<Command>\n<CommandName>WU</>\n<Prop");
+    engine.LoadDictionary("cut.xml");
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{kBroken});
+    EXPECT_EQ(Dictionary().GetCounter(), 2);
+}
+
+}  // namespace

@@ -1,0 +1,374 @@
+// The common controls: their notifications to the parent and to themselves
+// (reflection), driven by real Qt mouse and key events.
+#include <QImage>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include "guitest.h"
+#include "platform/gui/dialog.h"
+#include "platform/message.h"
+
+using namespace plat;
+using namespace plat::test;
+
+namespace {
+
+struct Note {
+    UINT msg;
+    int id;
+    int code;
+    int pos;
+    bool operator==(const Note&) const = default;
+};
+
+// A slider that handles its own scroll codes (reflected), as the Parts' sliders do.
+class ReflectingSlider : public CSliderCtrl {
+public:
+    std::vector<int> codes;
+    std::vector<int> positions;
+    BOOL OnWndMsg(UINT msg, WPARAM w, LPARAM l, LRESULT* result) override {
+        if (msg == WM_REFLECT_BASE + WM_HSCROLL) {
+            codes.push_back(LOWORD(w));
+            positions.push_back(GetPos());
+            return TRUE;
+        }
+        return CSliderCtrl::OnWndMsg(msg, w, l, result);
+    }
+};
+
+// An up-down that steps its own way (reflected UDN_DELTAPOS) and lets the parent know too.
+class StepSpin : public CSpinButtonCtrl {
+public:
+    std::vector<int> deltas;
+    bool refuse = false;
+    BOOL OnChildNotify(UINT msg, WPARAM w, LPARAM l, LRESULT* result) override {
+        if (msg == WM_NOTIFY && reinterpret_cast<NMHDR*>(l)->code == UDN_DELTAPOS) {
+            auto* nm = reinterpret_cast<NMUPDOWN*>(l);
+            deltas.push_back(nm->iDelta);
+            if (nm->iPos + nm->iDelta >= 1000) SetPos(500);  // keep away from the end, as CNumSpinCtrl does
+            if (refuse) {
+                *result = 1;  // refused; the parent does not see it
+                return TRUE;
+            }
+            return FALSE;  // the parent sees it as well
+        }
+        return CSpinButtonCtrl::OnChildNotify(msg, w, l, result);
+    }
+};
+
+class ControlsDialog : public CDialog {
+public:
+    ControlsDialog() : CDialog(100) {}
+    ReflectingSlider m_slider;
+    StepSpin m_spin;
+    CListCtrl m_list;
+    CComboBox m_port;
+    CComboBox m_parity;
+    CStatic m_label;
+    CEdit m_step;
+    std::vector<Note> notes;
+    HBRUSH brush = nullptr;
+
+    void DoDataExchange(CDataExchange* dx) override {
+        DDX_Control(dx, 1011, m_slider);
+        DDX_Control(dx, 1015, m_spin);
+        DDX_Control(dx, 1017, m_list);
+        DDX_Control(dx, 1004, m_port);
+        DDX_Control(dx, 1006, m_parity);
+        DDX_Control(dx, 1018, m_label);
+        DDX_Control(dx, 1014, m_step);
+    }
+    BOOL OnInitDialog() override {
+        CDialog::OnInitDialog();
+        m_slider.SetRange(1, 15);
+        m_slider.SetPos(1);
+        m_spin.SetRange(0, 1000);
+        m_spin.SetPos(998);
+        m_list.InsertColumn(0, "Timestamp", LVCFMT_LEFT, 120);
+        m_list.InsertColumn(1, "Value", LVCFMT_RIGHT, 80);
+        for (int i = 0; i < 5; ++i) {
+            m_list.InsertItem(i, "row " + std::to_string(i));
+            m_list.SetItemText(i, 1, std::to_string(i * 10));
+        }
+        return TRUE;
+    }
+    BOOL OnWndMsg(UINT msg, WPARAM w, LPARAM l, LRESULT* result) override {
+        switch (msg) {
+        case WM_COMMAND:
+            notes.push_back({msg, LOWORD(w), static_cast<short>(HIWORD(w)), 0});
+            break;
+        case WM_NOTIFY: {
+            auto* h = reinterpret_cast<NMHDR*>(l);
+            int pos = 0;
+            if (h->code == NM_CLICK) pos = reinterpret_cast<NMITEMACTIVATE*>(l)->iItem;
+            notes.push_back({msg, static_cast<int>(h->idFrom), static_cast<int>(h->code), pos});
+            break;
+        }
+        case WM_HSCROLL:
+        case WM_VSCROLL:
+            notes.push_back({msg, CWnd::FromHandle(LParamToHwnd(l))->GetDlgCtrlID(), LOWORD(w), HIWORD(w)});
+            break;
+        default: break;
+        }
+        return CDialog::OnWndMsg(msg, w, l, result);
+    }
+    HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT type) override {
+        HBRUSH b = CDialog::OnCtlColor(dc, wnd, type);
+        if (wnd == &m_label && brush) {
+            dc->SetBkMode(TRANSPARENT);
+            dc->SetTextColor(RGB(200, 0, 0));
+            return brush;
+        }
+        return b;
+    }
+    std::vector<Note> Of(UINT msg, int id) const {
+        std::vector<Note> out;
+        for (const Note& n : notes)
+            if (n.msg == msg && n.id == id) out.push_back(n);
+        return out;
+    }
+};
+
+class Controls : public GuiTest {};
+
+TEST_F(Controls, ASliderDragTracksThePositionAndReportsTheCaptureRelease) {
+    ControlsDialog dlg;
+    RunModal(dlg, [&] {
+        DragSlider(&dlg.m_slider, 9);
+        EXPECT_EQ(dlg.m_slider.GetPos(), 9);
+        // The parent sees the scroll codes first, then the slider gets them reflected.
+        const auto scrolls = dlg.Of(WM_HSCROLL, 1011);
+        ASSERT_GE(scrolls.size(), 3u);
+        EXPECT_EQ(scrolls.front().code, TB_THUMBTRACK);
+        EXPECT_EQ(scrolls[scrolls.size() - 2].code, TB_THUMBPOSITION);
+        EXPECT_EQ(scrolls[scrolls.size() - 2].pos, 9);
+        EXPECT_EQ(scrolls.back().code, TB_ENDTRACK);
+        ASSERT_FALSE(dlg.m_slider.codes.empty());
+        EXPECT_EQ(dlg.m_slider.codes.front(), TB_THUMBTRACK);
+        EXPECT_EQ(dlg.m_slider.positions.back(), 9) << "the position is the new one when the code arrives";
+        const auto notifies = dlg.Of(WM_NOTIFY, 1011);
+        ASSERT_FALSE(notifies.empty());
+        EXPECT_EQ(static_cast<UINT>(notifies.back().code), NM_RELEASEDCAPTURE);
+
+        dlg.notes.clear();
+        Key(&dlg.m_slider, VK_RIGHT);
+        EXPECT_EQ(dlg.m_slider.GetPos(), 10);
+        EXPECT_EQ(dlg.Of(WM_HSCROLL, 1011), (std::vector<Note>{{WM_HSCROLL, 1011, TB_LINEDOWN, 10}, {WM_HSCROLL, 1011, TB_ENDTRACK, 0}}));
+        Key(&dlg.m_slider, VK_END);
+        EXPECT_EQ(dlg.m_slider.GetPos(), 15);
+        dlg.m_slider.SetPos(30);
+        EXPECT_EQ(dlg.m_slider.GetPos(), 15) << "positions are clamped to the range";
+    });
+}
+
+TEST_F(Controls, AnUpDownStepIsProposedThenDoneAndCanBeRefused) {
+    ControlsDialog dlg;
+    RunModal(dlg, [&] {
+        // The buddy found at creation is still the buddy once bound to an object of ours.
+        EXPECT_EQ(dlg.m_spin.GetBuddy(), &dlg.m_step);
+        CRect before;
+        dlg.m_step.GetWindowRect(&before);
+        dlg.m_spin.SetBuddy(&dlg.m_step);
+        CRect after;
+        dlg.m_step.GetWindowRect(&after);
+        EXPECT_EQ(after, before) << "setting the same buddy again does not narrow it twice";
+        ClickUpDown(&dlg.m_spin, true);
+        EXPECT_EQ(dlg.m_spin.deltas, std::vector<int>{1});
+        EXPECT_EQ(dlg.m_spin.GetPos(), 999);
+        ClickUpDown(&dlg.m_spin, true);  // would reach 1000: the handler moves the start to 500
+        EXPECT_EQ(dlg.m_spin.GetPos(), 501);
+        EXPECT_EQ(dlg.GetDlgItemText(1014), "501") << "UDS_SETBUDDYINT writes the buddy";
+        const auto notifies = dlg.Of(WM_NOTIFY, 1015);
+        ASSERT_EQ(notifies.size(), 2u);
+        EXPECT_EQ(static_cast<UINT>(notifies[0].code), UDN_DELTAPOS);
+        const auto scrolls = dlg.Of(WM_VSCROLL, 1015);
+        ASSERT_EQ(scrolls.size(), 4u);
+        EXPECT_EQ(scrolls[2], (Note{WM_VSCROLL, 1015, SB_THUMBPOSITION, 501}));
+        EXPECT_EQ(scrolls[3].code, SB_ENDSCROLL);
+
+        dlg.m_spin.refuse = true;
+        ClickUpDown(&dlg.m_spin, false);
+        EXPECT_EQ(dlg.m_spin.GetPos(), 501);
+        EXPECT_EQ(dlg.m_spin.deltas.back(), -1);
+        EXPECT_EQ(dlg.Of(WM_VSCROLL, 1015).size(), 4u) << "a refused step changes nothing";
+        EXPECT_EQ(dlg.Of(WM_NOTIFY, 1015).size(), 2u);
+    });
+}
+
+TEST_F(Controls, AReportListSelectsSeveralRowsAndReportsClicks) {
+    ControlsDialog dlg;
+    RunModal(dlg, [&] {
+        ClickListRow(&dlg.m_list, 1);
+        ClickListRow(&dlg.m_list, 3, Qt::ControlModifier);
+        ClickListRow(&dlg.m_list, 4, Qt::ControlModifier);
+        std::vector<int> selected;
+        for (POSITION pos = dlg.m_list.GetFirstSelectedItemPosition(); pos;) selected.push_back(dlg.m_list.GetNextSelectedItem(pos));
+        EXPECT_EQ(selected, (std::vector<int>{1, 3, 4}));
+        EXPECT_EQ(dlg.m_list.GetSelectedCount(), 3u);
+        const auto clicks = dlg.Of(WM_NOTIFY, 1017);
+        std::vector<int> items;
+        for (const Note& n : clicks)
+            if (static_cast<UINT>(n.code) == NM_CLICK) items.push_back(n.pos);
+        EXPECT_EQ(items, (std::vector<int>{1, 3, 4}));
+
+        dlg.m_list.SetItemState(-1, 0, LVIS_SELECTED);
+        dlg.m_list.SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
+        EXPECT_EQ(dlg.m_list.GetNextItem(-1, LVNI_SELECTED), 2);
+        EXPECT_EQ(dlg.m_list.GetItemText(2, 1), "20");
+        EXPECT_EQ(dlg.m_list.GetHeaderCtrl()->GetItemCount(), 2);
+
+        // Rows, pages and visibility.
+        for (int i = 5; i < 40; ++i) dlg.m_list.InsertItem(i, "row " + std::to_string(i));
+        const int perPage = dlg.m_list.GetCountPerPage();
+        EXPECT_GT(perPage, 0);
+        EXPECT_EQ(dlg.m_list.GetTopIndex(), 0);
+        dlg.m_list.EnsureVisible(39, FALSE);
+        Flush();
+        EXPECT_EQ(dlg.m_list.GetTopIndex(), 40 - perPage);
+        CRect row;
+        ASSERT_TRUE(dlg.m_list.GetItemRect(39, &row, LVIR_BOUNDS));
+        CRect client;
+        dlg.m_list.GetClientRect(&client);
+        EXPECT_LE(row.bottom, client.bottom);
+        dlg.m_list.Scroll(CSize(0, -3 * row.Height()));
+        EXPECT_EQ(dlg.m_list.GetTopIndex(), 40 - perPage - 3);
+    });
+}
+
+TEST_F(Controls, AComboKeepsTypedTextApartFromItsSelection) {
+    ControlsDialog dlg;
+    RunModal(dlg, [&] {
+        dlg.m_port.SetCurSel(1);
+        EXPECT_EQ(dlg.m_port.GetWindowText(), "COM2");
+        EXPECT_TRUE(dlg.Of(WM_COMMAND, 1004).empty()) << "a selection by the program sends no CBN_SELCHANGE";
+        ChooseComboItem(&dlg.m_port, 2);
+        EXPECT_EQ(dlg.m_port.GetCurSel(), 2);
+        EXPECT_EQ(dlg.m_port.GetWindowText(), "COM3");
+        auto codes = dlg.Of(WM_COMMAND, 1004);
+        ASSERT_FALSE(codes.empty());
+        EXPECT_TRUE(std::any_of(codes.begin(), codes.end(), [](const Note& n) { return n.code == CBN_SELCHANGE; }));
+        Type(&dlg.m_port, "7");
+        EXPECT_EQ(dlg.m_port.GetWindowText(), "COM37");
+        EXPECT_EQ(dlg.m_port.GetCurSel(), CB_ERR) << "typed text is no item of the list";
+        codes = dlg.Of(WM_COMMAND, 1004);
+        EXPECT_EQ(codes.back().code, CBN_EDITCHANGE);
+        dlg.m_port.SetWindowText("COM9");
+        EXPECT_EQ(dlg.m_port.GetCurSel(), CB_ERR);
+        EXPECT_EQ(dlg.m_port.FindStringExact(-1, "com2"), 1);
+        EXPECT_EQ(dlg.m_port.SelectString(-1, "COM"), 0);
+        dlg.m_port.SetItemData(0, 7);
+        EXPECT_EQ(dlg.m_port.GetItemData(0), 7u);
+
+        // A drop-down list shows only its items.
+        dlg.m_parity.SetWindowText("Odd");
+        EXPECT_EQ(dlg.m_parity.GetCurSel(), 2);
+        dlg.m_parity.SetWindowText("Mark");
+        EXPECT_EQ(dlg.m_parity.GetWindowText(), "Odd");
+    });
+}
+
+TEST_F(Controls, TheParentColoursAStaticThroughCtlColor) {
+    ControlsDialog dlg;
+    CBrush yellow(RGB(255, 255, 0));
+    dlg.brush = yellow;
+    RunModal(dlg, [&] {
+        dlg.m_label.Invalidate();
+        const QImage picture(QString::fromStdString(SavePicture(&dlg, "ctlcolor")));
+        CRect r;
+        dlg.m_label.GetWindowRect(&r);
+        dlg.ScreenToClient(&r);
+        const QColor corner = picture.pixelColor(static_cast<int>(r.right) - 2, static_cast<int>(r.bottom) - 2);
+        EXPECT_EQ(corner, QColor(255, 255, 0)) << "the brush fills the static's background";
+    });
+}
+
+TEST_F(Controls, ABitmapStaticTakesItsPictureAndAPlainClassPaintsItself) {
+    class Painted : public CWnd {
+    public:
+        int paints = 0;
+        void OnPaint() override {
+            CPaintDC dc(this);
+            CRect r;
+            GetClientRect(&r);
+            dc.FillSolidRect(&r, RGB(0, 128, 0));
+            ++paints;
+        }
+    };
+    CDialog dlg(103);
+    Painted custom;
+    RunModal(dlg, [&] {
+        ASSERT_TRUE(custom.SubclassDlgItem(1302, &dlg));
+        custom.Invalidate();
+        const QImage picture(QString::fromStdString(SavePicture(&dlg, "bitmap_static")));
+        CRect bmp;
+        dlg.GetDlgItem(1301)->GetWindowRect(&bmp);
+        EXPECT_EQ(bmp.Size(), CSize(16, 8)) << "a bitmap static takes the bitmap's size";
+        dlg.ScreenToClient(&bmp);
+        EXPECT_EQ(picture.pixelColor(static_cast<int>(bmp.left) + 2, static_cast<int>(bmp.top) + 2), QColor(255, 0, 0));
+        EXPECT_EQ(picture.pixelColor(static_cast<int>(bmp.left) + 12, static_cast<int>(bmp.top) + 2), QColor(0, 0, 255));
+        CRect c;
+        custom.GetWindowRect(&c);
+        dlg.ScreenToClient(&c);
+        EXPECT_GT(custom.paints, 0);
+        EXPECT_EQ(picture.pixelColor(static_cast<int>(c.left) + 5, static_cast<int>(c.top) + 5), QColor(0, 128, 0));
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// Two lists that scroll in step: the second repeats what the first is
+// handling through the default handling of the current message.
+class StepList : public CListCtrl {
+public:
+    StepList* partner = nullptr;
+    void OnVScroll(UINT code, UINT pos, CScrollBar* bar) override {
+        CListCtrl::OnVScroll(code, pos, bar);
+        if (partner) partner->CListCtrl::OnVScroll(code, pos, bar);
+    }
+    void OnKeyDown(UINT ch, UINT, UINT) override {
+        if (ch == VK_DOWN) OnVScroll(SB_LINEDOWN, 0, nullptr);
+    }
+};
+
+class TwoLists : public CDialog {
+public:
+    TwoLists() : CDialog(103) {}
+    StepList a, b;
+    BOOL OnInitDialog() override {
+        CDialog::OnInitDialog();
+        for (StepList* l : {&a, &b}) {
+            l->Create(LVS_REPORT | WS_BORDER | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL, CRect(5, 5, 170, 60), this, l == &a ? 2001 : 2002);
+            l->InsertColumn(0, "Row", LVCFMT_LEFT, 100);
+            for (int i = 0; i < 30; ++i) l->InsertItem(i, std::to_string(i));
+        }
+        b.MoveWindow(5, 60, 165, 40);
+        a.MoveWindow(5, 5, 165, 50);
+        a.partner = &b;
+        return TRUE;
+    }
+};
+
+TEST_F(Controls, APartnerListRepeatsTheMessageBeingHandled) {
+    TwoLists dlg;
+    RunModal(dlg, [&] {
+        dlg.a.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        dlg.b.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        Key(&dlg.a, VK_DOWN);
+        EXPECT_EQ(dlg.a.GetNextItem(-1, LVNI_FOCUSED), 1);
+        EXPECT_EQ(dlg.b.GetNextItem(-1, LVNI_FOCUSED), 1) << "the partner handled the same key";
+        // The first list's scroll bar: its WM_VSCROLL goes to the list, and the partner follows.
+        dlg.a.EnsureVisible(0, FALSE);
+        dlg.b.EnsureVisible(0, FALSE);
+        auto* tree = qobject_cast<QTreeWidget*>(dlg.a.GetWidget());
+        tree->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        Flush();
+        EXPECT_EQ(dlg.a.GetTopIndex(), 1);
+        EXPECT_EQ(dlg.b.GetTopIndex(), 1);
+    });
+}
+
+}  // namespace

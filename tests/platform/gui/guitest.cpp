@@ -1,0 +1,206 @@
+#include "guitest.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QSlider>
+#include <QStyleOptionSlider>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "platform/clock.h"
+#include "platform/gui/bridge.h"
+#include "platform/gui/guiinit.h"
+#include "platform/gui/resource.h"
+#include "platform/message.h"
+#include "platform/thread.h"
+
+namespace plat::test {
+
+void GuiTest::SetUp() {
+    UseVirtualClock();
+    SetGuiThread();
+    ResetMessageCore();
+    InitGui();
+    SetResourceProgram("test");
+}
+
+void GuiTest::TearDown() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (WndOfWidget(w)) w->hide();
+    ResetMessageCore();
+    InitGui();
+    Flush();
+    UseRealClock();
+}
+
+void Flush() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    DeletePendingWidgets();
+}
+
+namespace {
+
+QWidget* Input(CWnd* wnd) {
+    WidgetBridge* b = BridgeOf(wnd);
+    return b ? b->InputWidget() : (wnd ? wnd->GetWidget() : nullptr);
+}
+
+QPoint ClientPoint(CWnd* wnd, CPoint at) {
+    QWidget* input = Input(wnd);
+    if (at.x < 0 && at.y < 0) return input->rect().center();
+    WidgetBridge* b = BridgeOf(wnd);
+    QPoint p(at.x, at.y);
+    if (b) p += b->ClientOrigin();
+    return b && input != b->Widget() ? input->mapFrom(b->Widget(), p) : p;
+}
+
+void Activate(CWnd* wnd) {
+    QWidget* top = wnd->GetWidget()->window();
+    if (!top->isVisible()) top->show();
+    top->activateWindow();
+    QApplication::setActiveWindow(top);
+    Flush();
+}
+
+}  // namespace
+
+INT_PTR RunModal(const std::function<INT_PTR()>& doModal, const std::function<void()>& script) {
+    PostTask([script] {
+        Flush();
+        script();
+    });
+    return doModal();
+}
+
+INT_PTR RunModal(CDialog& dialog, const std::function<void()>& script, bool leaveOpen) {
+    return RunModal([&] { return dialog.DoModal(); },
+                    [&, script, leaveOpen] {
+                        if (CWnd* top = dialog.GetSafeHwnd() ? &dialog : nullptr) Activate(top);
+                        script();
+                        if (!leaveOpen && IsWindow(dialog.GetSafeHwnd()) && dialog.IsModalLoopRunning()) dialog.EndDialog(IDCANCEL);
+                    });
+}
+
+void Click(CWnd* wnd, CPoint at, Qt::KeyboardModifiers mods) {
+    Activate(wnd);
+    QTest::mouseClick(Input(wnd), Qt::LeftButton, mods, ClientPoint(wnd, at));
+    Flush();
+}
+
+void RightClick(CWnd* wnd, CPoint at) {
+    Activate(wnd);
+    QTest::mouseClick(Input(wnd), Qt::RightButton, Qt::NoModifier, ClientPoint(wnd, at));
+    Flush();
+}
+
+void DoubleClick(CWnd* wnd, CPoint at) {
+    Activate(wnd);
+    const QPoint p = ClientPoint(wnd, at);
+    QTest::mouseClick(Input(wnd), Qt::LeftButton, Qt::NoModifier, p);
+    QTest::mouseDClick(Input(wnd), Qt::LeftButton, Qt::NoModifier, p);
+    Flush();
+}
+
+void ClickDlgItem(CWnd* dialog, int id) {
+    CWnd* item = dialog->GetDlgItem(id);
+    ASSERT_NE(item, nullptr) << "no control " << id;
+    Click(item);
+}
+
+void ClickListRow(CListCtrl* list, int row, Qt::KeyboardModifiers mods) {
+    auto* tree = qobject_cast<QTreeWidget*>(list->GetWidget());
+    ASSERT_NE(tree, nullptr);
+    Activate(list);
+    const QRect r = tree->visualItemRect(tree->topLevelItem(row));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, mods, QPoint(r.left() + 4, r.center().y()));
+    Flush();
+}
+
+void DragSlider(CSliderCtrl* slider, int toPos) {
+    auto* s = qobject_cast<QSlider*>(slider->GetWidget());
+    ASSERT_NE(s, nullptr);
+    Activate(slider);
+    QStyleOptionSlider opt;
+    opt.initFrom(s);
+    opt.orientation = s->orientation();
+    opt.minimum = s->minimum();
+    opt.maximum = s->maximum();
+    opt.sliderPosition = s->sliderPosition();
+    opt.sliderValue = s->value();
+    opt.upsideDown = s->invertedAppearance() != (s->orientation() == Qt::Vertical);
+    opt.tickPosition = s->tickPosition();
+    const QRect handle = s->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, s);
+    const QRect groove = s->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, s);
+    const int len = s->orientation() == Qt::Horizontal ? handle.width() : handle.height();
+    const int span = (s->orientation() == Qt::Horizontal ? groove.width() : groove.height()) - len;
+    const int offset = QStyle::sliderPositionFromValue(s->minimum(), s->maximum(), toPos, span, opt.upsideDown) + len / 2;
+    const QPoint target = s->orientation() == Qt::Horizontal ? QPoint(groove.left() + offset, handle.center().y())
+                                                             : QPoint(handle.center().x(), groove.top() + offset);
+    QTest::mousePress(s, Qt::LeftButton, Qt::NoModifier, handle.center());
+    const QPoint start = handle.center();
+    for (int i = 1; i <= 4; ++i) {
+        const QPoint p = start + (target - start) * i / 4;
+        QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(s->mapToGlobal(p)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(s, &move);
+    }
+    QTest::mouseRelease(s, Qt::LeftButton, Qt::NoModifier, target);
+    Flush();
+}
+
+void ClickUpDown(CSpinButtonCtrl* spin, bool up) {
+    auto* u = dynamic_cast<UpDownWidget*>(BridgeOf(spin));
+    ASSERT_NE(u, nullptr);
+    Activate(spin);
+    QToolButton* b = up ? u->up : u->down;
+    QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, b->rect().center());
+    Flush();
+}
+
+void ChooseComboItem(CComboBox* combo, int index) {
+    auto* c = qobject_cast<QComboBox*>(combo->GetWidget());
+    ASSERT_NE(c, nullptr);
+    Activate(combo);
+    c->showPopup();
+    Flush();
+    QAbstractItemView* view = c->view();
+    const QRect r = view->visualRect(view->model()->index(index, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+    Flush();
+}
+
+void Type(CWnd* wnd, const std::string& text) {
+    Activate(wnd);
+    wnd->SetFocus();
+    Flush();
+    QTest::keyClicks(wnd->GetWidget(), ToQ(text));
+    Flush();
+}
+
+void Key(CWnd* wnd, UINT vk, Qt::KeyboardModifiers mods) {
+    Activate(wnd);
+    wnd->SetFocus();
+    Flush();
+    QTest::keyClick(wnd->GetWidget(), static_cast<Qt::Key>(QtKeyFromVk(vk)), mods);
+    Flush();
+}
+
+void CloseWindow(CWnd* wnd) {
+    wnd->GetWidget()->window()->close();
+    Flush();
+}
+
+std::string SavePicture(CWnd* wnd, const std::string& name) {
+    QString dir = qEnvironmentVariable("KVR_TEST_OUTPUT");
+    if (dir.isEmpty()) dir = KVR_TEST_OUTPUT_DIR;
+    QDir().mkpath(dir);
+    const QString path = QDir(dir).filePath(QString::fromStdString(name) + ".png");
+    Flush();
+    wnd->GetWidget()->grab().save(path, "PNG");
+    return path.toStdString();
+}
+
+}  // namespace plat::test

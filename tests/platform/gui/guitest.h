@@ -1,0 +1,72 @@
+// Helpers for offscreen GUI tests (kvr_gui_test): they reach a window
+// through the same Qt events that a user's mouse and keyboard make, and save
+// pictures of windows.
+//
+//   class MyDialogTest : public plat::test::GuiTest {};
+//   TEST_F(MyDialogTest, EnterRunsApply) {
+//       CMyDialog dlg;
+//       const INT_PTR result = RunModal(dlg, [&] {
+//           Type(dlg.GetDlgItem(1001), "90");
+//           Key(dlg.GetDlgItem(1001), VK_RETURN);
+//       });
+//       EXPECT_EQ(result, IDOK);
+//   }
+#pragma once
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <QtCore/qnamespace.h>
+#include <string>
+
+#include "platform/gui/controls.h"
+#include "platform/gui/dialog.h"
+#include "platform/wnd.h"
+
+class QWidget;
+
+namespace plat::test {
+
+// A fixture on the virtual clock with a fresh message core joined to Qt.
+// Resources are the "test" program's unless the test sets another.
+class GuiTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+// Lets Qt handle what is pending (activation, deferred layout, paints).
+void Flush();
+
+// Runs `script` inside the dialog's modal loop (after OnInitDialog and
+// showing) and returns DoModal's result. The script drives the dialog; when
+// it returns with the dialog still open, the dialog is cancelled by
+// EndDialog(IDCANCEL) unless `leaveOpen` (then the test must end it).
+INT_PTR RunModal(CDialog& dialog, const std::function<void()>& script, bool leaveOpen = false);
+// The same for any window with a modal loop (property sheets).
+INT_PTR RunModal(const std::function<INT_PTR()>& doModal, const std::function<void()>& script);
+
+// Mouse: at a point of the window's client area (the centre when omitted).
+void Click(CWnd* wnd, CPoint at = CPoint(-1, -1), Qt::KeyboardModifiers mods = Qt::NoModifier);
+void RightClick(CWnd* wnd, CPoint at = CPoint(-1, -1));
+void DoubleClick(CWnd* wnd, CPoint at = CPoint(-1, -1));
+void ClickDlgItem(CWnd* dialog, int id);
+// A row of a report list view (in its first column), with modifiers (Ctrl, Shift).
+void ClickListRow(CListCtrl* list, int row, Qt::KeyboardModifiers mods = Qt::NoModifier);
+// Drags a slider's thumb to the position and releases it.
+void DragSlider(CSliderCtrl* slider, int toPos);
+// One click of an up-down control's upper (up == true) or lower arrow.
+void ClickUpDown(CSpinButtonCtrl* spin, bool up);
+// Opens the combo box's list and clicks the item.
+void ChooseComboItem(CComboBox* combo, int index);
+
+// Keyboard: the window gets the focus first; text is 8-bit (Windows-1252).
+void Type(CWnd* wnd, const std::string& text);
+void Key(CWnd* wnd, UINT vk, Qt::KeyboardModifiers mods = Qt::NoModifier);
+// Closes a top-level window as its title bar's close button does.
+void CloseWindow(CWnd* wnd);
+
+// Saves a picture of the window as $KVR_TEST_OUTPUT/<name>.png (the build's
+// test-output folder when unset) and returns the file's path.
+std::string SavePicture(CWnd* wnd, const std::string& name);
+
+}  // namespace plat::test

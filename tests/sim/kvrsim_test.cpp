@@ -1,0 +1,148 @@
+// kvrsim and scripts/with-sim in real time on a pseudo-terminal (short).
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/process.h"
+#include "platform/thread.h"
+#include "tests/support/temp_home.h"
+
+namespace {
+
+// kvrsim as a child process: its first output line is the slave path.
+class Kvrsim {
+public:
+    explicit Kvrsim(std::vector<std::string> args) {
+        args.insert(args.begin(), KVRSIM_BINARY);
+        m_started = m_process.Start(
+            args,
+            [this](std::string line) {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (m_path.empty()) m_path = line;
+                m_gotPath.Set();
+            },
+            [this](const plat::ProcessEnd& end) { m_end = end; });
+    }
+
+    std::string SlavePath() {
+        if (m_started != 0 || !plat::WaitFor(m_gotPath, 5000)) return {};
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_path;
+    }
+
+    // The exit code once it has ended within the time, else -2.
+    int ExitCode(int64_t timeoutMs) { return m_process.Wait(timeoutMs) ? m_end.exitCode : -2; }
+    int Pid() const { return m_process.GetPid(); }
+
+private:
+    plat::ChildProcess m_process;
+    int m_started = -1;
+    std::mutex m_mutex;
+    std::string m_path;
+    plat::Event m_gotPath{true, false};
+    plat::ProcessEnd m_end;
+};
+
+int OpenRaw(const std::string& path) {
+    int fd = open(path.c_str(), O_RDWR | O_NOCTTY);
+    termios t{};
+    if (fd >= 0 && tcgetattr(fd, &t) == 0) {
+        cfmakeraw(&t);
+        tcsetattr(fd, TCSANOW, &t);
+    }
+    return fd;
+}
+
+// Writes the request and reads up to the first CR LF, for at most timeoutMs.
+std::string Exchange(int fd, const std::string& request, int64_t timeoutMs) {
+    if (write(fd, request.data(), request.size()) != static_cast<ssize_t>(request.size())) return "(write failed)";
+    std::string got;
+    const int64_t end = plat::NowMs() + timeoutMs;
+    while (got.find("\r\n") == std::string::npos) {
+        int64_t left = end - plat::NowMs();
+        if (left <= 0) return "(time-out) " + got;
+        pollfd p{fd, POLLIN, 0};
+        int ready;
+        {
+            plat::BlockingScope blocking;
+            ready = poll(&p, 1, static_cast<int>(left));
+        }
+        if (ready <= 0) continue;
+        char buffer[256];
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0) return "(read failed) " + got;
+        got.append(buffer, static_cast<size_t>(n));
+    }
+    return got.substr(0, got.find("\r\n"));
+}
+
+}  // namespace
+
+TEST(Kvrsim, ExchangesALineAndEndsWithItsClient) {
+    Kvrsim sim({"--address", "4", "--mode", "A", "--dictionary", ""});
+    std::string path = sim.SlavePath();
+    ASSERT_EQ(path.rfind("/dev/pts/", 0), 0u) << path;
+    int fd = OpenRaw(path);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(Exchange(fd, "?XXU,M!\r\n", 3000), "4XXU,M=A");
+    close(fd);
+    EXPECT_EQ(sim.ExitCode(5000), 0);
+}
+
+TEST(Kvrsim, StaysForTheNextClientUntilSigterm) {
+    Kvrsim sim({"--stay", "--baud", "9600", "--dictionary", ""});
+    std::string path = sim.SlavePath();
+    ASSERT_FALSE(path.empty());
+    for (int client = 0; client < 2; ++client) {
+        int fd = OpenRaw(path);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(Exchange(fd, "?\r\n", 3000), "0");
+        close(fd);
+    }
+    kill(sim.Pid(), SIGTERM);
+    EXPECT_EQ(sim.ExitCode(5000), 0);
+}
+
+TEST(WithSim, RunsTheProgramOnTheSimulatorsComNumber) {
+    TempHome home;
+    setenv("KVRSIM", KVRSIM_BINARY, 1);
+    // The program: finds COM5 in the ports file and asks the device for its mode.
+    const std::string program =
+        "p=$(tr -d '\\r' < \"$XDG_CONFIG_HOME/KVR/ports.ini\" | sed -n 's/^COM5=//p'); "
+        "exec 3<>\"$p\"; stty raw -echo <&3; printf '?XXU,M!\\r\\n' >&3; "
+        "read -t 3 -r line <&3; echo \"got $line\" | tr -d '\\r'; exit 3";
+    plat::ChildProcess run;
+    std::vector<std::string> lines;
+    std::mutex mutex;
+    plat::ProcessEnd end;
+    ASSERT_EQ(run.Start({"bash", KVR_SOURCE_DIR "/scripts/with-sim", "--com", "5", "--mode", "N", "--", "bash", "-c",
+                         program},
+                        [&](std::string line) {
+                            std::lock_guard<std::mutex> lock(mutex);
+                            lines.push_back(line);
+                        },
+                        [&](const plat::ProcessEnd& e) { end = e; }),
+              0);
+    ASSERT_TRUE(run.Wait(10000));
+    EXPECT_EQ(end.exitCode, 3);  // the program's
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "got 0XXU,M=N"), lines.end()) << ::testing::PrintToString(lines);
+    // The program's port setting stays; the ports file's entry goes with the simulator.
+    std::ifstream settings(home.Path() + "/config/KVR/KVRConf.ini");
+    std::string text((std::istreambuf_iterator<char>(settings)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "[KVR Configuration Tool]\r\nPort=COM5\r\n");
+    std::ifstream ports(home.Path() + "/config/KVR/ports.ini");
+    std::string portsText((std::istreambuf_iterator<char>(ports)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(portsText, "[Ports]\r\n");
+}
