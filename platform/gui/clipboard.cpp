@@ -3,7 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-#include "platform/text.h"
+#include "platform/gui/bridge.h"
 
 namespace plat {
 
@@ -33,14 +33,14 @@ BOOL EmptyClipboard() {
 
 BOOL SetClipboardText(const std::string& text) {
     if (!g_open) return FALSE;
-    Board()->setText(QString::fromStdString(Cp1252ToUtf8(text)));
+    Board()->setText(ToQ(text));
     return TRUE;
 }
 
 std::string GetClipboardText() {
     QClipboard* board = Board();
     if (!board) return {};
-    return Utf8ToCp1252(board->text().toStdString());
+    return FromQ(board->text());
 }
 
 }  // namespace plat

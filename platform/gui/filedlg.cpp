@@ -5,17 +5,16 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include "platform/gui/bridge.h"
 #include "platform/message.h"
 #include "platform/text.h"
+#include "platform/wnd.h"
 
 namespace plat {
 
 namespace {
 
 FileDialogScript* g_script = nullptr;
-
-QString ToQt(const std::string& text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
-std::string FromQt(const QString& text) { return Utf8ToCp1252(text.toStdString()); }
 
 std::vector<std::string> Split(const std::string& text, char sep) {
     std::vector<std::string> parts;
@@ -32,6 +31,14 @@ bool HasExtension(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     const size_t dot = path.find_last_of('.');
     return dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+}
+
+// The Qt window that a dialog of `owner` lies over: the owner's window, or
+// the main window's.
+QWidget* OwnerWidget(HWND owner) {
+    CWnd* wnd = WindowFromHandle(owner);
+    if (!wnd || !wnd->HasWidget()) wnd = AfxGetMainWnd();
+    return wnd && wnd->HasWidget() ? wnd->GetWidget()->window() : QApplication::activeWindow();
 }
 
 // Runs a Qt dialog inside the platform's modal loop; true when accepted.
@@ -73,11 +80,12 @@ std::string EffectiveDefaultExt(const std::string& defExt, const std::vector<Fil
 }
 
 CFileDialog::CFileDialog(BOOL openFileDialog, const std::string& defExt, const std::string& fileName, DWORD flags,
-                         const std::string& filter, CWnd*)
+                         const std::string& filter, CWnd* parent)
     : m_open(openFileDialog != FALSE),
       m_initial(fileName),
       m_flags(flags),
-      m_filters(ParseFileFilter(filter)) {
+      m_filters(ParseFileFilter(filter)),
+      m_parent(parent ? parent->m_hWnd : HWND_NONE) {
     m_defExt = EffectiveDefaultExt(defExt, m_filters);
 }
 
@@ -88,7 +96,7 @@ int CFileDialog::DoModal() {
             ShownFileDialog{m_open ? ShownFileDialog::Open : ShownFileDialog::Save, m_title, m_initial, m_filters, m_defExt});
     } else {
         if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return IDCANCEL;
-        QFileDialog dialog(QApplication::activeWindow(), ToQt(m_title));
+        QFileDialog dialog(OwnerWidget(m_parent), ToQ(m_title));
         dialog.setAcceptMode(m_open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
         dialog.setFileMode(m_open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
         if (!m_open && !(m_flags & OFN_OVERWRITEPROMPT)) dialog.setOption(QFileDialog::DontConfirmOverwrite);
@@ -99,19 +107,19 @@ int CFileDialog::DoModal() {
             if (paren != std::string::npos) name = Trim(name.substr(0, paren));
             std::string patterns;
             for (const std::string& p : f.patterns) patterns += (patterns.empty() ? "" : " ") + p;
-            names << ToQt(name + " (" + patterns + ")");
+            names << ToQ(name + " (" + patterns + ")");
         }
         if (!names.isEmpty()) dialog.setNameFilters(names);
-        if (!m_defExt.empty()) dialog.setDefaultSuffix(ToQt(m_defExt));
+        if (!m_defExt.empty()) dialog.setDefaultSuffix(ToQ(m_defExt));
         if (!m_initial.empty()) {
-            const QFileInfo info(ToQt(m_initial));
+            const QFileInfo info(ToQ(m_initial));
             if (info.isDir()) dialog.setDirectory(info.absoluteFilePath());
             else {
                 dialog.setDirectory(info.absolutePath());
                 dialog.selectFile(info.fileName());
             }
         }
-        if (RunQtDialog(dialog) && !dialog.selectedFiles().isEmpty()) chosen = FromQt(dialog.selectedFiles().first());
+        if (RunQtDialog(dialog) && !dialog.selectedFiles().isEmpty()) chosen = FromQ(dialog.selectedFiles().first());
     }
     if (!chosen || chosen->empty()) return IDCANCEL;
     m_path = *chosen;
@@ -141,15 +149,15 @@ std::string CFileDialog::GetFolderPath() const {
     return slash == std::string::npos ? std::string() : m_path.substr(0, slash);
 }
 
-std::optional<std::string> BrowseForFolder(HWND, const std::string& title, const std::string& initialFolder) {
+std::optional<std::string> BrowseForFolder(HWND owner, const std::string& title, const std::string& initialFolder) {
     if (g_script) return g_script->Take(ShownFileDialog{ShownFileDialog::Folder, title, initialFolder, {}, {}});
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return std::nullopt;
-    QFileDialog dialog(QApplication::activeWindow(), ToQt(title));
+    QFileDialog dialog(OwnerWidget(owner), ToQ(title));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
-    if (!initialFolder.empty() && QFileInfo(ToQt(initialFolder)).isDir()) dialog.setDirectory(ToQt(initialFolder));
+    if (!initialFolder.empty() && QFileInfo(ToQ(initialFolder)).isDir()) dialog.setDirectory(ToQ(initialFolder));
     if (!RunQtDialog(dialog) || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return FromQt(dialog.selectedFiles().first());
+    return FromQ(dialog.selectedFiles().first());
 }
 
 FileDialogScript::FileDialogScript() { g_script = this; }

@@ -65,6 +65,7 @@ private:
     DWORD m_flags;
     std::vector<FileFilter> m_filters;
     std::string m_path;
+    HWND m_parent;
 };
 
 // Folder chooser: the chosen folder, or nullopt after Cancel. The initial
