@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/gui/gdi.h"
+
 // The decoder, compiled here once for GIF and JPEG from memory only.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -104,12 +106,13 @@ HRESULT IPicture::get_Height(long* height) const {
     return S_OK;
 }
 
-HRESULT IPicture::Render(QPainter& painter, long x, long y, long cx, long cy, long xSrc, long ySrc, long cxSrc,
-                         long cySrc) const {
+HRESULT IPicture::Render(CDC* dc, long x, long y, long cx, long cy, long xSrc, long ySrc, long cxSrc, long cySrc,
+                         const RECT*) const {
+    QPainter* painter = dc ? dc->Painter() : nullptr;
     long wH = 0, hH = 0;
     get_Width(&wH);
     get_Height(&hH);
-    if (wH <= 0 || hH <= 0 || cxSrc == 0 || cySrc == 0) return E_INVALIDARG;
+    if (!painter || wH <= 0 || hH <= 0 || cxSrc == 0 || cySrc == 0) return E_INVALIDARG;
     // Source in pixels; HIMETRIC y counts up from the picture's bottom.
     const double sx = m_image.width() / static_cast<double>(wH);
     const double sy = m_image.height() / static_cast<double>(hH);
@@ -133,7 +136,7 @@ HRESULT IPicture::Render(QPainter& painter, long x, long y, long cx, long cy, lo
         if (mirrorX) source.moveLeft(m_image.width() - source.right());
         if (mirrorY) source.moveTop(m_image.height() - source.bottom());
     }
-    painter.drawImage(QRectF(x, y, cx, cy), part, source);
+    painter->drawImage(QRectF(x, y, cx, cy), part, source);
     return S_OK;
 }
 

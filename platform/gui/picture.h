@@ -19,9 +19,10 @@
 
 #include "platform/types.h"
 
-class QPainter;
-
 namespace plat {
+
+class CDC;
+struct RECT;
 
 using HRESULT = int32_t;
 constexpr HRESULT S_OK = 0;
@@ -49,10 +50,12 @@ public:
     // Draws the part (xSrc, ySrc, cxSrc, cySrc) of the picture, given in
     // HIMETRIC with the y axis pointing up (so (0, height, width, -height)
     // is the whole picture upright), stretched into the rectangle
-    // (x, y, cx, cy) of the device context. The metafile bounds of the
-    // original have no meaning for bitmaps and are not taken.
-    HRESULT Render(QPainter& painter, long x, long y, long cx, long cy, long xSrc, long ySrc, long cxSrc,
-                   long cySrc) const;
+    // (x, y, cx, cy) of the drawing context (a window's CPaintDC, or a
+    // memory context with a bitmap selected). The metafile bounds have no
+    // meaning for bitmaps and are not taken. E_INVALIDARG without a context
+    // that draws or with an empty source.
+    HRESULT Render(CDC* dc, long x, long y, long cx, long cy, long xSrc, long ySrc, long cxSrc, long cySrc,
+                   const RECT* metafileBounds = nullptr) const;
 
     const QImage& Image() const { return m_image; }
 
