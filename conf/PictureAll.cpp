@@ -106,7 +106,7 @@ BOOL CPictureAll::Render(CDC* dc, int left, int top, int width, int height) {
     long wH = 0, hH = 0;
     m_picture->get_Width(&wH);
     m_picture->get_Height(&hH);
-    if (FAILED(m_picture->Render(*dc->Painter(), left, top, width, height, 0, hH, wH, -hH))) {
+    if (FAILED(m_picture->Render(dc, left, top, width, height, 0, hH, wH, -hH))) {
         ShowError("Can not allocate enough memory\t");
         return FALSE;
     }
