@@ -167,6 +167,7 @@ private:
     // Polling, display.
     void ApplyPollPlan(const PollPlan& plan);
     void ShowNmeaAnswer(const std::string& code);
+    void DecideFieldLooks(const ViewEngineValues& values);
     void ApplyTexts(const std::vector<StaticText>& texts);
     void SetText(int id, const std::string& text);
     CKVSEdit* IntervalEdit(int editId);

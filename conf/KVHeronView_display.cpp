@@ -20,8 +20,9 @@ void CKVHeronView::ShowIntervalSetting(int editId, const std::string& command, c
     if (value && edit) edit->SetValue(*value);
 }
 
-void CKVHeronView::UpdateFieldLooks() {
-    const ViewEngineValues values = Values();
+void CKVHeronView::UpdateFieldLooks() { DecideFieldLooks(Values()); }
+
+void CKVHeronView::DecideFieldLooks(const ViewEngineValues& values) {
     for (size_t i = 0; i < kValueFields.size(); ++i) {
         const ValueField& field = kValueFields[i];
         const FieldLook look = DecideFieldLook(field, values).look;

@@ -163,6 +163,9 @@ LRESULT CKVHeronView::OnDisconnected() {
     ClearValues();
     SetAllIntervalControls(false);
     m_engine.SetIdentStep(1);
-    UpdateFieldLooks();
+    // The engine clears its connected flag after this notice.
+    ViewEngineValues values = Values();
+    values.connected = false;
+    DecideFieldLooks(values);
     return 0;
 }
