@@ -369,7 +369,10 @@ void CKVHeronView::OnViewTimingControls() {
     LayoutPanels(0);
 }
 
-void CKVHeronView::OnLButtonDblClk(UINT flags, CPoint point) {
+// The double-click is not passed on to the form view: the view has no other
+// use for it, and the platform's default handling of a double-click on a
+// plain window delivers it again as a button press.
+void CKVHeronView::OnLButtonDblClk(UINT /*flags*/, CPoint point) {
     std::array<BoxRect, kFamilyCount> boxes{};
     for (int panel = 0; panel < kFamilyCount; ++panel) {
         const CRect rect = ControlRect(kPanels[panel].groupBox);
@@ -378,5 +381,4 @@ void CKVHeronView::OnLButtonDblClk(UINT flags, CPoint point) {
     }
     const int panel = PanelAtPoint(boxes, point.x, point.y);
     if (panel >= 0) TogglePanel(panel);
-    CFormView::OnLButtonDblClk(flags, point);
 }
