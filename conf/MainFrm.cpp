@@ -32,10 +32,10 @@ void WidenPane(CStatusBar& bar, int index, int by) {
 }  // namespace
 
 void CBitmapPaneStatusBar::DrawItem(LPDRAWITEMSTRUCT item) {
-    if (!item || item->itemID != CMainFrame::kPaneBitmap || !m_pBitmap || !m_pBitmap->IsCreated()) return;
+    if (!item || item->itemID != static_cast<UINT>(m_bitmapPane) || !m_bitmap || !m_bitmap->IsCreated()) return;
     CDC memory;
     memory.CreateCompatibleDC(item->hDC);
-    CBitmap* old = memory.SelectObject(m_pBitmap);
+    CBitmap* old = memory.SelectObject(m_bitmap);
     const CRect pane(item->rcItem);
     item->hDC->BitBlt(pane.left, pane.top, pane.Width(), pane.Height(), &memory, 0, 0, SRCCOPY);
     memory.SelectObject(old);
@@ -90,7 +90,7 @@ void CMainFrame::OnUpdatePanes(CCmdUI* ui) {
 }
 
 void CMainFrame::SetOwnerDrawnText(const std::string& text) {
-    m_wndStatusBar.SetText(text);
+    m_wndStatusBar.SetOwnerDrawnText(text);
     UINT id = 0, style = 0;
     int width = 0;
     m_wndStatusBar.GetPaneInfo(kPaneLink, id, style, width);

@@ -16,24 +16,26 @@
 #include "platform/gui/statusbar.h"
 #include "platform/gui/toolbar.h"
 
-// The status bar with a bitmap in pane 4. It stands in for the custom
-// controls' CKVStatusBar with the same interface until that class exists;
-// then the alias below names CKVStatusBar instead.
+// The status bar with a bitmap in one pane. It stands in for the custom
+// controls' CKVStatusBar, with its interface, until that class is on main;
+// then the alias below names CKVStatusBar (controls/KVStatusBar.h) instead.
 class CBitmapPaneStatusBar : public plat::CStatusBar {
 public:
-    // The bitmap drawn in pane 4; the status bar neither loads nor frees it.
-    void SetBitmap(plat::CBitmap* bitmap) { m_pBitmap = bitmap; }
+    explicit CBitmapPaneStatusBar(int bitmapPane) : m_bitmapPane(bitmapPane) {}
+    // The bitmap drawn in the pane; the status bar neither loads nor frees it.
+    void SetBitmap(plat::CBitmap* bitmap) { m_bitmap = bitmap; }
     // A text the frame may keep here; no drawing uses it.
-    void SetText(const std::string& text) { m_strText = text; }
-    const std::string& GetText() const { return m_strText; }
+    void SetOwnerDrawnText(const std::string& text) { m_text = text; }
+    const std::string& GetOwnerDrawnText() const { return m_text; }
 
-protected:
-    // Pane 4 only: the bitmap from its top left corner, cut at the pane's edges.
+    // The bitmap pane only: the bitmap from its top left corner, cut at the
+    // pane's edges; other owner-drawn panes stay empty.
     void DrawItem(plat::LPDRAWITEMSTRUCT item) override;
 
 private:
-    plat::CBitmap* m_pBitmap = nullptr;
-    std::string m_strText;
+    int m_bitmapPane;
+    plat::CBitmap* m_bitmap = nullptr;
+    std::string m_text;
 };
 using CMainStatusBar = CBitmapPaneStatusBar;
 
@@ -69,7 +71,7 @@ protected:
     void OnHelp();
 
 private:
-    CMainStatusBar m_wndStatusBar;
+    CMainStatusBar m_wndStatusBar{kPaneBitmap};
     plat::CToolBar m_wndToolBar;
     // The bitmap of pane 4, owned here for the frame's life.
     plat::CBitmap m_statusBitmap;

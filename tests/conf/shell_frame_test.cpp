@@ -204,7 +204,7 @@ TEST_F(ShellStart, TheEngineWritesItsPanesThroughTheApplicationAndPaneFourShowsB
         EXPECT_EQ(bar.pixelColor(origin + QPoint(pane.left, pane.top) + at), bitmap.Image()->pixelColor(at)) << at.x();
 
     frame->SetOwnerDrawnText("Connected 0:00:05");
-    EXPECT_EQ(frame->GetStatusBar()->GetText(), "Connected 0:00:05");
+    EXPECT_EQ(frame->GetStatusBar()->GetOwnerDrawnText(), "Connected 0:00:05");
     EXPECT_EQ(Status().GetPaneText(0), "");
     EXPECT_TRUE(Status().GetPaneStyle(0) & SBPS_OWNERDRAW);
 }
