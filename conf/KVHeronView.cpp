@@ -2,6 +2,7 @@
 #include "conf/KVHeronView.h"
 
 #include "conf/DlgModbusReset.h"
+#include "conf/KVHeronApp.h"
 #include "conf/KVHeronAppSettings.h"
 #include "conf/view_answers.h"
 #include "conf/view_engine.h"
@@ -26,6 +27,10 @@ struct PairBinding {
     int sliderId;
 };
 constexpr PairBinding kPairBindings[] = {{101, 1449}, {102, 1446}, {103, 1444}, {104, 1442}, {105, 1440}};
+
+constexpr int kCaptionFontBoxes[] = {1019, 1025, 1054, 1078};
+constexpr int kValueFontStatics[] = {1345, 1342, 1348, 1349, 1350, 1351, 1354, 1355, 1356, 1358, 1360,
+                                     1361, 1364, 1362, 1365, 1366, 1367, 1369, 1371, 1373, 1375};
 
 constexpr int kMinInterval = 1;
 constexpr int kMaxInterval = 15;
@@ -74,6 +79,13 @@ void CKVHeronView::OnInitialUpdate() {
     if (CFrameWnd* frame = Frame()) frame->RecalcLayout();
     ResizeParentToFit(TRUE);
 
+
+    if (CKVHeronApp* app = GetKVHeronApp()) {
+        for (int id : kCaptionFontBoxes)
+            if (CWnd* box = GetDlgItem(id)) box->SetFont(app->GetCaptionFont(), TRUE);
+        for (int id : kValueFontStatics)
+            if (CWnd* value = GetDlgItem(id)) value->SetFont(app->GetValueFont(), TRUE);
+    }
 
     m_infoBrush = std::make_unique<CBrush>();
     m_infoBrush->CreateSolidBrush(GetSysColor(COLOR_INFOBK));
