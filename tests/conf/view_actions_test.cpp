@@ -14,7 +14,7 @@ protected:
         const std::vector<std::string> lines = Received();
         return static_cast<int>(std::count(lines.begin(), lines.end(), line));
     }
-    void Command(UINT id) { app->Frame()->SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0); }
+    void Command(UINT id) { Frame()->SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0); }
     CCmdUI State(UINT id) {
         CCmdUI ui(id);
         View().OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui);
@@ -74,18 +74,19 @@ TEST_F(ViewActions, CompositeToggleWritesItsSettingAndPollsTheCompositeMessage) 
 
     Command(40003);
     EXPECT_TRUE(Engine().IsComposite());
-    EXPECT_EQ(GetProfileInt("KVR Configuration Tool", "Composite", -1), 1);
+    EXPECT_EQ(GetProfileInt(kSettingsSection, "Composite", -1), 1);
     EXPECT_EQ(State(40003).m_checked, 1);
     ClearReceived();
     RunFor(4000);
     EXPECT_GE(CountReceived("?R0"), 1);
 
-    const int pollingWrites = app->pollingWrites;
+    // Off again: the polling setting is applied (1) and written.
+    app->SetPolling(0);
     Command(40003);
     EXPECT_FALSE(Engine().IsComposite());
-    EXPECT_EQ(GetProfileInt("KVR Configuration Tool", "Composite", -1), 0);
-    EXPECT_EQ(app->polling, 1);
-    EXPECT_GT(app->pollingWrites, pollingWrites);
+    EXPECT_EQ(GetProfileInt(kSettingsSection, "Composite", -1), 0);
+    EXPECT_EQ(app->GetPolling(), 1);
+    EXPECT_EQ(GetProfileInt(kSettingsSection, "Polling", -1), 1);
 }
 
 TEST_F(ViewActions, CommandStatesFollowTheLinkAndTheDevice) {

@@ -1,6 +1,7 @@
-// The main view in its frame against the device simulator on a virtual COM
-// port, on the virtual clock: the view's timer connects, identifies and
-// reads out the device and polls it as in the program, in milliseconds.
+// KVRConf in-process (its application object, frame and main view) against
+// the device simulator on a virtual COM port, on the virtual clock: the
+// view's timer connects, identifies and reads out the device and polls it as
+// in the program, in milliseconds.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,59 +10,39 @@
 #include <string>
 #include <vector>
 
+#include "conf/KVHeronApp.h"
 #include "conf/KVHeronView.h"
-#include "engine/KVAppSettings.h"
-#include "platform/gui/app.h"
-#include "platform/gui/doc.h"
-#include "platform/gui/frame.h"
+#include "conf/MainFrm.h"
+#include "platform/gui/app_resources.h"
 #include "platform/gui/resource.h"
 #include "platform/message.h"
 #include "platform/msgbox.h"
 #include "platform/serial_virtual.h"
+#include "platform/settings.h"
 #include "sim/virtual_device.h"
 #include "tests/platform/gui/guitest.h"
 #include "tests/support/temp_home.h"
 
 constexpr int kViewSimCom = 7;
 
-// The application object of the tests: the document template of the
-// program's frame and view, with the engine's settings kept in members.
-class ViewTestApp : public plat::CWinApp, public KVAppSettingsStub {
-public:
-    plat::BOOL InitInstance() override {
-        AddDocTemplate(new plat::CSingleDocTemplate(127, plat::RuntimeClass<plat::CDocument>(),
-                                                    plat::RuntimeClass<plat::CFrameWnd>(),
-                                                    plat::RuntimeClass<CKVHeronView>()));
-        plat::CCommandLineInfo info;
-        ParseCommandLine(info);
-        return ProcessShellCommand(info);
-    }
-    plat::CFrameWnd* Frame() const { return dynamic_cast<plat::CFrameWnd*>(m_pMainWnd); }
-    CKVHeronView* View() const { return dynamic_cast<CKVHeronView*>(Frame()->GetActiveView()); }
-    // The last text set in a pane of the status bar.
-    std::string Pane(int pane) const {
-        for (auto it = statusPanes.rbegin(); it != statusPanes.rend(); ++it)
-            if (it->first == pane) return it->second;
-        return "";
-    }
-};
-
 class ViewLinkTest : public plat::test::GuiTest {
 protected:
     std::unique_ptr<TempHome> home;
     std::unique_ptr<plat::MessageBoxScript> boxes;
     std::shared_ptr<SimVirtualDevice> sim;
-    std::unique_ptr<ViewTestApp> app;
+    std::unique_ptr<CKVHeronApp> app;
 
     void SetUp() override {
         GuiTest::SetUp();
         plat::SetResourceProgram("conf");
+        plat::ClearTextResources();
         home = std::make_unique<TempHome>();
         boxes = std::make_unique<plat::MessageBoxScript>();
     }
     void TearDown() override {
         if (app && app->m_pMainWnd) app->m_pMainWnd->DestroyWindow();
         app.reset();
+        plat::ClearTextResources();
         plat::DetachVirtualDevice(kViewSimCom);
         sim.reset();
         boxes.reset();
@@ -78,14 +59,17 @@ protected:
         config.mode = mode;
         sim = SimVirtualDevice::Attach(kViewSimCom, config);
         if (setup) sim->Script(setup);
-        app = std::make_unique<ViewTestApp>();
-        app->port = "COM" + std::to_string(kViewSimCom);
-        ASSERT_TRUE(app->InitApplication());
+        plat::SetProfileName("KVRConf");
+        plat::WriteProfileString(kSettingsSection, "Port", "COM" + std::to_string(kViewSimCom));
         if (settings) settings();
+        app = std::make_unique<CKVHeronApp>();
+        app->SetCommandLine({"/nologo"});
+        ASSERT_TRUE(app->InitApplication());
         ASSERT_TRUE(app->InitInstance());
-        app->Frame()->ShowWindow(plat::SW_SHOW);
     }
-    CKVHeronView& View() { return *app->View(); }
+    CMainFrame* Frame() { return app->GetMainFrame(); }
+    CKVHeronView& View() { return *dynamic_cast<CKVHeronView*>(Frame()->GetActiveView()); }
+    std::string Pane(int pane) { return Frame()->GetStatusBar()->GetPaneText(pane); }
     KVComFile& Engine() { return View().GetEngine(); }
     std::string Text(int id) { return View().GetDlgItemText(id); }
 

@@ -104,9 +104,9 @@ TEST_P(ViewInEveryMode, ConnectsIdentifiesReadsOutAndShowsEveryValueWithItsUnit)
     Start(c.mode);
     ASSERT_TRUE(RunUntilConnected());
     EXPECT_EQ(Engine().GetProtocol(), std::string(1, c.mode));
-    EXPECT_EQ(app->Pane(1), "KVR536");
-    EXPECT_EQ(app->Pane(2), c.description);
-    EXPECT_EQ(app->Pane(0).rfind("Connected 0:00:0", 0), 0u) << app->Pane(0);
+    EXPECT_EQ(Pane(1), "KVR536");
+    EXPECT_EQ(Pane(2), c.description);
+    EXPECT_EQ(Pane(0).rfind("Connected 0:00:0", 0), 0u) << Pane(0);
 
     // The automatic messages of PTU, precipitation and analog inputs come every 60 s.
     ASSERT_TRUE(RunUntil([&] { return AllFieldsShown(); }, 70000));
@@ -131,7 +131,7 @@ TEST_P(ViewInEveryMode, RecoversAfterTheDeviceWasSilent) {
     sim->Script([](SimDevice& d, int64_t) { d.SetSilent(true); });
     ASSERT_TRUE(RunUntil([&] { return Engine().IsConnected() == 0; }, 60000));
     RunFor(1000);
-    EXPECT_EQ(app->Pane(0), "Disconnected");
+    EXPECT_EQ(Pane(0), "Disconnected");
     for (const Field& f : kFields) EXPECT_EQ(Text(f.value), "") << f.value;
     for (int id : kIntervalControls) EXPECT_FALSE(View().GetDlgItem(id)->IsWindowEnabled()) << id;
     EXPECT_EQ(View().GetFieldLook(1342), FieldLook::Idle);
@@ -223,7 +223,7 @@ class PolledMode : public ViewLinkTest, public ::testing::WithParamInterface<Pol
 TEST_P(PolledMode, AsksForTheSelectedMessagesAtThePollingInterval) {
     const PollingCase& c = GetParam();
     Start('P', [](SimDevice& d, int64_t now) { d.SetValue("TU", "R", "0000000011010000", now); },
-          [&] { plat::WriteProfileString("KVR Configuration Tool", "Polling interval", c.setting); });
+          [&] { plat::WriteProfileString(kSettingsSection, "Polling interval", c.setting); });
     ASSERT_TRUE(RunUntilConnected());
     RunFor(2000);
     ClearReceived();
@@ -281,7 +281,7 @@ TEST_F(ViewLinkTest, PictureOfTheLiveView) {
     ASSERT_TRUE(RunUntilConnected());
     RunFor(4000);
     ASSERT_FALSE(Text(1369).empty());
-    EXPECT_FALSE(plat::test::SavePicture(app->Frame(), "main_view_live").empty());
+    EXPECT_FALSE(plat::test::SavePicture(Frame(), "main_view_live").empty());
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ class ViewPanels : public ViewLinkTest {
 protected:
     void StartWith(const char* setting) {
         Start('P', {}, [&] {
-            if (setting) WriteProfileString("KVR Configuration Tool", setting, "Disabled");
+            if (setting) WriteProfileString(kSettingsSection, setting, "Disabled");
         });
     }
     CRect Rect(CWnd* wnd) {
@@ -25,9 +25,9 @@ protected:
         View().ScreenToClient(&rect);
         return rect;
     }
-    bool Checked(UINT id) { return (app->Frame()->GetMenu()->GetMenuState(id, MF_BYCOMMAND) & MF_CHECKED) != 0; }
-    int FrameWidth() { return Rect(app->Frame()).Width(); }
-    int FrameHeight() { return Rect(app->Frame()).Height(); }
+    bool Checked(UINT id) { return (Frame()->GetMenu()->GetMenuState(id, MF_BYCOMMAND) & MF_CHECKED) != 0; }
+    int FrameWidth() { return Rect(Frame()).Width(); }
+    int FrameHeight() { return Rect(Frame()).Height(); }
     // The frame is sized before it is first shown, when the platform knows
     // no border yet: its window rectangle is then up to 4 pixels larger.
     static constexpr int kBorders = 4;
@@ -44,7 +44,7 @@ TEST_F(ViewPanels, FirstStartShowsEveryPanelAndTheIntervalColumnInAFullSizeFrame
         EXPECT_NEAR(box.bottom, GroupBoxSpan(panel, shown).bottom, 1) << panel;  // the template's rounding
         for (int id : kPanels[panel].intervalControls) EXPECT_TRUE(View().GetDlgItem(id)->IsWindowVisible()) << id;
     }
-    EXPECT_EQ(GetProfileString("KVR Configuration Tool", "Polling interval"), "3");
+    EXPECT_EQ(GetProfileString(kSettingsSection, "Polling interval"), "3");
 }
 
 TEST_F(ViewPanels, AWindPanelDisabledInTheSettingsStartsCollapsedAndADoubleClickShowsIt) {
@@ -68,7 +68,7 @@ TEST_F(ViewPanels, AWindPanelDisabledInTheSettingsStartsCollapsedAndADoubleClick
     EXPECT_EQ(ClientRect(1025).top, 143);
     EXPECT_TRUE(View().GetDlgItem(1342)->IsWindowVisible());
     EXPECT_TRUE(Checked(32780));
-    EXPECT_EQ(GetProfileString("KVR Configuration Tool", "Wind"), "Enabled");
+    EXPECT_EQ(GetProfileString(kSettingsSection, "Wind"), "Enabled");
 }
 
 TEST_F(ViewPanels, TimingDisabledInTheSettingsNarrowsTheFrameAndHidesEverySliderAndEdit) {
@@ -96,7 +96,7 @@ TEST_F(ViewPanels, HidingWindMovesThePanelsBelowAndHidingAnalogInputsMovesNothin
     EXPECT_EQ(ClientRect(1354).top, ptu);
     EXPECT_EQ(ClientRect(1078).bottom, 406 + 19);  // collapsed
     EXPECT_EQ(FrameHeight(), height - 80);
-    EXPECT_EQ(GetProfileString("KVR Configuration Tool", "Analogs"), "Disabled");
+    EXPECT_EQ(GetProfileString(kSettingsSection, "Analogs"), "Disabled");
 
     View().OnViewWind();
     EXPECT_EQ(ClientRect(1354).top, ptu - 113);
@@ -107,9 +107,9 @@ TEST_F(ViewPanels, HidingWindMovesThePanelsBelowAndHidingAnalogInputsMovesNothin
 
 TEST_F(ViewPanels, AMaximisedFrameKeepsItsSizeWhenAPanelIsToggled) {
     StartWith(nullptr);
-    app->Frame()->ShowWindow(SW_MAXIMIZE);
+    Frame()->ShowWindow(SW_MAXIMIZE);
     ProcessPending();
-    ASSERT_TRUE(app->Frame()->IsZoomed());
+    ASSERT_TRUE(Frame()->IsZoomed());
     const int width = FrameWidth(), height = FrameHeight();
     View().OnViewPtu();
     EXPECT_FALSE(View().GetPanelFlags().panel[kPtuFamily]);
