@@ -182,6 +182,7 @@ void CKVHeronView::MapCommands() {
         MapCommand(kPanels[panel].closeButton, [this, panel] { TogglePanel(panel); });
     MapCommand(kCmdCompositeMessage, [this] { OnViewCompositeMessage(); });
     MapCommand(kCmdRefresh, [this] { OnRefresh(); });
+    MapCommand(kCmdModbusReset, [this] { OnModbusReset(); });
     MapCommand(kResetCountersButton, [this] { OnResetCounters(); });
     MapCommand(kResetIntensityButton, [this] { OnResetIntensity(); });
     for (int id : {kCmdWindAdjust, kCmdPrecipitationAdjust, kCmdHeatControl, kCmdAnalogInputSettings,

@@ -102,6 +102,10 @@ public:
     void OnResetIntensity();
     void OnRefresh();
     void OnViewCompositeMessage();
+    // Opens the Modbus reset instruction window; while it exists the timer
+    // sends bursts of blanks during the identification.
+    void OnModbusReset();
+    CDlgModbusReset* GetModbusResetWindow() const { return m_modbusReset.get(); }
     void WriteProfileTrace(const std::string& text);
 
     // --- Live measurement display -------------------------------------------------

@@ -1,6 +1,7 @@
 // CKVHeronView: the device actions of the view (the precipitation panel's
 // reset buttons, Refresh), the composite-message toggle, the command states
 // and the profile manager's trace lines.
+#include "conf/DlgModbusReset.h"
 #include "conf/KVHeronAppSettings.h"
 #include "conf/KVHeronView.h"
 #include "conf/view_commands.h"
@@ -44,6 +45,16 @@ void CKVHeronView::OnViewCompositeMessage() {
     if ((letter == "N" || letter == "Q") && m_engine.GetValue("WU", "N") == "W" && !composite)
         for (int id : kWindMinMaxStatics) SetText(id, "");
     UpdateFieldLooks();
+}
+
+void CKVHeronView::OnModbusReset() {
+    m_burstCounter = 0;
+    if (m_modbusReset) return;
+    m_modbusReset = std::make_unique<CDlgModbusReset>();
+    if (m_modbusReset->Create(this))
+        m_modbusReset->ShowWindow(SW_SHOW);
+    else
+        m_modbusReset.reset();  // no window: no reset procedure
 }
 
 void CKVHeronView::UpdateCommandUi(int commandId, CCmdUI* ui) {

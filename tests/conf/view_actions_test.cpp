@@ -1,6 +1,7 @@
 // The main view's own actions in the frame against the simulator: the reset
 // buttons, Refresh, the slider release, the composite toggle and the states
 // of the commands.
+#include "conf/DlgModbusReset.h"
 #include "platform/settings.h"
 #include "tests/conf/view_link_fixture.h"
 
@@ -87,6 +88,30 @@ TEST_F(ViewActions, CompositeToggleWritesItsSettingAndPollsTheCompositeMessage) 
     EXPECT_EQ(GetProfileInt(kSettingsSection, "Composite", -1), 0);
     EXPECT_EQ(app->GetPolling(), 1);
     EXPECT_EQ(GetProfileInt(kSettingsSection, "Polling", -1), 1);
+}
+
+TEST_F(ViewActions, ModbusResetSendsBlanksUntilTheDeviceAnswersInText) {
+    Start('M');
+    RunFor(3000);
+    EXPECT_EQ(Engine().GetProtocol(), "");  // Modbus RTU answers no text
+    Command(kCmdModbusReset);
+    ASSERT_NE(View().GetModbusResetWindow(), nullptr);
+    // The user reconnects the device's cable: it starts again and takes
+    // blanks for a few seconds as the way back to text.
+    RunFor(1000);
+    sim->Script([](SimDevice& d, int64_t now) { d.PowerCycle(now); });
+    ASSERT_TRUE(RunUntilConnected(30000));
+    EXPECT_EQ(Engine().GetProtocol(), "P");
+    EXPECT_EQ(View().GetModbusResetWindow(), nullptr);
+}
+
+TEST_F(ViewActions, CancelledModbusResetWindowGoesAtTheNextTick) {
+    Start('M');
+    Command(kCmdModbusReset);
+    ASSERT_NE(View().GetModbusResetWindow(), nullptr);
+    View().GetModbusResetWindow()->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    RunFor(600);
+    EXPECT_EQ(View().GetModbusResetWindow(), nullptr);
 }
 
 TEST_F(ViewActions, CommandStatesFollowTheLinkAndTheDevice) {
