@@ -40,7 +40,8 @@ CWnd* NotifyingChild(const CWnd* parent, UINT msg, LPARAM lParam) {
 }  // namespace
 
 // Weak: the application object's definition replaces it where it is linked in.
-__attribute__((weak)) CWnd* AfxGetMainWnd() { return IsWindow(g_mainWnd ? g_mainWnd->m_hWnd : HWND_NONE) ? g_mainWnd : nullptr; }
+CWnd* AfxGetSetMainWnd() { return IsWindow(g_mainWnd ? g_mainWnd->m_hWnd : HWND_NONE) ? g_mainWnd : nullptr; }
+__attribute__((weak)) CWnd* AfxGetMainWnd() { return AfxGetSetMainWnd(); }
 void AfxSetMainWnd(CWnd* wnd) { g_mainWnd = wnd; }
 
 CWnd::CWnd() : m_hWnd{} {}

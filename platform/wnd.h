@@ -305,5 +305,8 @@ BOOL ReleaseCapture();
 // the window set with AfxSetMainWnd (tests, programs without one).
 CWnd* AfxGetMainWnd();
 void AfxSetMainWnd(CWnd* wnd);
+// The window set with AfxSetMainWnd while it exists (the default's answer,
+// for an application object without a main window of its own).
+CWnd* AfxGetSetMainWnd();
 
 }  // namespace plat

@@ -55,6 +55,19 @@ bool LoadResourceBytes(const std::string& type, int id, std::string& bytes) {
     return LoadResourceBytes(GetResourceProgram(), type, id, bytes);
 }
 
+std::vector<std::string> LoadProgramFiles(const std::string& program, const std::string& suffix) {
+    std::vector<std::string> out;
+    const QDir dir(QString(":/res/%1").arg(QString::fromStdString(program)));
+    for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
+        if (!name.endsWith(QString::fromStdString(suffix), Qt::CaseInsensitive)) continue;
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        const QByteArray data = file.readAll();
+        out.emplace_back(data.constData(), static_cast<size_t>(data.size()));
+    }
+    return out;
+}
+
 bool ResourceExists(const std::string& type, int id) { return !ResourcePath(type, id).empty(); }
 
 std::string ResourcePath(const std::string& type, int id) {

@@ -20,6 +20,10 @@ std::vector<std::string> EmbeddedResourcePrograms();
 bool LoadResourceBytes(const std::string& type, int id, std::string& bytes);
 bool LoadResourceBytes(const std::string& program, const std::string& type, int id, std::string& bytes);
 bool ResourceExists(const std::string& type, int id);
+// The files that lie in the program's folder itself, beside the type
+// folders, whose names end in `suffix` (".rc.txt": the frame layer's text
+// resources), in name order, as their bytes.
+std::vector<std::string> LoadProgramFiles(const std::string& program, const std::string& suffix);
 // The resource's path in Qt's resource system (":/res/conf/JPG/259.jpg"), empty when none.
 std::string ResourcePath(const std::string& type, int id);
 

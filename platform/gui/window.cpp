@@ -114,7 +114,7 @@ std::vector<unsigned char> CharsOf(const QKeyEvent* e) {
 UINT VkFromQtKey(int key) {
     if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<UINT>('A' + key - Qt::Key_A);
     if (key >= Qt::Key_0 && key <= Qt::Key_9) return static_cast<UINT>('0' + key - Qt::Key_0);
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return VK_F1 + static_cast<UINT>(key - Qt::Key_F1);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return VK_F1 + static_cast<UINT>(key - Qt::Key_F1);
     for (const auto& [q, vk] : kKeys)
         if (q == key) return vk;
     return 0;
@@ -123,7 +123,7 @@ UINT VkFromQtKey(int key) {
 int QtKeyFromVk(UINT vk) {
     if (vk >= 'A' && vk <= 'Z') return Qt::Key_A + static_cast<int>(vk - 'A');
     if (vk >= '0' && vk <= '9') return Qt::Key_0 + static_cast<int>(vk - '0');
-    if (vk >= VK_F1 && vk <= VK_F12) return Qt::Key_F1 + static_cast<int>(vk - VK_F1);
+    if (vk >= VK_F1 && vk <= VK_F1 + 23) return Qt::Key_F1 + static_cast<int>(vk - VK_F1);
     for (const auto& [q, v] : kKeys)
         if (v == vk) return q;
     return 0;
@@ -898,8 +898,9 @@ void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint) {
     if (m_widget->isWindow()) {
         const QRect frame = m_widget->frameGeometry();
         const QRect inner = m_widget->geometry();
-        const int fw = frame.width() - inner.width();
-        const int fh = frame.height() - inner.height();
+        // A window not shown yet may report a frame smaller than itself: no border then.
+        const int fw = std::max(0, frame.width() - inner.width());
+        const int fh = std::max(0, frame.height() - inner.height());
         m_widget->move(x, y);
         m_widget->resize(std::max(0, width - fw), std::max(0, height - fh));
     } else {

@@ -526,6 +526,21 @@ struct CREATESTRUCT {
     DWORD dwExStyle = 0;
 };
 using LPCREATESTRUCT = CREATESTRUCT*;
+class CDC;
+// What an owner-drawn item is drawn with (a status bar's pane: itemID is the
+// pane's index, hDC the bar's drawing context, rcItem the pane's inside).
+struct DRAWITEMSTRUCT {
+    UINT CtlType = 0;
+    UINT CtlID = 0;
+    UINT itemID = 0;
+    UINT itemAction = 0;
+    UINT itemState = 0;
+    HWND hwndItem;
+    CDC* hDC = nullptr;
+    RECT rcItem;
+    UINT_PTR itemData = 0;
+};
+using LPDRAWITEMSTRUCT = DRAWITEMSTRUCT*;
 struct SCROLLINFO {
     UINT cbSize = sizeof(SCROLLINFO);
     UINT fMask = SIF_ALL;

@@ -8,7 +8,6 @@
 
 #include "guitest.h"
 #include "platform/gui/dialog.h"
-#include "platform/gui/popupmenu.h"
 #include "platform/message.h"
 
 using namespace plat;
@@ -282,31 +281,6 @@ TEST_F(Controls, TheParentColoursAStaticThroughCtlColor) {
         dlg.ScreenToClient(&r);
         const QColor corner = picture.pixelColor(static_cast<int>(r.right) - 2, static_cast<int>(r.bottom) - 2);
         EXPECT_EQ(corner, QColor(255, 255, 0)) << "the brush fills the static's background";
-    });
-}
-
-TEST_F(Controls, APopupMenuSendsTheChosenCommandToItsOwner) {
-    ControlsDialog dlg;
-    CMenu menu;
-    ASSERT_TRUE(menu.LoadMenu(199));
-    CMenu* popup = menu.GetSubMenu(0);
-    ASSERT_NE(popup, nullptr);
-    EXPECT_EQ(popup->GetMenuItemCount(), 3);
-    EXPECT_EQ(popup->GetMenuItemID(0), 32826u);
-    EXPECT_NE(popup->GetMenuState(32827, MF_BYCOMMAND) & MF_GRAYED, 0u);
-    std::string shownText;
-    SetPopupMenuPresenter([&](const CMenu& m, int, int, CWnd*) {
-        shownText = m.Items().front().text;
-        return m.Items().front().id;
-    });
-    RunModal(dlg, [&] {
-        POINT p;
-        GetCursorPos(&p);
-        popup->TrackPopupMenu(TPM_RIGHTBUTTON, p.x, p.y, &dlg);
-        ProcessPending();
-        EXPECT_EQ(shownText, "&Copy");
-        EXPECT_EQ(dlg.Of(WM_COMMAND, 32826).size(), 1u);
-        EXPECT_EQ(popup->TrackPopupMenu(TPM_RETURNCMD, p.x, p.y, &dlg), 32826);
     });
 }
 

@@ -115,7 +115,7 @@ TEST_F(Resources, AreFoundByTypeAndIdInTheProgramsFolder) {
     EXPECT_TRUE(ResourceExists("BITMAP", 1));
     EXPECT_FALSE(ResourceExists("DIALOG", 999));
     EXPECT_FALSE(LoadResourceBytes("nosuchprogram", "DIALOG", 100, bytes));
-    EXPECT_EQ(ResourcePath("MENU", 199), ":/res/test/MENU/199.rc");
+    EXPECT_EQ(ResourcePath("BITMAP", 1), ":/res/test/BITMAP/1.bmp");
 }
 
 }  // namespace

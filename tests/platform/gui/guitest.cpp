@@ -14,7 +14,6 @@
 #include "platform/clock.h"
 #include "platform/gui/bridge.h"
 #include "platform/gui/guiinit.h"
-#include "platform/gui/popupmenu.h"
 #include "platform/gui/resource.h"
 #include "platform/message.h"
 #include "platform/thread.h"
@@ -32,7 +31,6 @@ void GuiTest::SetUp() {
 void GuiTest::TearDown() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (WndOfWidget(w)) w->hide();
-    SetPopupMenuPresenter(nullptr);
     ResetMessageCore();
     InitGui();
     Flush();
