@@ -1,0 +1,105 @@
+// The start-up settings of KVRConf: defaults for missing values, read back.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "conf/KVHeronAppSettings.h"
+#include "engine/KVAppSettings.h"
+#include "platform/settings.h"
+#include "tests/support/temp_home.h"
+
+namespace {
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class ShellSettings : public ::testing::Test {
+protected:
+    void SetUp() override { plat::SetProfileName("KVRConf"); }
+    void TearDown() override { plat::SetProfileName(""); }
+    TempHome home;
+};
+
+TEST_F(ShellSettings, FirstStartWritesEveryDefaultInOrderAndReadsThemBack) {
+    WriteMissingSettings();
+    EXPECT_EQ(ReadBytes(plat::GetProfileFilePath()),
+              "[KVR Configuration Tool]\r\n"
+              "Port=COM1\r\nBPS=19200\r\nParity=None\r\nDataBits=8\r\nStopBits=1\r\nShowMsgs=0\r\n"
+              "HeatTestInterval=5 s\r\nWind=Enabled\r\nPTU=Enabled\r\nRain=Enabled\r\nAnalogs=Enabled\r\n"
+              "Timing=Enabled\r\nComposite=0\r\nPolling=1\r\n");
+    const KVHeronSettings s = ReadSettings();
+    EXPECT_EQ(s.port, "COM1");
+    EXPECT_EQ(s.bps, 19200);
+    EXPECT_EQ(s.parity, "None");
+    EXPECT_EQ(s.dataBits, 8);
+    EXPECT_EQ(s.stopBits, 1);
+    EXPECT_EQ(s.showMsgs, 0);
+    EXPECT_EQ(s.composite, 0);
+    EXPECT_EQ(s.polling, 1);
+
+    // A second start changes nothing.
+    const std::string before = ReadBytes(plat::GetProfileFilePath());
+    WriteMissingSettings();
+    EXPECT_EQ(ReadBytes(plat::GetProfileFilePath()), before);
+}
+
+TEST_F(ShellSettings, AStoredZeroCountsAsMissingOnlyForTheLineSettings) {
+    const char* section = kSettingsSection;
+    for (const char* name : {"BPS", "DataBits", "StopBits", "Composite", "Polling"})
+        plat::WriteProfileInt(section, name, 0);
+    plat::WriteProfileString(section, "Wind", "Disabled");
+    plat::WriteProfileString(section, "Port", "COM7");
+    plat::WriteProfileInt(section, "ShowMsgs", 1);
+    WriteMissingSettings();
+    const KVHeronSettings s = ReadSettings();
+    EXPECT_EQ(s.bps, 19200);
+    EXPECT_EQ(s.dataBits, 8);
+    EXPECT_EQ(s.stopBits, 1);
+    EXPECT_EQ(s.composite, 0);  // kept
+    EXPECT_EQ(s.polling, 0);    // kept, not the default 1
+    EXPECT_EQ(s.port, "COM7");
+    EXPECT_EQ(s.showMsgs, 1);
+    EXPECT_EQ(plat::GetProfileString(section, "Wind"), "Disabled");
+    EXPECT_EQ(plat::GetProfileString(section, "PTU"), "Enabled");
+}
+
+TEST_F(ShellSettings, AStoreThatCannotBeWrittenLeavesTheReadDefaults) {
+    plat::SetProfileName("");  // no store: writes fail, reads give their defaults
+    WriteMissingSettings();
+    const KVHeronSettings s = ReadSettings();
+    EXPECT_EQ(s.port, "");
+    EXPECT_EQ(s.bps, 0);
+    EXPECT_EQ(s.showMsgs, -1);
+    EXPECT_EQ(s.polling, 0);
+}
+
+TEST(ShellPortPane, ShowsPortBaudDataBitsParityLetterAndStopBits) {
+    struct Case {
+        const char* port;
+        int bps, dataBits;
+        const char* parity;
+        int stopBits;
+        const char* text;
+    } cases[] = {
+        {"COM1", 19200, 8, "None", 1, "COM1:19200,8,N,1"},
+        {"COM12", 9600, 7, "Even", 2, "COM12:9600,7,E,2"},
+        {"COM3", 1200, 7, "Odd", 1, "COM3:1200,7,O,1"},
+        {"", 0, 0, "", 0, ":0,0,,0"},  // nothing could be read
+    };
+    for (const Case& c : cases) {
+        KVHeronSettings s;
+        s.port = c.port;
+        s.bps = c.bps;
+        s.dataBits = c.dataBits;
+        s.parity = c.parity;
+        s.stopBits = c.stopBits;
+        EXPECT_EQ(PortPaneText(s), c.text);
+    }
+}
+
+}  // namespace
