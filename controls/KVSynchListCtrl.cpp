@@ -102,10 +102,13 @@ void SynchPartnerSelection(std::span<CKVSynchListCtrl* const> lists, int listNum
     if (!clicked) return;
     std::vector<int> selected;
     for (POSITION at = clicked->GetFirstSelectedItemPosition(); at;) selected.push_back(clicked->GetNextSelectedItem(at));
+    const int focused = clicked->GetNextItem(-1, LVNI_FOCUSED);
     for (int partner : partners) {
         CKVSynchListCtrl* list = lists[static_cast<size_t>(partner - 1)];
         if (!list) continue;
         list->SetItemState(-1, 0, LVIS_SELECTED);
         for (int row : selected) list->SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+        // The focus row too, so that the keys that follow move every list from the same row.
+        if (focused >= 0) list->SetItemState(focused, LVIS_FOCUSED, LVIS_FOCUSED);
     }
 }

@@ -83,5 +83,6 @@ void SynchPartnerVScroll(std::span<CKVSynchListCtrl* const> lists, int listNumbe
 void SynchPartnerHScroll(std::span<CKVSynchListCtrl* const> lists, int listNumber, plat::UINT code, plat::UINT pos,
                          plat::CScrollBar* bar);
 // A click in list `listNumber`: the other lists lose their selection and
-// select the rows selected in it.
+// select the rows selected in it, and take its focus row (from which the
+// arrow keys that follow move every list alike).
 void SynchPartnerSelection(std::span<CKVSynchListCtrl* const> lists, int listNumber);

@@ -42,7 +42,7 @@ std::string CNumEdit::FormatValue(double value) {
 
 void CNumEdit::ShowText(const std::string& text) {
     ++m_ownChange;
-    if (GetWindowText() != text) SetWindowText(text);
+    if (GetWindowText() != text) CEdit::SetWindowText(text);
     --m_ownChange;
     m_lastText = text;
 }

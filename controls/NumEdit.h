@@ -8,7 +8,9 @@
 // the edit has the focus). A text that is no number ("12abc", "nan", "0x10")
 // is undone: the previous number is shown again with the whole text selected
 // (an empty or lone-sign text comes back as it was). A number outside the
-// range and a lone sign stay as typed; they read as the minimum.
+// range and a lone sign stay as typed; they read as the minimum. Texts that
+// the program writes (SetValue, SetWindowText on this class) are not checked;
+// a write through a plain CWnd (SetDlgItemText) into the focused edit is.
 //
 // Enter and Tab write the value back with the fewest decimals and send
 // WM_KV_VALUE_ENTERED (1, 0) to the parent; losing the focus writes it back
@@ -47,6 +49,8 @@ public:
     virtual void ClearDigits() { m_digits = 0; }
     // The printf format to show v with ("%.<digits>lf"); digits only grow.
     virtual std::string FormatValue(double value);
+    // The program's own text (not checked as the user's edits are).
+    void SetWindowText(const std::string& text) { ShowText(text); }
 
 protected:
     plat::BOOL OnWndMsg(plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam, plat::LRESULT* result) override;

@@ -1,8 +1,12 @@
 #include "platform/gui/frame.h"
 
+#include <QCoreApplication>
 #include <QFrame>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolBar>
 #include <algorithm>
 
 #include "platform/gui/accel.h"
@@ -25,11 +29,60 @@ bool Shown(const CWnd* bar) { return bar->HasWidget() && !bar->GetWidget()->isHi
 
 }  // namespace
 
+// The menu bar and the tool bars' buttons are Qt's own widgets, not windows
+// of ours: their key and mouse-button presses still go to the message
+// core's input filter first (the application's PreTranslateMessage: a
+// splash takes the first press), as the frame's messages; a consumed press
+// never reaches the widget.
+class CFrameWnd::BarInputFilter : public QObject {
+public:
+    explicit BarInputFilter(CFrameWnd* frame) : m_frame(frame) {}
+    bool eventFilter(QObject* target, QEvent* event) override {
+        UINT message = 0;
+        WPARAM wParam = 0;
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            message = WM_KEYDOWN;
+            wParam = VkFromQtKey(static_cast<QKeyEvent*>(event)->key());
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            message = static_cast<QMouseEvent*>(event)->button() == Qt::RightButton ? WM_RBUTTONDOWN : WM_LBUTTONDOWN;
+            break;
+        default:
+            return false;
+        }
+        if (!target->isWidgetType() || !m_frame->OwnsBarWidget(static_cast<QWidget*>(target))) return false;
+        return FilterMessage(Msg{m_frame->m_hWnd, message, wParam, 0});
+    }
+
+private:
+    CFrameWnd* m_frame;
+};
+
+bool CFrameWnd::OwnsBarWidget(const QWidget* widget) const {
+    if (m_menuBarWidget && (widget == m_menuBarWidget || m_menuBarWidget->isAncestorOf(widget))) return true;
+    for (const CToolBar* bar : m_toolBars)
+        if (const QWidget* tools = bar->Bar(); tools && (widget == tools || tools->isAncestorOf(widget))) return true;
+    return false;
+}
+
 CFrameWnd::CFrameWnd() = default;
 
 CFrameWnd::~CFrameWnd() {
     m_bAutoDelete = false;
     DestroyWindow();
+}
+
+void CFrameWnd::FilterBarInput(bool on) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (on && !m_barFilter && app) {
+        m_barFilter = std::make_unique<BarInputFilter>(this);
+        app->installEventFilter(m_barFilter.get());
+    } else if (!on && m_barFilter) {
+        if (app) app->removeEventFilter(m_barFilter.get());
+        m_barFilter.reset();
+    }
 }
 
 BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT&) { return TRUE; }
@@ -56,6 +109,7 @@ void CFrameWnd::MakeMenuBar() {
     const MenuTemplate* menu = FindMenuTemplate(m_resourceId);
     if (!menu) return;
     m_menuBarWidget = new QMenuBar(GetWidget());
+    FilterBarInput(true);
     m_menuBar.BuildMenuBar(m_menuBarWidget, *menu, m_hWnd);
     ConnectMenuPrompts();
     SetMenu(&m_menuBar);
@@ -253,8 +307,10 @@ void CFrameWnd::OnSetFocus(CWnd* oldWnd) {
 
 void CFrameWnd::AddControlBar(CWnd* bar) {
     if (auto* status = dynamic_cast<CStatusBar*>(bar)) m_statusBar = status;
-    else if (auto* tools = dynamic_cast<CToolBar*>(bar); tools && std::find(m_toolBars.begin(), m_toolBars.end(), tools) == m_toolBars.end())
+    else if (auto* tools = dynamic_cast<CToolBar*>(bar); tools && std::find(m_toolBars.begin(), m_toolBars.end(), tools) == m_toolBars.end()) {
         m_toolBars.push_back(tools);
+        FilterBarInput(true);
+    }
     RecalcLayout();
 }
 
@@ -278,6 +334,7 @@ void CFrameWnd::OnDestroy() {
     SetMenu(nullptr);
     m_menuBar.DestroyMenu();
     m_menuBarWidget = nullptr;  // the frame's widget takes it along
+    FilterBarInput(false);
     CWnd::OnDestroy();
 }
 

@@ -21,6 +21,7 @@
 // accelerator command whose update handler disables it is not run.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@
 #include "platform/wnd.h"
 
 class QMenuBar;
+class QWidget;
 
 namespace plat {
 
@@ -107,7 +109,10 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
+    class BarInputFilter;
     void MakeMenuBar();
+    void FilterBarInput(bool on);
+    bool OwnsBarWidget(const QWidget* widget) const;
     void ConnectMenuPrompts();
 
     UINT m_resourceId = 0;
@@ -119,6 +124,7 @@ private:
     std::vector<CToolBar*> m_toolBars;
     std::string m_promptSaved;
     bool m_promptShown = false;
+    std::unique_ptr<BarInputFilter> m_barFilter;
 };
 
 }  // namespace plat

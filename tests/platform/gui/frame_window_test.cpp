@@ -3,6 +3,7 @@
 #include <QMenuBar>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QToolBar>
 #include <clocale>
 #include <cstdio>
@@ -115,6 +116,17 @@ protected:
 
 class TestApp : public CWinApp {
 public:
+    // As a splash does: the first key or mouse button anywhere is taken.
+    bool swallowNext = false;
+    int swallowed = 0;
+    BOOL PreTranslateMessage(Msg* msg) override {
+        const bool press = msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN ||
+                           msg->message == WM_LBUTTONDOWN || msg->message == WM_RBUTTONDOWN;
+        if (!swallowNext || !press) return FALSE;
+        swallowNext = false;
+        ++swallowed;
+        return TRUE;
+    }
     BOOL InitInstance() override {
         AddDocTemplate(new CSingleDocTemplate(127, RuntimeClass<CDocument>(), RuntimeClass<TestFrame>(),
                                               RuntimeClass<TestView>()));
@@ -276,6 +288,28 @@ TEST_F(Frame, AcceleratorsReachTheirCommandsFromTheFormsControlsUnlessDisabled) 
     // Tab moves between the form's controls, as in a dialog.
     Key(edit, VK_TAB);
     EXPECT_EQ(CWnd::GetFocus(), app.view()->GetDlgItem(kEdit2));
+}
+
+TEST_F(Frame, TheApplicationSeesThePressesOfViewAndBarsFirst) {
+    QWidget* button = app.frame()->tools.Bar()->widgetForAction(app.frame()->tools.ButtonAction(kWind));
+    ASSERT_NE(button, nullptr);
+    auto clickButton = [&] {
+        const QPointF at(button->width() / 2.0, button->height() / 2.0);
+        QMouseEvent press(QEvent::MouseButtonPress, at, button->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, button->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(button, &press);
+        QCoreApplication::sendEvent(button, &release);
+        ProcessPending();
+    };
+    app.swallowNext = true;
+    clickButton();  // taken by the application
+    EXPECT_EQ(app.view()->wind, 0);
+    clickButton();
+    EXPECT_EQ(app.view()->wind, 1);
+    app.swallowNext = true;
+    PressKey(app.view()->GetDlgItem(kEdit), Qt::Key_W, Qt::ControlModifier);  // taken
+    EXPECT_EQ(app.view()->wind, 1);
+    EXPECT_EQ(app.swallowed, 2);
 }
 
 TEST_F(Frame, TheFormPaintsThroughOnDrawAndColoursItsControls) {
