@@ -102,11 +102,11 @@ void CPictureAll::SetSizeAt(int dpiX, int dpiY) {
     m_width = MulDiv(static_cast<int>(wH), dpiX, kHimetricPerInch);
 }
 
-BOOL CPictureAll::Render(CDC* dc, int left, int top, int width, int height) {
+BOOL CPictureAll::Render(CDC* dc, int left, int top, int width, int height, const RECT& bounds) {
     long wH = 0, hH = 0;
     m_picture->get_Width(&wH);
     m_picture->get_Height(&hH);
-    if (FAILED(m_picture->Render(*dc->Painter(), left, top, width, height, 0, hH, wH, -hH))) {
+    if (FAILED(m_picture->Render(dc, left, top, width, height, 0, hH, wH, -hH, &bounds))) {
         ShowError("Can not allocate enough memory\t");
         return FALSE;
     }
@@ -120,12 +120,12 @@ BOOL CPictureAll::Draw(CDC* dc, int left, int top, int width, int height, int ma
     m_picture->get_Height(&hH);
     const int extraX = MulDiv(static_cast<int>(wH), dc->GetDeviceCaps(LOGPIXELSX), kHimetricPerInch) * magX;
     const int extraY = MulDiv(static_cast<int>(hH), dc->GetDeviceCaps(LOGPIXELSY), kHimetricPerInch) * magY;
-    return Render(dc, left, top, width + extraX, height + extraY);
+    return Render(dc, left, top, width + extraX, height + extraY, CRect(left, top, extraX, extraY));
 }
 
 BOOL CPictureAll::DrawInRect(CDC* dc, CRect rect) {
     if (!dc || !dc->Painter() || !m_picture) return FALSE;
-    return Render(dc, rect.left, rect.top, rect.Width(), rect.Height());
+    return Render(dc, rect.left, rect.top, rect.Width(), rect.Height(), rect);
 }
 
 BOOL CPictureAll::DrawBitmap(CDC* dc, UINT bitmapId, int left, int top) {

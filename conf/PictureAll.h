@@ -51,7 +51,7 @@ public:
 private:
     // The size in pixels at the given resolutions.
     void SetSizeAt(int dpiX, int dpiY);
-    plat::BOOL Render(plat::CDC* dc, int left, int top, int width, int height);
+    plat::BOOL Render(plat::CDC* dc, int left, int top, int width, int height, const plat::RECT& bounds);
 
     std::unique_ptr<plat::IPicture> m_picture;
     int32_t m_height = 0;

@@ -1,0 +1,121 @@
+#include "conf/KVHeronApp.h"
+
+#include <cstring>
+
+#include "conf/AboutDlg.h"
+#include "conf/KVHeronDoc.h"
+#include "conf/MainFrm.h"
+#include "conf/Splash.h"
+#include "platform/gui/doc.h"
+#include "platform/gui/view.h"
+#include "platform/settings.h"
+
+using namespace plat;
+
+const UINT UPM_FINISHED = RegisterWindowMessage("UPM_FINISHED-{D741F7E0-9F58-11d5-A043-006067718D04}");
+const UINT UPM_LINE = RegisterWindowMessage("UPM_LINE-{D741F7E1-9F58-11d5-A043-006067718D04}");
+const UINT UPM_PROCESS_HANDLE = RegisterWindowMessage("UPM_PROCESS_HANDLE-{D741F7E2-9F58-11d5-A043-006067718D04}");
+
+namespace {
+
+// The program's settings file: KVRConf.ini, as the tools beside it expect.
+constexpr const char* kProfileName = "KVRConf";
+constexpr UINT kTemplateId = 127;
+
+LOGFONT BoldSansSerif(LONG height) {
+    LOGFONT lf;
+    lf.lfHeight = height;
+    lf.lfWeight = FW_BOLD;
+    std::strcpy(lf.lfFaceName, "MS Sans Serif");
+    return lf;
+}
+
+}  // namespace
+
+CKVHeronApp* GetKVHeronApp() { return dynamic_cast<CKVHeronApp*>(AfxGetApp()); }
+
+CKVHeronApp::CKVHeronApp() { MapCommand(ID_APP_ABOUT, [this] { OnAppAbout(); }); }
+
+BOOL CKVHeronApp::InitInstance() {
+    CCommandLineInfo splashInfo;
+    ParseCommandLine(splashInfo);
+    CSplashWnd::Enable(splashInfo.m_bShowSplash);
+
+    AfxEnableControlContainer();
+
+    SetRegistryKey("");
+    SetProfileName(kProfileName);
+    WriteMissingSettings();
+    ApplySettings(ReadSettings());
+
+    LoadStdProfileSettings(1);
+    CreateFonts();
+
+    // The main view CKVHeronView takes the place of the plain view here.
+    AddDocTemplate(new CSingleDocTemplate(kTemplateId, RuntimeClass<CKVHeronDoc>(), RuntimeClass<CMainFrame>(),
+                                          RuntimeClass<CView>()));
+    EnableShellOpen();
+    RegisterShellFileTypes(TRUE);
+
+    CCommandLineInfo cmdInfo;
+    ParseCommandLine(cmdInfo);
+    if (!ProcessShellCommand(cmdInfo)) return FALSE;
+
+    m_pMainWnd->ShowWindow(SW_SHOW);
+    m_pMainWnd->UpdateWindow();
+    m_pMainWnd->DragAcceptFiles();
+    m_pMainWnd->SetWindowText("Norlume Configuration Tool - No profile");
+    return TRUE;
+}
+
+void CKVHeronApp::ApplySettings(const KVHeronSettings& s) {
+    m_Port = s.port;
+    m_BPS = s.bps;
+    m_Parity = s.parity;
+    m_DataBits = s.dataBits;
+    m_StopBits = s.stopBits;
+    m_ShowMsgs = s.showMsgs;
+    m_Composite = s.composite;
+    m_Polling = s.polling;
+}
+
+KVHeronSettings CKVHeronApp::CurrentSettings() const {
+    KVHeronSettings s;
+    s.port = m_Port;
+    s.bps = m_BPS;
+    s.parity = m_Parity;
+    s.dataBits = m_DataBits;
+    s.stopBits = m_StopBits;
+    s.showMsgs = m_ShowMsgs;
+    s.composite = m_Composite;
+    s.polling = m_Polling;
+    return s;
+}
+
+void CKVHeronApp::CreateFonts() {
+    m_captionLogFont = BoldSansSerif(10);
+    m_valueLogFont = BoldSansSerif(20);
+    m_captionFont.CreateFontIndirect(&m_captionLogFont);
+    m_valueFont.CreateFontIndirect(&m_valueLogFont);
+}
+
+BOOL CKVHeronApp::PreTranslateMessage(Msg* msg) {
+    if (CSplashWnd::FilterAppMessage(msg)) return TRUE;
+    return CWinApp::PreTranslateMessage(msg);
+}
+
+void CKVHeronApp::OnAppAbout() {
+    CAboutDlg about;
+    about.DoModal();
+}
+
+CMainFrame* CKVHeronApp::GetMainFrame() const { return dynamic_cast<CMainFrame*>(m_pMainWnd); }
+
+void CKVHeronApp::SetPolling(int polling) {
+    m_Polling = polling;
+    WriteProfileInt(kSettingsSection, "Polling", polling);
+}
+
+void CKVHeronApp::SetStatusPaneText(int pane, const std::string& text) {
+    if (CMainFrame* frame = GetMainFrame()) frame->GetStatusBar()->SetPaneText(pane, text);
+}

@@ -1,0 +1,76 @@
+// CMainFrame: the main window of KVRConf: tool bar 129, the status bar with
+// its five panes (link state, device name, communication mode, port
+// settings, a small bitmap) and the main view as its client, made by the
+// document template. It shows the splash at creation, keeps the port pane
+// up to date at idle time and answers the help commands that the view
+// leaves. The engine and the view reach the status bar through
+// GetStatusBar (the engine by way of the application object's
+// SetStatusPaneText).
+#pragma once
+
+#include <string>
+
+#include "platform/gui/docview.h"
+#include "platform/gui/frame.h"
+#include "platform/gui/gdi.h"
+#include "platform/gui/statusbar.h"
+#include "platform/gui/toolbar.h"
+
+// The status bar with a bitmap in pane 4. It stands in for the custom
+// controls' CKVStatusBar with the same interface until that class exists;
+// then the alias below names CKVStatusBar instead.
+class CBitmapPaneStatusBar : public plat::CStatusBar {
+public:
+    // The bitmap drawn in pane 4; the status bar neither loads nor frees it.
+    void SetBitmap(plat::CBitmap* bitmap) { m_pBitmap = bitmap; }
+    // A text the frame may keep here; no drawing uses it.
+    void SetText(const std::string& text) { m_strText = text; }
+    const std::string& GetText() const { return m_strText; }
+
+protected:
+    // Pane 4 only: the bitmap from its top left corner, cut at the pane's edges.
+    void DrawItem(plat::LPDRAWITEMSTRUCT item) override;
+
+private:
+    plat::CBitmap* m_pBitmap = nullptr;
+    std::string m_strText;
+};
+using CMainStatusBar = CBitmapPaneStatusBar;
+
+class CMainFrame : public plat::CFrameWnd {
+public:
+    CMainFrame();
+
+    // Status bar panes by index.
+    enum : int { kPaneLink = 0, kPaneDevice = 1, kPaneMode = 2, kPanePort = 3, kPaneBitmap = 4 };
+    // Indicator ids of panes 1 to 4.
+    enum : plat::UINT { ID_INDICATOR_DEVICE = 59142, ID_INDICATOR_PORT = 59143, ID_INDICATOR_BITMAP = 59144,
+                        ID_INDICATOR_MODE = 59145 };
+    enum : plat::UINT { IDR_MAINFRAME = 127, IDR_TOOLBAR = 129, IDB_STATUS = 212 };
+
+    // The one way to the status bar.
+    CMainStatusBar* GetStatusBar() { return &m_wndStatusBar; }
+    plat::CToolBar* GetToolBar() { return &m_wndToolBar; }
+    // Keeps the text in the status bar and makes pane 0 owner-drawn and
+    // empty (the status bar draws pane 4 only, so pane 0 then shows nothing).
+    void SetOwnerDrawnText(const std::string& text);
+    // Shows the box "SetStatusbarText"; the text is not used.
+    void SetStatusbarText(const std::string& text);
+
+protected:
+    // Keeps the document name out of the title.
+    plat::BOOL PreCreateWindow(plat::CREATESTRUCT& cs) override;
+    int OnCreate(plat::LPCREATESTRUCT cs) override;
+    // Idle state of panes 1 to 4; pane 3 gets the port settings.
+    void OnUpdatePanes(plat::CCmdUI* ui);
+    // Shift+F1: the help finder.
+    void OnContextHelp();
+    void OnHelpFinder();
+    void OnHelp();
+
+private:
+    CMainStatusBar m_wndStatusBar;
+    plat::CToolBar m_wndToolBar;
+    // The bitmap of pane 4, owned here for the frame's life.
+    plat::CBitmap m_statusBitmap;
+};
