@@ -4,6 +4,7 @@
 
 #include "monitor/connection_rules.h"
 #include "monitor/resource.h"
+#include "platform/gui/help.h"
 #include "platform/serial.h"
 
 using namespace plat;
@@ -82,6 +83,6 @@ void CDlgConnectionSetup::OnOK() {
 }
 
 BOOL CDlgConnectionSetup::OnHelpInfo(HELPINFO* info) {
-    (void)info;
+    if (info && info->iContextType == HELPINFO_WINDOW) HtmlHelp(HWND{}, kMonitorHelpFile, HH_DISPLAY_TOPIC, 0);
     return TRUE;
 }

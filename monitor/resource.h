@@ -35,3 +35,6 @@ constexpr int IDC_SHOWCRLF_CHECK = 1008;
 constexpr int IDC_ABOUT_PRODUCT = 1589;
 constexpr int IDC_ABOUT_VERSION = 1590;
 constexpr int IDC_ABOUT_NOTICE = 1591;
+
+// The help file, relative to the current folder.
+inline constexpr const char* kMonitorHelpFile = ".\\KVRMonitor.chm";
