@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "monitor/resource.h"
+#include "platform/gui/help.h"
 #include "platform/gui/resource.h"
 #include "platform/serial.h"
 #include "platform/settings.h"
@@ -144,6 +145,16 @@ TEST_F(ConnectionDialogTest, TypedTextAndCancelChangeNothing) {
               IDCANCEL);
     EXPECT_EQ(settings, MonitorSettings{});
     EXPECT_EQ(LoadMonitorSettings(), MonitorSettings{});
+}
+
+// F1 on a control opens the program's help file at its default topic.
+TEST_F(ConnectionDialogTest, F1OpensTheHelpFile) {
+    HelpRecorder help;
+    CDlgConnectionSetup dlg(settings);
+    RunModal(dlg, [&] { Key(dlg.GetDlgItem(IDC_BAUD_COMBO), VK_F1); });
+    ASSERT_EQ(help.Calls().size(), 1u);
+    EXPECT_EQ(help.Calls()[0].file, ".\\KVRMonitor.chm");
+    EXPECT_EQ(help.Calls()[0].command, HH_DISPLAY_TOPIC);
 }
 
 }  // namespace
