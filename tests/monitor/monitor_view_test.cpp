@@ -180,6 +180,8 @@ TEST_F(MonitorView, ConnectionSetupReopensThePortOnlyAfterALineChange) {
     ASSERT_GT(device->Settings().size(), settingsAtStart) << "opened again";
     EXPECT_EQ(device->Settings().back(), "9600,8,N,1");
     EXPECT_EQ(View()->OpenPortNumber(), static_cast<unsigned>(kCom));
+    RunFor(100);
+    EXPECT_EQ(Frame()->StatusBar().GetPaneText(1), "COM31:9600,8,N,1") << "the pane follows at the next idle";
     Receive("after\r\n", 200);
     EXPECT_EQ(List().GetItemText(List().GetItemCount() - 1, 2), "after");
 
@@ -206,6 +208,20 @@ TEST_F(MonitorView, APortThatDoesNotOpenShowsDisconnectedAndOneBox) {
     EXPECT_EQ(boxes.Shown()[0].text, "Unable to open COM32");
     View()->RestartPort();
     EXPECT_EQ(boxes.Shown().size(), 1u) << "one box per streak of failures";
+}
+
+// A port whose line refuses the settings (here a parity setting that gives
+// no letter) does not count as open: no reader, no box, "Disconnected".
+TEST_F(MonitorView, APortThatRefusesItsLineSettingsStaysClosed) {
+    Store("Parity", "Mark");
+    MessageBoxScript boxes;
+    Start();
+    EXPECT_EQ(View()->OpenPortNumber(), 0u);
+    EXPECT_FALSE(View()->Port().IsOpen());
+    EXPECT_EQ(Frame()->StatusBar().GetPaneText(0), "Disconnected");
+    EXPECT_TRUE(boxes.Shown().empty());
+    Receive("lost\r\n");
+    EXPECT_EQ(List().GetItemCount(), 0);
 }
 
 // The splash shows for 3000 ms unless the command line turns it off; the
