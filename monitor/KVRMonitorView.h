@@ -13,9 +13,11 @@
 
 #include "controls/KVListCtrl.h"
 #include "engine/SerialPort.h"
+#include "monitor/line_rules.h"
 #include "platform/gui/view.h"
 
 class CKVRMonitorApp;
+
 
 class CKVRMonitorView : public plat::CFormView {
 public:
@@ -50,7 +52,7 @@ protected:
 
 private:
     plat::LRESULT OnRxChar(unsigned char byte);
-    void AddRow(const struct ReceivedLine& line);
+    void AddRow(const ReceivedLine& line);
     void OnRClickList();
     void SetMessageText(const std::string& text);
     CKVRMonitorApp& App() const;
