@@ -1,0 +1,84 @@
+#include "controls/KVSEdit.h"
+
+#include "controls/KVMessages.h"
+#include "platform/text.h"
+
+using namespace plat;
+
+static_assert(WM_KV_RXCHAR == WM_USER + 100, "the program's messages count from the platform's WM_USER");
+
+bool CKVSEdit::SetSlider(CWnd* parent, int sliderId) {
+    m_slider = parent ? dynamic_cast<CKVSlider*>(parent->GetDlgItem(sliderId)) : nullptr;
+    if (!m_slider) return false;
+    m_slider->SetBuddy(this);
+    return true;
+}
+
+bool CKVSEdit::InitSlider() {
+    if (!m_slider) return false;
+    m_slider->SetBuddy(this);
+    m_span = m_max - m_min;
+    m_slider->SetRange(m_min, m_max);
+    return true;
+}
+
+bool CKVSEdit::SetValue(int value) {
+    if (!m_slider) {
+        m_value = value;
+        SetWindowText(Format("%d", value));
+        return true;
+    }
+    std::string text;
+    if (m_slider->ParseValue(value, text) == -1) return false;
+    SetWindowText(text);
+    m_value = value;
+    return true;
+}
+
+std::string CKVSEdit::GetValueText() const { return Format("%d", m_value); }
+
+bool CKVSEdit::Validate(bool storeValue) {
+    if (!m_slider) return false;
+    std::string text = GetWindowText();
+    if (m_slider->ParseText(text, true) == -1) return false;  // the text stays as typed
+    if (text != GetWindowText()) SetWindowText(text);
+    if (storeValue) m_value = m_slider->GetNumberValue();
+    return true;
+}
+
+bool CKVSEdit::CommitValue() {
+    if (!Validate(true)) return false;
+    CWnd* parent = GetParent();
+    if (m_id != 0 && parent)
+        parent->SendMessage(WM_KV_VALUE_ENTERED, static_cast<WPARAM>(m_id), static_cast<LPARAM>(m_value));
+    return true;
+}
+
+void CKVSEdit::SetSliderNumberValue(int value) {
+    if (m_slider) m_slider->SetNumberValue(value);
+}
+
+int CKVSEdit::MinutesToTimePos(int minutes) { return ::MinutesToTimePos(minutes); }
+int CKVSEdit::MinutesToShortPos(int minutes) { return ::MinutesToShortPos(minutes); }
+
+BOOL CKVSEdit::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    // The reflected text update does nothing (and stays with the edit).
+    if (msg == WM_REFLECT_BASE + WM_COMMAND && HIWORD(wParam) == EN_UPDATE) {
+        *result = 0;
+        return TRUE;
+    }
+    return CEdit::OnWndMsg(msg, wParam, lParam, result);
+}
+
+void CKVSEdit::OnKeyDown(UINT key, UINT repeat, UINT flags) {
+    const HWND self = m_hWnd;
+    if (key == VK_RETURN) {
+        CommitValue();
+    } else if (key == VK_TAB) {
+        if (CWnd* parent = GetParent())
+            if (CWnd* next = parent->GetNextDlgTabItem(this, GetKeyState(VK_SHIFT) < 0)) next->SetFocus();
+    }
+    if (IsWindow(self)) CEdit::OnKeyDown(key, repeat, flags);
+}
+
+UINT CKVSEdit::OnGetDlgCode() { return CEdit::OnGetDlgCode() | DLGC_WANTALLKEYS; }

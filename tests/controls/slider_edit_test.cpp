@@ -1,0 +1,185 @@
+// The slider/edit pair in a dialog, driven by real mouse and key events:
+// what commits a value, what its notification carries, and what never opens
+// a message box.
+#include <gtest/gtest.h>
+
+#include "controls/KVMessages.h"
+#include "controls/KVSEdit.h"
+#include "tests/platform/gui/guitest.h"
+#include "platform/msgbox.h"
+
+using namespace plat;
+using namespace plat::test;
+
+namespace {
+
+struct Entered {
+    WPARAM id;
+    LPARAM value;
+    bool operator==(const Entered&) const = default;
+};
+
+// A time pair (notify id 101, range 1..15) and a number-table pair (102,
+// scale 100, "%.2lf", range 1..13), committed on the slider's capture release
+// as the program's owners do.
+class PairDialog : public CDialog {
+public:
+    PairDialog() : CDialog(900) {}
+    CKVSlider timeSlider, numberSlider;
+    CKVSEdit timeEdit, numberEdit;
+    std::vector<Entered> entered;
+
+    void DoDataExchange(CDataExchange* dx) override {
+        DDX_Control(dx, 9001, timeSlider);
+        DDX_Control(dx, 9002, timeEdit);
+        DDX_Control(dx, 9003, numberSlider);
+        DDX_Control(dx, 9004, numberEdit);
+    }
+    BOOL OnInitDialog() override {
+        CDialog::OnInitDialog();
+        timeEdit.SetSlider(this, 9001);
+        timeEdit.InitSlider();
+        timeEdit.SetID(101);
+        timeSlider.SetMode(kSliderTimeScale);
+        timeSlider.SetRange(1, 15);
+        timeSlider.SetPos(5);
+        numberEdit.SetSlider(this, 9003);
+        numberEdit.InitSlider();
+        numberEdit.SetID(102);
+        numberSlider.SetMode(kSliderNumberTable);
+        numberSlider.SetNumberFormat("%.2lf");
+        numberSlider.SetScale(100);
+        numberSlider.SetRange(1, 13);
+        numberSlider.SetPos(1);
+        return TRUE;
+    }
+    BOOL OnWndMsg(UINT msg, WPARAM w, LPARAM l, LRESULT* result) override {
+        if (msg == WM_KV_VALUE_ENTERED) {
+            entered.push_back({w, l});
+            return TRUE;
+        }
+        if (msg == WM_NOTIFY && reinterpret_cast<NMHDR*>(l)->code == NM_RELEASEDCAPTURE) {
+            if (w == 9001) timeEdit.CommitValue();
+            if (w == 9003) numberEdit.CommitValue();
+        }
+        return CDialog::OnWndMsg(msg, w, l, result);
+    }
+};
+
+void Retype(CEdit& edit, const std::string& text) {
+    edit.SetWindowText("");
+    Type(&edit, text);
+    Key(&edit, VK_RETURN);
+}
+
+class SliderEditPair : public GuiTest {};
+
+TEST_F(SliderEditPair, CommitsOnEnterCaptureReleaseAndTheKeyboardsEndOfScroll) {
+    PairDialog dlg;
+    MessageBoxScript boxes;
+    const INT_PTR result = RunModal(dlg, [&] {
+        EXPECT_EQ(dlg.timeEdit.GetWindowText(), "10 s") << "the start position's text";
+
+        Retype(dlg.timeEdit, "90");
+        EXPECT_EQ(dlg.timeEdit.GetWindowText(), "90 s");
+        EXPECT_EQ(dlg.timeSlider.GetPos(), 9);
+        EXPECT_EQ(dlg.timeEdit.GetValue(), 90);
+        EXPECT_EQ(dlg.entered, (std::vector<Entered>{{101, 90}}));
+        EXPECT_TRUE(dlg.IsModalLoopRunning()) << "the edit takes Enter; the dialog's OK does not";
+
+        dlg.entered.clear();
+        DragSlider(&dlg.timeSlider, 12);
+        EXPECT_EQ(dlg.timeEdit.GetWindowText(), "10 min");
+        EXPECT_EQ(dlg.entered, (std::vector<Entered>{{101, 600}})) << "once, on the capture release";
+
+        dlg.entered.clear();
+        Key(&dlg.timeSlider, VK_RIGHT);
+        EXPECT_EQ(dlg.timeSlider.GetPos(), 13);
+        EXPECT_EQ(dlg.timeEdit.GetWindowText(), "15 min");
+        EXPECT_EQ(dlg.entered, (std::vector<Entered>{{101, 900}})) << "a keyboard move commits at its end";
+        Key(&dlg.timeSlider, VK_HOME);
+        EXPECT_EQ(dlg.entered.back(), (Entered{101, 1}));
+
+        dlg.entered.clear();
+        Retype(dlg.numberEdit, "1.13");
+        EXPECT_EQ(dlg.entered, (std::vector<Entered>{{102, 113}})) << "a shown value reads back unchanged";
+        EXPECT_EQ(dlg.numberEdit.GetWindowText(), "1.13");
+        EXPECT_TRUE(boxes.Shown().empty());
+        ClickDlgItem(&dlg, IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
+}
+
+TEST_F(SliderEditPair, ARejectedTextShowsItsBoxAndNotifiesNobody) {
+    PairDialog dlg;
+    MessageBoxScript boxes;
+    RunModal(dlg, [&] {
+        Retype(dlg.timeEdit, "2 min");
+        ASSERT_EQ(dlg.entered, (std::vector<Entered>{{101, 120}}));
+        struct Case { const char* text; const char* message; };
+        const Case cases[] = {{"5x", "You must give time unit s or min."},
+                              {"3601", "Given value is out of range."},
+                              {"99999999999999999999 min", "Given value is out of range."}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.text);
+            boxes.Clear();
+            Retype(dlg.timeEdit, c.text);
+            ASSERT_EQ(boxes.Shown().size(), 1u);
+            EXPECT_EQ(boxes.Shown()[0].text, c.message);
+            EXPECT_EQ(dlg.timeEdit.GetWindowText(), c.text) << "the text stays as typed";
+            EXPECT_EQ(dlg.timeEdit.GetValue(), 120);
+            EXPECT_EQ(dlg.timeSlider.GetPos(), 9);
+            EXPECT_EQ(dlg.timeSlider.GetNumberValue(), kNoNumberValue);
+        }
+        EXPECT_EQ(dlg.entered.size(), 1u) << "a failure never arrives as a committed value";
+
+        boxes.Clear();
+        Retype(dlg.numberEdit, "abc");
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].text, "You must give a number.");
+        EXPECT_EQ(dlg.entered.size(), 1u);
+    });
+}
+
+TEST_F(SliderEditPair, ValuesTheProgramSetsNeverOpenABox) {
+    PairDialog dlg;
+    MessageBoxScript boxes;
+    RunModal(dlg, [&] {
+        EXPECT_TRUE(dlg.timeEdit.SetValue(120));
+        EXPECT_EQ(dlg.timeEdit.GetWindowText(), "2 min");
+        EXPECT_EQ(dlg.timeSlider.GetPos(), 9);
+        EXPECT_EQ(dlg.timeEdit.GetValue(), 120);
+
+        EXPECT_FALSE(dlg.timeEdit.SetValue(7200)) << "a device value outside the range";
+        EXPECT_FALSE(dlg.timeEdit.SetValue(0));
+        EXPECT_EQ(dlg.timeEdit.GetWindowText(), "2 min");
+        EXPECT_EQ(dlg.timeEdit.GetValue(), 120);
+        EXPECT_EQ(dlg.timeSlider.GetPos(), 9);
+
+        EXPECT_TRUE(dlg.numberEdit.SetValue(1250));
+        EXPECT_EQ(dlg.numberEdit.GetWindowText(), "12.50");
+        EXPECT_EQ(dlg.numberSlider.GetPos(), 5);
+        EXPECT_FALSE(dlg.numberEdit.SetValue(50));
+        EXPECT_TRUE(boxes.Shown().empty());
+        EXPECT_TRUE(dlg.entered.empty()) << "setting a value is no commit";
+    });
+}
+
+TEST_F(SliderEditPair, NotifyIdZeroNeverNotifiesAndTabMovesOn) {
+    PairDialog dlg;
+    RunModal(dlg, [&] {
+        dlg.timeEdit.SetID(0);
+        Retype(dlg.timeEdit, "30");
+        EXPECT_EQ(dlg.timeEdit.GetValue(), 30);
+        DragSlider(&dlg.timeSlider, 3);
+        EXPECT_EQ(dlg.timeEdit.GetValue(), 3);
+        EXPECT_TRUE(dlg.entered.empty());
+
+        Key(&dlg.timeEdit, VK_TAB);
+        EXPECT_EQ(CWnd::GetFocus(), &dlg.numberSlider);
+        Key(&dlg.numberEdit, VK_TAB, Qt::ShiftModifier);
+        EXPECT_EQ(CWnd::GetFocus(), &dlg.numberSlider);
+    });
+}
+
+}  // namespace
