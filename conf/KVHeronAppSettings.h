@@ -19,6 +19,7 @@ struct KVHeronSettings {
     int showMsgs = 0;
     int composite = 0;
     int polling = 0;
+    bool operator==(const KVHeronSettings&) const = default;
 };
 
 // Writes the default of each missing value, in start-up order. A text is

@@ -31,17 +31,6 @@ void WidenPane(CStatusBar& bar, int index, int by) {
 
 }  // namespace
 
-void CBitmapPaneStatusBar::DrawItem(LPDRAWITEMSTRUCT item) {
-    if (!item || item->itemID != CMainFrame::kPaneBitmap || !m_pBitmap || !m_pBitmap->IsCreated()) return;
-    CDC memory;
-    memory.CreateCompatibleDC(item->hDC);
-    CBitmap* old = memory.SelectObject(m_pBitmap);
-    const CRect pane(item->rcItem);
-    item->hDC->BitBlt(pane.left, pane.top, pane.Width(), pane.Height(), &memory, 0, 0, SRCCOPY);
-    memory.SelectObject(old);
-    memory.DeleteDC();
-}
-
 CMainFrame::CMainFrame() {
     MapUpdateCommandUIRange(ID_INDICATOR_DEVICE, ID_INDICATOR_MODE, [this](CCmdUI* ui) { OnUpdatePanes(ui); });
     MapCommand(ID_HELP_FINDER, [this] { OnHelpFinder(); });
@@ -90,7 +79,7 @@ void CMainFrame::OnUpdatePanes(CCmdUI* ui) {
 }
 
 void CMainFrame::SetOwnerDrawnText(const std::string& text) {
-    m_wndStatusBar.SetText(text);
+    m_wndStatusBar.SetOwnerDrawnText(text);
     UINT id = 0, style = 0;
     int width = 0;
     m_wndStatusBar.GetPaneInfo(kPaneLink, id, style, width);

@@ -10,32 +10,12 @@
 
 #include <string>
 
+#include "controls/KVStatusBar.h"
 #include "platform/gui/docview.h"
 #include "platform/gui/frame.h"
 #include "platform/gui/gdi.h"
 #include "platform/gui/statusbar.h"
 #include "platform/gui/toolbar.h"
-
-// The status bar with a bitmap in pane 4. It stands in for the custom
-// controls' CKVStatusBar with the same interface until that class exists;
-// then the alias below names CKVStatusBar instead.
-class CBitmapPaneStatusBar : public plat::CStatusBar {
-public:
-    // The bitmap drawn in pane 4; the status bar neither loads nor frees it.
-    void SetBitmap(plat::CBitmap* bitmap) { m_pBitmap = bitmap; }
-    // A text the frame may keep here; no drawing uses it.
-    void SetText(const std::string& text) { m_strText = text; }
-    const std::string& GetText() const { return m_strText; }
-
-protected:
-    // Pane 4 only: the bitmap from its top left corner, cut at the pane's edges.
-    void DrawItem(plat::LPDRAWITEMSTRUCT item) override;
-
-private:
-    plat::CBitmap* m_pBitmap = nullptr;
-    std::string m_strText;
-};
-using CMainStatusBar = CBitmapPaneStatusBar;
 
 class CMainFrame : public plat::CFrameWnd {
 public:
@@ -49,7 +29,7 @@ public:
     enum : plat::UINT { IDR_MAINFRAME = 127, IDR_TOOLBAR = 129, IDB_STATUS = 212 };
 
     // The one way to the status bar.
-    CMainStatusBar* GetStatusBar() { return &m_wndStatusBar; }
+    CKVStatusBar* GetStatusBar() { return &m_wndStatusBar; }
     plat::CToolBar* GetToolBar() { return &m_wndToolBar; }
     // Keeps the text in the status bar and makes pane 0 owner-drawn and
     // empty (the status bar draws pane 4 only, so pane 0 then shows nothing).
@@ -69,7 +49,7 @@ protected:
     void OnHelp();
 
 private:
-    CMainStatusBar m_wndStatusBar;
+    CKVStatusBar m_wndStatusBar{kPaneBitmap};  // pane 4 drawn from the bitmap below
     plat::CToolBar m_wndToolBar;
     // The bitmap of pane 4, owned here for the frame's life.
     plat::CBitmap m_statusBitmap;

@@ -11,7 +11,6 @@
 #include "platform/msgbox.h"
 #include "platform/settings.h"
 #include "platform/text.h"
-#include "platform/thread.h"
 
 namespace plat {
 

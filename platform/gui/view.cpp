@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/gui/bridge.h"
 #include "platform/gui/dialog.h"

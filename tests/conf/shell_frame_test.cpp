@@ -76,13 +76,10 @@ TEST_F(ShellStart, FirstStartWritesTheDefaultsAndReadsThemBackIntoTheApplication
     Start();
     EXPECT_EQ(GetProfileFilePath(), home.ConfigFolder() + "/KVR/KVRConf.ini");
     EXPECT_EQ(GetProfileString(kSettingsSection, "HeatTestInterval"), "5 s");
+    // Every value the application keeps is the one stored.
+    EXPECT_EQ(app.CurrentSettings(), ReadSettings());
     EXPECT_EQ(app.m_Port, "COM1");
     EXPECT_EQ(app.m_BPS, 19200);
-    EXPECT_EQ(app.m_Parity, "None");
-    EXPECT_EQ(app.m_DataBits, 8);
-    EXPECT_EQ(app.m_StopBits, 1);
-    EXPECT_EQ(app.m_ShowMsgs, 0);
-    EXPECT_EQ(app.m_Composite, 0);
     EXPECT_EQ(app.m_Polling, 1);
     // The engine's polling switch writes the setting.
     app.SetPolling(0);
@@ -204,7 +201,7 @@ TEST_F(ShellStart, TheEngineWritesItsPanesThroughTheApplicationAndPaneFourShowsB
         EXPECT_EQ(bar.pixelColor(origin + QPoint(pane.left, pane.top) + at), bitmap.Image()->pixelColor(at)) << at.x();
 
     frame->SetOwnerDrawnText("Connected 0:00:05");
-    EXPECT_EQ(frame->GetStatusBar()->GetText(), "Connected 0:00:05");
+    EXPECT_EQ(frame->GetStatusBar()->GetOwnerDrawnText(), "Connected 0:00:05");
     EXPECT_EQ(Status().GetPaneText(0), "");
     EXPECT_TRUE(Status().GetPaneStyle(0) & SBPS_OWNERDRAW);
 }

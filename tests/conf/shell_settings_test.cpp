@@ -18,6 +18,20 @@ std::string ReadBytes(const std::string& path) {
     return s.str();
 }
 
+// What a first start reads back.
+KVHeronSettings FirstStartSettings() {
+    KVHeronSettings s;
+    s.port = "COM1";
+    s.bps = 19200;
+    s.parity = "None";
+    s.dataBits = 8;
+    s.stopBits = 1;
+    s.showMsgs = 0;
+    s.composite = 0;
+    s.polling = 1;
+    return s;
+}
+
 class ShellSettings : public ::testing::Test {
 protected:
     void SetUp() override { plat::SetProfileName("KVRConf"); }
@@ -32,15 +46,7 @@ TEST_F(ShellSettings, FirstStartWritesEveryDefaultInOrderAndReadsThemBack) {
               "Port=COM1\r\nBPS=19200\r\nParity=None\r\nDataBits=8\r\nStopBits=1\r\nShowMsgs=0\r\n"
               "HeatTestInterval=5 s\r\nWind=Enabled\r\nPTU=Enabled\r\nRain=Enabled\r\nAnalogs=Enabled\r\n"
               "Timing=Enabled\r\nComposite=0\r\nPolling=1\r\n");
-    const KVHeronSettings s = ReadSettings();
-    EXPECT_EQ(s.port, "COM1");
-    EXPECT_EQ(s.bps, 19200);
-    EXPECT_EQ(s.parity, "None");
-    EXPECT_EQ(s.dataBits, 8);
-    EXPECT_EQ(s.stopBits, 1);
-    EXPECT_EQ(s.showMsgs, 0);
-    EXPECT_EQ(s.composite, 0);
-    EXPECT_EQ(s.polling, 1);
+    EXPECT_EQ(ReadSettings(), FirstStartSettings());
 
     // A second start changes nothing.
     const std::string before = ReadBytes(plat::GetProfileFilePath());

@@ -5,7 +5,9 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include "controls/KVSynchDialog.h"
 #include "controls/KVSynchListCtrl.h"
+#include "platform/gui/resource.h"
 #include "tests/platform/gui/guitest.h"
 
 using namespace plat;
@@ -188,6 +190,19 @@ TEST_F(ListsInStep, WithoutACallingOwnerAListScrollsAlone) {
             EXPECT_EQ(dlg.alone.GetRowHeight(), 0) << "a list with one row has no second row";
         });
     }
+}
+
+TEST_F(ListsInStep, TheMonitoringFrameIsAPlainDialog) {
+    SetResourceProgram("conf");
+    CKVSynchDialog dlg;
+    const INT_PTR result = RunModal(dlg, [&] {
+        EXPECT_EQ(dlg.GetWindowText(), "Monitoring");
+        CRect client;
+        dlg.GetClientRect(&client);
+        EXPECT_EQ(client.Width(), 340 * 6 / 4);
+        ClickDlgItem(&dlg, IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
 }
 
 }  // namespace
