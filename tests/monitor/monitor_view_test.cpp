@@ -48,6 +48,7 @@ TEST_F(MonitorView, ListsAndLogsEveryLineFromThePort) {
     EXPECT_EQ(Row(1), "2026-01-05|09:00:01|0R2,Ta=21.3C");
     EXPECT_EQ(DailyFile("20260105.txt"), "2026-01-05,09:00:00,0R1,Dn=236D,Dm=12.5D\r\n2026-01-05,09:00:01,0R2,Ta=21.3C\r\n");
     EXPECT_EQ(device->Settings().back(), "115200,8,N,1");
+    EXPECT_EQ(Frame()->GetWindowText(), "Norlume Online Monitor");
     SavePicture(Frame(), "monitor-window");
 }
 
