@@ -31,17 +31,6 @@ void WidenPane(CStatusBar& bar, int index, int by) {
 
 }  // namespace
 
-void CBitmapPaneStatusBar::DrawItem(LPDRAWITEMSTRUCT item) {
-    if (!item || item->itemID != static_cast<UINT>(m_bitmapPane) || !m_bitmap || !m_bitmap->IsCreated()) return;
-    CDC memory;
-    memory.CreateCompatibleDC(item->hDC);
-    CBitmap* old = memory.SelectObject(m_bitmap);
-    const CRect pane(item->rcItem);
-    item->hDC->BitBlt(pane.left, pane.top, pane.Width(), pane.Height(), &memory, 0, 0, SRCCOPY);
-    memory.SelectObject(old);
-    memory.DeleteDC();
-}
-
 CMainFrame::CMainFrame() {
     MapUpdateCommandUIRange(ID_INDICATOR_DEVICE, ID_INDICATOR_MODE, [this](CCmdUI* ui) { OnUpdatePanes(ui); });
     MapCommand(ID_HELP_FINDER, [this] { OnHelpFinder(); });

@@ -10,34 +10,12 @@
 
 #include <string>
 
+#include "controls/KVStatusBar.h"
 #include "platform/gui/docview.h"
 #include "platform/gui/frame.h"
 #include "platform/gui/gdi.h"
 #include "platform/gui/statusbar.h"
 #include "platform/gui/toolbar.h"
-
-// The status bar with a bitmap in one pane. It stands in for the custom
-// controls' CKVStatusBar, with its interface, until that class is on main;
-// then the alias below names CKVStatusBar (controls/KVStatusBar.h) instead.
-class CBitmapPaneStatusBar : public plat::CStatusBar {
-public:
-    explicit CBitmapPaneStatusBar(int bitmapPane) : m_bitmapPane(bitmapPane) {}
-    // The bitmap drawn in the pane; the status bar neither loads nor frees it.
-    void SetBitmap(plat::CBitmap* bitmap) { m_bitmap = bitmap; }
-    // A text the frame may keep here; no drawing uses it.
-    void SetOwnerDrawnText(const std::string& text) { m_text = text; }
-    const std::string& GetOwnerDrawnText() const { return m_text; }
-
-    // The bitmap pane only: the bitmap from its top left corner, cut at the
-    // pane's edges; other owner-drawn panes stay empty.
-    void DrawItem(plat::LPDRAWITEMSTRUCT item) override;
-
-private:
-    int m_bitmapPane;
-    plat::CBitmap* m_bitmap = nullptr;
-    std::string m_text;
-};
-using CMainStatusBar = CBitmapPaneStatusBar;
 
 class CMainFrame : public plat::CFrameWnd {
 public:
@@ -51,7 +29,7 @@ public:
     enum : plat::UINT { IDR_MAINFRAME = 127, IDR_TOOLBAR = 129, IDB_STATUS = 212 };
 
     // The one way to the status bar.
-    CMainStatusBar* GetStatusBar() { return &m_wndStatusBar; }
+    CKVStatusBar* GetStatusBar() { return &m_wndStatusBar; }
     plat::CToolBar* GetToolBar() { return &m_wndToolBar; }
     // Keeps the text in the status bar and makes pane 0 owner-drawn and
     // empty (the status bar draws pane 4 only, so pane 0 then shows nothing).
@@ -71,7 +49,7 @@ protected:
     void OnHelp();
 
 private:
-    CMainStatusBar m_wndStatusBar{kPaneBitmap};
+    CKVStatusBar m_wndStatusBar{kPaneBitmap};  // pane 4 drawn from the bitmap below
     plat::CToolBar m_wndToolBar;
     // The bitmap of pane 4, owned here for the frame's life.
     plat::CBitmap m_statusBitmap;
