@@ -111,6 +111,7 @@ public:
     void WriteProfileTrace(const std::string& text);
 
     // --- Menu, tool bar and hidden-button commands --------------------------------------
+    void OnConnectionSetup();
     void OnHelpContents();
     void OnHelp();
     void OnConnect();

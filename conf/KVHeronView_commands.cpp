@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "conf/KVHeronView.h"
+#include "conf/settings/DlgConnectionSetup.h"
 #include "conf/view_dialog_commands.h"
 #include "conf/view_polling.h"
 #include "engine/OutMessage.h"
@@ -16,6 +17,7 @@ using namespace plat;
 
 namespace {
 
+constexpr int kCmdConnectionSetup = 32772;
 constexpr int kCmdHelpContents = 32791;
 constexpr int kCmdHelp = 57670;
 constexpr int kCmdConnect = 32770;
@@ -49,6 +51,17 @@ void CKVHeronView::MapDialogCommands() {
     MapCommand(kErrorsButton, [this] { OnShowMessageBoxes(); });
     MapCommand(kSendButton, [this] { OnSendText(); });
     MapUpdateCommandUI(kCmdFactoryManager, [](CCmdUI* ui) { ui->Enable(TRUE); });
+    MapCommand(kCmdConnectionSetup, [this] { OnConnectionSetup(); });
+}
+
+// --- The dialogs ---------------------------------------------------------------------
+
+void CKVHeronView::OnConnectionSetup() {
+    RunDialogCommand(kCmdConnectionSetup, [this] {
+        CDlgConnectionSetup dialog(nullptr);
+        dialog.SetEngine(&m_engine);
+        return dialog.DoModal();
+    });
 }
 
 // --- Dialog commands --------------------------------------------------------------

@@ -1,0 +1,57 @@
+// The view's menu commands in the frame against the simulator: a dialog
+// command stops the polls while its dialog runs and plans them again after
+// it; the hidden buttons and the commands without a menu item.
+#include "platform/gui/dialog.h"
+#include "tests/conf/view_link_fixture.h"
+
+namespace {
+
+using namespace plat;
+
+class ViewMenu : public ViewLinkTest {
+protected:
+    void Command(UINT id) { Frame()->SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0); }
+    // The view's periodic data requests in the engine's queue.
+    int PollsQueued() {
+        const COutMessageList& queue = Engine().GetQueue();
+        int n = 0;
+        for (int i = 0; i < queue.GetCount(); ++i)
+            if (const COutMessage* m = queue.GetAt(i); m && m->GetOwner() == "VIEW" && m->GetInterval() > 0) ++n;
+        return n;
+    }
+};
+
+TEST_F(ViewMenu, ConnectionSetupRunsWithThePollsStoppedAndPlansThemAgain) {
+    Start('P');
+    ASSERT_TRUE(RunUntilConnected());
+    ASSERT_TRUE(RunUntil([&] { return PollsQueued() > 0; }, 10000));
+    std::string caption;
+    int pollsWhileOpen = -1;
+    test::RunModal([&] { Command(32772); return INT_PTR(IDOK); },
+             [&] {
+                 CWnd* dialog = CWnd::GetActiveWindow();
+                 ASSERT_NE(dialog, nullptr);
+                 caption = dialog->GetWindowText();
+                 pollsWhileOpen = PollsQueued();
+                 test::ClickDlgItem(dialog, IDCANCEL);
+             });
+    EXPECT_EQ(caption, "Connection Setup");
+    EXPECT_EQ(pollsWhileOpen, 0);
+    EXPECT_GT(PollsQueued(), 0);
+}
+
+TEST_F(ViewMenu, HiddenErrorsButtonAndCommandsWithoutAMenuItemShowTheirBoxes) {
+    Start('P');
+    test::ClickDlgItem(&View(), 1137);
+    for (UINT id : {32770u, 32771u, 32818u}) Command(id);
+    ASSERT_TRUE(RunUntilConnected());  // reading and writing a profile need the link
+    for (UINT id : {32813u, 32814u}) Command(id);
+    const std::vector<std::string> expected = {
+        "Connection established.", "Disconnected.", "Connection failed.\nCheck connection setup.", "Communication failed.",
+        "Connect to KV!", "Disconnect!", "Open Save As dialog.", "Read values from device.", "Write values to device.",
+    };
+    ASSERT_EQ(boxes->Shown().size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(boxes->Shown()[i].text, expected[i]);
+}
+
+}  // namespace
