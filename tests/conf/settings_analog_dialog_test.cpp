@@ -169,26 +169,39 @@ TEST_F(AnalogSetupTest, TheAveragingTimeNeverExceedsTheUpdateInterval) {
     });
 }
 
-TEST_F(AnalogSetupTest, AnIntervalThatIsNoTimeGetsItsMessageAndNothingIsWritten) {
+// An interval the edit refuses: OK shows the edit's message, keeps the
+// dialog open and writes nothing. (The numeric edits refuse what is no number
+// as it is typed.)
+TEST_F(AnalogSetupTest, AnIntervalTheEditRefusesGetsItsMessageAndNothingIsWritten) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"5 h", "You must give time unit s or min."},
+        {"90 min", "Given value is out of range."},
+        {"0 s", "Given value is out of range."},
+    };
     StartLink();
-    sim->Script([](SimDevice& d, int64_t) { d.TakeReceivedLines(); });
-    boxes.Answer(IDOK);
-    TestAnalogDialog dlg;
-    Open(dlg);
-    const INT_PTR result = RunModal(
-        dlg,
-        [&] {
-            RunUntilTestMode();
-            Retype(dlg.GetDlgItem(1562), "5 h");
-            ClickDlgItem(&dlg, IDOK);
-            EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"You must give time unit s or min."}));
-            EXPECT_TRUE(dlg.Enabled(IDOK)) << "the dialog stays open for a valid interval";
-            ClickDlgItem(&dlg, IDCANCEL);
-        },
-        true);
-    EXPECT_EQ(result, IDCANCEL);
-    EXPECT_EQ(WrittenCodes(), (std::vector<std::string>{"XU", "XU"}));
-    EXPECT_EQ(DeviceValue("IU", "I"), "60");
+    for (const auto& [typed, message] : cases) {
+        SCOPED_TRACE(typed);
+        sim->Script([](SimDevice& d, int64_t) { d.TakeReceivedLines(); });
+        boxes.Clear();
+        boxes.Answer(IDOK);
+        TestAnalogDialog dlg;
+        Open(dlg);
+        const INT_PTR result = RunModal(
+            dlg,
+            [&] {
+                RunUntilTestMode();
+                Retype(dlg.GetDlgItem(1562), typed);
+                ClickDlgItem(&dlg, IDOK);
+                EXPECT_EQ(BoxTexts(), (std::vector<std::string>{message}));
+                EXPECT_TRUE(dlg.Enabled(IDOK)) << "the dialog stays open for a valid interval";
+                RunFor(3000);
+                ClickDlgItem(&dlg, IDCANCEL);
+            },
+            true);
+        EXPECT_EQ(result, IDCANCEL);
+        EXPECT_EQ(WrittenCodes(), (std::vector<std::string>{"XU", "XU"})) << "test mode and back, nothing else";
+        EXPECT_EQ(DeviceValue("IU", "I"), "60");
+    }
 }
 
 TEST_F(AnalogSetupTest, DefaultsLoadsTheChosenProfile) {
@@ -210,6 +223,33 @@ TEST_F(AnalogSetupTest, DefaultsLoadsTheChosenProfile) {
         EXPECT_EQ(dlg.Combo(1852)->GetCurSel(), 2);
         EXPECT_EQ(dlg.Text(1566), "0.8");
     });
+}
+
+// A main window that records the commands it receives.
+class CommandRecorder : public CWnd {
+public:
+    std::vector<WPARAM> commands;
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+        commands.push_back(wParam);
+        return CWnd::OnCommand(wParam, lParam);
+    }
+};
+
+TEST_F(AnalogSetupTest, HelpAsksTheMainWindowsHelpCommandAndShowsNoPopup) {
+    CommandRecorder main;
+    ASSERT_TRUE(main.CreateEx(0, "Recorder", "main", WS_OVERLAPPEDWINDOW, CRect(0, 0, 200, 100), nullptr, 0));
+    app.m_pMainWnd = &main;
+    TestAnalogDialog dlg;
+    RunModal(dlg, [&] {
+        Key(dlg.GetDlgItem(1566), VK_F1);
+        Key(dlg.GetDlgItem(1566), VK_F1, Qt::ShiftModifier);  // Shift held: nothing
+    });
+    app.m_pMainWnd = nullptr;
+    main.DestroyWindow();
+    EXPECT_EQ(main.commands, (std::vector<WPARAM>{57670}));
+    EXPECT_TRUE(help.Calls().empty());
 }
 
 TEST_F(AnalogSetupTest, InSdi12TheIntervalControlsAreDisabledAndTheRestWorks) {
