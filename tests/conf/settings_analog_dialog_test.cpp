@@ -46,6 +46,10 @@ protected:
         EXPECT_EQ(DeviceValue("XU", "T"), "16");
     }
     bool RunUntil(const std::function<bool()>& pred, int64_t ms) { return plat::RunUntil(pred, ms); }
+    // Requests before this point are left out of WrittenCodes.
+    void ForgetReceived() {
+        sim->Script([](SimDevice& d, int64_t) { d.TakeReceivedLines(); });
+    }
     // The settings requests with assignments that reached the device, by code.
     std::vector<std::string> WrittenCodes() {
         std::vector<std::string> codes;
@@ -71,7 +75,7 @@ TEST_F(AnalogSetupTest, OpensWithTheDevicesValuesInAnalogTestModeAndCancelRestor
     DeviceHas("IS", "G", "1.04");
     DeviceHas("IA", "M", "l");
     DeviceHas("IB", "G", "2.5");
-    sim->Script([](SimDevice& d, int64_t) { d.TakeReceivedLines(); });
+    ForgetReceived();
 
     TestAnalogDialog dlg;
     Open(dlg);
@@ -114,7 +118,7 @@ TEST_F(AnalogSetupTest, OpensWithTheDevicesValuesInAnalogTestModeAndCancelRestor
 TEST_F(AnalogSetupTest, OkSendsEveryCommandThenTheModeAndEndsOnceTheDeviceAnswered) {
     StartLink();
     DeviceHas("IU", "I", "90");
-    sim->Script([](SimDevice& d, int64_t) { d.TakeReceivedLines(); });
+    ForgetReceived();
 
     TestAnalogDialog dlg;
     Open(dlg);
@@ -181,7 +185,7 @@ TEST_F(AnalogSetupTest, AnIntervalTheEditRefusesGetsItsMessageAndNothingIsWritte
     StartLink();
     for (const auto& [typed, message] : cases) {
         SCOPED_TRACE(typed);
-        sim->Script([](SimDevice& d, int64_t) { d.TakeReceivedLines(); });
+        ForgetReceived();
         boxes.Clear();
         boxes.Answer(IDOK);
         TestAnalogDialog dlg;
