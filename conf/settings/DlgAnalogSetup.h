@@ -60,7 +60,7 @@ protected:
     void OnCancel() override;
     void OnDestroy() override;
     void OnOwnerFree(int notifyId) override;  // the completion wait (IDT_OWNER_POLL, 1000 ms)
-    void OnDisconnected() override;           // WM_KV_CONNECTED: the base's WM_CLOSE
+    void OnDisconnected() override;           // WM_KV_DISCONNECTED (WM_KV_CONNECTED: the base's WM_CLOSE)
     plat::BOOL OnCommand(plat::WPARAM wParam, plat::LPARAM lParam) override;
     plat::BOOL OnWndMsg(plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam, plat::LRESULT* result) override;
 
