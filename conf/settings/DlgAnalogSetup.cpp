@@ -1,0 +1,282 @@
+#include "conf/settings/DlgAnalogSetup.h"
+
+#include <algorithm>
+
+#include "conf/settings/analog_rules.h"
+#include "controls/KVMessages.h"
+#include "engine/KVComFile.h"
+#include "engine/KVProfile.h"
+
+using namespace plat;
+
+namespace {
+
+constexpr const char* kOwnerTag = "ANSET";
+constexpr int kRegistrationId = 2;  // the owner registration and the listener
+constexpr int kRequestId = 1;       // the requests that OK and Cancel wait for
+constexpr UINT kWaitPeriodMs = 1000;
+constexpr const char* kListenerKey = "TR";
+// The notify id of the interval edit's commit (Enter), distinct from the
+// numeric edits' and spins' 0 and 1.
+constexpr int kIntervalNotifyId = 1562;
+
+enum : int {
+    IDC_DEFAULTS = 1565,
+    IDC_INTERVAL_SLIDER = 1561,
+    IDC_INTERVAL_EDIT = 1562,
+    IDC_LEVEL_RANGE = 1851,
+    IDC_RAIN_RESET = 1852,
+};
+
+}  // namespace
+
+// --- CUpdateTimeSlider ----------------------------------------------------------
+
+void CUpdateTimeSlider::HScroll(int code) {
+    CKVSlider::HScroll(code);
+    UpdateAveragingLimit();
+}
+
+void CUpdateTimeSlider::UpdateAveragingLimit() {
+    CWnd* parent = GetParent();
+    auto* spin = parent ? dynamic_cast<CNumSpinCtrl*>(parent->GetDlgItem(kAveragingSpinId)) : nullptr;
+    if (spin) LimitSpin(*spin, PosToSeconds(GetPos()));
+}
+
+void CUpdateTimeSlider::LimitSpin(CNumSpinCtrl& spin, double limit) {
+    const double value = spin.GetValue();
+    double min = 0, max = 0;
+    spin.GetRange(min, max);
+    spin.SetRange(min, limit);
+    spin.SetValue(std::min(value, limit));
+}
+
+BOOL CUpdateTimeSlider::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    if (msg == WM_REFLECT_BASE + WM_HSCROLL) {
+        HScroll(LOWORD(wParam));
+        *result = 0;
+        return TRUE;
+    }
+    return CKVSlider::OnWndMsg(msg, wParam, lParam, result);
+}
+
+// --- CDlgAnalogSetup --------------------------------------------------------------
+
+CDlgAnalogSetup::CDlgAnalogSetup(CWnd* parent) : CKVSettingsDlg(IDD, parent, kOwnerTag, kRegistrationId, nullptr) {}
+
+void CDlgAnalogSetup::DoDataExchange(CDataExchange* dx) {
+    CKVSettingsDlg::DoDataExchange(dx);
+    DDX_Control(dx, IDCANCEL, m_cancel);
+    DDX_Control(dx, IDC_DEFAULTS, m_defaults);
+    DDX_Control(dx, IDOK, m_ok);
+    DDX_Control(dx, 1298, m_averagingSpin);
+    DDX_Control(dx, 1564, m_averagingEdit);
+    DDX_Control(dx, IDC_INTERVAL_EDIT, m_intervalEdit);
+    DDX_Control(dx, IDC_INTERVAL_SLIDER, m_intervalSlider);
+    DDX_Control(dx, 1572, m_solarGainSpin);
+    DDX_Control(dx, 1566, m_solarGainEdit);
+    DDX_Control(dx, 1575, m_auxTemperatureSpin);
+    DDX_Control(dx, 1850, m_auxTemperatureEdit);
+    DDX_Control(dx, IDC_LEVEL_RANGE, m_levelRange);
+    DDX_Control(dx, 1567, m_levelGainEdit);
+    DDX_Control(dx, 1573, m_levelGainSpin);
+    DDX_Control(dx, IDC_RAIN_RESET, m_rainReset);
+    DDX_Control(dx, 1570, m_rainGainEdit);
+    DDX_Control(dx, 1577, m_rainGainSpin);
+    DDX_Control(dx, 1571, m_rainLimitEdit);
+    DDX_Control(dx, 1578, m_rainLimitSpin);
+}
+
+BOOL CDlgAnalogSetup::OnInitDialog() {
+    CKVSettingsDlg::OnInitDialog();
+    m_valueFont.CreateFont(10, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, "MS Sans Serif");
+
+    m_intervalEdit.SetSlider(this, IDC_INTERVAL_SLIDER);
+    m_intervalEdit.InitSlider();
+    m_intervalEdit.SetID(kIntervalNotifyId);
+    m_intervalEdit.SetFont(&m_valueFont);
+    m_intervalSlider.SetRange(1, 15);
+    m_intervalSlider.SetPos(1);
+
+    for (const AnalogSpinPair& pair : kAnalogSpinPairs) {
+        auto* spin = dynamic_cast<CNumSpinCtrl*>(GetDlgItem(pair.spinId));
+        CWnd* edit = GetDlgItem(pair.editId);
+        spin->SetBuddy(edit);
+        spin->SetRange(pair.min, pair.max);
+        spin->SetStep(pair.step);
+        edit->SetFont(&m_valueFont);
+    }
+    for (int i = 0; i < static_cast<int>(std::size(kLevelRangeItems)); ++i)
+        m_levelRange.InsertString(i, kLevelRangeItems[i]);
+    for (int i = 0; kRainResetItems[i].letter; ++i) m_rainReset.InsertString(i, kRainResetItems[i].text);
+    m_levelRange.SetFont(&m_valueFont);
+    m_rainReset.SetFont(&m_valueFont);
+
+    m_closingWithOk = 0;
+
+    if (IsLinkUp()) {
+        if (m_pKVComFile->GetProtocol() == "S") {
+            m_intervalEdit.EnableWindow(FALSE);
+            m_intervalSlider.EnableWindow(FALSE);
+        }
+        LoadValues(m_pKVComFile);
+        m_pKVComFile->GetQueue().AddMessage(kOwnerTag, m_hWnd, kRegistrationId, OMK_LISTEN, 0, kListenerKey);
+        m_savedProtocol = m_pKVComFile->GetValue("XU", "M");
+        // The device's test mode with the analog-input test bit.
+        m_pKVComFile->SetValue("XU", "M", "T", CHANGE_IF_DIFFERENT);
+        m_pKVComFile->SetValue("XU", "T", "16", CHANGE_IF_DIFFERENT);
+        m_pKVComFile->SendSettings(kOwnerTag, m_hWnd, kRequestId, "XU");
+        if (!m_pProfile || m_pProfile->GetProfileName().empty()) m_defaults.EnableWindow(FALSE);
+    } else {
+        EnableControls(false);
+    }
+
+    RegisterOwner();
+    return TRUE;
+}
+
+bool CDlgAnalogSetup::IsLinkUp() const { return m_pKVComFile && m_pKVComFile->IsConnected(); }
+
+void CDlgAnalogSetup::LoadValues(KVProfileBase* store) {
+    const auto number = [store](const char* code, const char* id) { return SettingNumber(store->GetValue(code, id)); };
+
+    m_intervalEdit.SetWindowText(IntervalEditText(SettingInteger(store->GetValue("IU", "I"))));
+    m_intervalEdit.Validate(false);
+    // The averaging edit takes any value of its table's range: the limit of
+    // the interval in use is set again below, once the new interval is in.
+    m_averagingSpin.SetRange(kAveragingMin, kAveragingMax);
+    m_averagingEdit.SetValue(RoundToStep(number("IU", "A"), 0.25));
+    m_auxTemperatureEdit.SetValue(RoundToStep(number("IP", "A"), 0.1));
+    m_intervalSlider.UpdateAveragingLimit();
+    m_solarGainEdit.SetValue(RoundToStep(number("IB", "G"), 0.1));
+    m_levelRange.SetCurSel(LevelRangeIndex(store->GetValue("IS", "M")));
+    m_levelGainEdit.SetValue(RoundToStep(number("IS", "G"), 0.1));
+    m_rainGainEdit.SetValue(RoundToStep(number("IA", "G"), 0.1));
+    m_rainLimitEdit.SetValue(RoundToStep(number("IA", "L"), 0.1));
+    const int reset = RainResetIndex(store->GetValue("IA", "M"));
+    if (reset >= 0) m_rainReset.SetCurSel(reset);
+    OnSelchangeRainReset();
+}
+
+void CDlgAnalogSetup::WriteValues() {
+    if (!IsLinkUp()) return;
+    AnalogValues values;
+    values.intervalSeconds = m_intervalEdit.GetValue();
+    values.averaging = m_averagingEdit.GetValue();
+    values.levelRange = m_levelRange.GetCurSel();
+    values.levelGain = m_levelGainEdit.GetValue();
+    values.auxTemperature = m_auxTemperatureEdit.GetValue();
+    values.solarGainText = m_solarGainEdit.GetWindowText();
+    values.rainGain = m_rainGainEdit.GetValue();
+    values.rainLimit = m_rainLimitEdit.GetValue();
+    values.rainReset = m_rainReset.GetCurSel();
+    for (const AnalogCommandWrite& write : AnalogWritePlan(values)) {
+        for (const auto& [id, value] : write.values) m_pKVComFile->SetValue(write.command, id, value, CHANGE_IF_DIFFERENT);
+        m_pKVComFile->SendSettings(kOwnerTag, m_hWnd, kRequestId, write.command);
+    }
+}
+
+void CDlgAnalogSetup::RestoreProtocol() {
+    if (m_pKVComFile->GetValue("XU", "M") == m_savedProtocol) return;
+    m_pKVComFile->SetValue("XU", "M", m_savedProtocol, CHANGE_IF_DIFFERENT);
+    m_pKVComFile->SendSettings(kOwnerTag, m_hWnd, kRequestId, "XU");
+}
+
+void CDlgAnalogSetup::WaitForAnswers() {
+    m_ok.EnableWindow(FALSE);
+    m_cancel.EnableWindow(FALSE);
+    StartOwnerWait(kRequestId, kWaitPeriodMs);
+}
+
+void CDlgAnalogSetup::OnOK() {
+    if (!IsLinkUp()) {
+        EndDialog(IDOK);
+        return;
+    }
+    // A text that is no interval has shown its message: nothing is written
+    // until the user gives one.
+    if (!m_intervalEdit.Validate(true)) return;
+    m_intervalSlider.UpdateAveragingLimit();
+    WriteValues();
+    RestoreProtocol();
+    m_closingWithOk = 1;
+    WaitForAnswers();
+}
+
+void CDlgAnalogSetup::OnCancel() {
+    if (!IsLinkUp()) {
+        EndDialog(IDCANCEL);
+        return;
+    }
+    RestoreProtocol();
+    WaitForAnswers();
+}
+
+void CDlgAnalogSetup::OnOwnerFree(int notifyId) {
+    if (notifyId == kRequestId) EndDialog(m_closingWithOk == 1 ? IDOK : IDCANCEL);
+}
+
+void CDlgAnalogSetup::OnDisconnected() {
+    EnableControls(false);
+    m_closingWithOk = 0;
+    StopOwnerWait();
+    m_cancel.EnableWindow(TRUE);
+}
+
+void CDlgAnalogSetup::OnDefaults() {
+    if (m_pProfile) LoadValues(m_pProfile);
+}
+
+void CDlgAnalogSetup::OnSelchangeRainReset() {
+    const BOOL enable = RainLimitEnabled(m_rainReset.GetCurSel()) ? TRUE : FALSE;
+    m_rainLimitEdit.EnableWindow(enable);
+    m_rainLimitSpin.EnableWindow(enable);
+}
+
+void CDlgAnalogSetup::EnableControls(bool enable) {
+    const BOOL state = enable ? TRUE : FALSE;
+    m_ok.EnableWindow(state);
+    m_intervalEdit.EnableWindow(state);
+    m_intervalSlider.EnableWindow(state);
+    for (const AnalogSpinPair& pair : kAnalogSpinPairs) {
+        GetDlgItem(pair.spinId)->EnableWindow(state);
+        GetDlgItem(pair.editId)->EnableWindow(state);
+    }
+    m_levelRange.EnableWindow(state);
+    m_rainReset.EnableWindow(state);
+}
+
+void CDlgAnalogSetup::FreeListener() {
+    if (!m_pKVComFile) return;
+    COutMessageList& queue = m_pKVComFile->GetQueue();
+    COutMessage* listener = queue.FindPending(kListenerKey);
+    // Only this dialog's: another window's listener stays.
+    if (listener && listener->GetOwner() == kOwnerTag) queue.FreeMessage(listener);
+}
+
+void CDlgAnalogSetup::OnDestroy() {
+    FreeListener();
+    CKVSettingsDlg::OnDestroy();
+}
+
+BOOL CDlgAnalogSetup::OnCommand(WPARAM wParam, LPARAM lParam) {
+    if (LOWORD(wParam) == IDC_DEFAULTS && HIWORD(wParam) == BN_CLICKED) {
+        OnDefaults();
+        return TRUE;
+    }
+    if (LOWORD(wParam) == IDC_RAIN_RESET && HIWORD(wParam) == CBN_SELCHANGE) {
+        OnSelchangeRainReset();
+        return TRUE;
+    }
+    return CKVSettingsDlg::OnCommand(wParam, lParam);
+}
+
+BOOL CDlgAnalogSetup::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    // A typed interval limits the averaging time as a slider move does.
+    if (msg == WM_KV_VALUE_ENTERED && wParam == static_cast<WPARAM>(kIntervalNotifyId)) {
+        m_intervalSlider.UpdateAveragingLimit();
+        *result = 0;
+        return TRUE;
+    }
+    return CKVSettingsDlg::OnWndMsg(msg, wParam, lParam, result);
+}
