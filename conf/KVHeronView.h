@@ -112,6 +112,7 @@ public:
 
     // --- Menu, tool bar and hidden-button commands --------------------------------------
     void OnConnectionSetup();
+    void OnAnalogInputSettings();
     void OnHelpContents();
     void OnHelp();
     void OnConnect();
@@ -182,6 +183,8 @@ private:
     void MapDialogCommands();
     plat::INT_PTR RunDialogCommand(int command, const std::function<plat::INT_PTR()>& runDialog);
     void DoDialogStep(DialogStep step, bool endedWithOk);
+    template <class Dialog>
+    plat::INT_PTR RunSettingsDialog(int command);
     void CancelPolls();
     void RememberProtocol();
     void RestoreMode();

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "conf/KVHeronView.h"
+#include "conf/settings/DlgAnalogSetup.h"
 #include "conf/settings/DlgConnectionSetup.h"
 #include "conf/view_dialog_commands.h"
 #include "conf/view_polling.h"
@@ -52,6 +53,7 @@ void CKVHeronView::MapDialogCommands() {
     MapCommand(kSendButton, [this] { OnSendText(); });
     MapUpdateCommandUI(kCmdFactoryManager, [](CCmdUI* ui) { ui->Enable(TRUE); });
     MapCommand(kCmdConnectionSetup, [this] { OnConnectionSetup(); });
+    MapCommand(kCmdAnalogInputSettings, [this] { OnAnalogInputSettings(); });
 }
 
 // --- The dialogs ---------------------------------------------------------------------
@@ -63,6 +65,19 @@ void CKVHeronView::OnConnectionSetup() {
         return dialog.DoModal();
     });
 }
+
+// A settings dialog of the device: no parent, the engine and the profile.
+template <class Dialog>
+INT_PTR CKVHeronView::RunSettingsDialog(int command) {
+    return RunDialogCommand(command, [this] {
+        Dialog dialog(nullptr);
+        dialog.SetEngine(&m_engine);
+        dialog.SetProfile(m_profile.get());
+        return dialog.DoModal();
+    });
+}
+
+void CKVHeronView::OnAnalogInputSettings() { RunSettingsDialog<CDlgAnalogSetup>(kCmdAnalogInputSettings); }
 
 // --- Dialog commands --------------------------------------------------------------
 

@@ -21,23 +21,39 @@ protected:
     }
 };
 
-TEST_F(ViewMenu, ConnectionSetupRunsWithThePollsStoppedAndPlansThemAgain) {
+TEST_F(ViewMenu, DialogCommandsRunWithThePollsStoppedAndPlanThemAgain) {
+    struct Case { UINT command; const char* caption; };
+    const Case cases[] = {{32772, "Connection Setup"}, {32786, "Analog Inputs Settings"}};
     Start('P');
     ASSERT_TRUE(RunUntilConnected());
-    ASSERT_TRUE(RunUntil([&] { return PollsQueued() > 0; }, 10000));
-    std::string caption;
-    int pollsWhileOpen = -1;
-    test::RunModal([&] { Command(32772); return INT_PTR(IDOK); },
-             [&] {
-                 CWnd* dialog = CWnd::GetActiveWindow();
-                 ASSERT_NE(dialog, nullptr);
-                 caption = dialog->GetWindowText();
-                 pollsWhileOpen = PollsQueued();
-                 test::ClickDlgItem(dialog, IDCANCEL);
-             });
-    EXPECT_EQ(caption, "Connection Setup");
-    EXPECT_EQ(pollsWhileOpen, 0);
-    EXPECT_GT(PollsQueued(), 0);
+    for (const Case& c : cases) {
+        ASSERT_TRUE(RunUntil([&] { return PollsQueued() > 0; }, 10000)) << c.caption;
+        std::string caption;
+        int pollsWhileOpen = -1;
+        test::RunModal([&] { Command(c.command); return INT_PTR(IDOK); },
+                       [&] {
+                           CWnd* dialog = CWnd::GetActiveWindow();
+                           ASSERT_NE(dialog, nullptr);
+                           caption = dialog->GetWindowText();
+                           pollsWhileOpen = PollsQueued();
+                           test::ClickDlgItem(dialog, IDCANCEL);
+                       });
+        EXPECT_EQ(caption, c.caption);
+        EXPECT_EQ(pollsWhileOpen, 0) << c.caption;
+        EXPECT_GT(PollsQueued(), 0) << c.caption;
+    }
+}
+
+TEST_F(ViewMenu, AnalogInputSettingsReadsTheAnalogDataSettingsAgainAfterCancel) {
+    Start('P');
+    ASSERT_TRUE(RunUntilConnected());
+    RunFor(3000);
+    ClearReceived();
+    test::RunModal([&] { Command(32786); return INT_PTR(IDOK); },
+                   [&] { test::ClickDlgItem(CWnd::GetActiveWindow(), IDCANCEL); });
+    RunFor(2000);
+    const std::vector<std::string> lines = Received();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "?IF"), lines.end());
 }
 
 TEST_F(ViewMenu, HiddenErrorsButtonAndCommandsWithoutAMenuItemShowTheirBoxes) {
