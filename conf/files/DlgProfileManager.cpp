@@ -353,7 +353,11 @@ BOOL CDlgProfileManager::OnWndMsg(UINT msg, WPARAM w, LPARAM l, LRESULT* result)
             }
         }
         if (id == IDC_LST_PROFILE && code == LBN_SELCHANGE) { OnSelchangeLstProfile(); return TRUE; }
-        if (id == IDC_COMBO && code == CBN_KILLFOCUS) { OnKillfocusComboFlex(); return TRUE; }
+        if (id == IDC_COMBO && code == CBN_KILLFOCUS) {
+            // Opening the drop-down list moves the focus to it; the choice is not made yet.
+            if (!m_combo.GetDroppedState()) OnKillfocusComboFlex();
+            return TRUE;
+        }
         if (id == IDC_NUM_EDIT && code == EN_KILLFOCUS) { OnKillfocusEditFlex(); return TRUE; }
         if (id == IDC_TEXT_EDIT && code == EN_KILLFOCUS) { OnKillfocusEditFieldFlex(); return TRUE; }
         break;
