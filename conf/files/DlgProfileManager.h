@@ -24,6 +24,23 @@
 class CDlgProfileManager : public plat::CDialog {
 public:
     enum { IDD = 160 };
+    // Controls of the template.
+    enum : int {
+        IDC_LST_PROFILE = 1359,
+        IDC_SAVE_AS = 1368,
+        IDC_DELETE = 1378,
+        IDC_CLEAR = 1379,
+        IDC_READ = 1374,
+        IDC_WRITE = 1376,
+        IDC_CHANGE_FOLDER = 1363,
+        IDC_CAPTION = 1381,
+        IDC_GRID = 1380,
+        IDC_NUM_EDIT = 1002,
+        IDC_SPIN = 1256,
+        IDC_COMBO = 1122,
+        IDC_TEXT_EDIT = 1849,
+        IDT_OWNER_POLL = 12,
+    };
     explicit CDlgProfileManager(plat::CWnd* parent);
     ~CDlgProfileManager() override;
 

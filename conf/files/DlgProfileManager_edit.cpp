@@ -10,19 +10,8 @@ using namespace plat;
 
 namespace {
 
-enum : int {
-    IDC_SAVE_AS = 1368,
-    IDC_DELETE = 1378,
-    IDC_CLEAR = 1379,
-    IDC_READ = 1374,
-    IDC_WRITE = 1376,
-    IDC_CHANGE_FOLDER = 1363,
-    IDC_CAPTION = 1381,
-    IDT_OWNER_POLL = 12,
-};
 constexpr const char* kOwner = "PROFMAN";
 constexpr int kWriteNotify = 3;
-constexpr int kSevenButtons[] = {IDCANCEL, IDC_SAVE_AS, IDC_DELETE, IDC_WRITE, IDC_READ, IDC_CLEAR, IDC_CHANGE_FOLDER};
 
 int Px(long twips) { return CFlexGrid::TwipsToPixels(twips); }
 
@@ -193,7 +182,9 @@ LRESULT CDlgProfileManager::OnEditChange(WPARAM which) {
 // --- Device --------------------------------------------------------------------
 
 void CDlgProfileManager::EnableSevenButtons(bool enable) {
-    for (int id : kSevenButtons) GetDlgItem(id)->EnableWindow(enable);
+    for (int id : {int(IDCANCEL), int(IDC_SAVE_AS), int(IDC_DELETE), int(IDC_WRITE), int(IDC_READ), int(IDC_CLEAR),
+                   int(IDC_CHANGE_FOLDER)})
+        GetDlgItem(id)->EnableWindow(enable);
 }
 
 void CDlgProfileManager::OnRead() {

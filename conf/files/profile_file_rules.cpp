@@ -77,40 +77,30 @@ bool SaveProfileFile(ProfileGrid& g, const std::string& path, const DeviceSource
             if (value.empty() || !FindPropByDesc(command, label)) continue;
             if (label == "Rain unit") rainUnit = value;
             if (label == "Hail unit") hailUnit = value;
-            if (label == "Rain accumulation limit") {
-                const bool metric = rainUnit == "Metric";
-                const std::string printed = Format(metric ? "%.2lf" : "%.3lf", LeadingDecimal(value));
-                g.rawRainLimit = LeadingDecimal(printed) * (metric ? 100 : 1000);
+            // The limits go to the file raw; the cell keeps the rounded display.
+            const bool rain = label == "Rain accumulation limit";
+            if (rain || label == "Hail accumulation limit") {
+                const bool metric = (rain ? rainUnit : hailUnit) == "Metric";
+                const double factor = rain ? (metric ? 100 : 1000) : (metric ? 10 : 1);
+                const char* format = rain ? (metric ? "%.2lf" : "%.3lf") : (metric ? "%.1lf" : "%.lf");
+                const std::string printed = Format(format, LeadingDecimal(value));
+                double& raw = rain ? g.rawRainLimit : g.rawHailLimit;
+                raw = LeadingDecimal(printed) * factor;
                 grid.SetTextMatrix(row, 1, printed);
-                value = Format("%.lf", g.rawRainLimit);
-                g.Trace("Rain accumulation limit " + value);
-            } else if (label == "Hail accumulation limit") {
-                const bool metric = hailUnit == "Metric";
-                const std::string printed = Format(metric ? "%.1lf" : "%.lf", LeadingDecimal(value));
-                g.rawHailLimit = LeadingDecimal(printed) * (metric ? 10 : 1);
-                grid.SetTextMatrix(row, 1, printed);
-                value = Format("%.lf", g.rawHailLimit);
-                g.Trace("Hail accumulation limit " + value);
+                value = Format("%.lf", raw);
+                g.Trace(label + " " + value);
             }
             out.Write(section, label, value);
         }
 
-        if (code == "IU") {
-            for (const char* analog : {"IS", "IP", "IA", "IB"}) {
-                const KVComCommand* group = g.Command(analog);
-                if (!group) continue;
-                int first = -1, last = -1;
-                FindGroup(grid, group->GetDesc(), first, last);
-                if (first < 0) continue;
-                for (int row = first + 1; row <= last; ++row) {
-                    const std::string label = grid.GetTextMatrix(row, 0);
-                    std::string value = grid.GetTextMatrix(row, 1);
-                    if (label.empty() || value.empty()) continue;
-                    UnitDescToID(FindPropByDesc(group, label), value);
-                    out.Write(group->GetDesc(), label, value);
-                }
-            }
-        }
+        if (code == "IU")
+            ForEachAnalogRow(g, [&](const KVComCommand& group, int row) {
+                const std::string label = grid.GetTextMatrix(row, 0);
+                std::string value = grid.GetTextMatrix(row, 1);
+                if (label.empty() || value.empty()) return;
+                UnitDescToID(FindPropByDesc(&group, label), value);
+                out.Write(group.GetDesc(), label, value);
+            });
 
         if (code == "XU") continue;
         const KVComCommand* message = g.Command(MessageOfGroup(code));

@@ -132,6 +132,17 @@ NumericRange NumericRangeOf(int kind, const std::string& rainUnit, const std::st
     }
 }
 
+void ForEachAnalogRow(ProfileGrid& g, const std::function<void(const KVComCommand&, int)>& body) {
+    for (const char* code : kAnalogGroups) {
+        const KVComCommand* command = g.Command(code);
+        if (!command) continue;
+        int first = -1, last = -1;
+        FindGroup(g.grid, command->GetDesc(), first, last);
+        if (first < 0) continue;
+        for (int row = first + 1; row <= last; ++row) body(*command, row);
+    }
+}
+
 // --- Row building ------------------------------------------------------------
 
 void ReadXML(ProfileGrid& g) {
@@ -390,21 +401,14 @@ bool ModelToGrid(ProfileGrid& g, KVProfileBase& engine) {
         }
     }
     if (g.analog)
-        for (const char* code : kAnalogGroups) {
-            const KVComCommand* command = g.Command(code);
-            if (!command) continue;
-            int first = -1, last = -1;
-            FindGroup(grid, command->GetDesc(), first, last);
-            if (first < 0) continue;
-            for (int row = first + 1; row <= last; ++row) {
-                const KVComProp* prop = FindPropByDesc(command, grid.GetTextMatrix(row, 0));
-                if (!prop) continue;
-                std::string text = prop->GetValue();
-                UnitIDToDesc(prop, text);
-                NormalizeNumber(text);
-                grid.SetTextMatrix(row, 1, text);
-            }
-        }
+        ForEachAnalogRow(g, [&](const KVComCommand& command, int row) {
+            const KVComProp* prop = FindPropByDesc(&command, grid.GetTextMatrix(row, 0));
+            if (!prop) return;
+            std::string text = prop->GetValue();
+            UnitIDToDesc(prop, text);
+            NormalizeNumber(text);
+            grid.SetTextMatrix(row, 1, text);
+        });
     const int composite = FindRow(grid, "Composite message", 0, 0);
     if (composite < 0) return false;
     grid.SetTextMatrix(composite + 1, 1, engine.GetValue("XU", "I"));
@@ -470,22 +474,14 @@ bool GridToModel(ProfileGrid& g, KVProfileBase& engine, CKVComList& engineDictio
         engine.SetValue(code, "R", flags, 2);
     }
     if (g.analog)
-        for (const char* code : kAnalogGroups) {
-            const KVComCommand* command = engineDictionary.FindByName(code);
-            if (!command) continue;
-            int first = -1, last = -1;
-            FindGroup(grid, command->GetDesc(), first, last);
-            if (first < 0) continue;
-            for (int row = first + 1; row <= last; ++row) {
-                const std::string label = grid.GetTextMatrix(row, 0);
-                std::string value = grid.GetTextMatrix(row, 1);
-                if (label.empty() || value.empty()) continue;
-                const KVComProp* prop = FindPropByDesc(command, label);
-                if (!prop) continue;
-                UnitDescToID(prop, value);
-                engine.SetValue(code, prop->GetID(), value, 2);
-            }
-        }
+        ForEachAnalogRow(g, [&](const KVComCommand& command, int row) {
+            const std::string label = grid.GetTextMatrix(row, 0);
+            std::string value = grid.GetTextMatrix(row, 1);
+            const KVComProp* prop = label.empty() || value.empty() ? nullptr : FindPropByDesc(&command, label);
+            if (!prop) return;
+            UnitDescToID(prop, value);
+            engine.SetValue(command.GetName(), prop->GetID(), value, 2);
+        });
     const int composite = FindRow(grid, "Composite message", 0, 0);
     if (composite < 0) return false;
     if (const KVComProp* interval = engineDictionary.FindProp("XU", "I");

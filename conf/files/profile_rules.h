@@ -49,6 +49,10 @@ struct ProfileGrid {
     std::string Desc(const std::string& code) const;
 };
 
+// Calls body(command, row) for every row after the header of each analog
+// group ("IS", "IP", "IA", "IB") that the dictionary holds and the grid shows.
+void ForEachAnalogRow(ProfileGrid& g, const std::function<void(const KVComCommand&, int)>& body);
+
 // Builds the labels and bold headers from the dictionary (the grid cleared first).
 void ReadXML(ProfileGrid& g);
 // The Info row's text without '+', '-', '!', cut to 10 characters; written back.
