@@ -32,6 +32,7 @@ protected:
 
 TEST_F(ProfileManagerTest, ReadSaveEditAndWriteToTheDevice) {
     StartConnected();
+    ASSERT_FALSE(HasFatalFailure());
     const std::string deviceFlags = DeviceValue("WU", "R");
     ASSERT_GE(deviceFlags.size(), 8u);
     FileDialogScript files;
@@ -40,6 +41,7 @@ TEST_F(ProfileManagerTest, ReadSaveEditAndWriteToTheDevice) {
     dlg.m_pProfile = View().GetProfile();
     CFlexGrid& grid = dlg.Grid();
     const KVComCommand* r1 = Engine().GetDictionary().FindByName("R1");
+    ASSERT_NE(r1, nullptr);
     const KVComProp* field = r1->GetProps().FindByID(1);
     const int pos = field->GetPos();
     const bool wasOn = deviceFlags[static_cast<size_t>(pos - 1)] == '1';

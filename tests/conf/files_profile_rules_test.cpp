@@ -234,7 +234,7 @@ TEST_F(ProfileRulesTest, BrokenFilesAreRefusedAndKept) {
     const std::string garbage = Path("Garbage");
     {
         std::ofstream out(garbage, std::ios::binary);
-        out << std::string("\x01\xff[Broken\n=\n\0\0Info", 20) << "\n[" << g.Desc("RU") << "]\nRain unit\n";
+        out << std::string("\x01\xff[Broken\n=\n\0\0Info", 18) << "\n[" << g.Desc("RU") << "]\nRain unit\n";
     }
     ReadProfileFile(g, garbage);
     for (int row = 0; row < grid.GetRows(); ++row) EXPECT_EQ(grid.GetTextMatrix(row, 1), "") << row;
