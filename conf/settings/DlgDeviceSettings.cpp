@@ -44,6 +44,12 @@ bool IsUnitId(const KVComProp* prop, const std::string& value) {
     return false;
 }
 
+// The main view starts the timing of its four panels again, as a data
+// message of each family does.
+void RestartViewPanelTiming(KVComFile& engine) {
+    (void)engine;  // VIEW-PENDING
+}
+
 }  // namespace
 
 CDlgDeviceSettings::CDlgDeviceSettings(CWnd* parent)
@@ -150,7 +156,7 @@ BOOL CDlgDeviceSettings::OnInitDialog() {
 
 // Without a link only Cancel is left.
 void CDlgDeviceSettings::LockWithoutLink() {
-    for (int id : {IDC_DEV_ASCII, IDC_DEV_MODBUS, IDC_DEV_NMEA, IDC_DEV_SDI12, IDC_DEV_QUERY_ONLY, IDC_DEV_XDR,
+    for (int id : std::initializer_list<int>{IDC_DEV_ASCII, IDC_DEV_MODBUS, IDC_DEV_NMEA, IDC_DEV_SDI12, IDC_DEV_QUERY_ONLY, IDC_DEV_XDR,
                    IDC_DEV_CRC, IDC_DEV_POLLING_ONLY, IDC_DEV_HEATING, IDC_DEV_ERROR_MESSAGING, IDC_DEV_CONTINUOUS,
                    IDC_DEV_BPS, IDC_DEV_DATA_BITS, IDC_DEV_PARITY, IDC_DEV_PORT_TYPE, IDC_DEV_STOP_BITS,
                    IDC_DEV_LINE_DELAY, IDC_DEV_ADDRESS, IDC_DEV_MODBUS_ADDRESS, IDC_DEV_DEFAULTS, IDOK,

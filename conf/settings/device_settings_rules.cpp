@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "conf/settings/DlgConventions.h"
 #include "controls/number_text_rules.h"
 #include "platform/text.h"
 
@@ -175,7 +176,7 @@ const std::array<const char*, 16> kViewRequestsOfOldProtocol = {
 // --- Help ------------------------------------------------------------------------------
 
 namespace {
-constexpr plat::DWORD Topic(int controlId) { return 0x80900000u + static_cast<plat::DWORD>(controlId); }
+constexpr plat::DWORD Topic(int controlId) { return HelpTopicId(144, controlId); }
 }  // namespace
 
 // A label, and the edit of a slider pair, take the topic of the field they belong to.
@@ -195,6 +196,6 @@ const plat::DWORD kDeviceSettingsHelp[] = {
     1495, Topic(1495), 1496, Topic(1496), 1498, Topic(1498),
     1775, Topic(1152), 1776, Topic(1493), 1777, Topic(1494), 1778, Topic(1495),
     1779, Topic(1496), 1780, Topic(1498),
-    1, 0x809B0001, 2, 0x80E00002, 3, 0x809B061D,
+    1, kHelpTopicOk, 2, kHelpTopicCancel, 3, kHelpTopicDefaults,
     0, 0,
 };
