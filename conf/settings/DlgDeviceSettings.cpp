@@ -1,6 +1,7 @@
 #include "conf/settings/DlgDeviceSettings.h"
 
 #include "conf/KVHeronAppSettings.h"
+#include "conf/KVHeronView.h"
 #include "conf/settings/device_settings_rules.h"
 #include "engine/KVComFile.h"
 #include "engine/KVMessages.h"
@@ -47,7 +48,9 @@ bool IsUnitId(const KVComProp* prop, const std::string& value) {
 // The main view starts the timing of its four panels again, as a data
 // message of each family does.
 void RestartViewPanelTiming(KVComFile& engine) {
-    (void)engine;  // VIEW-PENDING
+    auto* view = dynamic_cast<CKVHeronView*>(WindowFromHandle(engine.GetOwnerWnd()));
+    if (!view) return;
+    for (const char* code : {"R1", "R2", "R3", "R4"}) view->OnDataMessage(code);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "conf/adjust/calibration_codes.h"
 #include "conf/settings/DlgConventions.h"
 #include "controls/number_text_rules.h"
 #include "platform/text.h"
@@ -92,14 +93,6 @@ std::string IntervalFillText(int seconds) {
 int DecimalValue(const std::string& text) { return static_cast<int>(ReadLeadingInteger(text, INT_MAX)); }
 
 // --- Identity, Info and the user port -------------------------------------------------
-
-int YearFromLetter(char letter) {
-    const int c = static_cast<unsigned char>(letter);
-    int year = 2005 + (c - 'A');
-    for (char unused : {'I', 'O', 'Q'})
-        if (c > unused) --year;
-    return year;
-}
 
 static bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 

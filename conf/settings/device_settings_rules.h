@@ -134,9 +134,6 @@ int DecimalValue(const std::string& text);
 
 // --- Identity, Info and the user port -------------------------------------------------
 
-// The year that a year letter of a serial number or calibration code stands
-// for: 2005 + (letter - 'A'), one less for each of I, O and Q below it.
-int YearFromLetter(char letter);
 // The days of a month (28 to 31); 27 for a month outside 1..12, whose day
 // 28 is already no date.
 int DaysInMonth(int year, int month);
