@@ -654,7 +654,8 @@ LRESULT CDlgDeviceSettings::OnCommandDone(WPARAM id) {
 
 void CDlgDeviceSettings::OnDisconnected() {
     // Whatever is still outstanding went with the link: stop waiting for it.
-    if (m_iClosing) {
+    // A wait whose answers have all come ends with OK on its next tick.
+    if (m_iClosing && m_iOutstanding > 0) {
         StopOwnerWait();
         m_iOutstanding = 0;
         m_iClosing = 0;

@@ -11,6 +11,7 @@
 #include "conf/settings/device_settings_rules.h"
 #include "controls/slider_rules.h"
 #include "engine/KVMessages.h"
+#include "engine/KVProfile.h"
 #include "tests/conf/settings_conn_fixture.h"
 
 using namespace plat;
@@ -132,6 +133,7 @@ TEST_F(SettingsDevice, OkSendsTheFirstStageThenXuAndEndsWhenTheDeviceHasAnswered
     EXPECT_EQ(DeviceValue("XF", "i"), "ABCDEFGHIJ");
     EXPECT_EQ(DeviceValue("XU", "L"), "50");
     EXPECT_EQ(DeviceValue("XU", "C"), "2");
+    EXPECT_EQ(DeviceValue("WU", "N"), "T");  // the XDR form the device has is written back unchanged
     EXPECT_EQ(DeviceValue("XU", "A"), "0");
     const std::vector<std::string> sent = SettingsSent(before);
     const size_t su = Index(sent, "SU,"), xf = Index(sent, "XF,"), xu = Index(sent, "XU,");
@@ -298,6 +300,59 @@ TEST_F(SettingsDevice, CompositeBoxTakesTheRememberedIntervalAndOkWritesItsSecon
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(DeviceValue("XU", "I"), "120");
     EXPECT_EQ(GetProfileString(kSettingsSection, "AutoCompositeInterval"), "2 min");
+}
+
+TEST_F(SettingsDevice, ARejectedCompositeTextGetsTheSlidersMessageAndIsNeverSent) {
+    StartLink();
+    Open();
+    const size_t before = Received().size();
+    const INT_PTR result = test::RunModal(dlg, [&] {
+        ClickMark(IDC_DEV_COMPOSITE);
+        Replace(IDC_DEV_COMPOSITE_EDIT, "abc");
+        boxes.Clear();
+        test::ClickDlgItem(&dlg, IDOK);
+        EXPECT_TRUE(RunUntilEnded());
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_FALSE(BoxTexts().empty());
+    EXPECT_EQ(DeviceValue("XU", "I"), "0");
+    for (const std::string& line : SettingsSent(before)) EXPECT_EQ(line.find("abc"), std::string::npos) << line;
+}
+
+TEST_F(SettingsDevice, DefaultsFillsTheControlsFromTheProfileAndSendsNothing) {
+    StartLink();
+    CKVProfile profile;
+    profile.CopyDictionary(*engine);
+    profile.SetProfileName("bench");
+    profile.SetValue("XU", "M", "a", CHANGE_ALWAYS);
+    profile.SetValue("XU", "C", "2", CHANGE_ALWAYS);
+    profile.SetValue("XU", "L", "100", CHANGE_ALWAYS);
+    profile.SetValue("SU", "H", "N", CHANGE_ALWAYS);
+    profile.SetValue("SU", "I", "90", CHANGE_ALWAYS);
+    profile.SetValue("SU", "S", "N", CHANGE_ALWAYS);
+    profile.SetValue("XU", "I", "0", CHANGE_ALWAYS);
+    Open();
+    dlg.SetProfile(&profile);
+    const size_t before = Received().size();
+    test::RunModal(dlg, [&] {
+        ASSERT_TRUE(Enabled(IDC_DEV_DEFAULTS));
+        test::ClickDlgItem(&dlg, IDC_DEV_DEFAULTS);
+        EXPECT_TRUE(Checked(IDC_DEV_ASCII));
+        EXPECT_TRUE(Checked(IDC_DEV_CRC));
+        EXPECT_FALSE(Checked(IDC_DEV_POLLING_ONLY));
+        EXPECT_EQ(Text(IDC_DEV_ASCII), "ASCII auto");
+        EXPECT_FALSE(Checked(IDC_DEV_XDR));  // unchecked by the protocol fill, not set again
+        EXPECT_EQ(Text(IDC_DEV_PORT_TYPE), "RS-485");
+        EXPECT_TRUE(Enabled(IDC_DEV_LINE_DELAY));
+        EXPECT_EQ(Text(IDC_DEV_LINE_DELAY), "100");
+        EXPECT_FALSE(Checked(IDC_DEV_HEATING));
+        EXPECT_TRUE(Enabled(IDC_DEV_SUPERVISION_EDIT));
+        EXPECT_EQ(Text(IDC_DEV_SUPERVISION_EDIT), "1 min");  // 90 s is filled as whole minutes
+        EXPECT_FALSE(Checked(IDC_DEV_ERROR_MESSAGING));
+        EXPECT_FALSE(Checked(IDC_DEV_COMPOSITE));
+        RunFor(2000);
+        EXPECT_TRUE(SettingsSent(before).empty());
+    });
 }
 
 }  // namespace
