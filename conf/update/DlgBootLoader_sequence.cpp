@@ -105,13 +105,7 @@ void CDlgBootLoader::StartLoader() {
     for (std::string& arg : LoaderArguments(m_portName, file)) argv.push_back(std::move(arg));
     m_pEngine->Log(LoaderCommandLineText(argv[0], m_portName, file));
 
-    m_pEngine->Disconnect();
-    if (m_pEngine->GetPortNumber() != 0) {
-        m_pEngine->SuspendPort();
-        Sleep(500);
-        m_pEngine->EnableOpenErrorBox();
-        m_pEngine->ClosePort();
-    }
+    TakeLinkOver();
     m_pEngine->SetProgramming(1);
     m_pEngine->SetLinkOwnedByUpdate(0);
 
