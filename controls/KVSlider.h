@@ -72,6 +72,9 @@ public:
     int GetUserValue() const { return m_userValue; }
     void SetUserValue(int v) { m_userValue = v; }
     const SliderRange& GetValueRange() const { return m_range; }
+    // Sets the value of the range's start after SetRange (an owner that
+    // accepts a value below the first position's, such as 0 s).
+    void SetMinValue(int value) { m_range.minValue = value; }
 
     // The reflected horizontal scroll (after the control has moved).
     void HScroll(int code);

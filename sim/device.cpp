@@ -68,6 +68,7 @@ SimDevice::SimDevice(const SimConfig& config, int64_t nowMs)
       m_powerUpMs(nowMs),
       m_nowMs(nowMs),
       m_replyDelayMs(config.replyDelayMs),
+      m_serviceDeviceId(config.serviceDeviceId),
       m_wireFreeUs(nowMs * 1000) {
     m_table.Ensure("XU", "A", "0");
     m_table.Ensure("XU", "M", "P");
@@ -261,7 +262,9 @@ bool SimDevice::ParseRequest(const std::string& line, Request& request) const {
 bool SimDevice::CheckDeviceId(const Request& request) const {
     std::string serial = m_table.Get("XF", "n");
     std::string id = serial.size() > 4 ? serial.substr(serial.size() - 4) : serial;
-    return !request.items.empty() && request.items[0] == "w=" + id;
+    if (request.items.empty()) return false;
+    return request.items[0] == "w=" + id ||
+           (!m_serviceDeviceId.empty() && request.items[0] == "w=" + m_serviceDeviceId);
 }
 
 void SimDevice::HandleSettings(const Request& request, int64_t nowMs) {

@@ -58,6 +58,9 @@ struct SimConfig {
     std::string dictionaryPath = SimDefaultDictionaryPath();
     // Time from the end of a request to the start of its answer.
     int64_t replyDelayMs = 10;
+    // A device id that factory writes may carry besides the serial number's
+    // (a device fresh from a firmware update takes the service id); empty: none.
+    std::string serviceDeviceId;
 };
 
 class SimDevice {
@@ -179,6 +182,7 @@ private:
     int64_t m_powerUpMs = 0;
     int64_t m_nowMs = 0;
     int64_t m_replyDelayMs = 10;
+    std::string m_serviceDeviceId;
     double m_byteUs = 0;
     double m_pacedByteUs = 0;
     bool m_paced = true;

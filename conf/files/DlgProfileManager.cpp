@@ -1,0 +1,352 @@
+#include "conf/files/DlgProfileManager.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "conf/KVHeronAppSettings.h"
+#include "conf/KVHeronView.h"
+#include "conf/files/grid_rules.h"
+#include "controls/KVMessages.h"
+#include "engine/OutMessage.h"
+#include "platform/clock.h"
+#include "platform/folders.h"
+#include "platform/gui/filedlg.h"
+#include "platform/gui/help.h"
+#include "platform/msgbox.h"
+#include "platform/settings.h"
+#include "platform/text.h"
+
+using namespace plat;
+
+namespace {
+
+constexpr const char* kOwner = "PROFMAN";
+constexpr const char* kFolderValue = "DefaultFileFolder";
+constexpr const char* kMainTitle = "Norlume Configuration Tool - ";
+
+bool FileExists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+}  // namespace
+
+CDlgProfileManager::CDlgProfileManager(CWnd* parent) : CDialog(IDD, parent), m_parentView(parent) {
+    if (auto* view = dynamic_cast<CKVHeronView*>(parent)) m_analog = view->IsAnalogSupported();
+}
+
+CDlgProfileManager::~CDlgProfileManager() = default;
+
+void CDlgProfileManager::DoDataExchange(CDataExchange* dx) {
+    CDialog::DoDataExchange(dx);
+    DDX_Control(dx, IDC_LST_PROFILE, m_list);
+    DDX_Control(dx, IDC_GRID, m_grid);
+    DDX_Control(dx, IDC_NUM_EDIT, m_numEdit);
+    DDX_Control(dx, IDC_SPIN, m_spin);
+    DDX_Control(dx, IDC_COMBO, m_combo);
+    DDX_Control(dx, IDC_TEXT_EDIT, m_textEdit);
+}
+
+void CDlgProfileManager::LogTrace(const std::string& text) {
+    if (!m_pTrace) return;
+    const LocalTime t = GetLocalTime();
+    *m_pTrace << Format("%02d:%02d:%02d:%03d  | ", t.hour, t.minute, t.second, t.millisecond) << text << "\n";
+    m_pTrace->flush();
+}
+
+ProfileGrid CDlgProfileManager::Rules() {
+    ProfileGrid g{m_grid, m_pEngine->GetDictionary(), m_analog, m_rawRain, m_rawHail,
+                  [this](const std::string& text) { LogTrace(text); }};
+    return g;
+}
+
+void CDlgProfileManager::TakeLimits(const ProfileGrid& g) {
+    m_rawRain = g.rawRainLimit;
+    m_rawHail = g.rawHailLimit;
+}
+
+BOOL CDlgProfileManager::OnInitDialog() {
+    LogTrace("OnInitDialog started.");
+    m_profileLoaded = 0;
+    CDialog::OnInitDialog();
+    m_grid.SetRows(m_analog ? kProfileRowsAnalog : kProfileRowsPlain);
+
+    m_folder = GetProfileString(kSettingsSection, kFolderValue, "");
+    if (m_folder.empty()) m_folder = GetDocumentsFolder();
+    const std::string title = "Profile Manager - " + m_folder;
+    InitDirectory();
+    SetWindowText(title);
+
+    m_spin.SetBuddy(&m_numEdit);
+    m_spin.SetRange(1.0, 3600.0);
+    m_spin.SetStep(1.0);
+
+    m_grid.onSelChange = [this] { OnSelChangeFlexgridProf(); };
+    m_grid.onScroll = [this] { OnScrollFlexgridProf(); };
+    m_grid.onMouseDown = [this](short, short, long, long) { OnMouseDownFlexgridProf(); };
+    m_grid.SetColWidth(0, 2000);
+    m_grid.SetColWidth(1, 2050);
+    m_grid.SetColAlignment(0, 0);
+    m_grid.SetColAlignment(1, 0);
+    m_grid.Refresh();
+    m_grid.SetRedraw(TRUE);
+    ProfileGrid g = Rules();
+    ReadXML(g);
+
+    const bool connected = m_pEngine->IsConnected() != 0;
+    GetDlgItem(IDC_WRITE)->EnableWindow(FALSE);
+    if (connected) {
+        GetDlgItem(IDC_SAVE_AS)->EnableWindow(FALSE);
+        GetDlgItem(IDC_DELETE)->EnableWindow(FALSE);
+    } else {
+        GetDlgItem(IDC_READ)->EnableWindow(FALSE);
+    }
+    m_pEngine->GetQueue().AddMessage(kOwner, m_hWnd, 1, OMK_OWNER, 0, "DO");
+
+    if (m_pProfile && !m_pProfile->GetProfileFolder().empty()) {
+        m_folder = m_pProfile->GetProfileFolder();
+        InitDirectory();
+    }
+    if (m_pProfile && !m_pProfile->GetProfileName().empty()) {
+        if (m_list.SelectString(-1, m_pProfile->GetProfileName()) >= 0) OnSelchangeLstProfile();
+    }
+    LogTrace("OnInitDialog ended.");
+    return TRUE;
+}
+
+void CDlgProfileManager::InitDirectory() {
+    LogTrace("InitDirectory started.");
+    m_list.ResetContent();
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(m_folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() > 4 && EqualsNoCase(name.substr(name.size() - 4), ".kvc") && it->is_regular_file(ec))
+            m_list.AddString(name.substr(0, name.size() - 4));
+    }
+    LogTrace("InitDirectory ended.");
+}
+
+std::string CDlgProfileManager::SelectedName() const {
+    const int sel = m_list.GetCurSel();
+    return sel >= 0 ? m_list.GetText(sel) : std::string();
+}
+
+std::string CDlgProfileManager::PathOf(const std::string& name) const { return m_folder + "/" + name + ".kvc"; }
+
+void CDlgProfileManager::SelectByPrefix(const std::string& prefix) {
+    if (m_list.SelectString(-1, prefix) >= 0) OnSelchangeLstProfile();
+}
+
+void CDlgProfileManager::OnSelchangeLstProfile() {
+    LogTrace("OnSelchangeLstProfile started.");
+    const std::string name = SelectedName();
+    if (m_list.GetCurSel() >= 0) {
+        SetDlgItemText(IDC_CAPTION, Format("Profile %s &settings:", name.c_str()));
+        LogTrace("EmptyFlexgridRight started.");
+        EmptyValueColumn(m_grid);
+        LogTrace("EmptyFlexgridRight ended.");
+        ReadSettings();
+        if (m_pEngine->IsConnected()) EnableDeviceButtons(true);
+        m_profileLoaded = 1;
+    }
+    LogTrace("OnSelchangeLstProfile ended.");
+}
+
+void CDlgProfileManager::EnableDeviceButtons(bool enable) {
+    for (int id : {IDC_WRITE, IDC_SAVE_AS, IDC_DELETE}) GetDlgItem(id)->EnableWindow(enable);
+}
+
+void CDlgProfileManager::ReadSettings() {
+    ProfileGrid g = Rules();
+    ReadProfileFile(g, PathOf(SelectedName()));
+    TakeLimits(g);
+}
+
+bool CDlgProfileManager::SaveFile(const std::string& path, bool deviceSource) {
+    DeviceSource source;
+    if (deviceSource && m_pEngine->IsConnected()) {
+        KVComFile& e = *m_pEngine;
+        source = {true,          e.GetValue("XU", "N"), e.GetValue("XU", "V"), e.GetValue("XF", "c"),
+                  e.GetValue("XF", "i"), e.GetValue("XF", "o"), e.GetValue("XF", "n"), e.GetValue("TF", "n")};
+    }
+    ProfileGrid g = Rules();
+    const bool ok = SaveProfileFile(g, path, source);
+    TakeLimits(g);
+    return ok;
+}
+
+bool CDlgProfileManager::SaveCurrent() {
+    LogTrace("SaveCurrent started.");
+    if (m_list.GetCurSel() < 0) return false;
+    const std::string name = SelectedName();
+    const std::string path = PathOf(name);
+    if (IsReadOnlyProfile(name)) return false;
+    LogTrace("SaveCurrent ended.");
+    return SaveFile(path, false);
+}
+
+void CDlgProfileManager::OnChangeFolder() {
+    const std::optional<std::string> chosen = BrowseForFolder(m_hWnd, "Change profile folder", m_folder);
+    if (!chosen) return;
+    m_folder = *chosen;
+    SetWindowText("Profile Manager - " + m_folder);
+    WriteProfileString(kSettingsSection, kFolderValue, m_folder);
+    InitDirectory();
+}
+
+void CDlgProfileManager::OnSaveAs() {
+    LogTrace("OnSaveAs started.");
+    m_spin.ShowWindow(SW_HIDE);
+    m_numEdit.ShowWindow(SW_HIDE);
+    const std::string initial = m_folder + "/" + SelectedName() + ".kvc";
+    CFileDialog dlg(FALSE, "KV Profile files (*.kvc)|*.kvc||*.KVC|", initial, 0,
+                    "KV Profile files (*.kvc)|*.kvc||*.KVC|", this);
+    std::string path = initial;
+    if (dlg.DoModal() == IDOK) {
+        path = dlg.GetPathName();
+        const std::string fileName = dlg.GetFileName();
+        const std::string name = fileName.size() >= 4 ? fileName.substr(0, fileName.size() - 4) : fileName;
+        const bool exists = FileExists(path);
+        bool failed = false;
+        if (IsReadOnlyProfile(name)) {
+            if (exists) AfxMessageBox(fileName + " is a read-only file.");
+        } else if (exists) {
+            if (AfxMessageBox("Overwrite file " + path + "?", MB_YESNO) == IDYES) failed = !SaveFile(path, true);
+        } else {
+            failed = !SaveFile(path, true);
+        }
+        if (failed) AfxMessageBox("Failed to save file " + path + ".");
+    }
+    InitDirectory();
+    std::string last = path.substr(path.find_last_of("/\\") + 1);
+    if (last.size() >= 4) last = last.substr(0, last.size() - 4);
+    SelectByPrefix(last);
+    LogTrace("OnSaveAs ended.");
+}
+
+void CDlgProfileManager::OnDelete() {
+    LogTrace("OnDelete started.");
+    if (m_list.GetCurSel() < 0) return;
+    m_spin.ShowWindow(SW_HIDE);
+    m_numEdit.ShowWindow(SW_HIDE);
+    const std::string name = SelectedName();
+    if (IsReadOnlyProfile(name)) {
+        AfxMessageBox("Read-only profile file.");
+        return;
+    }
+    const std::string path = PathOf(name);
+    if (AfxMessageBox("Do you want to delete profile file " + path + "?", MB_YESNO | MB_DEFBUTTON2) != IDYES) return;
+    std::error_code ec;
+    std::filesystem::remove(path, ec);  // a failure leaves the file; the entry still goes
+    for (int i = m_list.GetCount() - 1; i >= 0; --i)
+        if (m_list.GetText(i) == name) m_list.DeleteString(static_cast<UINT>(i));
+    OnClear();
+    LogTrace("OnDelete ended.");
+}
+
+void CDlgProfileManager::OnClear() {
+    LogTrace("OnClear started.");
+    m_list.SetCurSel(-1);
+    SetDlgItemText(IDC_CAPTION, "");
+    m_grid.Clear();
+    ProfileGrid g = Rules();
+    ReadXML(g);
+    if (m_pProfile) {
+        m_pProfile->SetProfileName("");
+        m_pProfile->SetProfileFolder("");
+    }
+    EnableDeviceButtons(false);
+    m_profileLoaded = 0;
+    m_combo.ShowWindow(SW_HIDE);
+    m_spin.ShowWindow(SW_HIDE);
+    m_numEdit.ShowWindow(SW_HIDE);
+    LogTrace("OnClear ended.");
+}
+
+void CDlgProfileManager::OnDestroy() {
+    LogTrace("OnDestroy started.");
+    if (m_writeTimer) KillTimer(m_writeTimer);
+    m_writeTimer = 0;
+    m_pEngine->CancelMessages("DO", kOwner);
+    auto* view = dynamic_cast<CKVHeronView*>(CWnd::FromHandle(m_pEngine->GetOwnerWnd()));
+    if (view) view->UpdatePolling(1);
+    if (m_pEngine->IsConnected()) {
+        UpdateDefaultProfile();
+        if (view) view->UpdatePolling(1);
+    }
+    CWnd* main = AfxGetMainWnd();
+    if (m_list.GetCurSel() < 0) {
+        if (main) main->SetWindowText(std::string(kMainTitle) + "No profile");
+    } else {
+        const std::string name = SelectedName();
+        if (m_pProfile) {
+            m_pProfile->SetProfileName(name);
+            m_pProfile->SetProfileFolder(m_folder);
+        }
+        if (main) main->SetWindowText(kMainTitle + name);
+    }
+    LogTrace("OnDestroy ended.");
+    CDialog::OnDestroy();
+}
+
+void CDlgProfileManager::UpdateDefaultProfile() {
+    if (!m_pProfile) return;
+    ProfileGrid g = Rules();
+    ::UpdateDefaultProfile(g, *m_pProfile);
+}
+
+BOOL CDlgProfileManager::OnHelpInfo(HELPINFO* info) {
+    static const DWORD kTopics[] = {
+        static_cast<DWORD>(-1), 0x80000000u | (IDD << 16) | 0xFFFFu,
+        IDC_LST_PROFILE, 0x80000000u | (IDD << 16) | IDC_LST_PROFILE,
+        IDC_SAVE_AS, 0x80000000u | (IDD << 16) | IDC_SAVE_AS,
+        IDC_DELETE, 0x80000000u | (IDD << 16) | IDC_DELETE,
+        IDC_CLEAR, 0x80000000u | (IDD << 16) | IDC_CLEAR,
+        IDC_NUM_EDIT, 0x80000000u | (IDD << 16) | IDC_NUM_EDIT,
+        IDC_SPIN, 0x80000000u | (IDD << 16) | IDC_SPIN,
+        IDC_COMBO, 0x80000000u | (IDD << 16) | IDC_COMBO,
+        IDC_READ, 0x80000000u | (IDD << 16) | IDC_READ,
+        IDC_WRITE, 0x80000000u | (IDD << 16) | IDC_WRITE,
+        IDC_CHANGE_FOLDER, 0x80000000u | (IDD << 16) | IDC_CHANGE_FOLDER,
+        IDC_GRID, 0x80000000u | (IDD << 16) | IDC_GRID,
+        0, 0};
+    HtmlHelp(info->hItemHandle, "KVRconf.chm::/popups.txt", HH_TP_HELP_WM_HELP, reinterpret_cast<uintptr_t>(kTopics));
+    return TRUE;
+}
+
+BOOL CDlgProfileManager::OnWndMsg(UINT msg, WPARAM w, LPARAM l, LRESULT* result) {
+    switch (msg) {
+    case WM_KV_VALUE_ENTERED: *result = OnEditChange(w); return TRUE;
+    case WM_KV_COMMAND_DONE: OnCommandDone(w); *result = 0; return TRUE;
+    case WM_KV_COMMAND_FAILED: OnCommandFailed(w); *result = 0; return TRUE;
+    case WM_KV_DISCONNECTED: OnDisconnected(); *result = 0; return TRUE;
+    case WM_KV_CONNECTED: PostMessage(WM_CLOSE); *result = 0; return TRUE;
+    case WM_COMMAND: {
+        const int id = LOWORD(w), code = HIWORD(w);
+        if (code == BN_CLICKED) {
+            switch (id) {
+            case IDC_SAVE_AS: OnSaveAs(); return TRUE;
+            case IDC_DELETE: OnDelete(); return TRUE;
+            case IDC_CLEAR: OnClear(); return TRUE;
+            case IDC_READ: OnRead(); return TRUE;
+            case IDC_WRITE: OnWrite(); return TRUE;
+            case IDC_CHANGE_FOLDER: OnChangeFolder(); return TRUE;
+            default: break;
+            }
+        }
+        if (id == IDC_LST_PROFILE && code == LBN_SELCHANGE) { OnSelchangeLstProfile(); return TRUE; }
+        if (id == IDC_COMBO && code == CBN_KILLFOCUS) {
+            // Opening the drop-down list moves the focus to it; the choice is not made yet.
+            if (!m_combo.GetDroppedState()) OnKillfocusComboFlex();
+            return TRUE;
+        }
+        if (id == IDC_NUM_EDIT && code == EN_KILLFOCUS) { OnKillfocusEditFlex(); return TRUE; }
+        if (id == IDC_TEXT_EDIT && code == EN_KILLFOCUS) { OnKillfocusEditFieldFlex(); return TRUE; }
+        break;
+    }
+    default: break;
+    }
+    (void)l;
+    return CDialog::OnWndMsg(msg, w, l, result);
+}

@@ -1,0 +1,132 @@
+// The profile manager (dialog 160): lists the profile files (*.kvc) of one
+// folder, shows the selected profile in the settings grid, edits it in place
+// (every edit saved at once), saves it under a new name, deletes or clears
+// it, and reads a profile from the device or writes it to the device.
+//
+// The main view builds it on its stack with itself as parent, sets m_pEngine,
+// m_pProfile (the view's CKVProfile) and m_pTrace (the view's open profile
+// trace, or nullptr), and runs DoModal with the engine's manager-open flag set.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "conf/files/profile_rules.h"
+#include "controls/KVEditProfile.h"
+#include "controls/NumEdit.h"
+#include "controls/NumSpinCtrl.h"
+#include "engine/KVComFile.h"
+#include "engine/KVProfile.h"
+#include "platform/gui/controls.h"
+#include "platform/gui/dialog.h"
+#include "platform/gui/flexgrid.h"
+
+class CDlgProfileManager : public plat::CDialog {
+public:
+    enum { IDD = 160 };
+    // Controls of the template.
+    enum : int {
+        IDC_LST_PROFILE = 1359,
+        IDC_SAVE_AS = 1368,
+        IDC_DELETE = 1378,
+        IDC_CLEAR = 1379,
+        IDC_READ = 1374,
+        IDC_WRITE = 1376,
+        IDC_CHANGE_FOLDER = 1363,
+        IDC_CAPTION = 1381,
+        IDC_GRID = 1380,
+        IDC_NUM_EDIT = 1002,
+        IDC_SPIN = 1256,
+        IDC_COMBO = 1122,
+        IDC_TEXT_EDIT = 1849,
+        IDT_OWNER_POLL = 12,
+    };
+    explicit CDlgProfileManager(plat::CWnd* parent);
+    ~CDlgProfileManager() override;
+
+    KVComFile* m_pEngine = nullptr;
+    CKVProfile* m_pProfile = nullptr;
+    std::ostream* m_pTrace = nullptr;
+
+    // For tests: the grid and the state the handlers keep.
+    plat::CFlexGrid& Grid() { return m_grid; }
+    const std::string& CurrentFolder() const { return m_folder; }
+    double RawRainLimit() const { return m_rawRain; }
+    double RawHailLimit() const { return m_rawHail; }
+
+protected:
+    void DoDataExchange(plat::CDataExchange* dx) override;
+    plat::BOOL OnInitDialog() override;
+    plat::BOOL OnWndMsg(plat::UINT msg, plat::WPARAM w, plat::LPARAM l, plat::LRESULT* result) override;
+    void OnTimer(plat::UINT_PTR id) override;
+    void OnDestroy() override;
+    plat::BOOL OnHelpInfo(plat::HELPINFO* info) override;
+
+private:
+    // Window.
+    void LogTrace(const std::string& text);
+    void InitDirectory();
+    void OnSelchangeLstProfile();
+    void OnChangeFolder();
+    void OnSaveAs();
+    void OnDelete();
+    void OnClear();
+    void UpdateDefaultProfile();
+    std::string SelectedName() const;
+    void SelectByPrefix(const std::string& prefix);
+    void EnableDeviceButtons(bool writeSaveDelete);
+    // Files.
+    void ReadSettings();
+    bool SaveCurrent();
+    bool SaveFile(const std::string& path, bool deviceSource);
+    std::string PathOf(const std::string& name) const;
+    // Grid editing.
+    void OnSelChangeFlexgridProf();
+    void OnScrollFlexgridProf();
+    void OnMouseDownFlexgridProf();
+    void OnKillfocusComboFlex();
+    void OnKillfocusEditFlex();
+    void OnKillfocusEditFieldFlex();
+    plat::LRESULT OnEditChange(plat::WPARAM which);
+    void HideEditors();
+    void PlaceWindow(plat::CWnd& wnd, int x, int y, int w, int h);
+    // Device.
+    void OnRead();
+    void OnWrite();
+    void OnCommandDone(plat::WPARAM id);
+    void OnCommandFailed(plat::WPARAM id);
+    void OnDisconnected();
+    void EnableSevenButtons(bool enable);
+
+    ProfileGrid Rules();
+    void TakeLimits(const ProfileGrid& g);
+
+    plat::CWnd* m_parentView;
+    plat::CListBox m_list;
+    plat::CFlexGrid m_grid;
+    CNumEdit m_numEdit;
+    CNumSpinCtrl m_spin;
+    CKVProfileCombo m_combo;
+    CKVEditProfile m_textEdit;
+
+    std::string m_folder;
+    bool m_analog = false;
+    int m_profileLoaded = 0;
+    double m_rawRain = 0;
+    double m_rawHail = 0;
+    // Editing.
+    int m_mouseDown = 0;
+    int m_comboPending = 0;
+    int m_numberPending = 0;
+    int m_textPending = 0;
+    int m_editorRow = 0;
+    bool m_numberValid = false;  // the numeric editor holds the editor row's value
+    // Writing.
+    int m_writeInProgress = 0;
+    int m_outstanding = 0;
+    int m_linkSent = 0;
+    std::string m_lastCounted;
+    plat::UINT_PTR m_writeTimer = 0;
+    std::string m_deviceM, m_deviceC, m_deviceA;
+    std::string m_profileM, m_profileC, m_profileA;
+};

@@ -1,0 +1,324 @@
+// The profile manager's in-place editing of the grid and its reading from
+// and writing to the device.
+#include "conf/files/DlgProfileManager.h"
+#include "conf/files/grid_rules.h"
+#include "controls/KVMessages.h"
+#include "platform/msgbox.h"
+#include "platform/text.h"
+
+using namespace plat;
+
+namespace {
+
+constexpr const char* kOwner = "PROFMAN";
+constexpr int kWriteNotify = 3;
+
+int Px(long twips) { return CFlexGrid::TwipsToPixels(twips); }
+
+}  // namespace
+
+// --- Editing -------------------------------------------------------------------
+
+void CDlgProfileManager::HideEditors() {
+    m_spin.ShowWindow(SW_HIDE);
+    m_numEdit.ShowWindow(SW_HIDE);
+    m_textEdit.ShowWindow(SW_HIDE);
+    m_combo.ShowWindow(SW_HIDE);
+}
+
+void CDlgProfileManager::PlaceWindow(CWnd& wnd, int x, int y, int w, int h) {
+    wnd.MoveWindow(x, y, w, h, TRUE);
+    wnd.EnableWindow(TRUE);
+    wnd.BringWindowToTop();
+    wnd.SetFocus();
+    wnd.ShowWindow(SW_SHOW);
+}
+
+void CDlgProfileManager::OnSelChangeFlexgridProf() {
+    LogTrace("OnSelChangeFlexgridProf started.");
+    m_editorRow = static_cast<int>(m_grid.GetRow());
+    if (!m_profileLoaded) return;
+    if (!m_mouseDown && !m_comboPending && !m_numberPending && !m_textPending) return;
+    const std::string name = m_list.GetCurSel() >= 0 ? m_list.GetText(m_list.GetCurSel()) : "";
+    if (name.size() > 11 && IsReadOnlyProfile(name)) return;
+    m_mouseDown = 0;
+    const std::string text = m_grid.GetText();
+    m_comboPending = m_numberPending = m_textPending = 0;
+    m_numberValid = false;
+    HideEditors();
+    CRect gridRect;
+    m_grid.GetWindowRect(&gridRect);
+    ScreenToClient(&gridRect);
+    const int L0 = gridRect.left, T0 = gridRect.top;
+    const long col = m_grid.GetCol(), row = m_grid.GetRow();
+    if (!m_grid.GetRowIsVisible(row)) {
+        m_comboPending = m_numberPending = m_textPending = 1;
+        return;
+    }
+    const int kind = ProfileRowKind(m_analog, static_cast<int>(row));
+    if (kind == ROW_NONE || col == 0) return;
+    const long CL = m_grid.GetCellLeft(), CT = m_grid.GetCellTop(), CW = m_grid.GetCellWidth(),
+               CH = m_grid.GetCellHeight();
+    if (IsNumericRowKind(kind)) {
+        auto unitOf = [&](const char* label) {
+            const int r = FindRow(m_grid, label, 0, 0);
+            return r >= 0 ? m_grid.GetTextMatrix(r, 1) : std::string();
+        };
+        const NumericRange range = NumericRangeOf(kind, unitOf("Rain unit"), unitOf("Hail unit"));
+        m_spin.SetRange(range.min, range.max);
+        m_spin.SetStep(range.step);
+        PlaceWindow(m_spin, L0 + Px(CL + CW - 250) - 2, T0 + Px(CT) - 2, Px(190), Px(CH) + 1);
+        m_numEdit.ClearDigits();
+        // A cell outside the kind's range leaves the editor empty, so that no
+        // earlier text is committed into this row.
+        m_numberValid = m_numEdit.SetValue(LeadingDecimal(text));
+        if (!m_numberValid) m_numEdit.SetWindowText("");
+        PlaceWindow(m_numEdit, L0 + Px(CL) - 1, T0 + Px(CT) - 2, Px(CW - 250), Px(CH) + 1);
+        return;
+    }
+    if (kind == ROW_TEXT) {
+        m_textEdit.MoveWindow(L0 + Px(CL), T0 + Px(CT), Px(CW - 14), Px(CH - 4), TRUE);
+        m_textPending = 1;
+        m_textEdit.SetWindowText(text);
+        PlaceWindow(m_textEdit, L0 + Px(CL), T0 + Px(CT), Px(CW - 14), Px(CH - 4));
+        return;
+    }
+    if (kind == ROW_CHOICE) {
+        PlaceWindow(m_combo, L0 + Px(CL) - 2, T0 + Px(CT) - 3, Px(CW - 14), Px(CH - 14));
+        m_comboPending = m_numberPending = 1;
+        LogTrace("FillComboFlex started.");
+        ProfileGrid g = Rules();
+        bool found = false;
+        const std::vector<std::string> entries = ChoiceEntriesForRow(g, static_cast<int>(row), found);
+        if (found) {
+            m_combo.ResetContent();
+            for (const std::string& entry : entries) m_combo.AddString(entry);
+        }
+        LogTrace("FillComboFlex ended.");
+        m_combo.SelectString(-1, text);
+        LogTrace("OnSelChangeFlexgridProf ended.");
+    }
+}
+
+void CDlgProfileManager::OnScrollFlexgridProf() {
+    m_spin.ShowWindow(SW_HIDE);
+    m_numEdit.ShowWindow(SW_HIDE);
+    LogTrace("OnScrollFlexgridProf started.");
+    if (m_comboPending || m_numberPending || m_textPending) OnSelChangeFlexgridProf();
+    LogTrace("OnScrollFlexgridProf ended.");
+}
+
+void CDlgProfileManager::OnMouseDownFlexgridProf() {
+    LogTrace("OnMouseDownFlexgridProf started.");
+    m_mouseDown = 1;
+    LogTrace("OnMouseDownFlexgridProf ended.");
+}
+
+void CDlgProfileManager::OnKillfocusComboFlex() {
+    LogTrace("OnKillfocusComboFlex started.");
+    if (!m_combo.IsWindowVisible()) return;
+    const std::string text = m_combo.GetWindowText();
+    m_combo.ShowWindow(SW_HIDE);
+    const long row = m_grid.GetRow();
+    m_grid.SetTextMatrix(row, 1, text);
+    const std::string label = m_grid.GetTextMatrix(row, 0);
+    const bool rain = label == "Rain unit", hail = label == "Hail unit";
+    if (rain || hail) {
+        const int limitRow = FindRow(m_grid, rain ? "Rain accumulation limit" : "Hail accumulation limit", 0, 0);
+        const double raw = rain ? m_rawRain : m_rawHail;
+        if (limitRow > 0 && raw > 0)
+            m_grid.SetTextMatrix(limitRow, 1, rain ? RainLimitText(raw, text) : HailLimitText(raw, text));
+    }
+    SaveCurrent();
+    LogTrace("OnKillfocusComboFlex ended.");
+}
+
+void CDlgProfileManager::OnKillfocusEditFlex() {
+    LogTrace("OnKillfocusEditFlex started.");
+    if (!m_numEdit.IsWindowVisible() || m_numEdit.GetWindowText().empty()) return;
+    m_grid.SetTextMatrix(m_editorRow, 1, m_numEdit.GetWindowText());
+    SaveCurrent();
+    LogTrace("OnKillfocusEditFlex ended.");
+}
+
+void CDlgProfileManager::OnKillfocusEditFieldFlex() {
+    LogTrace("OnKillfocusEditFieldFlex started.");
+    if (!m_textEdit.IsWindowVisible()) return;
+    const std::string text = m_textEdit.GetWindowText();
+    m_textEdit.ShowWindow(SW_HIDE);
+    m_grid.SetTextMatrix(m_grid.GetRow(), 1, text);
+    SaveCurrent();
+    LogTrace("OnKillfocusEditFieldFlex ended.");
+}
+
+LRESULT CDlgProfileManager::OnEditChange(WPARAM which) {
+    LogTrace("OnEditChange started.");
+    switch (which) {
+    case 1:
+        OnKillfocusEditFlex();
+        m_numEdit.ShowWindow(SW_HIDE);
+        m_spin.ShowWindow(SW_HIDE);
+        m_numberPending = 0;
+        break;
+    case 2:
+        OnKillfocusComboFlex();
+        m_combo.ShowWindow(SW_HIDE);
+        m_comboPending = 0;
+        break;
+    case 0:
+        // A spin step sends 0 as well; only the open free-text editor commits.
+        if (!m_textEdit.IsWindowVisible()) break;
+        OnKillfocusEditFieldFlex();
+        m_textEdit.ShowWindow(SW_HIDE);
+        m_textPending = 0;
+        break;
+    default: break;
+    }
+    SaveCurrent();
+    LogTrace("OnEditChange ended.");
+    return 0;
+}
+
+// --- Device --------------------------------------------------------------------
+
+void CDlgProfileManager::EnableSevenButtons(bool enable) {
+    for (int id : {int(IDCANCEL), int(IDC_SAVE_AS), int(IDC_DELETE), int(IDC_WRITE), int(IDC_READ), int(IDC_CLEAR),
+                   int(IDC_CHANGE_FOLDER)})
+        GetDlgItem(id)->EnableWindow(enable);
+}
+
+void CDlgProfileManager::OnRead() {
+    LogTrace("OnRead started.");
+    OnClear();
+    EmptyValueColumn(m_grid);
+    SetDlgItemText(IDC_CAPTION, Format("%s settings", m_pEngine->GetValue("XU", "N").c_str()));
+    ProfileGrid g = Rules();
+    if (!ModelToGrid(g, *m_pEngine)) return;
+    GetDlgItem(IDC_SAVE_AS)->EnableWindow(TRUE);
+    for (int row = 0; row + 1 < m_grid.GetRows(); ++row)
+        LogTrace(Format("%03d %s %s", row, m_grid.GetTextMatrix(row, 0).c_str(), m_grid.GetTextMatrix(row, 1).c_str()));
+    RescaleRainLimit(g);
+    RescaleHailLimit(g);
+    TakeLimits(g);
+    LogTrace("OnRead ended.");
+}
+
+void CDlgProfileManager::OnWrite() {
+    LogTrace("OnWrite started.");
+    KVComFile& e = *m_pEngine;
+    m_deviceM = e.GetValue("XU", "M");
+    m_deviceA = e.GetValue("XU", "A");
+    m_deviceC = e.GetValue("XU", "C");
+    m_spin.ShowWindow(SW_HIDE);
+    m_numEdit.ShowWindow(SW_HIDE);
+    EnableSevenButtons(false);
+    m_lastCounted.clear();
+    ProfileGrid g = Rules();
+    if (!GridToModel(g, e, e.GetDictionary())) {
+        // No composite rows: nothing is sent; leave a way to close.
+        EnableSevenButtons(true);
+        return;
+    }
+    m_outstanding = 0;
+    m_profileM = e.GetValue("XU", "M");
+    m_profileC = e.GetValue("XU", "C");
+    m_profileA = e.GetValue("XU", "A");
+    if (m_profileM == "S" && !e.GetValue("XU", "I").empty()) e.SetValue("XU", "I", "0", 2);
+    e.SetValue("XF", "i", GetInfoText(g), 2);
+    e.SendSettings(kOwner, m_hWnd, kWriteNotify, "XF");
+    ++m_outstanding;
+    CKVComList& dict = e.GetDictionary();
+    for (const char* code : {"IB", "WU", "TU", "RU", "IU", "SU", "IS", "IP", "IA", "XU"}) {
+        const KVComCommand* command = dict.FindByName(code);
+        if (!command) continue;
+        const bool xu = std::string(code) == "XU";
+        for (int id = 1; id <= command->GetPropCount(); ++id) {
+            const KVComProp* prop = command->GetProps().FindByID(id);
+            if (!prop) continue;
+            const std::string pid = prop->GetID();
+            const std::string value = e.GetValue(code, pid);
+            if (value.empty()) continue;
+            if (xu && (pid == "A" || pid == "C" || pid == "M" || pid == "I")) continue;
+            e.SetValue(code, pid, value, 2);
+        }
+        if (xu) {
+            e.SetValue("XU", "V", e.GetValue("XU", "V"), 0);
+            e.SetValue("XU", "M", m_deviceM, 0);
+            e.SetValue("XU", "C", m_deviceC, 0);
+            e.SetValue("XU", "A", m_deviceA, 0);
+        }
+        if (std::string(code) == "WU" && e.GetValue("WU", "F").empty()) e.SetValue("WU", "F", "", 0);
+        e.SendSettings(kOwner, m_hWnd, kWriteNotify, code);
+        LogTrace(std::string("Sent:") + code);
+        ++m_outstanding;
+        m_writeInProgress = 1;
+    }
+    m_linkSent = 0;
+    m_writeTimer = SetTimer(IDT_OWNER_POLL, 1000);
+    LogTrace("OnWrite ended.");
+}
+
+void CDlgProfileManager::OnTimer(UINT_PTR id) {
+    if (m_writeTimer == 0 || id != m_writeTimer) {
+        CDialog::OnTimer(id);
+        return;
+    }
+    KillTimer(m_writeTimer);
+    if (!m_pEngine->GetQueue().IsOwnerFree(kOwner, kWriteNotify)) {
+        m_writeTimer = SetTimer(IDT_OWNER_POLL, 1000);
+        return;
+    }
+    if (!m_linkSent) {
+        m_pEngine->SetValue("XU", "A", m_profileA, 2);
+        m_pEngine->SetValue("XU", "C", m_profileC, 2);
+        m_pEngine->SetValue("XU", "M", m_profileM, 2);
+        m_pEngine->SendSettings(kOwner, m_hWnd, kWriteNotify, "XU");
+        m_linkSent = 1;
+        m_writeTimer = SetTimer(IDT_OWNER_POLL, 1000);
+        ++m_outstanding;
+        return;
+    }
+    m_writeTimer = 0;
+    m_writeInProgress = 0;
+    AfxMessageBox("All values successfully updated.", MB_OK);
+    EnableSevenButtons(true);
+    m_linkSent = 0;
+}
+
+void CDlgProfileManager::OnCommandDone(WPARAM id) {
+    const KVComCommand* command = m_pEngine->GetDictionary().FindByID(static_cast<int>(id));
+    if (!command || command->GetType() != 1 || !m_writeInProgress) return;
+    if (command->GetProps().AllInState(0) && command->GetName() != m_lastCounted) {
+        --m_outstanding;
+        m_lastCounted = command->GetName();
+    }
+}
+
+void CDlgProfileManager::OnCommandFailed(WPARAM id) {
+    if (!m_pEngine->GetDictionary().FindByID(static_cast<int>(id))) return;
+    AfxMessageBox("Failed to write some configuration parameters. \r\n"
+                  "This may happen, if parameters are for a different model. \r\n"
+                  ". If this is not the case, try again by selecting the profile file and pressing "
+                  "\"Write to device\".",
+                  MB_OK);
+    EnableSevenButtons(true);
+    if (m_writeTimer) KillTimer(m_writeTimer);
+    m_writeTimer = 0;
+}
+
+void CDlgProfileManager::OnDisconnected() {
+    LogTrace("OnDisconnected started.");
+    GetDlgItem(IDC_READ)->EnableWindow(FALSE);
+    GetDlgItem(IDC_WRITE)->EnableWindow(FALSE);
+    LogTrace("OnDisconnected ended.");
+    if (m_writeInProgress && m_outstanding > 0) {
+        if (m_writeTimer) KillTimer(m_writeTimer);
+        m_writeTimer = 0;
+        m_linkSent = 0;
+        AfxMessageBox("Failed to restore all configuration parameters.\n"
+                      "Try again with selecting the profile file and pressing Write to device.",
+                      MB_OK);
+        EnableSevenButtons(false);
+        GetDlgItem(IDCANCEL)->EnableWindow(TRUE);
+    }
+}

@@ -1,0 +1,98 @@
+// The profile manager's window-free logic: the row layout of its settings
+// grid, the row kinds and editing ranges, the display forms of values, the
+// profile file format (*.kvc) and the transfers between the grid and a
+// settings model (the engine's, or the view's profile).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/KVComList.h"
+#include "engine/KVProfileBase.h"
+#include "platform/gui/flexgrid.h"
+
+using ProfileTrace = std::function<void(const std::string&)>;
+
+// Grid rows: with and without analog inputs.
+constexpr int kProfileRowsAnalog = 139;
+constexpr int kProfileRowsPlain = 98;
+constexpr int kInfoRow = 9;
+
+// Row kinds: 0 not editable, 2 choice list, 91 free text, 1, 3..13 number.
+enum : int { ROW_NONE = 0, ROW_CHOICE = 2, ROW_TEXT = 91 };
+// The kind of a row; 0 beyond the table (the grid's last row).
+int ProfileRowKind(bool analog, int row);
+bool IsNumericRowKind(int kind);
+// The message command of a settings group: "R1" for "WU" ... "R5" for "SU"; "" otherwise.
+const char* MessageOfGroup(const std::string& code);
+
+struct NumericRange {
+    double min, max, step;
+};
+// The numeric editor's range and step of a kind; kinds 11 and 12 by the
+// "Rain unit" / "Hail unit" text.
+NumericRange NumericRangeOf(int kind, const std::string& rainUnit, const std::string& hailUnit);
+
+// What a profile operation works on.
+struct ProfileGrid {
+    plat::CFlexGrid& grid;
+    const CKVComList& dictionary;  // the engine's
+    bool analog = false;
+    double rawRainLimit = 0;  // accumulation limits in the device's counting
+    double rawHailLimit = 0;
+    ProfileTrace trace;
+    void Trace(const std::string& text) const {
+        if (trace) trace(text);
+    }
+    const KVComCommand* Command(const std::string& code) const { return dictionary.FindByName(code); }
+    std::string Desc(const std::string& code) const;
+};
+
+// Calls body(command, row) for every row after the header of each analog
+// group ("IS", "IP", "IA", "IB") that the dictionary holds and the grid shows.
+void ForEachAnalogRow(ProfileGrid& g, const std::function<void(const KVComCommand&, int)>& body);
+
+// Builds the labels and bold headers from the dictionary (the grid cleared first).
+void ReadXML(ProfileGrid& g);
+// The Info row's text without '+', '-', '!', cut to 10 characters; written back.
+std::string GetInfoText(ProfileGrid& g);
+// 12.500 -> 12.5, 3.000 -> 3; other texts unchanged.
+void NormalizeNumber(std::string& text);
+// The accumulation limits shown in their units; the raw values kept.
+void RescaleRainLimit(ProfileGrid& g);
+void RescaleHailLimit(ProfileGrid& g);
+// The limit text shown for a raw limit in a unit (after a unit change).
+std::string RainLimitText(double raw, const std::string& unit);
+std::string HailLimitText(double raw, const std::string& unit);
+
+// The entries of the choice list for a property's units.
+std::vector<std::string> ComboEntriesOf(const KVComProp* prop);
+// The entries of the choice list for a row: the row's property units, or
+// "Enabled"/"Disabled" for message fields; `found` false when no group
+// holds the row (the list keeps its content). Moves the current cell and
+// puts Row back to `row`.
+std::vector<std::string> ChoiceEntriesForRow(ProfileGrid& g, int row, bool& found);
+
+// --- Profile files ---------------------------------------------------------
+// Device source written into "File source" (Save As while connected).
+struct DeviceSource {
+    bool use = false;
+    std::string model, version, calibrationDate, info, orderCode, deviceSn, ptuSn;
+};
+// The grid into the file (keys it does not write stay); true when every write succeeded.
+bool SaveProfileFile(ProfileGrid& g, const std::string& path, const DeviceSource& source);
+// The file's values into column 1 (which the caller has emptied).
+void ReadProfileFile(ProfileGrid& g, const std::string& path);
+bool IsReadOnlyProfile(const std::string& name);  // ends in "(read-only)"
+
+// --- Transfers -------------------------------------------------------------
+// The model's values (engine) into the grid; false without "Composite message".
+bool ModelToGrid(ProfileGrid& g, KVProfileBase& engine);
+// The grid into the model, marked for sending; false without "Composite message".
+bool GridToModel(ProfileGrid& g, KVProfileBase& engine, CKVComList& engineDictionary);
+// A message's field rows into the profile's "R" of the command.
+int UpdateComMessage(ProfileGrid& g, KVProfileBase& profile, const std::string& code, const std::string& message,
+                     int ownPart, int& row, int findHeader);
+// The grid into the view's profile (change mode 0).
+void UpdateDefaultProfile(ProfileGrid& g, KVProfileBase& profile);

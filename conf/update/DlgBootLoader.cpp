@@ -1,0 +1,276 @@
+#include "conf/update/DlgBootLoader.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "conf/KVHeronApp.h"
+#include "conf/KVHeronAppSettings.h"
+#include "conf/update/bootloader_rules.h"
+#include "controls/KVMessages.h"
+#include "platform/folders.h"
+#include "platform/gui/filedlg.h"
+#include "platform/gui/help.h"
+#include "platform/message.h"
+#include "platform/msgbox.h"
+#include "platform/settings.h"
+
+using namespace plat;
+
+namespace {
+
+constexpr const char* kPopupHelpFile = "KVRconf.chm::/popups.txt";
+constexpr const char* kFirmwareFilter = "KV Flash files (*.txt)|*.txt||*.TXT|";
+
+constexpr DWORD HelpTopic(UINT dialog, int control) {
+    return 0x80000000u | (static_cast<DWORD>(dialog) << 16) | static_cast<DWORD>(control);
+}
+
+// {control, topic} pairs of the help popups, ended by {0, 0}: the labels take
+// the topic of the control they label, Close the common Close topic.
+const DWORD kHelpIds[] = {
+    CDlgBootLoader::kFileLabel,     HelpTopic(224, CDlgBootLoader::kFileEdit),
+    CDlgBootLoader::kFileEdit,      HelpTopic(224, CDlgBootLoader::kFileEdit),
+    CDlgBootLoader::kBrowseButton,  HelpTopic(224, CDlgBootLoader::kBrowseButton),
+    CDlgBootLoader::kPortLabel,     HelpTopic(224, CDlgBootLoader::kPortCombo),
+    CDlgBootLoader::kPortCombo,     HelpTopic(224, CDlgBootLoader::kPortCombo),
+    CDlgBootLoader::kOutputLabel,   HelpTopic(224, CDlgBootLoader::kOutputList),
+    CDlgBootLoader::kOutputList,    HelpTopic(224, CDlgBootLoader::kOutputList),
+    CDlgBootLoader::kClearButton,   HelpTopic(224, CDlgBootLoader::kClearButton),
+    CDlgBootLoader::kLoadButton,    HelpTopic(224, CDlgBootLoader::kLoadButton),
+    IDCANCEL,                       HelpTopic(157, 1844),
+    CDlgBootLoader::kBusyIndicator, HelpTopic(224, CDlgBootLoader::kBusyIndicator),
+    0, 0,
+};
+
+std::string CurrentFolder() {
+    std::error_code error;
+    std::string folder = std::filesystem::current_path(error).string();
+    return error ? std::string() : folder;
+}
+
+}  // namespace
+
+CDlgBootLoader::CDlgBootLoader(CWnd* parent, const std::string& programFolder)
+    : CDialog(kTemplateId, parent),
+      m_programFolder(programFolder.empty() ? GetProgramFolder() : programFolder),
+      m_backupPath(m_programFolder + "/" + kBackupFileName) {}
+
+CDlgBootLoader::~CDlgBootLoader() {
+    if (m_loaderStart) m_loaderStart->Join();
+}
+
+CKVHeronApp& CDlgBootLoader::App() { return dynamic_cast<CKVHeronApp&>(m_pEngine->GetApp()); }
+
+void CDlgBootLoader::DoDataExchange(CDataExchange* dx) {
+    CDialog::DoDataExchange(dx);
+    DDX_Control(dx, kFileEdit, m_fileEdit);
+    DDX_Control(dx, kPortCombo, m_portCombo);
+    DDX_Control(dx, kOutputList, m_output);
+    DDX_Control(dx, kBusyIndicator, m_busy);
+    DDX_CBString(dx, kPortCombo, m_portName);
+}
+
+BOOL CDlgBootLoader::OnInitDialog() {
+    CDialog::OnInitDialog();
+    m_workingFolder = CurrentFolder();
+
+    CKVHeronApp& app = App();
+    m_savedPort = app.m_Port;
+    m_savedBPS = app.m_BPS;
+    m_savedDataBits = app.m_DataBits;
+    m_savedStopBits = app.m_StopBits;
+    m_savedParity = app.m_Parity;
+
+    m_backupWritten = 0;
+    m_busy.SetMode(kBusyMode);
+    m_busy.SetInterval(250);
+    m_busy.SetBusyType(kBusyWrap);
+
+    m_pEngine->GetQueue().AddMessage(kBootLoaderOwner, m_hWnd, 1, OMK_OWNER, 0, "DO");
+    TakeLinkOver();
+    m_pEngine->SetAddress("");
+    m_pEngine->SetProtocol("");
+
+    m_settingsFailed = 0;
+    m_factoryFailed = 0;
+    m_restoreRunning = 0;
+
+    m_portName = GetProfileString(kSettingsSection, "BootLoaderPort");
+    if (m_portName.empty()) m_portName = "COM1";
+    m_portCombo.SetWindowText(m_portName);
+
+    m_savedShowMsgs = app.m_ShowMsgs;
+    app.m_ShowMsgs = 0;
+
+    SetTimer(kSequenceTimer, 10000);
+    m_backupThisRun = 0;
+    return TRUE;
+}
+
+// Disconnects the engine and closes its port, so that the dialog (or the
+// loader) can open it with its own settings.
+void CDlgBootLoader::TakeLinkOver() {
+    m_pEngine->Disconnect();
+    if (m_pEngine->GetPortNumber() != 0) {
+        m_pEngine->SuspendPort();
+        Sleep(500);
+        m_pEngine->EnableOpenErrorBox();
+        m_pEngine->ClosePort();
+    }
+}
+
+void CDlgBootLoader::OnBrowse() {
+    CFileDialog dialog(TRUE, kFirmwareFilter, GetProfileString(kSettingsSection, "DefaultFileFolder"), 0,
+                       kFirmwareFilter, this);
+    if (dialog.DoModal() == IDOK) m_fileEdit.SetWindowText(dialog.GetPathName());
+}
+
+void CDlgBootLoader::OnLoad() {
+    const std::string file = m_fileEdit.GetWindowText();
+    if (file.empty()) {
+        AfxMessageBox("Please select the software file name to be updated to the device first.");
+        return;
+    }
+    m_modeSending = 0;
+    CKVHeronApp& app = App();
+    app.m_Port = m_portName;
+    app.m_BPS = 19200;
+    app.m_DataBits = 8;
+    app.m_StopBits = 1;
+    app.m_Parity = "None";
+
+    DisableButtons();
+    m_output.ResetContent();
+    AddOutput("Waiting for service connection...");
+    m_portName = m_portCombo.GetWindowText();
+
+    const std::string patchSource = m_programFolder + "/" + kPatchFileName;
+    const std::string patchTarget = FolderOfPath(file) + kPatchFileName;
+
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) {
+        AfxMessageBox("The file specified in the Bootloader file field does not exist.");
+        EnableButtons();
+        return;
+    }
+    if (!HasFirmwareExtension(file)) {
+        AfxMessageBox("The file specified in the Bootloader file field is not a valid text file.");
+        EnableButtons();
+        return;
+    }
+    if (!std::filesystem::exists(patchTarget, error) &&
+        !std::filesystem::copy_file(patchSource, patchTarget, std::filesystem::copy_options::none, error)) {
+        AfxMessageBox(
+            "Copying Patch.txt failed to that directory prohibited.\nMove the KVR100 / SNV10 software file to be "
+            "downloaded to the device to a directory you have access to write to and repeat the update procedure.");
+        EnableButtons();
+        return;
+    }
+
+    m_waitingForServiceLink = 1;
+    m_loaderDone = 0;
+    if (m_portName != GetProfileString(kSettingsSection, "BootLoaderPort")) {
+        WriteProfileString(kSettingsSection, "BootLoaderPort", m_portName);
+        app.m_Port = m_portName;
+    }
+    m_pEngine->SetPortOpenListener(m_hWnd);
+    m_pEngine->Reconnect();
+    if (m_pEngine->GetPortNumber() == 0) {
+        m_output.ResetContent();
+        m_waitingForServiceLink = 0;
+        EnableButtons();
+    }
+}
+
+void CDlgBootLoader::OnClear() { m_output.ResetContent(); }
+
+void CDlgBootLoader::OnCancel() {
+    CKVHeronApp& app = App();
+    app.m_Port = m_savedPort;
+    app.m_BPS = m_savedBPS;
+    app.m_DataBits = m_savedDataBits;
+    app.m_StopBits = m_savedStopBits;
+    app.m_Parity = m_savedParity;
+
+    m_pEngine->Disconnect();
+    m_pEngine->CancelMessages("DO", kBootLoaderOwner);
+    if (m_pEngine->GetPortNumber() != 0) {
+        m_pEngine->SuspendPort();
+        m_pEngine->EnableOpenErrorBox();
+        m_pEngine->ClosePort();
+    }
+    m_pEngine->SetWaitsR5(0);
+    Sleep(500);
+    m_pEngine->SetFastMode(0);
+    m_pEngine->SetPortOpenListener(HWND{});
+
+    m_portName = m_portCombo.GetWindowText();
+    WriteProfileString(kSettingsSection, "BootLoaderPort", m_portName);
+
+    app.m_ShowMsgs = m_savedShowMsgs;
+    StopBusy();
+    EndDialog(IDCANCEL);
+}
+
+BOOL CDlgBootLoader::OnHelpInfo(HELPINFO* info) {
+    if (info && info->iContextType == HELPINFO_WINDOW)
+        HtmlHelp(info->hItemHandle, kPopupHelpFile, HH_TP_HELP_WM_HELP, reinterpret_cast<uintptr_t>(kHelpIds));
+    return TRUE;
+}
+
+BOOL CDlgBootLoader::OnCommand(WPARAM wParam, LPARAM lParam) {
+    if (HIWORD(wParam) == BN_CLICKED) {
+        switch (LOWORD(wParam)) {
+        case kBrowseButton: OnBrowse(); return TRUE;
+        case kLoadButton: OnLoad(); return TRUE;
+        case kClearButton: OnClear(); return TRUE;
+        default: break;
+        }
+    }
+    return CDialog::OnCommand(wParam, lParam);
+}
+
+BOOL CDlgBootLoader::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    switch (msg) {
+    case WM_KV_PORT_OPENED: *result = OnPortOpened(); return TRUE;
+    case WM_KV_CONNECTED: *result = OnConnected(); return TRUE;
+    case WM_KV_DISCONNECTED: *result = OnDisconnected(); return TRUE;
+    case WM_KV_COMMAND_DONE: *result = OnCommandDone(static_cast<int>(wParam)); return TRUE;
+    case WM_KV_COMMAND_FAILED: *result = OnCommandFailed(static_cast<int>(wParam)); return TRUE;
+    default: break;
+    }
+    if (msg == UPM_PROCESS_HANDLE) { *result = OnLoaderProcess(); return TRUE; }
+    if (msg == UPM_LINE) { *result = OnLoaderLine(reinterpret_cast<std::string*>(wParam)); return TRUE; }
+    if (msg == UPM_FINISHED) { *result = OnLoaderFinished(static_cast<int>(wParam)); return TRUE; }
+    return CDialog::OnWndMsg(msg, wParam, lParam, result);
+}
+
+// --- Window operations of the sequence -------------------------------------
+
+void CDlgBootLoader::AddOutput(const std::string& text) { m_output.AddString(text); }
+
+void CDlgBootLoader::ScrollOutputToEnd() { m_output.SetTopIndex(m_output.GetCount() - 1); }
+
+void CDlgBootLoader::EnableButtons() {
+    for (int id : {static_cast<int>(kLoadButton), static_cast<int>(kBrowseButton), static_cast<int>(IDCANCEL)})
+        GetDlgItem(id)->EnableWindow(TRUE);
+}
+
+void CDlgBootLoader::DisableButtons() {
+    for (int id : {static_cast<int>(kLoadButton), static_cast<int>(kBrowseButton), static_cast<int>(IDCANCEL)})
+        GetDlgItem(id)->EnableWindow(FALSE);
+}
+
+void CDlgBootLoader::EnableLoad(bool enable) { GetDlgItem(kLoadButton)->EnableWindow(enable); }
+
+void CDlgBootLoader::StopBusy() {
+    m_busy.Stop();
+    m_busy.ResetPosition();
+    m_busy.SetPos(-1);
+}
+
+void CDlgBootLoader::UpdateControls() {
+    for (int id : {static_cast<int>(kPortCombo), static_cast<int>(kFileEdit), static_cast<int>(kBrowseButton),
+                   static_cast<int>(IDCANCEL), static_cast<int>(kClearButton), static_cast<int>(kLoadButton)})
+        GetDlgItem(id)->EnableWindow(TRUE);
+}

@@ -1,0 +1,164 @@
+// CDlgBootLoader: the firmware update dialog (template 224). The user picks
+// the firmware file and the port and presses Load; the dialog then takes the
+// serial link over from the main view, connects at 19200 baud 8N1, saves the
+// device's settings into the backup file, closes the port, runs the external
+// loader through CProcessRunner, connects again, writes the saved settings
+// back, restores the communication mode and reports the result.
+//
+// The main view runs it so (its Bootloader command):
+//
+//     CDlgBootLoader dlg(nullptr);
+//     dlg.m_pEngine = &m_engine;    // the engine's settings object must be the
+//     dlg.DoModal();                // application object (CKVHeronApp)
+//     m_engine.Connect(this);       // the dialog leaves the port closed
+//
+// While it runs the dialog owns the link (the engine's programming and
+// boot-loader-owns-link flags keep the view's timer away while the loader
+// runs and between the phases); it overwrites the application's serial
+// settings and gives them back when it closes.
+//
+// The class is split by concern:
+//   DlgBootLoader.cpp           the window: opening, file, Load, Close, help
+//   DlgBootLoader_sequence.cpp  the update sequence (messages and timers)
+//   DlgBootLoader_backup.cpp    the settings backup file: backup and restore
+//
+// Settings: "BootLoaderPort" (the port of the last update), "DefaultFileFolder"
+// (where Browse opens) and "BootLoaderProgram" (the loader program; by default
+// "kvrloader" in the program's folder).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "controls/QdBusyProgressCtrl.h"
+#include "engine/KVComFile.h"
+#include "platform/gui/controls.h"
+#include "platform/gui/dialog.h"
+#include "platform/thread.h"
+
+class CKVHeronApp;
+
+class CDlgBootLoader : public plat::CDialog {
+public:
+    static constexpr plat::UINT kTemplateId = 224;
+    enum : int {
+        kFileLabel = 1680,
+        kFileEdit = 1001,
+        kBrowseButton = 1014,
+        kPortLabel = 1681,
+        kPortCombo = 1121,
+        kOutputLabel = 1682,
+        kOutputList = 1107,
+        kClearButton = 1050,
+        kLoadButton = 1835,
+        kBusyIndicator = 1826,
+    };
+    static constexpr plat::UINT_PTR kSequenceTimer = 12;  // the sequence clock
+    static constexpr plat::UINT_PTR kAnswerTimer = 10;    // answer time-out of the restore
+    static constexpr int kRestoreNotifyId = 2;
+
+    // programFolder: where the backup is kept and "Patch.txt" is found
+    // (default: the folder of the running program).
+    explicit CDlgBootLoader(plat::CWnd* parent = nullptr, const std::string& programFolder = {});
+    ~CDlgBootLoader() override;
+
+    KVComFile* m_pEngine = nullptr;  // the view's engine, for the modal loop
+
+    // --- Settings backup file ------------------------------------------------
+    // Writes the backup from the engine's model; false when the file could
+    // not be written whole (then no backup file is left).
+    bool BackupSettings();
+    // Reads the backup into the engine's model and queues the restoring
+    // requests under "BOOTLOADER" with notify id 2.
+    void RestoreSettings();
+    static bool IsValidProtocolLetter(const std::string& letter);
+    // A backup file exists and holds every section that a backup writes.
+    bool BackupExists() const;
+    const std::string& GetBackupPath() const { return m_backupPath; }
+
+    // --- Window operations of the sequence --------------------------------------
+    void ScrollOutputToEnd();
+    void EnableButtons();
+    void DisableButtons();
+    void StopBusy();
+    void UpdateControls();
+    void AddOutput(const std::string& text);
+
+    // --- Sequence handlers --------------------------------------------------------
+    plat::LRESULT OnPortOpened();
+    plat::LRESULT OnConnected();
+    plat::LRESULT OnDisconnected() { return 1; }
+    plat::LRESULT OnCommandDone(int commandId);
+    plat::LRESULT OnCommandFailed(int commandId);
+    plat::LRESULT OnLoaderProcess() { return 0; }  // a process id needs no closing
+    plat::LRESULT OnLoaderLine(std::string* line);
+    plat::LRESULT OnLoaderFinished(int errorCode);
+    void StartLoader();
+    void BeginRestore();
+    void ReportRestoreIncomplete();
+    void AskRestoreAgain();
+
+    // --- Window ------------------------------------------------------------------
+    plat::BOOL OnInitDialog() override;
+    void OnCancel() override;
+    void OnBrowse();
+    void OnLoad();
+    void OnClear();
+
+    // The output list's lines (for tests and the report).
+    std::string GetPortName() const { return m_portName; }
+
+protected:
+    void DoDataExchange(plat::CDataExchange* dx) override;
+    plat::BOOL OnWndMsg(plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam, plat::LRESULT* result) override;
+    plat::BOOL OnCommand(plat::WPARAM wParam, plat::LPARAM lParam) override;
+    void OnTimer(plat::UINT_PTR id) override;
+    plat::BOOL OnHelpInfo(plat::HELPINFO* info) override;
+
+private:
+    CKVHeronApp& App();
+    void TakeLinkOver();
+    void PulseModemLines();
+    void ReconnectForRestore();
+    void TrackRestore();
+    void OnAnswerTimeout();
+    void SendFinalMode();
+    void EndSequence();
+    bool AskUpdateWithoutBackup();
+    void EnableLoad(bool enable);
+
+    // Controls.
+    plat::CEdit m_fileEdit;
+    plat::CComboBox m_portCombo;
+    plat::CListBox m_output;
+    CQdBusyProgressCtrl m_busy{10, 0};
+
+    // Members beside the controls.
+    std::string m_portName;
+    std::string m_savedPort;
+    int m_savedBPS = 0;
+    int m_savedDataBits = 0;
+    int m_savedStopBits = 0;
+    std::string m_savedParity;
+    int m_savedShowMsgs = 0;
+    std::string m_workingFolder;
+    std::string m_programFolder;
+    std::string m_backupPath;
+    std::unique_ptr<plat::Thread> m_loaderStart;  // the short-lived loader-start thread
+
+    // Sequence state.
+    int m_waitingForServiceLink = 0;
+    int m_secondTick = 0;
+    int m_loaderDone = 0;
+    int m_restoreRunning = 0;
+    int m_noLink = 0;
+    int m_programmingCompleted = 0;
+    int m_backupThisRun = 0;
+    int m_backupWritten = 0;
+    int m_settingsFailed = 0;
+    int m_factoryFailed = 0;
+    int m_modeSending = 0;
+    int m_modeFailed = 0;
+    int m_modeSent = 0;
+    std::string m_savedModeLetter;
+};

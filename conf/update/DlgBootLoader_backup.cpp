@@ -1,0 +1,101 @@
+// The settings backup file "bslbackup.kvb": one section per command, one key
+// per PropertyID, the values as the engine read them from the device.
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "conf/update/DlgBootLoader.h"
+#include "conf/update/IniFile.h"
+#include "conf/update/bootloader_rules.h"
+#include "platform/msgbox.h"
+#include "platform/thread.h"
+
+using namespace plat;
+
+bool CDlgBootLoader::IsValidProtocolLetter(const std::string& letter) { return ::IsValidProtocolLetter(letter); }
+
+// The backup is written under a temporary name and renamed when every value
+// has been written, so that an interrupted or failed backup never passes for a
+// whole one.
+bool CDlgBootLoader::BackupSettings() {
+    std::error_code ignored;
+    std::filesystem::remove(m_backupPath, ignored);
+    const std::string temporary = m_backupPath + ".new";
+    std::filesystem::remove(temporary, ignored);
+
+    CIniFile file(temporary);
+    const CKVComList& dictionary = m_pEngine->GetDictionary();
+    bool written = true;
+    for (const std::string& code : BackupCommandOrder()) {
+        const KVComCommand* command = dictionary.FindByName(code);
+        if (!command) continue;
+        for (int id = 1; id <= command->GetPropCount() && written; ++id) {
+            const KVComProp* prop = command->GetProps().FindByID(id);
+            if (!prop || IsLeftOutOfBackup(code, prop->GetID())) continue;
+            written = file.WriteString(m_pEngine->GetValue(code, prop->GetID()), prop->GetID(), code);
+        }
+    }
+    std::error_code error;
+    if (written) std::filesystem::rename(temporary, m_backupPath, error);
+    if (!written || error) {
+        std::filesystem::remove(temporary, ignored);
+        return false;
+    }
+    return true;
+}
+
+bool CDlgBootLoader::BackupExists() const {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(m_backupPath, error)) return false;
+    CIniFile file(m_backupPath);
+    const std::vector<std::string>& names = *file.GetSectionNames();
+    auto has = [&](const std::string& name) {
+        for (const std::string& n : names)
+            if (n == name) return true;
+        return false;
+    };
+    // Every section that a backup of this dictionary writes must be there.
+    if (m_pEngine) {
+        for (const std::string& code : BackupCommandOrder())
+            if (m_pEngine->GetDictionary().FindByName(code) && !has(code)) return false;
+    }
+    return !names.empty();
+}
+
+void CDlgBootLoader::RestoreSettings() {
+    m_restoreRunning = 1;
+    m_pEngine->SetWaitsR5(1);
+    Sleep(7000);
+
+    AddOutput("Start saving old settings.");
+    ScrollOutputToEnd();
+    m_pEngine->SetFastMode(1);
+    DisableButtons();
+
+    m_pEngine->SetDeviceId(kServiceDeviceId);
+    CIniFile file(m_backupPath);
+    m_savedModeLetter = file.GetString("M", "XU");
+    m_pEngine->SetProtocol("A");
+    m_pEngine->SetValue("XU", "M", "A", 0);
+
+    const CKVComList& dictionary = m_pEngine->GetDictionary();
+    for (const std::string& code : RestoreCommandOrder()) {
+        const KVComCommand* command = dictionary.FindByName(code);
+        if (!command) continue;
+        for (int id = 1; id <= command->GetPropCount(); ++id) {
+            const KVComProp* prop = command->GetProps().FindByID(id);
+            if (!prop) continue;
+            const std::string propertyId = prop->GetID();
+            const std::string value = file.GetString(propertyId, code);
+            // The serial number's device id heads every factory request from "WF" on.
+            if (code == "WF" && propertyId == "0") m_pEngine->SetDeviceId(DeviceIdOfSerial(file.GetString("n", "XF")));
+            if (!IsSentByFinalStep(code, propertyId)) m_pEngine->SetValue(code, propertyId, value, 2);
+            if (IsKeptFromSending(code, propertyId, value)) m_pEngine->SetValue(code, propertyId, value, 0);
+        }
+        if (code == "WU" && command->GetProps().FindByName("F") && (!m_backupWritten || file.GetString("F", "WU").empty()))
+            m_pEngine->SetValue("WU", "F", "", 0);
+        m_pEngine->SendSettings(kBootLoaderOwner, m_hWnd, kRestoreNotifyId, code);
+    }
+    m_modeSent = 0;
+    SetTimer(kAnswerTimer, 60000);
+}

@@ -1,0 +1,57 @@
+// The firmware update's rules that need no window: which settings the backup
+// keeps and the restore sends, the loader's command line, the loader's output
+// lines that the sequence reacts to and the checks of the firmware file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Owner tag of the firmware update's requests.
+inline constexpr const char* kBootLoaderOwner = "BOOTLOADER";
+// The backup file, in the program folder.
+inline constexpr const char* kBackupFileName = "bslbackup.kvb";
+// The patch file that goes beside the firmware file.
+inline constexpr const char* kPatchFileName = "Patch.txt";
+// The device id of a freshly updated device, which it takes for factory writes
+// until its serial number is written back.
+inline constexpr const char* kServiceDeviceId = "0000";
+
+// Sections of the backup, in the order they are written.
+const std::vector<std::string>& BackupCommandOrder();
+// Commands of the restore, in the order they are queued ("XU" last).
+const std::vector<std::string>& RestoreCommandOrder();
+// Properties that the backup leaves out (their values after the update are
+// the device's own).
+bool IsLeftOutOfBackup(const std::string& command, const std::string& propertyId);
+// Properties that the restore sets once more with mode 0 (not sent) after
+// setting them with mode 2; value is the backup's value.
+bool IsKeptFromSending(const std::string& command, const std::string& propertyId, const std::string& value);
+// "XU" A, C and M: restored by the final step only.
+bool IsSentByFinalStep(const std::string& command, const std::string& propertyId);
+// The factory group ("XF", "WF", "TF", "RF", "IF", "SF") and the settings group.
+bool IsFactoryGroup(const std::string& command);
+bool IsSettingsGroup(const std::string& command);
+
+// The communication mode letters that the final step may restore.
+bool IsValidProtocolLetter(const std::string& letter);
+
+// The loader's arguments after the program: "-c<port>", "-m20" and the
+// firmware file's path, each one argument (the path unquoted: no shell reads it).
+std::vector<std::string> LoaderArguments(const std::string& portName, const std::string& firmwarePath);
+// The command line as the output list and the protocol show it:
+// "<program> -c<port> -m20 \"<path>\"".
+std::string LoaderCommandLineText(const std::string& program, const std::string& portName,
+                                  const std::string& firmwarePath);
+
+// The loader's success line (the whole line, same case).
+bool IsProgrammingCompletedLine(const std::string& line);
+// A loader error line: begins with "ERROR:" (same case).
+bool IsLoaderErrorLine(const std::string& line);
+
+// The firmware file's folder: its path up to and including the last "/"
+// ("" when it holds none).
+std::string FolderOfPath(const std::string& path);
+// The firmware file name ends in ".txt" (same case).
+bool HasFirmwareExtension(const std::string& path);
+// The last four characters of a serial number (all of it when shorter).
+std::string DeviceIdOfSerial(const std::string& serial);

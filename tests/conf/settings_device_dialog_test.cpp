@@ -1,0 +1,358 @@
+// The device settings dialog offscreen over the engine connected to the
+// simulator: the device's values, the two send stages, Cancel, link loss and
+// link up, bad input, the control rules on the controls, a picture.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "conf/settings/DlgDeviceSettings.h"
+#include "conf/settings/device_settings_rules.h"
+#include "controls/slider_rules.h"
+#include "engine/KVMessages.h"
+#include "engine/KVProfile.h"
+#include "tests/conf/settings_conn_fixture.h"
+
+using namespace plat;
+
+namespace {
+
+class SettingsDevice : public SettingsDialogTest {
+protected:
+    CDlgDeviceSettings dlg;
+
+    void Open() { dlg.SetEngine(engine.get()); }
+    std::string Text(int id) { return dlg.GetDlgItemText(id); }
+    bool Enabled(int id) { return dlg.GetDlgItem(id)->IsWindowEnabled() != FALSE; }
+    bool Checked(int id) { return dlg.IsDlgButtonChecked(id) == BST_CHECKED; }
+    void Replace(int id, const std::string& text) {
+        dlg.GetDlgItem(id)->SetWindowText("");
+        test::Type(dlg.GetDlgItem(id), text);
+    }
+    void ChooseText(int id, const std::string& text) {
+        auto* list = static_cast<CComboBox*>(dlg.GetDlgItem(id));
+        for (int i = 0; i < list->GetCount(); ++i)
+            if (list->GetLBText(i) == text) return test::ChooseComboItem(list, i);
+        ADD_FAILURE() << "no item " << text << " in " << id;
+    }
+    // A click on a box's mark (its centre may lie beyond a short caption).
+    void ClickMark(int id) { test::Click(dlg.GetDlgItem(id), CPoint(6, 6)); }
+    bool RunUntilEnded(int64_t ms = 20000) {
+        return RunUntil([&] { return !dlg.IsModalLoopRunning(); }, ms);
+    }
+    // Settings requests (not reads) that reached the simulator since `from`.
+    std::vector<std::string> SettingsSent(size_t from = 0) {
+        std::vector<std::string> lines = Received(), sent;
+        for (size_t i = from; i < lines.size(); ++i)
+            if (lines[i].find('=') != std::string::npos) sent.push_back(lines[i]);
+        return sent;
+    }
+    size_t Index(const std::vector<std::string>& lines, const std::string& prefix) {
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].find(prefix) != std::string::npos) return i;
+        return lines.size();
+    }
+};
+
+TEST_F(SettingsDevice, OpensWithTheDevicesValuesAndAPicture) {
+    StartLink();
+    Open();
+    test::RunModal(dlg, [&] {
+        EXPECT_EQ(Text(IDC_DEV_MODEL), DeviceValue("XU", "N"));
+        EXPECT_EQ(Text(IDC_DEV_VERSION), DeviceValue("XU", "V"));
+        EXPECT_EQ(Text(IDC_DEV_SERIAL), DeviceValue("XF", "n"));  // "X1230123" replaced
+        EXPECT_EQ(Text(IDC_DEV_PTU_SERIAL), DeviceValue("TF", "n"));
+        EXPECT_EQ(Text(IDC_DEV_ORDER_CODE), DeviceValue("XF", "o"));
+        EXPECT_EQ(Text(IDC_DEV_CAL_DATE), CalibrationDateText(DeviceValue("XF", "c")));
+        EXPECT_EQ(Text(IDC_DEV_ADDRESS), "0");
+        EXPECT_EQ(Text(IDC_DEV_PORT_TYPE), "RS-232");
+        EXPECT_EQ(Text(IDC_DEV_BPS), "19200");
+        EXPECT_EQ(Text(IDC_DEV_PARITY), "None");
+        EXPECT_EQ(Text(IDC_DEV_LINE_DELAY), "25");
+        EXPECT_FALSE(Enabled(IDC_DEV_LINE_DELAY));  // RS-232
+        // Polled ASCII: the radio reads "ASCII"; the NMEA options are disabled.
+        EXPECT_TRUE(Checked(IDC_DEV_ASCII));
+        EXPECT_TRUE(Checked(IDC_DEV_POLLING_ONLY));
+        EXPECT_FALSE(Checked(IDC_DEV_CRC));
+        EXPECT_EQ(Text(IDC_DEV_ASCII), "ASCII");
+        EXPECT_FALSE(Enabled(IDC_DEV_QUERY_ONLY));
+        // Heating fitted and on: the supervision interval is fixed at 15 s.
+        EXPECT_TRUE(Checked(IDC_DEV_HEATING));
+        EXPECT_FALSE(Enabled(IDC_DEV_SUPERVISION_EDIT));
+        EXPECT_EQ(Text(IDC_DEV_SUPERVISION_EDIT), "15 s");
+        EXPECT_TRUE(Checked(IDC_DEV_ERROR_MESSAGING));
+        // The device's composite interval is 0: the box is offered, unchecked.
+        EXPECT_TRUE(Enabled(IDC_DEV_COMPOSITE));
+        EXPECT_FALSE(Checked(IDC_DEV_COMPOSITE));
+        EXPECT_FALSE(Enabled(IDC_DEV_DEFAULTS));  // no profile chosen
+        EXPECT_TRUE(Enabled(IDOK));
+        EXPECT_EQ(RecordsOf("DEVSET"), 1);  // the registration only
+        test::SavePicture(&dlg, "settings_device");
+    });
+    EXPECT_EQ(RecordsOf("DEVSET"), 0);
+}
+
+TEST_F(SettingsDevice, WithoutALinkOnlyCancelIsLeft) {
+    engine = std::make_unique<KVComFile>(app);
+    engine->LoadDictionary(KVR_SHIPPED_DICTIONARY);
+    Open();
+    const INT_PTR result = test::RunModal(dlg, [&] {
+        for (int id : std::initializer_list<int>{IDOK, IDC_DEV_DEFAULTS, IDC_DEV_ASCII, IDC_DEV_ADDRESS, IDC_DEV_INFO, IDC_DEV_HEATING,
+                       IDC_DEV_SUPERVISION_EDIT, IDC_DEV_COMPOSITE, IDC_DEV_COMPOSITE_EDIT, IDC_DEV_PORT_TYPE})
+            EXPECT_FALSE(Enabled(id)) << id;
+        EXPECT_TRUE(Enabled(IDCANCEL));
+        EXPECT_EQ(Text(IDC_DEV_SERIAL), "X1230123");
+        EXPECT_EQ(Text(IDC_DEV_PTU_SERIAL), "210");
+        test::ClickDlgItem(&dlg, IDCANCEL);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+}
+
+TEST_F(SettingsDevice, OkSendsTheFirstStageThenXuAndEndsWhenTheDeviceHasAnswered) {
+    StartLink();
+    Open();
+    const size_t before = Received().size();
+    const INT_PTR result = test::RunModal(dlg, [&] {
+        ClickMark(IDC_DEV_HEATING);  // off: the interval is free again, 15 s still shown
+        EXPECT_TRUE(Enabled(IDC_DEV_SUPERVISION_EDIT));
+        EXPECT_EQ(Text(IDC_DEV_SUPERVISION_EDIT), "15 s");
+        Replace(IDC_DEV_SUPERVISION_EDIT, "30 s");
+        Replace(IDC_DEV_INFO, "A+B-C!DEFGHIJKL");
+        ChooseText(IDC_DEV_PORT_TYPE, "RS-485");  // the line delay is offered with RS-485 only
+        ChooseText(IDC_DEV_LINE_DELAY, "50");
+        test::ClickDlgItem(&dlg, IDOK);
+        EXPECT_FALSE(Enabled(IDCANCEL));  // the first stage runs
+        EXPECT_FALSE(Enabled(IDC_DEV_DEFAULTS));
+        EXPECT_EQ(dlg.GetStage(), 0);
+        EXPECT_TRUE(RunUntilEnded());
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(DeviceValue("SU", "I"), "30");
+    EXPECT_EQ(DeviceValue("SU", "H"), "N");
+    EXPECT_EQ(DeviceValue("XF", "i"), "ABCDEFGHIJ");
+    EXPECT_EQ(DeviceValue("XU", "L"), "50");
+    EXPECT_EQ(DeviceValue("XU", "C"), "2");
+    EXPECT_EQ(DeviceValue("WU", "N"), "T");  // the XDR form the device has is written back unchanged
+    EXPECT_EQ(DeviceValue("XU", "A"), "0");
+    const std::vector<std::string> sent = SettingsSent(before);
+    const size_t su = Index(sent, "SU,"), xf = Index(sent, "XF,"), xu = Index(sent, "XU,");
+    ASSERT_LT(xu, sent.size()) << ::testing::PrintToString(sent);
+    EXPECT_LT(su, xu);
+    EXPECT_LT(xf, xu);
+    EXPECT_NE(sent[xu].find("L=50"), std::string::npos) << sent[xu];
+    EXPECT_EQ(RecordsOf("DEVSET"), 0);
+}
+
+TEST_F(SettingsDevice, CancelSendsNothing) {
+    StartLink();
+    Open();
+    const size_t before = Received().size();
+    const INT_PTR result = test::RunModal(dlg, [&] {
+        ClickMark(IDC_DEV_HEATING);
+        Replace(IDC_DEV_INFO, "changed");
+        ChooseText(IDC_DEV_LINE_DELAY, "100");
+        test::ClickDlgItem(&dlg, IDCANCEL);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    RunFor(3000);
+    EXPECT_TRUE(SettingsSent(before).empty()) << ::testing::PrintToString(SettingsSent(before));
+    EXPECT_EQ(DeviceValue("SU", "H"), "Y");
+    EXPECT_EQ(DeviceValue("XU", "L"), "25");
+}
+
+TEST_F(SettingsDevice, ARejectedSupervisionTextGetsTheSlidersMessageAndIsNeverSent) {
+    StartLink();
+    Open();
+    const size_t before = Received().size();
+    boxes.Answer(IDOK);
+    const INT_PTR result = test::RunModal(dlg, [&] {
+        ClickMark(IDC_DEV_HEATING);
+        Replace(IDC_DEV_SUPERVISION_EDIT, "2 h");
+        test::ClickDlgItem(&dlg, IDOK);
+        EXPECT_TRUE(RunUntilEnded());
+    });
+    EXPECT_EQ(result, IDOK);
+    ASSERT_FALSE(BoxTexts().empty());
+    EXPECT_EQ(BoxTexts()[0], kMsgGiveTimeUnit);
+    EXPECT_EQ(DeviceValue("SU", "I"), "15");  // the previous value stays
+    for (const std::string& line : SettingsSent(before)) EXPECT_EQ(line.find("I=2"), std::string::npos) << line;
+}
+
+TEST_F(SettingsDevice, LinkLossDuringTheSendLeavesOnlyCancel) {
+    StartLink();
+    Open();
+    const INT_PTR result = test::RunModal(dlg, [&] {
+        sim->Script([](SimDevice& d, int64_t) { d.SetSilent(true); });
+        ClickMark(IDC_DEV_HEATING);
+        test::ClickDlgItem(&dlg, IDOK);
+        EXPECT_FALSE(Enabled(IDCANCEL));
+        ASSERT_TRUE(RunUntil([&] { return driver->disconnectedCount > 0; }, 60000));
+        test::Flush();
+        EXPECT_TRUE(dlg.IsModalLoopRunning());
+        EXPECT_FALSE(Enabled(IDOK));
+        EXPECT_TRUE(Enabled(IDCANCEL));
+        EXPECT_FALSE(dlg.IsClosing());
+        EXPECT_EQ(dlg.GetOutstandingSends(), 0);
+        EXPECT_EQ(dlg.GetOwnerPollTimer(), 0u);
+        test::ClickDlgItem(&dlg, IDCANCEL);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+}
+
+TEST_F(SettingsDevice, LinkUpClosesTheDialogExceptWhileItWaitsWithCancelDisabled) {
+    StartLink();
+    Open();
+    INT_PTR result = test::RunModal(dlg, [&] {
+        dlg.SendMessage(WM_KV_CONNECTED);
+        EXPECT_TRUE(RunUntilEnded(1000));
+    });
+    EXPECT_EQ(result, IDCANCEL);
+
+    CDlgDeviceSettings waiting;
+    waiting.SetEngine(engine.get());
+    result = test::RunModal(waiting, [&] {
+        test::ClickDlgItem(&waiting, IDOK);
+        waiting.SendMessage(WM_KV_CONNECTED);
+        EXPECT_TRUE(waiting.IsModalLoopRunning());
+        EXPECT_TRUE(RunUntil([&] { return !waiting.IsModalLoopRunning(); }, 20000));
+    });
+    EXPECT_EQ(result, IDOK);
+}
+
+TEST_F(SettingsDevice, SwitchingToNmeaSendsTheLetterInXuAfterTheFirstStage) {
+    StartLink();
+    Open();
+    const size_t before = Received().size();
+    const INT_PTR result = test::RunModal(dlg, [&] {
+        EXPECT_TRUE(Enabled(IDC_DEV_NMEA));
+        ClickMark(IDC_DEV_NMEA);
+        EXPECT_TRUE(Checked(IDC_DEV_NMEA));
+        EXPECT_FALSE(Checked(IDC_DEV_ASCII));
+        // The ASCII options keep their marks but are disabled.
+        EXPECT_TRUE(Checked(IDC_DEV_POLLING_ONLY));
+        EXPECT_FALSE(Enabled(IDC_DEV_POLLING_ONLY));
+        EXPECT_TRUE(Enabled(IDC_DEV_QUERY_ONLY));
+        test::ClickDlgItem(&dlg, IDOK);
+        EXPECT_TRUE(RunUntilEnded());
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(DeviceValue("XU", "M"), "N");
+    const std::vector<std::string> sent = SettingsSent(before);
+    const size_t xu = Index(sent, "XU,");
+    ASSERT_LT(xu, sent.size());
+    EXPECT_NE(sent[xu].find("M=N"), std::string::npos) << sent[xu];
+}
+
+TEST_F(SettingsDevice, ModbusRtuEndsAtOnceWithXuStillQueued) {
+    StartLink();
+    Open();
+    const INT_PTR result = test::RunModal(dlg, [&] {
+        ClickMark(IDC_DEV_MODBUS);
+        test::ClickDlgItem(&dlg, IDOK);
+        ASSERT_TRUE(RunUntil([&] { return dlg.GetStage() == 1 || !dlg.IsModalLoopRunning(); }, 20000));
+        EXPECT_FALSE(dlg.IsModalLoopRunning());
+    });
+    EXPECT_EQ(result, IDOK);
+    // The request goes out after the dialog has ended; its notice is dropped.
+    EXPECT_TRUE(RunUntil([&] { return DeviceValue("XU", "M") == "M"; }, 10000));
+}
+
+TEST_F(SettingsDevice, SdiPortTypeForcesTheSdiLineAndProtocol) {
+    StartLink();
+    Open();
+    test::RunModal(dlg, [&] {
+        ChooseText(IDC_DEV_PORT_TYPE, "SDI-12");
+        EXPECT_EQ(Text(IDC_DEV_BPS), "1200");
+        EXPECT_EQ(Text(IDC_DEV_DATA_BITS), "7");
+        EXPECT_EQ(Text(IDC_DEV_PARITY), "Even");
+        EXPECT_EQ(Text(IDC_DEV_STOP_BITS), "1");
+        for (int id : std::initializer_list<int>{IDC_DEV_BPS, IDC_DEV_DATA_BITS, IDC_DEV_PARITY, IDC_DEV_STOP_BITS, IDC_DEV_ASCII,
+                       IDC_DEV_NMEA, IDC_DEV_CRC, IDC_DEV_POLLING_ONLY, IDC_DEV_COMPOSITE, IDC_DEV_COMPOSITE_EDIT})
+            EXPECT_FALSE(Enabled(id)) << id;
+        EXPECT_TRUE(Checked(IDC_DEV_SDI12));
+        EXPECT_FALSE(Checked(IDC_DEV_ASCII));
+        EXPECT_FALSE(Enabled(IDC_DEV_SUPERVISION_EDIT));  // SDI-12 without continuous measurements
+        // RS-485: the line lists come back with the device's values; the radios stay.
+        ChooseText(IDC_DEV_PORT_TYPE, "RS-485");
+        EXPECT_EQ(Text(IDC_DEV_BPS), "19200");
+        EXPECT_EQ(Text(IDC_DEV_DATA_BITS), "8");
+        EXPECT_EQ(Text(IDC_DEV_PARITY), "None");
+        EXPECT_TRUE(Enabled(IDC_DEV_BPS));
+        EXPECT_TRUE(Enabled(IDC_DEV_LINE_DELAY));
+        EXPECT_TRUE(Checked(IDC_DEV_SDI12));
+        EXPECT_TRUE(Enabled(IDC_DEV_ASCII));
+    });
+}
+
+TEST_F(SettingsDevice, CompositeBoxTakesTheRememberedIntervalAndOkWritesItsSeconds) {
+    WriteProfileString(kSettingsSection, "AutoCompositeInterval", "2 min");
+    StartLink();
+    Open();
+    const INT_PTR result = test::RunModal(dlg, [&] {
+        ClickMark(IDC_DEV_COMPOSITE);
+        EXPECT_TRUE(Checked(IDC_DEV_COMPOSITE));
+        EXPECT_TRUE(Enabled(IDC_DEV_COMPOSITE_EDIT));
+        EXPECT_EQ(Text(IDC_DEV_COMPOSITE_EDIT), "2 min");
+        test::ClickDlgItem(&dlg, IDOK);
+        EXPECT_TRUE(RunUntilEnded());
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(DeviceValue("XU", "I"), "120");
+    EXPECT_EQ(GetProfileString(kSettingsSection, "AutoCompositeInterval"), "2 min");
+}
+
+TEST_F(SettingsDevice, ARejectedCompositeTextGetsTheSlidersMessageAndIsNeverSent) {
+    StartLink();
+    Open();
+    const size_t before = Received().size();
+    const INT_PTR result = test::RunModal(dlg, [&] {
+        ClickMark(IDC_DEV_COMPOSITE);
+        Replace(IDC_DEV_COMPOSITE_EDIT, "abc");
+        boxes.Clear();
+        test::ClickDlgItem(&dlg, IDOK);
+        EXPECT_TRUE(RunUntilEnded());
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_FALSE(BoxTexts().empty());
+    EXPECT_EQ(DeviceValue("XU", "I"), "0");
+    for (const std::string& line : SettingsSent(before)) EXPECT_EQ(line.find("abc"), std::string::npos) << line;
+}
+
+TEST_F(SettingsDevice, DefaultsFillsTheControlsFromTheProfileAndSendsNothing) {
+    StartLink();
+    CKVProfile profile;
+    profile.CopyDictionary(*engine);
+    profile.SetProfileName("bench");
+    profile.SetValue("XU", "M", "a", CHANGE_ALWAYS);
+    profile.SetValue("XU", "C", "2", CHANGE_ALWAYS);
+    profile.SetValue("XU", "L", "100", CHANGE_ALWAYS);
+    profile.SetValue("SU", "H", "N", CHANGE_ALWAYS);
+    profile.SetValue("SU", "I", "90", CHANGE_ALWAYS);
+    profile.SetValue("SU", "S", "N", CHANGE_ALWAYS);
+    profile.SetValue("XU", "I", "0", CHANGE_ALWAYS);
+    Open();
+    dlg.SetProfile(&profile);
+    const size_t before = Received().size();
+    test::RunModal(dlg, [&] {
+        ASSERT_TRUE(Enabled(IDC_DEV_DEFAULTS));
+        test::ClickDlgItem(&dlg, IDC_DEV_DEFAULTS);
+        EXPECT_TRUE(Checked(IDC_DEV_ASCII));
+        EXPECT_TRUE(Checked(IDC_DEV_CRC));
+        EXPECT_FALSE(Checked(IDC_DEV_POLLING_ONLY));
+        EXPECT_EQ(Text(IDC_DEV_ASCII), "ASCII auto");
+        EXPECT_FALSE(Checked(IDC_DEV_XDR));  // unchecked by the protocol fill, not set again
+        EXPECT_EQ(Text(IDC_DEV_PORT_TYPE), "RS-485");
+        EXPECT_TRUE(Enabled(IDC_DEV_LINE_DELAY));
+        EXPECT_EQ(Text(IDC_DEV_LINE_DELAY), "100");
+        EXPECT_FALSE(Checked(IDC_DEV_HEATING));
+        EXPECT_TRUE(Enabled(IDC_DEV_SUPERVISION_EDIT));
+        EXPECT_EQ(Text(IDC_DEV_SUPERVISION_EDIT), "1 min");  // 90 s is filled as whole minutes
+        EXPECT_FALSE(Checked(IDC_DEV_ERROR_MESSAGING));
+        EXPECT_FALSE(Checked(IDC_DEV_COMPOSITE));
+        RunFor(2000);
+        EXPECT_TRUE(SettingsSent(before).empty());
+    });
+}
+
+}  // namespace

@@ -1,0 +1,312 @@
+// The firmware update dialog in KVRConf (application object, frame and main
+// view) against the device simulator on COM7 and the stand-in loader, on the
+// virtual clock.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "conf/KVHeronApp.h"
+#include "conf/KVHeronAppSettings.h"
+#include "conf/KVHeronView.h"
+#include "conf/MainFrm.h"
+#include "conf/update/DlgBootLoader.h"
+#include "conf/update/IniFile.h"
+#include "conf/update/bootloader_rules.h"
+#include "platform/gui/app_resources.h"
+#include "platform/gui/filedlg.h"
+#include "platform/gui/resource.h"
+#include "platform/message.h"
+#include "platform/msgbox.h"
+#include "platform/serial_virtual.h"
+#include "platform/settings.h"
+#include "sim/virtual_device.h"
+#include "tests/conf/update_wait.h"
+#include "tests/platform/gui/guitest.h"
+#include "tests/support/temp_home.h"
+
+using namespace plat::test;
+
+namespace {
+
+constexpr int kCom = 7;
+constexpr const char* kSerial = "12345678";
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class BootLoaderTest : public GuiTest {
+protected:
+    std::unique_ptr<TempHome> home;
+    std::unique_ptr<plat::MessageBoxScript> boxes;
+    std::unique_ptr<plat::FileDialogScript> files;
+    std::shared_ptr<SimVirtualDevice> sim;
+    std::unique_ptr<CKVHeronApp> app;
+    std::string programFolder, firmware;
+
+    void SetUp() override {
+        GuiTest::SetUp();
+        plat::SetResourceProgram("conf");
+        plat::ClearTextResources();
+        home = std::make_unique<TempHome>();
+        boxes = std::make_unique<plat::MessageBoxScript>();
+        files = std::make_unique<plat::FileDialogScript>();
+        programFolder = home->Path() + "/program";
+        std::filesystem::create_directories(programFolder);
+        std::ofstream(programFolder + "/Patch.txt") << "patch\n";
+        firmware = home->Path() + "/Documents/fw.txt";
+        std::ofstream(firmware) << "@4400\n31 40 00 3A B2 40\nq\n";
+    }
+    void TearDown() override {
+        if (app && app->m_pMainWnd) app->m_pMainWnd->DestroyWindow();
+        app.reset();
+        plat::ClearTextResources();
+        plat::DetachVirtualDevice(kCom);
+        sim.reset();
+        files.reset();
+        boxes.reset();
+        GuiTest::TearDown();
+        home.reset();
+    }
+
+    // The program connected to the simulator (polled ASCII, serial number kSerial).
+    void Start() {
+        SimConfig config;
+        config.mode = 'P';
+        config.serviceDeviceId = kServiceDeviceId;
+        sim = SimVirtualDevice::Attach(kCom, config);
+        sim->Script([](SimDevice& d, int64_t now) { d.SetValue("XF", "n", kSerial, now); });
+        plat::SetProfileName("KVRConf");
+        plat::WriteProfileString(kSettingsSection, "Port", "COM" + std::to_string(kCom));
+        plat::WriteProfileString(kSettingsSection, "BootLoaderProgram", KVR_STAND_IN_LOADER);
+        app = std::make_unique<CKVHeronApp>();
+        app->SetCommandLine({"/nologo"});
+        ASSERT_TRUE(app->InitApplication());
+        ASSERT_TRUE(app->InitInstance());
+        ASSERT_TRUE(RunUntilConnected());
+    }
+    CKVHeronView& View() { return *dynamic_cast<CKVHeronView*>(app->GetMainFrame()->GetActiveView()); }
+    KVComFile& Engine() { return View().GetEngine(); }
+    bool RunUntilConnected() {
+        return plat::RunUntil([&] { return Engine().IsConnected() != 0; }, 60000);
+    }
+    std::string DeviceValue(const std::string& code, const std::string& id) {
+        std::string value;
+        sim->Script([&](SimDevice& d, int64_t) { value = d.Value(code, id); });
+        return value;
+    }
+    std::string BackupPath() const { return programFolder + "/bslbackup.kvb"; }
+
+    static std::vector<std::string> Output(CDlgBootLoader& dlg) {
+        auto* list = static_cast<plat::CListBox*>(dlg.GetDlgItem(CDlgBootLoader::kOutputList));
+        std::vector<std::string> lines;
+        for (int i = 0; i < list->GetCount(); ++i) lines.push_back(list->GetText(i));
+        return lines;
+    }
+    static bool Shows(CDlgBootLoader& dlg, const std::string& line) {
+        for (const std::string& l : Output(dlg))
+            if (l == line) return true;
+        return false;
+    }
+    static bool Enabled(CDlgBootLoader& dlg, int id) { return dlg.GetDlgItem(id)->IsWindowEnabled(); }
+    std::vector<std::string> BoxTexts() const {
+        std::vector<std::string> texts;
+        for (const plat::ShownBox& box : boxes->Shown()) texts.push_back(box.text);
+        return texts;
+    }
+    // Browse chooses the file; the port is typed; Load.
+    void ChooseAndLoad(CDlgBootLoader& dlg, const std::string& file, const std::string& port) {
+        files->Answer(file);
+        ClickDlgItem(&dlg, CDlgBootLoader::kBrowseButton);
+        dlg.GetDlgItem(CDlgBootLoader::kPortCombo)->SetWindowText(port);
+        ClickDlgItem(&dlg, CDlgBootLoader::kLoadButton);
+    }
+};
+
+TEST_F(BootLoaderTest, UpdateSavesSettingsRunsTheLoaderAndRestoresThem) {
+    Start();
+    const std::string calibration = DeviceValue("XF", "c");
+    const std::string windSettings = DeviceValue("WU", "I");
+    CDlgBootLoader dlg(nullptr, programFolder);
+    dlg.m_pEngine = &Engine();
+    RunModal(dlg, [&] {
+        ChooseAndLoad(dlg, firmware, "COM7");
+        ASSERT_TRUE(plat::RunUntil([&] { return Shows(dlg, "Starting boot loader sequence..."); }, 120000));
+        EXPECT_EQ(Engine().IsProgramming(), 1);
+        EXPECT_EQ(Engine().GetPortNumber(), 0);  // the loader has the port
+        // The new firmware starts with factory settings in automatic mode.
+        sim->Script([](SimDevice& d, int64_t now) {
+            d.SetValue("XF", "n", "00000000", now);
+            d.SetValue("XF", "c", "", now);
+            d.SetValue("SU", "I", "1", now);
+            d.SetMode('A', now);
+        });
+        ASSERT_TRUE(RunUntilChildDone([&] { return Shows(dlg, "Boot loader sequence completed."); }));
+        ASSERT_TRUE(plat::RunUntil(
+            [&] { return Shows(dlg, "All succesfully done.") || Shows(dlg, "Action terminated. All done."); },
+            600000));
+        SavePicture(&dlg, "bootloader_update_done");
+        EXPECT_FALSE(Enabled(dlg, CDlgBootLoader::kLoadButton));
+        EXPECT_TRUE(Enabled(dlg, plat::IDCANCEL));
+        ClickDlgItem(&dlg, plat::IDCANCEL);
+    }, true);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{
+                              "Software update and restoring configuration/calibration settings succesfully done."});
+    EXPECT_EQ(DeviceValue("XF", "n"), kSerial);
+    EXPECT_EQ(DeviceValue("XF", "c"), calibration);
+    EXPECT_EQ(DeviceValue("WU", "I"), windSettings);
+    sim->Script([](SimDevice& d, int64_t) { EXPECT_EQ(d.Mode(), 'P'); });
+    EXPECT_EQ(ReadFile(home->Path() + "/Documents/Patch.txt"), "patch\n");
+    EXPECT_EQ(plat::GetProfileString(kSettingsSection, "BootLoaderPort"), "COM7");
+    EXPECT_EQ(Engine().GetWaitsR5(), 0);
+    EXPECT_EQ(Engine().IsFastMode(), 0);
+
+    // The view connects again afterwards.
+    Engine().Connect(View().m_hWnd);
+    EXPECT_TRUE(RunUntilConnected());
+}
+
+TEST_F(BootLoaderTest, BackupFileFormat) {
+    Start();
+    CDlgBootLoader dlg(nullptr, programFolder);
+    dlg.m_pEngine = &Engine();
+    ASSERT_TRUE(dlg.BackupSettings());
+    ASSERT_TRUE(dlg.BackupExists());
+    CIniFile backup(BackupPath());
+    std::vector<std::string> expected;
+    for (const std::string& code : BackupCommandOrder())
+        if (Engine().GetDictionary().FindByName(code)) expected.push_back(code);
+    EXPECT_EQ(*backup.GetSectionNames(), expected);
+    EXPECT_EQ(backup.GetString("n", "XF"), kSerial);
+    EXPECT_EQ(backup.GetString("M", "XU"), "P");
+    EXPECT_EQ(backup.GetString("c", "XF"), Engine().GetValue("XF", "c"));
+    for (const auto& [code, id] : std::vector<std::pair<std::string, std::string>>{
+             {"XU", "N"}, {"XU", "V"}, {"XF", "t"}, {"WF", "g"}, {"RF", "t"}, {"SF", "t"}}) {
+        for (const std::string& line : *backup.GetSection(code))
+            EXPECT_NE(line.substr(0, line.find('=')), id) << code;
+    }
+    const std::string text = ReadFile(BackupPath());
+    EXPECT_EQ(text.rfind("[XF]\r\n", 0), 0u);
+
+    // A file that lacks sections (an interrupted write) is no backup.
+    std::ofstream(BackupPath(), std::ios::binary) << "[XF]\r\nn=12345678\r\n";
+    EXPECT_FALSE(dlg.BackupExists());
+    // A backup that cannot be written leaves no file behind.
+    // (A folder in the way of the file being written.)
+    std::filesystem::create_directories(BackupPath() + ".new/in-the-way");
+    EXPECT_FALSE(dlg.BackupSettings());
+    EXPECT_FALSE(std::filesystem::exists(BackupPath()));
+}
+
+TEST_F(BootLoaderTest, LoadRefusesBadFirmwareFiles) {
+    Start();
+    std::ofstream(home->Path() + "/Documents/FW.TXT") << "q\n";
+    const std::string noPatchFolder = home->Path() + "/empty";
+    std::filesystem::create_directories(noPatchFolder);
+    const struct {
+        std::string file;
+        std::string folder;
+        std::string text;
+    } cases[] = {
+        {"", programFolder, "Please select the software file name to be updated to the device first."},
+        {home->Path() + "/Documents/none.txt", programFolder,
+         "The file specified in the Bootloader file field does not exist."},
+        {home->Path() + "/Documents/FW.TXT", programFolder,
+         "The file specified in the Bootloader file field is not a valid text file."},
+        {firmware, noPatchFolder,
+         "Copying Patch.txt failed to that directory prohibited.\nMove the KVR100 / SNV10 software file to be "
+         "downloaded to the device to a directory you have access to write to and repeat the update procedure."},
+    };
+    for (const auto& c : cases) {
+        boxes->Clear();
+        CDlgBootLoader dlg(nullptr, c.folder);
+        dlg.m_pEngine = &Engine();
+        RunModal(dlg, [&] {
+            if (!c.file.empty()) {
+                files->Answer(c.file);
+                ClickDlgItem(&dlg, CDlgBootLoader::kBrowseButton);
+            }
+            ClickDlgItem(&dlg, CDlgBootLoader::kLoadButton);
+            EXPECT_TRUE(Enabled(dlg, CDlgBootLoader::kLoadButton)) << c.text;
+            EXPECT_TRUE(Enabled(dlg, CDlgBootLoader::kBrowseButton)) << c.text;
+        });
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.text});
+    }
+}
+
+TEST_F(BootLoaderTest, FailingLoaderAsksToProgramAgain) {
+    Start();
+    std::ofstream(firmware) << "this is no firmware\n";
+    boxes->Answer(plat::IDNO);
+    CDlgBootLoader dlg(nullptr, programFolder);
+    dlg.m_pEngine = &Engine();
+    RunModal(dlg, [&] {
+        ChooseAndLoad(dlg, firmware, "COM7");
+        ASSERT_TRUE(plat::RunUntil([&] { return Shows(dlg, "Starting boot loader sequence..."); }, 120000));
+        ASSERT_TRUE(RunUntilChildDone([&] { return Shows(dlg, "Boot loader sequence completed."); }));
+        SavePicture(&dlg, "bootloader_loader_error");
+        EXPECT_TRUE(Shows(dlg, "ERROR: not a firmware file: " + firmware));
+        EXPECT_TRUE(Shows(dlg, "Action terminated. All done."));
+    });
+    ASSERT_FALSE(boxes->Shown().empty());
+    EXPECT_EQ(boxes->Shown()[0].text,
+              "An error occured during the software update. Check that the BSL cable is properly connected.\nDo you "
+              "want to try programming again?");
+    // The backup of this run stays for the next attempt.
+    EXPECT_EQ(CIniFile(BackupPath()).GetString("n", "XF"), kSerial);
+    EXPECT_EQ(ReadFile(home->Path() + "/Documents/Patch.txt"), "patch\n");
+}
+
+TEST_F(BootLoaderTest, CloseGivesBackSerialSettingsAndKeepsTypedPort) {
+    Start();
+    app->m_BPS = 9600;
+    app->m_DataBits = 7;
+    app->m_StopBits = 2;
+    app->m_Parity = "Even";
+    const std::string port = app->m_Port;
+    CDlgBootLoader dlg(nullptr, programFolder);
+    dlg.m_pEngine = &Engine();
+    RunModal(dlg, [&] {
+        ChooseAndLoad(dlg, firmware, "COM20");  // not in the list, and no such port
+        EXPECT_EQ(app->m_Port, "COM20");
+        EXPECT_EQ(app->m_BPS, 19200);
+        EXPECT_EQ(app->m_DataBits, 8);
+        EXPECT_EQ(app->m_Parity, "None");
+        EXPECT_TRUE(Output(dlg).empty());  // the port did not open
+        EXPECT_TRUE(Enabled(dlg, CDlgBootLoader::kLoadButton));
+        ClickDlgItem(&dlg, plat::IDCANCEL);
+    }, true);
+    EXPECT_EQ(app->m_Port, port);
+    EXPECT_EQ(app->m_BPS, 9600);
+    EXPECT_EQ(app->m_DataBits, 7);
+    EXPECT_EQ(app->m_StopBits, 2);
+    EXPECT_EQ(app->m_Parity, "Even");
+    EXPECT_EQ(plat::GetProfileString(kSettingsSection, "BootLoaderPort"), "COM20");
+}
+
+TEST_F(BootLoaderTest, NoServiceConnectionWithBrokenBackupAsks) {
+    Start();
+    std::ofstream(BackupPath(), std::ios::binary) << "[XU]\r\nM=P\r\n";  // incomplete
+    sim->Script([](SimDevice& d, int64_t) { d.SetSilent(true); });
+    boxes->Answer(plat::IDNO);
+    CDlgBootLoader dlg(nullptr, programFolder);
+    dlg.m_pEngine = &Engine();
+    RunModal(dlg, [&] {
+        ChooseAndLoad(dlg, firmware, "COM7");
+        ASSERT_TRUE(plat::RunUntil([&] { return Shows(dlg, "Action terminated. All done."); }, 60000));
+        EXPECT_FALSE(Enabled(dlg, CDlgBootLoader::kLoadButton));
+        EXPECT_FALSE(Shows(dlg, "Starting boot loader sequence..."));
+    });
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{
+                              "Configuration/calibration settings of the device could not be stored. Update the "
+                              "software anyway?\nIn that case the configuration/calibration paremeters are replaced "
+                              "with factory defaults."});
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "conf/update/IniFile.h"
+#include "conf/update/bootloader_rules.h"
+#include "tests/support/temp_home.h"
+
+namespace {
+
+TEST(BootLoaderRules, ProtocolLettersLoaderLinesAndFileNames) {
+    for (const char* letter : {"S", "P", "p", "A", "a", "V", "v", "W", "w", "N", "Q", "T", "R"})
+        EXPECT_TRUE(IsValidProtocolLetter(letter)) << letter;
+    for (const char* letter : {"", "M", "n", "q", "PP", "x"}) EXPECT_FALSE(IsValidProtocolLetter(letter)) << letter;
+
+    EXPECT_TRUE(IsProgrammingCompletedLine("Programming completed!"));
+    EXPECT_FALSE(IsProgrammingCompletedLine("Programming completed! "));
+    EXPECT_FALSE(IsProgrammingCompletedLine("programming completed!"));
+    EXPECT_TRUE(IsLoaderErrorLine("ERROR: no answer"));
+    EXPECT_FALSE(IsLoaderErrorLine("error: no answer"));
+    EXPECT_FALSE(IsLoaderErrorLine(" ERROR:"));
+
+    EXPECT_TRUE(HasFirmwareExtension("/a/b/fw.txt"));
+    EXPECT_FALSE(HasFirmwareExtension("/a/b/fw.TXT"));
+    EXPECT_FALSE(HasFirmwareExtension("txt"));
+    EXPECT_EQ(FolderOfPath("/a/b/fw.txt"), "/a/b/");
+    EXPECT_EQ(DeviceIdOfSerial("12345678"), "5678");
+    EXPECT_EQ(DeviceIdOfSerial("123"), "123");
+
+    // A port typed by the user and a path with blanks and quotes stay single
+    // arguments: no shell reads them.
+    EXPECT_EQ(LoaderArguments("COM20", "/tmp/my \"fw\"; rm x.txt"),
+              (std::vector<std::string>{"-cCOM20", "-m20", "/tmp/my \"fw\"; rm x.txt"}));
+}
+
+TEST(BootLoaderRules, BackupAndRestoreLists) {
+    EXPECT_TRUE(IsLeftOutOfBackup("XU", "N"));
+    EXPECT_TRUE(IsLeftOutOfBackup("RF", "t"));
+    EXPECT_FALSE(IsLeftOutOfBackup("RF", "d"));
+    EXPECT_TRUE(IsKeptFromSending("RF", "d", "1"));
+    EXPECT_FALSE(IsKeptFromSending("RF", "t", ""));
+    EXPECT_TRUE(IsKeptFromSending("IF", "3", ""));
+    EXPECT_FALSE(IsKeptFromSending("IF", "3", "0"));
+    EXPECT_EQ(RestoreCommandOrder().back(), "XU");
+}
+
+class IniFileTest : public ::testing::Test {
+protected:
+    TempHome home;
+    std::string path = home.Path() + "/test.ini";
+    void WriteFile(const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+};
+
+TEST_F(IniFileTest, SectionsKeysAndValues) {
+    WriteFile("[XU]\r\nA=0\r\n M=P\r\nB=19200\r\n[XF]\r\n 3.5V reference voltage=3.5\r\n");
+    CIniFile ini(path);
+    EXPECT_EQ(*ini.GetSection("XU"), (std::vector<std::string>{"A=0", "M=P", "B=19200"}));
+    EXPECT_EQ(*ini.GetSection("XF"), (std::vector<std::string>{"3.5V reference voltage=3.5"}));
+    EXPECT_EQ(*ini.GetSectionNames(), (std::vector<std::string>{"XU", "XF"}));
+    EXPECT_EQ(ini.GetString("M", "XU"), "P");
+    EXPECT_EQ(ini.GetString("Z", "XU"), "");
+    EXPECT_EQ(CIniFile(home.Path() + "/missing.ini").GetString("M", "XU"), "");
+}
+
+TEST_F(IniFileTest, BuffersCutWholeEntries) {
+    std::string text = "[S]\r\n";
+    for (int i = 0; i < 300; ++i) text += "k" + std::to_string(i) + "=value\r\n";  // about 3000 bytes
+    text += "[T]\r\nlong=" + std::string(300, 'x') + "\r\n";
+    WriteFile(text);
+    CIniFile ini(path);
+    const std::vector<std::string>& lines = *ini.GetSection("S");
+    size_t used = 0;
+    for (const std::string& line : lines) used += line.size() + 1;
+    EXPECT_LT(used, CIniFile::kListBufferSize);
+    EXPECT_GT(used + lines.back().size() + 2, CIniFile::kListBufferSize - 10);
+    EXPECT_EQ(lines.back(), "k" + std::to_string(lines.size() - 1) + "=value");
+    EXPECT_EQ(ini.GetString("long", "T").size(), 254u);
+}
+
+TEST_F(IniFileTest, WriteCreatesFileAndSection) {
+    CIniFile ini(path);
+    EXPECT_TRUE(ini.WriteString("P", "M", "XU"));
+    EXPECT_TRUE(ini.WriteString("A", "M", "XU"));
+    EXPECT_EQ(ini.GetString("M", "XU"), "A");
+    EXPECT_FALSE(CIniFile(home.Path() + "/no/folder.ini").WriteString("1", "k", "S"));
+}
+
+}  // namespace
