@@ -4,6 +4,7 @@
 
 #include "conf/AboutDlg.h"
 #include "conf/KVHeronDoc.h"
+#include "conf/KVHeronView.h"
 #include "conf/MainFrm.h"
 #include "conf/Splash.h"
 #include "platform/gui/doc.h"
@@ -51,9 +52,8 @@ BOOL CKVHeronApp::InitInstance() {
     LoadStdProfileSettings(1);
     CreateFonts();
 
-    // The main view CKVHeronView takes the place of the plain view here.
     AddDocTemplate(new CSingleDocTemplate(kTemplateId, RuntimeClass<CKVHeronDoc>(), RuntimeClass<CMainFrame>(),
-                                          RuntimeClass<CView>()));
+                                          RuntimeClass<CKVHeronView>()));
     EnableShellOpen();
     RegisterShellFileTypes(TRUE);
 

@@ -39,6 +39,7 @@ const std::vector<FieldRow> kXdrPrecipitation = {
     {1358, 1610, "V0"}, {1360, 1611, "Z0", true}, {1361, 1612, "R0"}, {1362, 1341, "V1"},
     {1365, 1613, "Z1", true}, {1366, 1614, "R1"}, {1364, 1620, "R2"}, {1367, 1622, "R3"},
 };
+const std::vector<FieldRow> kAnalog = {{1369, 1615, "Sr"}, {1371, 1616, "Tr"}, {1373, 1617, "Sl"}, {1375, 1618, "Ra"}};
 const std::vector<FieldRow> kXdrAnalog = {{1369, 1615, "G0"}, {1371, 1616, "G1"}, {1373, 1617, "G2"}, {1375, 1618, "G3"}};
 
 class PanelWriter {
@@ -82,6 +83,19 @@ void SdiWind(PanelWriter& out, const ViewEngineValues& engine) {
     const std::string speedUnit = engine.unitDesc("WU", "U");
     for (size_t i = 3; i < 6; ++i) out.Value(kAsciiWind[i]);
     for (size_t i = 3; i < 6; ++i) out.Text(kAsciiWind[i].unit, speedUnit);
+}
+
+// An SDI-12 answer carries no unit characters: the solar radiation and the
+// level have their fixed units, the auxiliary temperature takes the unit of
+// the temperature setting ("TU", "T") and the auxiliary rain that of the rain
+// setting ("RU", "U").
+void SdiAnalog(PanelWriter& out, const ViewEngineValues& engine) {
+    out.Values(kAnalog);
+    out.Text(1615, "W/m\xB2");
+    out.Text(1616, UnitText("R4", "Tr", engine.value("TU", "T")));
+    out.Text(1617, "V");
+    const std::vector<StaticText> rain = PrecipitationUnitTexts(engine.value("RU", "U"), "");
+    out.Text(1618, rain.empty() ? std::string() : rain.front().text);
 }
 
 void XdrWind(PanelWriter& out, const ViewEngineValues& engine) {
@@ -141,6 +155,8 @@ std::vector<StaticText> DataMessageTexts(const std::string& code, const ViewEngi
     } else if (code == "MC3" && engine.commandActive("R3", notComposite)) {
         out.Values(kPrecipitationValues);
         out.Append(SdiPrecipitationUnitTexts(engine.value("RU", "U"), engine.value("RU", "S")));
+    } else if (code == "MC4" && engine.commandActive("R4", notComposite)) {
+        SdiAnalog(out, engine);
     } else if ((code == "R1" || code == "r1") && engine.commandActive("R1", notComposite) && IsAsciiLetter(letter)) {
         out.ValuesWithUnits(kAsciiWind);
     } else if ((code == "R2" || code == "r2") && engine.commandState("R2", notComposite) != 0 && IsAsciiLetter(letter)) {
@@ -151,7 +167,7 @@ std::vector<StaticText> DataMessageTexts(const std::string& code, const ViewEngi
         out.Units(kPrecipitationUnits);
     } else if ((code == "R4" || code == "r4") && engine.commandState("R4", notComposite) != 0 &&
                (IsAsciiLetter(letter) || letter == "N")) {
-        out.Values({{1369, 1615, "Sr"}, {1371, 1616, "Tr"}, {1373, 1617, "Sl"}, {1375, 1618, "Ra"}});
+        out.Values(kAnalog);
         out.Unit({1369, 1615, "Sr"}, "W/m\xB2");
         out.Unit({1371, 1616, "Tr"});
         out.Unit({1373, 1617, "Sl"}, "V");

@@ -23,9 +23,10 @@ std::string DurationText(const std::string& value);
 std::optional<int> IntervalSettingValue(const std::string& property, const std::string& value);
 
 // CKVHeronView::ShowDataMessage: the panel texts of an ASCII data answer
-// ("R1".."R4", "r1".."r4") or an SDI-12 measurement answer ("MC1".."MC3");
-// nothing for any other code, for "MC4", and for a message whose fields are
-// not selected or which the current protocol does not fill.
+// ("R1".."R4", "r1".."r4") or an SDI-12 measurement answer ("MC1".."MC4");
+// nothing for any other code and for a message whose fields are not
+// selected or which the current protocol does not fill. The SDI-12 analog
+// inputs ("MC4") show their values with the units of the settings.
 std::vector<StaticText> DataMessageTexts(const std::string& code, const ViewEngineValues& engine);
 
 // The NMEA display routines (CKVHeronView::ShowWindXdr, ShowWindMwv,

@@ -102,6 +102,8 @@ TEST_F(ShellStart, StoredSettingsAreReadBackAndAStoredZeroBaudRateCountsAsMissin
     WriteProfileString(kSettingsSection, "Parity", "Even");
     WriteProfileInt(kSettingsSection, "Polling", 0);
     WriteProfileInt(kSettingsSection, "ShowMsgs", 1);
+    // With the composite message off the main view applies the polling setting 1 at start.
+    WriteProfileInt(kSettingsSection, "Composite", 1);
     Start();
     EXPECT_EQ(app.m_Port, "COM12");
     EXPECT_EQ(app.m_BPS, 19200);

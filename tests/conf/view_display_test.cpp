@@ -87,7 +87,8 @@ TEST(DisplayText, FillsPanelsFromSdiMeasurements) {
     e.protocol = "S";
     e.ownStates = {{"R1", 1}, {"R2", 1}, {"R3", 1}, {"R4", 1}};
     e.values = {{{"MC1", "Sm"}, "2.5"}, {{"WU", "U"}, "M"}, {{"TU", "T"}, "C"}, {{"TU", "P"}, "H"},
-                {{"MC2", "Pa"}, "1013.2"}, {{"RU", "U"}, "I"}, {{"RU", "S"}, "x"}, {{"MC3", "Rd"}, "75"}};
+                {{"MC2", "Pa"}, "1013.2"}, {{"RU", "U"}, "I"}, {{"RU", "S"}, "x"}, {{"MC3", "Rd"}, "75"},
+                {{"MC4", "Sr"}, "412.0"}, {{"MC4", "Tr"}, "20.5"}};
     e.units = {{{"WU", "U"}, {{"M", "m/s"}}}, {{"TU", "P"}, {{"H", "hPa"}}}};
 
     const Texts wind = DataMessageTexts("MC1", e.Values());
@@ -99,6 +100,11 @@ TEST(DisplayText, FillsPanelsFromSdiMeasurements) {
     EXPECT_EQ(rain.size(), 12u);  // eight values, the four rain units; no hail units for "x"
     EXPECT_EQ(rain[1], (StaticText{1360, "00:01:15"}));
     EXPECT_EQ(rain.back(), (StaticText{1620, "in/h"}));
+    // The analog inputs: units by the settings, none of the answer.
+    EXPECT_EQ(DataMessageTexts("MC4", e.Values()),
+              (Texts{{1369, "412.0"}, {1371, "20.5"}, {1373, ""}, {1375, ""},
+                     {1615, "W/m\xB2"}, {1616, "\xB0" "C"}, {1617, "V"}, {1618, "in"}}));
+    e.ownStates["R4"] = 0;
     EXPECT_EQ(DataMessageTexts("MC4", e.Values()), Texts{});
 }
 

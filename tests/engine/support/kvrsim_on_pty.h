@@ -28,6 +28,7 @@ public:
             [this](std::string line) {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 if (m_path.empty()) m_path = line;
+                else m_lines.push_back(line);
                 m_gotPath.Set();
             },
             [](const plat::ProcessEnd&) {});
@@ -47,6 +48,12 @@ public:
         return !path.empty();
     }
 
+    // The lines it wrote after its path (with --verbose, the line's traffic).
+    std::vector<std::string> Lines() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_lines;
+    }
+
     // Ends the simulator (its own process group only) and waits for its end.
     void Kill() {
         m_process.Kill();
@@ -60,5 +67,6 @@ private:
     std::string m_configFolder;
     std::mutex m_mutex;
     std::string m_path;
+    std::vector<std::string> m_lines;
     plat::Event m_gotPath{true, false};
 };

@@ -1,0 +1,171 @@
+// CKVHeronView: timer 1, the clock of the program. It opens the port, wakes
+// and identifies the device, starts the read-out, drives the engine one step
+// a tick, queues the keep-alive, shows the connection time and chooses its
+// next period; WM_KV_CONNECTED and WM_KV_DISCONNECTED close the loop.
+#include "conf/DlgModbusReset.h"
+#include "conf/KVHeronView.h"
+#include "conf/view_display.h"
+#include "conf/view_layout.h"
+#include "platform/clock.h"
+#include "platform/msgbox.h"
+#include "platform/thread.h"
+
+using namespace plat;
+
+void CKVHeronView::StartTimer(int ms) {
+    m_periodMs = ms;
+    m_timer = SetTimer(kTimerId, static_cast<UINT>(ms));
+}
+
+void CKVHeronView::CancelAllPolling() {
+    CancelWindPolling();
+    CancelPtuPolling();
+    CancelRainPolling();
+    CancelAnalogPolling();
+}
+
+void CKVHeronView::OnTimer(UINT_PTR id) {
+    if (id != kTimerId) {
+        CFormView::OnTimer(id);
+        return;
+    }
+    ++m_tickCounter;
+    const TickGate gate = GateTick(m_engine.IsProgramming() != 0, m_engine.IsLinkOwnedByUpdate() == 1,
+                                   m_engine.IsManagerOpen() == 1);
+    if (gate.skip) {
+        CancelAllPolling();
+        m_tickCounter = 0;
+        return;
+    }
+    if (gate.cancelPolling) CancelAllPolling();
+    if (m_engine.GetIdentStep() < kIdentifiedStep)
+        IdentifyTick();
+    else
+        RunningTick();
+}
+
+void CKVHeronView::WriteBlankBurst() {
+    for (int i = 0; i < kModbusBurstBlanks; ++i) {
+        m_engine.WriteWithTimeout(" ");
+        plat::Sleep(1);
+    }
+}
+
+void CKVHeronView::CloseModbusWindow() {
+    if (!m_modbusReset) return;
+    m_modbusReset->DestroyWindow();
+    m_modbusReset.reset();
+}
+
+void CKVHeronView::IdentifyTick() {
+    IdentifyInput in;
+    in.step = m_engine.GetIdentStep();
+    in.portOpen = m_engine.GetPortNumber() != 0;
+    in.modbusWindow = m_modbusReset != nullptr;
+    in.modbusDone = m_modbusReset && m_modbusReset->IsDone();
+    in.burstCounter = m_burstCounter;
+    in.address = m_engine.GetAddress();
+    in.protocol = m_engine.GetProtocol();
+    in.protocolValid = KVComFile::IsValidProtocol(in.protocol) != 0;
+    const ::IdentifyTick tick = PlanIdentifyTick(in);
+
+    if (in.modbusDone) CloseModbusWindow();
+    if (tick.sendBlankBurst) WriteBlankBurst();
+    m_burstCounter = tick.burstCounter;
+    KillTimer(kTimerId);
+
+    if (tick.connect) {
+        m_engine.Connect(m_hWnd);
+    } else {
+        if (tick.cancelPolling) CancelAllPolling();
+        if (tick.closeModbusWindow && !in.modbusDone) CloseModbusWindow();
+        if (tick.clearIdentity) {
+            m_engine.SetAddress("");
+            m_engine.SetProtocol("");
+        }
+        if (!tick.write.empty()) m_engine.WriteWithTimeout(tick.write);
+        m_engine.SetIdentStep(tick.step);
+        if (tick.askForceAscii) {
+            const bool yes = AfxMessageBox(kForceAsciiQuestion, MB_YESNO) == IDYES;
+            m_engine.WriteWithTimeout(ForceAsciiText(yes));
+        }
+    }
+    const int step = m_engine.GetIdentStep();
+    if (step < kEvaluationStep)
+        StartTimer(kIdentifyPeriodMs);
+    else if (step >= kIdentifiedStep)
+        StartTimer(tick.periodMs);
+}
+
+void CKVHeronView::RunningTick() {
+    KillTimer(kTimerId);
+    const ::RunningTick tick = PlanRunningTick(m_engine.GetPortNumber() != 0, m_engine.HasLastCode() != 0,
+                                             m_engine.GetLastCode(), m_engine.GetAddress(),
+                                             m_engine.IsReadoutActive() != 0);
+    if (tick.connect) {
+        m_engine.Connect(m_hWnd);
+    } else {
+        if (std::optional<std::string> line = m_activeCommandLog.Filter(tick.activeCommandLine)) m_engine.Log(*line);
+        if (tick.queueAddressQuery) m_engine.QueueCommand(kViewOwner, m_hWnd, 0, OMK_SEND_ONCE, 0, kAddressQueryCode);
+        if (tick.startReadout) m_engine.StartReadout(kViewOwner, m_hWnd);
+        if (tick.tickReplyTimer) m_engine.TickTimer();
+        const int result = m_engine.CheckOutMessages();
+        const AfterCheck after = PlanAfterCheck(result, static_cast<int>(m_tickCounter), m_modbusReset != nullptr);
+        if (after.queueKeepAlive) {
+            m_tickCounter = 0;
+            m_engine.QueueCommand(kViewOwner, m_hWnd, 0, OMK_SEND_ONCE, 0, kAddressQueryCode);
+        }
+        if (after.closeModbusWindow) CloseModbusWindow();
+    }
+    UpdateStatusBar();
+    // A disconnect inside this tick has sent the view back to identifying.
+    if (m_engine.GetIdentStep() < kIdentifiedStep) {
+        StartTimer(kIdentifyPeriodMs);
+        return;
+    }
+    StartTimer(NextRunningPeriodMs(m_engine.GetApp().GetReplyTimeout(), m_engine.IsConnected() != 0,
+                                   m_engine.IsFastMode() != 0, m_engine.GetProtocol(), m_engine.HasLastCode() != 0));
+}
+
+void CKVHeronView::UpdateStatusBar() {
+    const int64_t now = NowMs();
+    const StatusBarTick tick =
+        PlanStatusBar(m_engine.IsConnected() != 0, m_engine.IsFastMode() != 0, now, m_connectMs, m_lastStatusMs);
+    if (tick.paneText) m_engine.GetApp().SetStatusPaneText(0, *tick.paneText);
+    if (!tick.refreshLines) return;
+    m_lastStatusMs = now;
+    const std::string letter = m_engine.GetValue("XU", "M");
+    for (int f = 0; f < kFamilyCount; ++f) {
+        if (m_status[f].arrived)
+            UpdateStatusText(letter, f);
+        else
+            SetText(kFamilies[f].statusStatic, "");
+    }
+}
+
+LRESULT CKVHeronView::OnConnected() {
+    if (m_firmwareUpdateOpen) return 0;
+    m_engine.SetPolling(m_engine.GetValue("XU", "M"), m_engine.IsPolling());
+    // The read-out's values replace the precipitation zeros, never the other way round.
+    ApplyTexts(ConnectedPrecipitationTexts());
+    for (const char* code : {"R1", "R2", "R3", "R4"}) ShowDataMessage(code);
+    UpdatePolling(1);
+    m_connectMs = m_lastStatusMs = NowMs();
+    m_engine.GetApp().SetStatusPaneText(0, ConnectedText(0));
+    UpdateStatusPanes();
+    LayoutPanels(0);
+    if (m_profile) m_profile->CopyDictionary(m_engine);
+    RefreshPanels();
+    return 0;
+}
+
+LRESULT CKVHeronView::OnDisconnected() {
+    ClearValues();
+    SetAllIntervalControls(false);
+    m_engine.SetIdentStep(1);
+    // The engine clears its connected flag after this notice.
+    ViewEngineValues values = Values();
+    values.connected = false;
+    DecideFieldLooks(values);
+    return 0;
+}

@@ -1,0 +1,55 @@
+#include "monitor/KVRMonitorApp.h"
+
+#include "monitor/AboutDlg.h"
+#include "monitor/KVRMonitorDoc.h"
+#include "monitor/KVRMonitorView.h"
+#include "monitor/MainFrm.h"
+#include "monitor/SplashWnd.h"
+#include "monitor/resource.h"
+#include "platform/clock.h"
+#include "platform/gui/doc.h"
+#include "platform/gui/frame.h"
+#include "platform/settings.h"
+
+using namespace plat;
+
+CKVRMonitorApp::CKVRMonitorApp() : CWinApp(kMonitorAppName) {
+    MapCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
+}
+
+CKVRMonitorApp::~CKVRMonitorApp() { m_dailyLog.file.Close(); }
+
+CKVRMonitorApp* MonitorApp() { return dynamic_cast<CKVRMonitorApp*>(AfxGetApp()); }
+
+BOOL CKVRMonitorApp::InitInstance() {
+    CCommandLineInfo cmdInfo;
+    ParseCommandLine(cmdInfo);
+    CSplashWnd::Enable(cmdInfo.m_bShowSplash != FALSE);
+    AfxEnableControlContainer();
+    SetRegistryKey("");
+    // The settings file is named after the program, not its title.
+    SetProfileName(kMonitorProfileName);
+    m_settings = LoadMonitorSettings();
+    LoadStdProfileSettings(1);
+
+    AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RuntimeClass<CKVRMonitorDoc>(), RuntimeClass<CMainFrame>(),
+                                          RuntimeClass<CKVRMonitorView>()));
+    CCommandLineInfo shellInfo;
+    ParseCommandLine(shellInfo);
+    if (!ProcessShellCommand(shellInfo)) return FALSE;
+
+    m_pMainWnd->ShowWindow(SW_SHOW);
+    m_pMainWnd->UpdateWindow();
+    m_pMainWnd->SetWindowText(kMonitorWindowTitle);
+    if (m_settings.logFile) SetDailyLog(true);
+    return TRUE;
+}
+
+void CKVRMonitorApp::OpenDailyLog() { ::OpenDailyLog(m_dailyLog, GetLocalTime()); }
+
+BOOL CKVRMonitorApp::SetDailyLog(bool on) { return ::SetDailyLog(m_dailyLog, on) ? TRUE : FALSE; }
+
+void CKVRMonitorApp::OnAppAbout() {
+    CAboutDlg about;
+    about.DoModal();
+}

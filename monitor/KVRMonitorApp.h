@@ -1,0 +1,31 @@
+// CKVRMonitorApp: KVRMonitor's application object. It reads and defaults
+// the settings of section "KVR Online Monitor", holds them for the view, the
+// frame and the connection dialog, registers the single-document template
+// (resource 128: CKVRMonitorDoc, CMainFrame, CKVRMonitorView), keeps the
+// daily data file into which the view writes every received line, and runs
+// the About box. The program's one object is in main.cpp; tests make their own.
+#pragma once
+
+#include "monitor/datafile_rules.h"
+#include "monitor/settings_rules.h"
+#include "platform/gui/app.h"
+
+class CKVRMonitorApp : public plat::CWinApp {
+public:
+    CKVRMonitorApp();
+    ~CKVRMonitorApp() override;
+
+    plat::BOOL InitInstance() override;
+
+    // Makes the daily data file of the current date the open one.
+    void OpenDailyLog();
+    // on: opens the daily data file (OpenDailyLog); off: closes it. TRUE.
+    plat::BOOL SetDailyLog(bool on);
+    void OnAppAbout();
+
+    MonitorSettings m_settings;
+    DailyDataFile m_dailyLog;
+};
+
+// The application object, when it is a CKVRMonitorApp (null otherwise).
+CKVRMonitorApp* MonitorApp();

@@ -1,0 +1,70 @@
+// CKVRMonitorView: KVRMonitor's one form view (template 101). It owns the
+// program's serial port (the read-only CSerialPort::MonitorVariant, with this
+// view as its owner), assembles the received bytes into lines, lists each
+// line with the date and time of its arrival (at most 10000 rows, following
+// the newest row while the user has not scrolled back), writes every line to
+// the application's daily data file, shows the connection time in the
+// frame's message pane, pauses and resumes the list (button 1006), copies
+// the selected rows, and runs the connection dialog, after which it reopens
+// the port when a line setting changed.
+#pragma once
+
+#include <string>
+
+#include "controls/KVListCtrl.h"
+#include "engine/SerialPort.h"
+#include "monitor/line_rules.h"
+#include "platform/gui/view.h"
+
+class CKVRMonitorApp;
+
+
+class CKVRMonitorView : public plat::CFormView {
+public:
+    CKVRMonitorView();
+    ~CKVRMonitorView() override;
+
+    void OnInitialUpdate() override;
+    void OnDraw(plat::CDC* dc) override;
+
+    // Opens the port from the application's settings and starts the reader.
+    void StartPort(plat::CWnd* owner);
+    // Stops and closes an open port, then StartPort with this view.
+    void RestartPort();
+    // The user's monetary decimal separator.
+    static std::string GetDecimalSeparator();
+
+    void OnStopStart();
+    void OnCopyClipBoard();
+    void OnConnectionSetup();
+
+    // For the program's tests.
+    CKVListCtrl& LineList() { return m_list; }
+    CSerialPort& Port() { return m_port; }
+    unsigned OpenPortNumber() const { return m_openPort; }
+    bool IsPaused() const { return m_paused; }
+
+protected:
+    void DoDataExchange(plat::CDataExchange* dx) override;
+    plat::BOOL OnWndMsg(plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam, plat::LRESULT* result) override;
+    void OnTimer(plat::UINT_PTR id) override;
+    void OnDestroy() override;
+
+private:
+    plat::LRESULT OnRxChar(unsigned char byte);
+    void AddRow(const ReceivedLine& line);
+    void OnRClickList();
+    void SetMessageText(const std::string& text);
+    CKVRMonitorApp& App() const;
+
+    CKVListCtrl m_list;
+    CSerialPort m_port{CSerialPort::MonitorVariant()};
+    // The line being received; it never grows past the 10000-byte buffer
+    // that it stands for (line_rules.h).
+    std::string m_line;
+    unsigned m_openPort = 0;
+    plat::UINT_PTR m_timerId = 0;
+    long long m_connectTime = 0;     // local seconds (status_rules.h)
+    long long m_lastStatusTime = 0;  // the date origin until the first status text
+    bool m_paused = false;
+};

@@ -1,0 +1,55 @@
+#include "monitor/MainFrm.h"
+
+#include "monitor/KVRMonitorApp.h"
+#include "monitor/SplashWnd.h"
+#include "monitor/resource.h"
+#include "monitor/settings_rules.h"
+#include "monitor/status_rules.h"
+#include "platform/gui/app.h"
+#include "platform/gui/help.h"
+
+using namespace plat;
+
+namespace {
+
+constexpr UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_PORT, ID_INDICATOR_BITMAP};
+constexpr int kBitmapPane = 2;
+constexpr int kPortPane = 1;
+
+}  // namespace
+
+CMainFrame::CMainFrame() : m_wndStatusBar(kBitmapPane) {
+    MapUpdateCommandUI(ID_INDICATOR_PORT, [this](CCmdUI* ui) { OnUpdatePortSettings(ui); });
+    MapUpdateCommandUI(ID_INDICATOR_BITMAP, [this](CCmdUI* ui) { OnUpdatePortSettings(ui); });
+    MapCommand(ID_HELP_FINDER, [this] { OnHelpTopics(); });
+    MapCommand(ID_CONTEXT_HELP, [this] { OnHelpTopics(); });
+    MapCommand(ID_HELP, [this] { OnHelpTopics(); });
+}
+
+int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
+    if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, AFX_IDW_STATUS_BAR)) return -1;
+    if (!m_wndStatusBar.SetIndicators(kIndicators, static_cast<int>(std::size(kIndicators)))) return -1;
+    m_paneBitmap.LoadBitmap(IDB_STATUS_PANE);
+    m_wndStatusBar.SetBitmap(&m_paneBitmap);
+
+    UINT id, style;
+    int width;
+    m_wndStatusBar.GetPaneInfo(kBitmapPane, id, style, width);
+    m_wndStatusBar.SetPaneInfo(kBitmapPane, id, style | SBPS_OWNERDRAW | SBPS_NOBORDERS, width);
+    m_wndStatusBar.GetPaneInfo(kPortPane, id, style, width);
+    m_wndStatusBar.SetPaneInfo(kPortPane, id, style, width);
+
+    if (CFrameWnd::OnCreate(cs) == -1) return -1;
+    SetWindowText(kMonitorWindowTitle);
+    CSplashWnd::Show(this);
+    m_wndStatusBar.SetPaneText(kPortPane, kPortPaneInitialText);
+    return 0;
+}
+
+void CMainFrame::OnUpdatePortSettings(CCmdUI* ui) {
+    ui->Enable();
+    if (ui->m_nID != ID_INDICATOR_PORT) return;
+    if (CKVRMonitorApp* app = MonitorApp()) ui->SetText(PortSettingsPaneText(app->m_settings));
+}
+
+void CMainFrame::OnHelpTopics() { HtmlHelp(HWND{}, kMonitorHelpFile, HH_DISPLAY_TOPIC, 0); }

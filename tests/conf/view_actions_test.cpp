@@ -1,0 +1,139 @@
+// The main view's own actions in the frame against the simulator: the reset
+// buttons, Refresh, the slider release, the composite toggle and the states
+// of the commands.
+#include "conf/DlgModbusReset.h"
+#include "platform/settings.h"
+#include "tests/conf/view_link_fixture.h"
+
+namespace {
+
+using namespace plat;
+
+class ViewActions : public ViewLinkTest {
+protected:
+    int CountReceived(const std::string& line) {
+        const std::vector<std::string> lines = Received();
+        return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+    }
+    void Command(UINT id) { Frame()->SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0); }
+    CCmdUI State(UINT id) {
+        CCmdUI ui(id);
+        View().OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui);
+        return ui;
+    }
+};
+
+TEST_F(ViewActions, ResetButtonsWriteAndShowZerosOnlyWithTheLinkUp) {
+    Start('P');
+    // Before the link is up: nothing written, the fields keep what they show.
+    test::ClickDlgItem(&View(), 1094);
+    test::ClickDlgItem(&View(), 1842);
+    EXPECT_EQ(Text(1358), "");
+
+    ASSERT_TRUE(RunUntilConnected());
+    ASSERT_TRUE(RunUntil([&] { return !Text(1358).empty(); }, 10000));
+    ClearReceived();
+    test::ClickDlgItem(&View(), 1094);
+    EXPECT_EQ(Text(1358), "0.00");
+    EXPECT_EQ(Text(1360), "00:00:00");
+    EXPECT_EQ(Text(1362), "0.0");
+    EXPECT_EQ(Text(1365), "00:00:00");
+    test::ClickDlgItem(&View(), 1842);
+    for (int id : {1361, 1364, 1366, 1367}) EXPECT_EQ(Text(id), "0.0") << id;
+    RunFor(500);
+    EXPECT_EQ(CountReceived("?XZRU"), 1);
+    EXPECT_EQ(CountReceived("?XZRI"), 1);
+}
+
+TEST_F(ViewActions, RefreshResetsTheDeviceAndConnectsAgain) {
+    Start('A');
+    Command(CKVHeronView::kCmdRefresh);  // link down: nothing
+    ASSERT_TRUE(RunUntilConnected());
+    const int connects = CountReceived("?XXU,M");
+    Command(CKVHeronView::kCmdRefresh);
+    EXPECT_EQ(Engine().IsConnected(), 0);
+    RunFor(100);
+    EXPECT_EQ(CountReceived("?XZ"), 1);
+    ASSERT_TRUE(RunUntilConnected());
+    EXPECT_EQ(CountReceived("?XXU,M"), connects + 1);  // identified once more
+}
+
+TEST_F(ViewActions, ReleasingAnIntervalSliderSendsItsValue) {
+    Start('A');
+    ASSERT_TRUE(RunUntilConnected());
+    auto* slider = static_cast<CSliderCtrl*>(View().GetDlgItem(1444));
+    ASSERT_TRUE(slider->IsWindowEnabled());
+    test::DragSlider(slider, 7);  // 30 s
+    EXPECT_EQ(Text(1357), "30 s");
+    ASSERT_TRUE(RunUntil([&] { return DeviceValue("TU", "I") == "30"; }, 10000));
+}
+
+TEST_F(ViewActions, CompositeToggleWritesItsSettingAndPollsTheCompositeMessage) {
+    Start('P');
+    ASSERT_TRUE(RunUntilConnected());
+    EXPECT_EQ(State(40003).m_checked, 0);
+
+    Command(40003);
+    EXPECT_TRUE(Engine().IsComposite());
+    EXPECT_EQ(GetProfileInt(kSettingsSection, "Composite", -1), 1);
+    EXPECT_EQ(State(40003).m_checked, 1);
+    ClearReceived();
+    RunFor(4000);
+    EXPECT_GE(CountReceived("?R0"), 1);
+
+    // Off again: the polling setting is applied (1) and written.
+    app->SetPolling(0);
+    Command(40003);
+    EXPECT_FALSE(Engine().IsComposite());
+    EXPECT_EQ(GetProfileInt(kSettingsSection, "Composite", -1), 0);
+    EXPECT_EQ(app->GetPolling(), 1);
+    EXPECT_EQ(GetProfileInt(kSettingsSection, "Polling", -1), 1);
+}
+
+TEST_F(ViewActions, ModbusResetSendsBlanksUntilTheDeviceAnswersInText) {
+    Start('M');
+    RunFor(3000);
+    EXPECT_EQ(Engine().GetProtocol(), "");  // Modbus RTU answers no text
+    Command(kCmdModbusReset);
+    ASSERT_NE(View().GetModbusResetWindow(), nullptr);
+    // The user reconnects the device's cable: it starts again and takes
+    // blanks for a few seconds as the way back to text.
+    RunFor(1000);
+    sim->Script([](SimDevice& d, int64_t now) { d.PowerCycle(now); });
+    ASSERT_TRUE(RunUntilConnected(30000));
+    EXPECT_EQ(Engine().GetProtocol(), "P");
+    EXPECT_EQ(View().GetModbusResetWindow(), nullptr);
+}
+
+TEST_F(ViewActions, CancelledModbusResetWindowGoesAtTheNextTick) {
+    Start('M');
+    Command(kCmdModbusReset);
+    ASSERT_NE(View().GetModbusResetWindow(), nullptr);
+    View().GetModbusResetWindow()->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    RunFor(600);
+    EXPECT_EQ(View().GetModbusResetWindow(), nullptr);
+}
+
+TEST_F(ViewActions, CommandStatesFollowTheLinkAndTheDevice) {
+    Start('P');
+    // Link down: the adjustments open, the analog input settings do not.
+    EXPECT_EQ(State(32787).m_enabled, true);
+    EXPECT_EQ(State(32788).m_enabled, true);
+    EXPECT_EQ(State(32786).m_enabled, false);
+    EXPECT_EQ(State(40019).m_enabled, true);
+    EXPECT_EQ(State(32813).m_enabled, false);
+    EXPECT_EQ(State(32812).m_checked, 1);
+
+    ASSERT_TRUE(RunUntilConnected());
+    // The simulator is an analog-input model (KVR536) with analog fields selected.
+    EXPECT_EQ(State(32786).m_enabled, true);
+    EXPECT_EQ(State(32789).m_enabled, false);
+    EXPECT_EQ(State(40019).m_enabled, false);
+    EXPECT_EQ(State(32813).m_enabled, true);
+    EXPECT_EQ(State(32814).m_enabled, true);
+
+    View().OnViewTimingControls();
+    EXPECT_EQ(State(32812).m_checked, 0);
+}
+
+}  // namespace

@@ -1,0 +1,287 @@
+// The main view against the device simulator in every communication mode,
+// on the virtual clock: it connects by itself, identifies the mode, reads the
+// device out, shows every value of the four panels with its unit, counts the
+// status lines down, polls by the message selection and the intervals and
+// recovers after the device has been silent.
+#include <fstream>
+#include <regex>
+
+#include "conf/view_display.h"
+#include "platform/clock.h"
+#include "platform/settings.h"
+#include "tests/conf/view_link_fixture.h"
+
+namespace {
+
+using plat::RunFor;
+
+struct ModeCase {
+    char mode;
+    const char* description;  // the mode's text in the status bar
+};
+const ModeCase kModes[] = {
+    {'P', "ASCII, polled"},        {'p', "ASCII, polled + CRC"},       {'A', "ASCII, automatic"},
+    {'a', "ASCII, automatic + CRC"}, {'N', "NMEA 0183 v3.0, automatic"}, {'Q', "NMEA 0183 v3.0, query"},
+    {'S', "SDI-12 v1.3"},          {'R', "SDI-12 v1.3 continuous"},
+};
+
+// A value field with its unit static, the PropertyID of the field in the
+// ASCII data message, the NMEA transducer group and the SDI-12 measurement,
+// and the unit the simulator's settings give.
+struct Field {
+    int value;
+    int unit;
+    const char* code;      // ASCII data message (the CRC modes: lower case)
+    const char* property;
+    const char* nmeaCode;
+    const char* nmeaProperty;
+    const char* unitText;
+};
+const Field kFields[] = {
+    {1345, 1601, "R1", "Dn", "XDRW", "A0", "deg"},
+    {1342, 1602, "R1", "Dm", "XDRW", "A1", "deg"},
+    {1348, 1603, "R1", "Dx", "XDRW", "A2", "deg"},
+    {1349, 1604, "R1", "Sn", "XDRW", "S0", "m/s"},
+    {1350, 1605, "R1", "Sm", "XDRW", "S1", "m/s"},
+    {1351, 1606, "R1", "Sx", "XDRW", "S2", "m/s"},
+    {1354, 1607, "R2", "Ta", "XDRP", "C0", "\xB0" "C"},
+    {1355, 1608, "R2", "Ua", "XDRP", "H0", "%"},
+    {1356, 1609, "R2", "Pa", "XDRP", "P0", "hPa"},
+    {1358, 1610, "R3", "Rc", "XDRR", "V0", "mm"},
+    {1360, 1611, "R3", "Rd", "XDRR", "Z0", "hh:mm:ss"},
+    {1361, 1612, "R3", "Ri", "XDRR", "R0", "mm/h"},
+    {1364, 1620, "R3", "Rp", "XDRR", "R2", "mm/h"},
+    {1362, 1341, "R3", "Hc", "XDRR", "V1", "hits/cm\xB2"},
+    {1365, 1613, "R3", "Hd", "XDRR", "Z1", "hh:mm:ss"},
+    {1366, 1614, "R3", "Hi", "XDRR", "R1", "hits/cm\xB2h"},
+    {1367, 1622, "R3", "Hp", "XDRR", "R3", "hits/cm\xB2h"},
+    {1369, 1615, "R4", "Sr", "XDRA", "G0", "W/m\xB2"},
+    {1371, 1616, "R4", "Tr", "XDRA", "G1", "\xB0" "C"},
+    {1373, 1617, "R4", "Sl", "XDRA", "G2", "V"},
+    {1375, 1618, "R4", "Ra", "XDRA", "G3", "mm"},
+};
+constexpr int kStatusStatics[] = {1646, 1648, 1643, 1645};
+
+bool IsSdi(char mode) { return mode == 'S' || mode == 'R'; }
+bool IsNmea(char mode) { return mode == 'N' || mode == 'Q'; }
+
+// The received value as the model stores it, for the mode's data message.
+std::string ModelValue(KVComFile& engine, char mode, const Field& f) {
+    std::string code = f.code;
+    std::string property = f.property;
+    if (IsNmea(mode)) {
+        code = f.nmeaCode;
+        property = f.nmeaProperty;
+    } else if (IsSdi(mode)) {
+        code = "MC" + code.substr(1);
+    } else if (mode == 'p' || mode == 'a') {
+        code[0] = 'r';
+    }
+    const std::string value = engine.GetDictionary().GetValue(code, property);
+    return property[1] == 'd' || property[0] == 'Z' ? DurationText(value) : value;
+}
+
+// The seconds that a status line counts down ("Next update: 00:00:02",
+// "Measuring: 00:00:06"); -1 for any other text.
+int Remaining(const std::string& status) {
+    static const std::regex form("(Next update|Measuring): (\\d\\d):(\\d\\d):(\\d\\d)$");
+    std::smatch m;
+    if (!std::regex_search(status, m, form)) return -1;
+    return std::stoi(m[2]) * 3600 + std::stoi(m[3]) * 60 + std::stoi(m[4]);
+}
+
+class ViewInEveryMode : public ViewLinkTest, public ::testing::WithParamInterface<ModeCase> {
+protected:
+    bool AllFieldsShown() {
+        for (const Field& f : kFields)
+            if (Text(f.value).empty() || Text(f.unit).empty()) return false;
+        return true;
+    }
+};
+
+TEST_P(ViewInEveryMode, ConnectsIdentifiesReadsOutAndShowsEveryValueWithItsUnit) {
+    const ModeCase& c = GetParam();
+    Start(c.mode);
+    ASSERT_TRUE(RunUntilConnected());
+    EXPECT_EQ(Engine().GetProtocol(), std::string(1, c.mode));
+    EXPECT_EQ(Pane(1), "KVR536");
+    EXPECT_EQ(Pane(2), c.description);
+    EXPECT_EQ(Pane(0).rfind("Connected 0:00:0", 0), 0u) << Pane(0);
+
+    // The automatic messages of PTU, precipitation and analog inputs come every 60 s.
+    ASSERT_TRUE(RunUntil([&] { return AllFieldsShown(); }, 70000));
+    const std::regex number("-?\\d+(\\.\\d+)?|\\d\\d:\\d\\d:\\d\\d");
+    for (const Field& f : kFields) {
+        SCOPED_TRACE(f.value);
+        EXPECT_TRUE(std::regex_match(Text(f.value), number)) << Text(f.value);
+        EXPECT_EQ(Text(f.value), ModelValue(Engine(), c.mode, f));
+        // SDI-12 shows the temperature setting's letter as the PTU unit.
+        EXPECT_EQ(Text(f.unit), IsSdi(c.mode) && f.unit == 1607 ? "C" : f.unitText);
+        EXPECT_EQ(View().GetFieldLook(f.value), FieldLook::Live);
+    }
+    for (int id : kStatusStatics) EXPECT_EQ(Text(id).rfind("Last updated: ", 0), 0u) << id << Text(id);
+}
+
+TEST_P(ViewInEveryMode, RecoversAfterTheDeviceWasSilent) {
+    const ModeCase& c = GetParam();
+    Start(c.mode);
+    ASSERT_TRUE(RunUntilConnected());
+    ASSERT_TRUE(RunUntil([&] { return !Text(1342).empty(); }, 20000));
+
+    sim->Script([](SimDevice& d, int64_t) { d.SetSilent(true); });
+    ASSERT_TRUE(RunUntil([&] { return Engine().IsConnected() == 0; }, 60000));
+    RunFor(1000);
+    EXPECT_EQ(Pane(0), "Disconnected");
+    for (const Field& f : kFields) EXPECT_EQ(Text(f.value), "") << f.value;
+    for (int id : kIntervalControls) EXPECT_FALSE(View().GetDlgItem(id)->IsWindowEnabled()) << id;
+    EXPECT_EQ(View().GetFieldLook(1342), FieldLook::Idle);
+
+    sim->Script([](SimDevice& d, int64_t) { d.SetSilent(false); });
+    ASSERT_TRUE(RunUntilConnected(30000));
+    EXPECT_EQ(Engine().GetProtocol(), std::string(1, c.mode));
+    EXPECT_TRUE(RunUntil([&] { return !Text(1342).empty() && !Text(1350).empty(); }, 20000));
+    EXPECT_TRUE(View().GetDlgItem(1352)->IsWindowEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ViewInEveryMode, ::testing::ValuesIn(kModes),
+                         [](const auto& info) { return std::string(1, info.param.mode) + (islower(info.param.mode) ? "crc" : ""); });
+
+// The status lines count down second by second to the next data.
+struct CountdownCase {
+    char mode;
+    int status;   // the status static that is watched
+    int period;   // the seconds it counts down from
+};
+class StatusCountdown : public ViewLinkTest, public ::testing::WithParamInterface<CountdownCase> {};
+
+TEST_P(StatusCountdown, CountsDownFromTheIntervalAndStartsAgain) {
+    const CountdownCase& c = GetParam();
+    Start(c.mode);
+    ASSERT_TRUE(RunUntilConnected());
+    ASSERT_TRUE(RunUntil([&] { return Remaining(Text(c.status)) == c.period - 1; }, 70000)) << Text(c.status);
+    std::vector<int> seen;
+    for (int i = 0; i < c.period + 1; ++i) {
+        seen.push_back(Remaining(Text(c.status)));
+        RunFor(1000);
+    }
+    // A second less at every second, until new data start it again from the period.
+    int restarts = 0;
+    for (size_t i = 1; i < seen.size(); ++i) {
+        EXPECT_LE(seen[i], c.period);
+        if (seen[i] == seen[i - 1] - 1) continue;
+        EXPECT_GE(seen[i], c.period - 1) << i << ": " << seen[i - 1] << " then " << seen[i];
+        ++restarts;
+    }
+    EXPECT_GE(restarts, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, StatusCountdown,
+                         ::testing::Values(CountdownCase{'P', 1646, 3},    // the polling interval
+                                           CountdownCase{'A', 1646, 5},    // ("WU", "I")
+                                           CountdownCase{'N', 1648, 60},   // ("TU", "I")
+                                           CountdownCase{'Q', 1643, 3}),
+                         [](const auto& info) { return std::string(1, info.param.mode); });
+
+TEST_F(ViewLinkTest, SdiMeasurementCountsDownItsAnnouncedTime) {
+    Start('S');
+    ASSERT_TRUE(RunUntilConnected());
+    std::string measuring;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            for (int id : kStatusStatics)
+                if (Text(id).find("Measuring: 00:") != std::string::npos) measuring = Text(id);
+            return !measuring.empty();
+        },
+        20000));
+    EXPECT_GE(Remaining(measuring), 0);
+}
+
+// The requests of one code among the simulator's received lines.
+int CountOf(const std::vector<std::string>& lines, const std::string& line) {
+    return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+}
+
+// The texts of the protocol log's lines, without their time stamps.
+std::vector<std::string> LogTexts(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> texts;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t bar = line.find("  | ");
+        if (bar != std::string::npos) texts.push_back(line.substr(bar + 4));
+    }
+    return texts;
+}
+
+struct PollingCase {
+    const char* setting;  // "Polling interval"
+    int seconds;          // the interval polled at
+};
+class PolledMode : public ViewLinkTest, public ::testing::WithParamInterface<PollingCase> {};
+
+TEST_P(PolledMode, AsksForTheSelectedMessagesAtThePollingInterval) {
+    const PollingCase& c = GetParam();
+    Start('P', [](SimDevice& d, int64_t now) { d.SetValue("TU", "R", "0000000011010000", now); },
+          [&] { plat::WriteProfileString(kSettingsSection, "Polling interval", c.setting); });
+    ASSERT_TRUE(RunUntilConnected());
+    RunFor(2000);
+    ClearReceived();
+    RunFor(30000);
+    const std::vector<std::string> lines = Received();
+    const int polls = 30 / c.seconds;
+    for (const char* code : {"?R1", "?R3", "?R4"}) {
+        EXPECT_GE(CountOf(lines, code), polls - 1) << code;
+        EXPECT_LE(CountOf(lines, code), polls + 1) << code;
+    }
+    EXPECT_EQ(CountOf(lines, "?R2"), 0);  // no PTU field in its own message
+    EXPECT_EQ(Text(1354), "");
+    EXPECT_EQ(View().GetFieldLook(1354), FieldLook::Blank);
+    EXPECT_EQ(Text(1648), "");  // selected for the composite message only: no status line
+    EXPECT_LE(Remaining(Text(1646)), c.seconds) << Text(1646);
+
+    // The "Active command" lines are logged when they change, not on every tick.
+    std::string last;
+    int activeLines = 0;
+    for (const std::string& text : LogTexts(Engine().GetComLogPath())) {
+        if (text.rfind("Active command", 0) != 0) continue;
+        EXPECT_NE(text, last);
+        last = text;
+        ++activeLines;
+    }
+    EXPECT_GT(activeLines, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Intervals, PolledMode,
+                         ::testing::Values(PollingCase{"5", 5},
+                                           PollingCase{"0", 3}),  // not on every tick: the default
+                         [](const auto& info) { return std::string("Setting") + info.param.setting; });
+
+TEST_F(ViewLinkTest, AutomaticModeListensAndTheEnteredIntervalReachesTheDevice) {
+    Start('A');
+    ASSERT_TRUE(RunUntilConnected());
+    RunFor(2000);
+    ClearReceived();
+    RunFor(20000);
+    for (const std::string& line : Received()) EXPECT_EQ(line, "?") << "the view only keeps the link alive";
+
+    // A new wind interval typed into the view goes to the device, and the
+    // wind line counts down from it.
+    plat::CWnd* edit = View().GetDlgItem(1353);
+    ASSERT_TRUE(edit->IsWindowEnabled());
+    edit->SetWindowText("");
+    plat::test::Type(edit, "10");
+    plat::test::Key(edit, plat::VK_RETURN);
+    ASSERT_TRUE(RunUntil([&] { return DeviceValue("WU", "I") == "10"; }, 10000));
+    EXPECT_TRUE(RunUntil([&] { return Remaining(Text(1646)) == 9; }, 30000)) << Text(1646);
+}
+
+TEST_F(ViewLinkTest, PictureOfTheLiveView) {
+    Start('P');
+    ASSERT_TRUE(RunUntilConnected());
+    RunFor(4000);
+    ASSERT_FALSE(Text(1369).empty());
+    EXPECT_FALSE(plat::test::SavePicture(Frame(), "main_view_live").empty());
+}
+
+}  // namespace

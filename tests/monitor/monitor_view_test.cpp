@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "monitor/AboutDlg.h"
+#include "monitor/DlgConnectionSetup.h"
+#include "monitor/SplashWnd.h"
+#include "monitor/resource.h"
+#include "platform/gui/clipboard.h"
+#include "platform/gui/help.h"
+#include "platform/gui/menu.h"
+#include "platform/message.h"
+#include "platform/msgbox.h"
+#include "tests/monitor/monitor_support.h"
+#include "tests/monitor/read_file.h"
+
+using namespace plat;
+using namespace plat::test;
+
+// The C library keeps what it reads when a locale of LOCPATH is loaded (the
+// copy test's de_DE), which the sanitizer build's leak checker reports; it
+// is not ours.
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions() { return "leak:__argz_add_sep\n"; }
+
+namespace {
+
+class MonitorView : public MonitorTest {};
+
+std::string Lines(int first, int count) {
+    std::string bytes;
+    for (int n = first; n < first + count; ++n) bytes += std::to_string(n) + "\r\n";
+    return bytes;
+}
+
+// Every line from the port becomes a row with its arrival and a line of the
+// day's file; the flag for unprintable characters comes from the settings.
+TEST_F(MonitorView, ListsAndLogsEveryLineFromThePort) {
+    Store("LogFile", "1");
+    Start();
+    Receive("0R1,Dn=236D,Dm=12.5D\r\n");
+    RunFor(1000);
+    Receive("0R2,Ta=21.3C\r\n");
+    ASSERT_EQ(List().GetItemCount(), 2);
+    EXPECT_EQ(Row(0), "2026-01-05|09:00:00|0R1,Dn=236D,Dm=12.5D");
+    EXPECT_EQ(Row(1), "2026-01-05|09:00:01|0R2,Ta=21.3C");
+    EXPECT_EQ(DailyFile("20260105.txt"), "2026-01-05,09:00:00,0R1,Dn=236D,Dm=12.5D\r\n2026-01-05,09:00:01,0R2,Ta=21.3C\r\n");
+    EXPECT_EQ(device->Settings().back(), "115200,8,N,1");
+    EXPECT_EQ(Frame()->GetWindowText(), "Norlume Online Monitor");
+    SavePicture(Frame(), "monitor-window");
+}
+
+TEST_F(MonitorView, ShowsUnprintableCharactersWhenSet) {
+    Store("ShowCrLf", "1");
+    Start();
+    Receive("\x02" "abc\x03\r\n");
+    ASSERT_EQ(List().GetItemCount(), 1);
+    EXPECT_EQ(List().GetItemText(0, 2), "abc,<3>,<13>,<10>");
+    EXPECT_FALSE(std::filesystem::exists(home.Path() + "/20260105.txt")) << "LogFile is off";
+}
+
+// The list keeps the newest 10000 rows; it follows new rows while the last
+// page is shown and stays where the user scrolled back to.
+TEST_F(MonitorView, KeepsTheNewest10000RowsAndFollowsOnlyNearTheEnd) {
+    Start();
+    Deliver(Lines(0, 10001));
+    ASSERT_EQ(List().GetItemCount(), 10000);
+    EXPECT_EQ(List().GetItemText(0, 2), "1");
+    EXPECT_EQ(List().GetItemText(9999, 2), "10000");
+    const int perPage = List().GetCountPerPage();
+    ASSERT_GT(perPage, 1);
+    EXPECT_GE(List().GetTopIndex(), 10000 - perPage - 1) << "followed the new rows";
+
+    List().EnsureVisible(0, FALSE);
+    ASSERT_EQ(List().GetTopIndex(), 0);
+    Deliver(Lines(10001, 5));
+    EXPECT_EQ(List().GetTopIndex(), 0) << "scrolled back: the view stays";
+    EXPECT_EQ(List().GetItemText(0, 2), "6");
+
+    List().EnsureVisible(9999, FALSE);  // the last page
+    ASSERT_EQ(List().GetTopIndex(), 10000 - perPage);
+    Deliver(Lines(10006, 3));
+    EXPECT_GE(List().GetTopIndex(), 10000 - perPage) << "the last row is visible";
+    EXPECT_EQ(List().GetItemText(9999, 2), "10008");
+}
+
+// Paused, lines are still logged but not listed; resumed, rows go on with
+// the next complete line.
+TEST_F(MonitorView, PauseAndResumeWithLoggingGoingOn) {
+    Store("LogFile", "1");
+    Start();
+    CWnd* button = View()->GetDlgItem(IDC_STOP_START);
+    EXPECT_EQ(button->GetWindowText(), "&Stop");
+    Receive("one\r\n");
+    Click(button);
+    EXPECT_EQ(button->GetWindowText(), "&Start");
+    EXPECT_TRUE(View()->IsPaused());
+    Receive("two\r\nthr");
+    Click(button);
+    EXPECT_EQ(button->GetWindowText(), "&Stop");
+    Receive("ee\r\nfour\r\n");
+
+    ASSERT_EQ(List().GetItemCount(), 3);
+    EXPECT_EQ(List().GetItemText(0, 2), "one");
+    EXPECT_EQ(List().GetItemText(1, 2), "three");
+    EXPECT_EQ(List().GetItemText(2, 2), "four");
+    EXPECT_EQ(DailyFile("20260105.txt"),
+              "2026-01-05,09:00:00,one\r\n2026-01-05,09:00:00,two\r\n2026-01-05,09:00:00,three\r\n"
+              "2026-01-05,09:00:00,four\r\n");
+}
+
+// The first line after midnight goes into the new day's file.
+TEST_F(MonitorView, DailyFileChangesAtMidnight) {
+    UseVirtualClock(LocalTime{2026, 12, 31, 4, 23, 59, 58, 0});
+    Store("LogFile", "1");
+    Start();
+    Receive("before\r\n");
+    RunFor(3000);
+    Receive("after\r\n");
+    EXPECT_EQ(DailyFile("20261231.txt"), "2026-12-31,23:59:58,before\r\n");
+    EXPECT_EQ(DailyFile("20270101.txt"), "2027-01-01,00:00:01,after\r\n");
+    EXPECT_EQ(Row(1), "2027-01-01|00:00:01|after");
+}
+
+// Builds a de_DE locale into the folder; false when the machine cannot.
+bool MakeGermanLocale(const std::string& folder) {
+    if (!std::filesystem::exists("/usr/share/i18n/locales/de_DE")) return false;
+    const std::string command = "localedef -i de_DE -f UTF-8 " + folder + "/de_DE.UTF-8 >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+// The popup menu's Copy puts the selected rows on the clipboard, with the
+// user's monetary decimal separator for every full stop.
+TEST_F(MonitorView, CopiesTheSelectedRowsWithTheUsersDecimalSeparator) {
+    Start();
+    Receive("0R0,Dm=12.5D\r\n0R0,Ta=3.25C\r\n0R0,Ua=40.0P\r\n");
+    ASSERT_EQ(List().GetItemCount(), 3);
+    auto copyByMenu = [&] {
+        PopupMenuScript menus;
+        menus.Answer(ID_COPY_CLIPBOARD);
+        CRect first;
+        List().GetItemRect(0, &first, LVIR_BOUNDS);
+        RightClick(&List(), first.CenterPoint());  // on a selected row
+        ProcessPending();
+        EXPECT_EQ(menus.Shown(), (std::vector<std::vector<std::string>>{{"&Copy"}}));
+        return GetClipboardText();
+    };
+
+    ClickListRow(&List(), 0);
+    ClickListRow(&List(), 2, Qt::ControlModifier);
+    EXPECT_EQ(copyByMenu(), "2026-01-05\t09:00:00\t0R0,Dm=12.5D\t\r\n2026-01-05\t09:00:00\t0R0,Ua=40.0P\t");
+
+    if (!MakeGermanLocale(home.Path())) GTEST_SKIP() << "no de_DE locale can be built here";
+    ::setenv("LOCPATH", home.Path().c_str(), 1);
+    ::setenv("LC_ALL", "de_DE.UTF-8", 1);
+    const std::string text = copyByMenu();
+    ::unsetenv("LC_ALL");
+    ::unsetenv("LOCPATH");
+    EXPECT_EQ(text, "2026-01-05\t09:00:00\t0R0,Dm=12,5D\t\r\n2026-01-05\t09:00:00\t0R0,Ua=40,0P\t");
+}
+
+// OK in the connection dialog reopens the port only after a change of a line
+// setting; the daily data file follows the LogFile flag after every dialog.
+TEST_F(MonitorView, ConnectionSetupReopensThePortOnlyAfterALineChange) {
+    Start();
+    const size_t settingsAtStart = device->Settings().size();
+    auto runDialog = [&](const std::function<void(CDlgConnectionSetup&)>& script) {
+        RunCommandModal(ID_CONNECTION_SETUP, [&] {
+            CDlgConnectionSetup* dlg = FindTopLevel<CDlgConnectionSetup>();
+            ASSERT_NE(dlg, nullptr);
+            script(*dlg);
+            ClickDlgItem(dlg, IDOK);
+        });
+    };
+
+    runDialog([](CDlgConnectionSetup& dlg) { ClickDlgItem(&dlg, IDC_LOGFILE_CHECK); });
+    EXPECT_EQ(device->Settings().size(), settingsAtStart) << "only LogFile changed: the port stays open";
+    EXPECT_TRUE(app->m_dailyLog.IsOpen());
+
+    runDialog([](CDlgConnectionSetup& dlg) {
+        auto* baud = static_cast<CComboBox*>(dlg.GetDlgItem(IDC_BAUD_COMBO));
+        ChooseComboItem(baud, baud->FindStringExact(-1, "9600"));
+    });
+    ASSERT_GT(device->Settings().size(), settingsAtStart) << "opened again";
+    EXPECT_EQ(device->Settings().back(), "9600,8,N,1");
+    EXPECT_EQ(View()->OpenPortNumber(), static_cast<unsigned>(kCom));
+    RunFor(100);
+    EXPECT_EQ(Frame()->StatusBar().GetPaneText(1), "COM31:9600,8,N,1") << "the pane follows at the next idle";
+    Receive("after\r\n", 200);
+    EXPECT_EQ(List().GetItemText(List().GetItemCount() - 1, 2), "after");
+
+    runDialog([](CDlgConnectionSetup& dlg) { ClickDlgItem(&dlg, IDC_LOGFILE_CHECK); });
+    EXPECT_FALSE(app->m_dailyLog.IsOpen());
+}
+
+// The message pane shows the connection time once a second; the port pane
+// follows the settings.
+TEST_F(MonitorView, StatusBarShowsConnectionTimeAndPortSettings) {
+    Start();
+    RunFor(3050);
+    EXPECT_EQ(Frame()->StatusBar().GetPaneText(0), "Connected 0:00:03");
+    EXPECT_EQ(Frame()->StatusBar().GetPaneText(1), "COM31:115200,8,N,1");
+}
+
+TEST_F(MonitorView, APortThatDoesNotOpenShowsDisconnectedAndOneBox) {
+    Store("Port", "COM32");
+    MessageBoxScript boxes;
+    Start();
+    EXPECT_EQ(View()->OpenPortNumber(), 0u);
+    EXPECT_EQ(Frame()->StatusBar().GetPaneText(0), "Disconnected");
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "Unable to open COM32");
+    View()->RestartPort();
+    EXPECT_EQ(boxes.Shown().size(), 1u) << "one box per streak of failures";
+}
+
+// A port whose line refuses the settings (here a parity setting that gives
+// no letter) does not count as open: no reader, no box, "Disconnected".
+TEST_F(MonitorView, APortThatRefusesItsLineSettingsStaysClosed) {
+    Store("Parity", "Mark");
+    MessageBoxScript boxes;
+    Start();
+    EXPECT_EQ(View()->OpenPortNumber(), 0u);
+    EXPECT_FALSE(View()->Port().IsOpen());
+    EXPECT_EQ(Frame()->StatusBar().GetPaneText(0), "Disconnected");
+    EXPECT_TRUE(boxes.Shown().empty());
+    Receive("lost\r\n");
+    EXPECT_EQ(List().GetItemCount(), 0);
+}
+
+// The splash shows for 3000 ms unless the command line turns it off; the
+// About box shows the product, the version and the picture.
+TEST_F(MonitorView, SplashAndAboutBox) {
+    Start(true);
+    ASSERT_NE(CSplashWnd::Current(), nullptr);
+    SavePicture(CSplashWnd::Current(), "monitor-splash");
+    RunFor(2900);
+    EXPECT_NE(CSplashWnd::Current(), nullptr);
+    RunFor(200);
+    EXPECT_EQ(CSplashWnd::Current(), nullptr);
+
+    RunCommandModal(ID_APP_ABOUT, [&] {
+        CAboutDlg* about = FindTopLevel<CAboutDlg>();
+        ASSERT_NE(about, nullptr);
+        EXPECT_EQ(about->GetDlgItemText(IDC_ABOUT_PRODUCT), "Norlume Online Monitor");
+        EXPECT_EQ(about->GetDlgItemText(IDC_ABOUT_VERSION), "Version 2.3");
+        SavePicture(about, "monitor-about");
+        ClickDlgItem(about, IDOK);
+    });
+}
+
+TEST_F(MonitorView, HelpTopicsOpenTheHelpFile) {
+    Start();
+    HelpRecorder help;
+    Frame()->SendMessage(WM_COMMAND, ID_HELP_FINDER);
+    ASSERT_EQ(help.Calls().size(), 1u);
+    EXPECT_EQ(help.Calls()[0].file, ".\\KVRMonitor.chm");
+}
+
+TEST_F(MonitorView, NoSplashWhenTheCommandLineSaysSo) {
+    Start(false);
+    EXPECT_EQ(CSplashWnd::Current(), nullptr);
+}
+
+}  // namespace
