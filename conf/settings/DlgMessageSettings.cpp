@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "conf/KVHeronView.h"
 #include "engine/KVComFile.h"
 #include "engine/KVMessages.h"
 #include "engine/KVProfile.h"
@@ -14,8 +15,11 @@ constexpr const char* kOwnerTag = "MESSET";
 
 }  // namespace
 
-CDlgMessageSettings::CDlgMessageSettings(CWnd* view, bool analogSupported)
-    : CKVSettingsDlg(kTemplateId, view, kOwnerTag, kRegistrationId, MessageSettingsHelpTable()),
+CDlgMessageSettings::CDlgMessageSettings(CKVHeronView* view)
+    : CDlgMessageSettings(view, view && view->IsAnalogSupported()) {}
+
+CDlgMessageSettings::CDlgMessageSettings(CWnd* parent, bool analogSupported)
+    : CKVSettingsDlg(kTemplateId, parent, kOwnerTag, kRegistrationId, MessageSettingsHelpTable()),
       m_analog(analogSupported) {
     for (int box : AllSelectionBoxes()) m_checkBoxes[box];
 }

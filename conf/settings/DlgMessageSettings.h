@@ -9,9 +9,9 @@
 // when nothing changed). Cancel sends nothing.
 //
 // The main view's message settings command runs it with the view as parent
-// and the view's answer to IsAnalogSupported:
+// (the constructor asks the view IsAnalogSupported):
 //
-//     CDlgMessageSettings dlg(this, IsAnalogSupported());
+//     CDlgMessageSettings dlg(this);
 //     dlg.SetEngine(&m_engine);
 //     dlg.SetProfile(m_profile.get());   // source of Defaults
 //     dlg.DoModal();
@@ -33,6 +33,8 @@
 #include "conf/settings/DlgMessageSettings_rules.h"
 #include "platform/gui/controls.h"
 
+class CKVHeronView;
+
 class CDlgMessageSettings : public CKVSettingsDlg {
 public:
     static constexpr plat::UINT kTemplateId = 192;
@@ -41,8 +43,10 @@ public:
     static constexpr int kDefaultsButton = 1565;
     static constexpr int kGroupBoxes[] = {1430, 1431, 1432, 1433, 1434, 1435};
 
-    // `view`: the parent; `analogSupported`: the view's IsAnalogSupported.
-    CDlgMessageSettings(plat::CWnd* view, bool analogSupported);
+    // The view as parent; the analog flag is its IsAnalogSupported.
+    explicit CDlgMessageSettings(CKVHeronView* view);
+    // `parent` and the analog flag given (a dialog without the view).
+    CDlgMessageSettings(plat::CWnd* parent, bool analogSupported);
     ~CDlgMessageSettings() override = default;
 
     bool IsAnalogFlag() const { return m_analog; }
