@@ -106,8 +106,8 @@ bool IsReportIntervalActive(const std::string& basisText, const std::string& pro
 // its unit box.
 struct OverflowScale {
     double scale;
-    const char* numberFormat;
-    const char* label;
+    std::string numberFormat;
+    std::string label;
     bool operator==(const OverflowScale&) const = default;
 };
 OverflowScale RainOverflowScale(const std::string& rainUnitText);
