@@ -62,7 +62,7 @@ void SetUpResultList(CKVListCtrl& list, const std::vector<ResultColumn>& columns
 
 int ResultListWidth(CListCtrl& list) {
     CRect r;
-    list.GetClientRect(&r);
+    list.GetWindowRect(&r);
     return r.Width();
 }
 

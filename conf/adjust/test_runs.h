@@ -53,7 +53,7 @@ struct ResultColumn {
 };
 // Full-row selection, the columns (left-aligned) and a disabled header.
 void SetUpResultList(CKVListCtrl& list, const std::vector<ResultColumn>& columns);
-// The list window's client width at initialisation.
+// The list window's width (its window rectangle) at initialisation.
 int ResultListWidth(plat::CListCtrl& list);
 // "YYYY-MM-DD hh:mm:ss" now.
 std::string ResultTimeStampNow();
