@@ -13,6 +13,8 @@
 #include "engine/EngineDriver.h"
 #include "engine/KVAppSettings.h"
 #include "platform/gui/app_resources.h"
+#include "platform/gui/clipboard.h"
+#include "platform/gui/menu.h"
 #include "platform/gui/resource.h"
 #include "platform/message.h"
 #include "platform/msgbox.h"
@@ -166,6 +168,58 @@ TEST_F(MonitorSheetTest, PtuPageFillsBothListsAtTheStoredIntervalAndTheSheetRest
     EXPECT_EQ(DeviceValue("XU", "M"), "P");
     EXPECT_EQ(DeviceValue("TU", "I"), engine->GetValue("TU", "I"));
     EXPECT_EQ(GetProfileString(kSettingsSection, "PTUTestInterval"), "2 s");
+}
+
+TEST_F(MonitorSheetTest, PtuListsKeep1023RowsInStepScrollTogetherAndCopyTheirSelection) {
+    WriteProfileString(kSettingsSection, "PTUTestInterval", "1 s");
+    Connect();
+    CDlgMonitorSheet sheet(57344, nullptr, 1);
+    PopupMenuScript menus;
+    RunSheet(sheet, [&] {
+        CDlgCalPTU& page = sheet.PtuPage();
+        ASSERT_TRUE(RunUntil([&] { return page.IsShowing() != 0; }, 10000));
+        for (int i = 0; i < 1022; ++i) {
+            AppendResultRow(page.List(1), "old" + std::to_string(i), {"1.5", "2", "3", "4"});
+            AppendResultRow(page.List(2), "old" + std::to_string(i), {"5", "6.25", "7", "8"});
+        }
+        ASSERT_TRUE(RunUntil([&] { return page.List(1).GetItemCount() >= 1023; }, 10000));
+        ASSERT_TRUE(RunUntil([&] { return page.List(1).GetItemText(1022, 0).rfind("old", 0) != 0; }, 10000));
+        EXPECT_EQ(page.List(1).GetItemCount(), 1023);
+        EXPECT_EQ(page.List(2).GetItemCount(), 1023);
+        EXPECT_EQ(page.List(1).GetItemText(0, 0), page.List(2).GetItemText(0, 0));
+        EXPECT_EQ(page.List(1).GetItemText(1022, 0), page.List(2).GetItemText(1022, 0));
+        EXPECT_GE(page.List(1).GetTopIndex(), 1023 - page.List(1).GetCountPerPage() - 1);  // follows the end
+
+        // Dragged away from the end: the partner moves along, new rows leave the view.
+        page.List(1).SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 900), 0);
+        const int top = page.List(1).GetTopIndex();
+        EXPECT_LT(top, 1000);
+        EXPECT_EQ(page.List(2).GetTopIndex(), top);
+        const std::string newest = page.List(1).GetItemText(1022, 0);
+        ASSERT_TRUE(RunUntil([&] { return page.List(1).GetItemText(1022, 0) != newest; }, 10000));
+        EXPECT_LE(page.List(1).GetTopIndex(), top);  // the view does not follow the new row
+
+        // Two rows of each list: per line the five cells of both lists, each with a TAB.
+        ClickDlgItem(&page, 1536);  // paused: the rows hold still
+        page.List(1).SetItemState(-1, 0, LVIS_SELECTED);
+        page.List(1).SetItemState(1021, LVIS_SELECTED, LVIS_SELECTED);
+        page.List(1).SetItemState(1022, LVIS_SELECTED, LVIS_SELECTED);
+        page.SynchSelection(1);
+        EXPECT_EQ(SelectedRows(page.List(2)), (std::vector<int>{1021, 1022}));
+        page.SendMessage(WM_COMMAND, ID_RESULT_COPY, 0);
+        const std::vector<std::string> first = RowCells(page.List(1), 1021, 0, 5), second = RowCells(page.List(2), 1021, 0, 5);
+        const std::vector<std::string> third = RowCells(page.List(1), 1022, 0, 5), fourth = RowCells(page.List(2), 1022, 0, 5);
+        std::vector<std::string> line1 = first, line2 = third;
+        line1.insert(line1.end(), second.begin(), second.end());
+        line2.insert(line2.end(), fourth.begin(), fourth.end());
+        EXPECT_EQ(GetClipboardText(), ReplaceDecimalPoints(JoinCopiedRows({line1, line2}), GetDecimalSeparator()));
+        RightClick(&page.List(2));  // the menu (unanswered: nothing chosen)
+        RunFor(50);
+        ASSERT_EQ(menus.Shown().size(), 1u);
+        EXPECT_EQ(menus.Shown()[0], std::vector<std::string>{"&Copy"});
+        ASSERT_TRUE(RunUntil([&] { return IsOwnerFree(*engine, "CALPTU"); }, 10000));
+        CloseAndWait(sheet);
+    });
 }
 
 TEST_F(MonitorSheetTest, LeavingAPageWhileItsSettingsArePendingShowsPleaseWait) {
