@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "conf/adjust/adjust_help.h"
+#include "conf/adjust/test_runs.h"
 #include "engine/KVMessages.h"
 #include "platform/msgbox.h"
 
@@ -14,11 +14,10 @@ constexpr int kYear = 1555, kSpin = 1301, kMonth = 1131, kDay = 1557, kInfo = 15
 constexpr int kStore = 1843, kClose = 1844;
 constexpr const char* kOwnerTag = "CALDATA";
 
-const DWORD kHelpTable[] = {
-    1712, HelpTopicId(157, kYear),  kYear, HelpTopicId(157, kYear),   kSpin, HelpTopicId(157, kYear),
-    1713, HelpTopicId(157, kMonth), kMonth, HelpTopicId(157, kMonth), 1714,  HelpTopicId(157, kDay),
-    kDay, HelpTopicId(157, kDay),   1715, HelpTopicId(157, kInfo),    kInfo, HelpTopicId(157, kInfo),
-    kStore, HelpTopicId(157, kStore), kClose, HelpTopicId(157, kClose), 0, 0,
+const std::vector<HelpTopic> kHelpTopics = {
+    {1712, 157, kYear},  {kYear, 157, kYear}, {kSpin, 157, kYear},  {1713, 157, kMonth},   {kMonth, 157, kMonth},
+    {1714, 157, kDay},   {kDay, 157, kDay},   {1715, 157, kInfo},   {kInfo, 157, kInfo},   {kStore, 157, kStore},
+    {kClose, 157, kClose},
 };
 
 }  // namespace
@@ -133,7 +132,10 @@ void CDlgCalData::OnDestroy() {
     CDialog::OnDestroy();
 }
 
-BOOL CDlgCalData::OnHelpInfo(HELPINFO* info) { return ShowHelpPopup(info, kHelpTable); }
+BOOL CDlgCalData::OnHelpInfo(HELPINFO* info) {
+    ShowPopupHelp(info, kHelpTopics);
+    return TRUE;
+}
 
 BOOL CDlgCalData::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     switch (msg) {
