@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "conf/settings/settings_values.h"
 #include "engine/KVComList.h"
 #include "platform/types.h"
 
@@ -130,9 +131,6 @@ int LimitAveragingTime(int averagingSeconds, int updateSeconds);
 // both were known and either has changed since.
 bool NeedsWindRestore(int savedUpdate, int savedAveraging, int nowUpdate, int nowAveraging);
 
-// A value as a decimal integer: optional blanks and sign, then digits;
-// text that is no number gives 0.
-int DecimalValue(const std::string& text);
 
 // The unit choices of a property, in unit-id order.
 std::vector<std::string> UnitTexts(const KVComProp& prop);
