@@ -98,6 +98,18 @@ TEST_F(CalHeatingTest, ANewIntervalPollsAgainAndCloseWithoutStoreRunsNoNotes) {
     EXPECT_EQ(GetProfileString("KVR Configuration Tool", "HeatTestInterval"), "10 s");
 }
 
+TEST_F(CalHeatingTest, WithoutAnActivePtuMessageEachSupervisorAnswerMakesARow) {
+    Start(true, [](SimDevice& d, int64_t now) { d.SetValue("TU", "R", "0000000000000000", now); });
+    WriteProfileString("KVR Configuration Tool", "HeatTestInterval", "5 s");
+    dlg.m_pKVComFile = engine.get();
+    RunModal(dlg, [&] {
+        ASSERT_TRUE(RunUntil([&] { return List()->GetItemCount() >= 2; }, 30000));
+        EXPECT_EQ(List()->GetItemText(1, 0), "-");
+        EXPECT_EQ(List()->GetItemText(1, 1), "-");
+        EXPECT_EQ(List()->GetItemText(1, 2), engine->GetValue("R5", "Th"));
+    });
+}
+
 TEST_F(CalHeatingTest, OpenedOfflineDisablesInputsAndClosesAtOnce) {
     Start(false);
     dlg.m_pKVComFile = engine.get();
