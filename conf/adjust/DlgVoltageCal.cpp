@@ -1,7 +1,7 @@
 #include "conf/adjust/DlgVoltageCal.h"
 
 #include "conf/adjust/DlgCalData.h"
-#include "conf/adjust/adjust_help.h"
+#include "conf/adjust/test_runs.h"
 #include "conf/adjust/test_run_rules.h"
 #include "conf/adjust/voltage_cal_rules.h"
 #include "engine/KVMessages.h"
@@ -15,10 +15,9 @@ constexpr int kStore = IDOK, kClose = IDCANCEL;
 constexpr const char* kOwnerTag = "VOLTCAL";
 constexpr UINT kCloseWaitMs = 1000;
 
-const DWORD kHelpTable[] = {
-    1738,    HelpTopicId(176, kRef2500), kRef3500, HelpTopicId(176, kRef2500), 1742, HelpTopicId(176, kRef2500),
-    1743,    HelpTopicId(176, kRef2500), kRef2500, HelpTopicId(176, kRef2500), 1744, HelpTopicId(176, kRef2500),
-    kStore,  HelpTopicId(157, 1843),     kClose,   HelpTopicId(224, 2),        0,    0,
+const std::vector<HelpTopic> kHelpTopics = {
+    {1738, 176, kRef2500}, {kRef3500, 176, kRef2500}, {1742, 176, kRef2500}, {1743, 176, kRef2500},
+    {kRef2500, 176, kRef2500}, {1744, 176, kRef2500}, {kStore, 157, 1843}, {kClose, 224, 2},
 };
 
 }  // namespace
@@ -140,7 +139,10 @@ void CDlgVoltageCal::OnDestroy() {
     CDialog::OnDestroy();
 }
 
-BOOL CDlgVoltageCal::OnHelpInfo(HELPINFO* info) { return ShowHelpPopup(info, kHelpTable); }
+BOOL CDlgVoltageCal::OnHelpInfo(HELPINFO* info) {
+    ShowPopupHelp(info, kHelpTopics);
+    return TRUE;
+}
 
 BOOL CDlgVoltageCal::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     switch (msg) {
