@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -115,8 +116,15 @@ std::map<int, std::string> ReadPortsFile(const std::string& file) {
     return ports;
 }
 
+// KVR_SERIAL_ROOT, when set, is a folder that stands in for the system's
+// root in finding serial devices (its dev/ and sys/class/tty/): the tests
+// point it at an empty folder so that nothing they run opens a real port.
 SerialPlaces SystemSerialPlaces() {
     SerialPlaces places;
+    if (const char* root = std::getenv("KVR_SERIAL_ROOT"); root && *root) {
+        places.sysClassTty = std::string(root) + "/sys/class/tty";
+        places.devDir = std::string(root) + "/dev";
+    }
     places.portsFile = ReadPortsFile(GetSettingsFolder() + "/ports.ini");
     return places;
 }

@@ -90,8 +90,6 @@ std::string IntervalFillText(int seconds) {
     return seconds <= 60 ? plat::Format("%d", seconds) : plat::Format("%d m", seconds / 60);
 }
 
-int DecimalValue(const std::string& text) { return static_cast<int>(ReadLeadingInteger(text, INT_MAX)); }
-
 // --- Identity, Info and the user port -------------------------------------------------
 
 static bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }

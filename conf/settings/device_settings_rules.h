@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "conf/settings/settings_values.h"
 #include "platform/types.h"
 
 // Controls of template 144.
@@ -128,9 +129,6 @@ bool IsUsableCompositeText(const std::string& text);
 // The interval text that the fill writes before validating it: the seconds
 // up to 60, else the whole minutes with " m".
 std::string IntervalFillText(int seconds);
-// A settings value as a decimal integer, as the C library's atoi reads it
-// ("#" and "" give 0).
-int DecimalValue(const std::string& text);
 
 // --- Identity, Info and the user port -------------------------------------------------
 

@@ -1,0 +1,113 @@
+// CDlgCalWinds: the wind sensor adjustments (dialog 140, "Wind Adjustments").
+// While it is open the device runs its wind test: the six paths' times of
+// flight, hits, errors and peaks fill three lists in step ("W1".."W24" of
+// "WT"), with the test cycle duration and interval as the device's averaging
+// time and update interval ("WU", "A" / "I"). The detect levels, active
+// transducers and pulse length ("WF") are sent as they change. Closing
+// resets transducers and pulse length, runs the calibration notes when a
+// factory value changed, and puts the protocol letter, the test bits and the
+// averaging settings back in stages on a 1000 ms timer. Owner tag "CALWIND".
+//
+//     CDlgCalWinds winds(nullptr);
+//     winds.m_pKVComFile = &engine;
+//     winds.DoModal();            // the result carries no meaning
+//
+// It may leave the device in test mode (letter "T") when the link went down
+// meanwhile; the opener then puts the letter back.
+#pragma once
+
+#include <string>
+
+#include "conf/PictureAll.h"
+#include "controls/KVEditProfile.h"
+#include "controls/KVSEdit.h"
+#include "controls/KVSlider.h"
+#include "controls/KVSynchListCtrl.h"
+#include "engine/KVComFile.h"
+#include "platform/gui/controls.h"
+#include "platform/gui/dialog.h"
+
+class CDlgCalWinds : public plat::CDialog, public CKVSynchOwner {
+public:
+    static constexpr int kTemplateId = 140;
+
+    explicit CDlgCalWinds(plat::CWnd* parent = nullptr);
+    ~CDlgCalWinds() override;
+
+    KVComFile* m_pKVComFile = nullptr;
+
+    void SynchVScroll(int listNumber, plat::UINT code, plat::UINT pos, plat::CScrollBar* bar) override;
+    void SynchHScroll(int listNumber, plat::UINT code, plat::UINT pos, plat::CScrollBar* bar) override;
+    void SynchSelection(int listNumber) override;
+
+    bool IsOffline() const { return m_offline != 0; }
+    bool IsPaused() const { return m_paused != 0; }
+    int GetRestoreStage() const { return m_restoreStage; }
+    bool WasListClicked() const { return m_listClicked; }
+    // The dialog that the close sequence runs when a factory value changed;
+    // tests replace it (the default builds and runs CDlgCalData).
+    void (*m_runCalibrationNotes)(KVComFile* engine) = nullptr;
+
+protected:
+    void DoDataExchange(plat::CDataExchange* dx) override;
+    plat::BOOL OnInitDialog() override;
+    void OnCancel() override;
+    void OnOK() override;
+    void OnTimer(plat::UINT_PTR id) override;
+    void OnPaint() override;
+    void OnDestroy() override;
+    plat::BOOL OnHelpInfo(plat::HELPINFO* info) override;
+    plat::BOOL OnWndMsg(plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam, plat::LRESULT* result) override;
+
+private:
+    // Test run (timing and lists).
+    void SetUpTiming();
+    void SetUpLists();
+    void StartTestRun();
+    void EndTestRun();
+    void ApplyTestTiming();
+    void OnValueEntered(plat::WPARAM id);
+    void OnDurationReleased();
+    void OnIntervalReleased();
+    void LimitTestDuration();
+    void AddTestResults();
+    void OnStop();
+    // Factory settings.
+    void ShowFactoryValues();
+    void OnDetectSelChange(int boxId);
+    void OnDetectEdit();
+    void OnEnterDetect();
+    void SetTransducers(int button);
+    void SetPulseLength(int button);
+    bool HasFactoryChanges();
+    void Send(const std::string& code, int notifyId);
+    // Closing.
+    void OnCloseButton();
+    void OnSetZeroWind();
+    void OnCommandDone(plat::WPARAM commandId);
+    void OnDisconnected();
+    void EnableSettings(bool enable);
+    void CopySelectedRows();
+
+    int m_offline = 0;
+    int m_sendingEnabled = 0;
+    int m_timingApplied = 0;
+    int m_paused = 0;
+    bool m_listClicked = false;
+    std::string m_savedProtocol;
+    std::string m_savedAveraging;
+    std::string m_savedInterval;
+    std::string m_storedDuration;
+    std::string m_storedInterval;
+    std::string m_openingCopies[13];
+    plat::UINT_PTR m_restoreTimer = 0;
+    int m_restoreStage = 0;
+
+    CKVProfileCombo m_detect[6];  // 1503, 1504, 1509, 1513, 1505, 1506
+    CKVSlider m_durationSlider;   // 1531
+    CKVSEdit m_durationEdit;      // 1534
+    CKVSlider m_intervalSlider;   // 1833
+    CKVSEdit m_intervalEdit;      // 1834
+    CKVSynchListCtrl m_list1109, m_list1112, m_list1115;
+    CPictureAll m_picture;
+};

@@ -1,0 +1,136 @@
+#include "conf/adjust/DlgMonitorSheet.h"
+
+#include <initializer_list>
+
+#include "engine/KVMessages.h"
+#include "platform/gui/help.h"
+
+using namespace plat;
+
+namespace {
+
+constexpr int kCloseX = 393, kCloseY = 350, kCloseWidth = 64, kCloseHeight = 24;
+
+}  // namespace
+
+CDlgMonitorSheet::CDlgMonitorSheet(UINT captionId, CWnd* parent, UINT selectPage)
+    : CPropertySheet(captionId, parent, selectPage) {
+    AddPage(&m_voltage);
+    AddPage(&m_ptu);
+    AddPage(&m_analog);
+}
+
+CDlgMonitorSheet::~CDlgMonitorSheet() {
+    if (m_pKVComFile) {
+        FreeFirstPending(*m_pKVComFile, "R5");
+        FreeFirstPending(*m_pKVComFile, "r5");
+    }
+}
+
+INT_PTR CDlgMonitorSheet::DoModal() { return CPropertySheet::DoModal(); }
+
+BOOL CDlgMonitorSheet::OnInitDialog() {
+    if (m_pKVComFile) {
+        KVComFile& e = *m_pKVComFile;
+        m_saved = {e.GetValue("XU", "M"), e.GetValue("TU", "I"), e.GetValue("IU", "I"), e.GetValue("SU", "I"),
+                   e.GetValue("SU", "R")};
+    }
+    m_bLinkDown = (m_pKVComFile && m_pKVComFile->IsConnected()) ? 0 : 1;
+    for (CTestMonitorPage* page : {static_cast<CTestMonitorPage*>(&m_voltage), static_cast<CTestMonitorPage*>(&m_ptu),
+                                   static_cast<CTestMonitorPage*>(&m_analog)}) {
+        page->m_pKVComFile = m_pKVComFile;
+        page->m_bLinkDown = m_bLinkDown;
+    }
+    m_ptu.m_saved = m_saved;
+    m_restoreStage = 0;
+    const BOOL result = CPropertySheet::OnInitDialog();
+    ModifyStyleEx(0, WS_EX_CONTEXTHELP);
+    for (int id : std::initializer_list<int>{IDOK, ID_APPLY_NOW, IDHELP})
+        if (CWnd* button = GetDlgItem(id)) button->ShowWindow(SW_HIDE);
+    if (CWnd* close = GetDlgItem(IDCANCEL)) {
+        close->SetWindowText("Close");
+        close->MoveWindow(kCloseX, kCloseY, kCloseWidth, kCloseHeight, TRUE);
+    }
+    SetTitle("Test Monitor");
+    m_timerId = 0;
+    m_closing = 0;
+    if (m_pKVComFile) m_pKVComFile->GetQueue().AddMessage(kOwner, m_hWnd, kNotifyUnwaited, OMK_OWNER, 0, "DO");
+    return result;
+}
+
+BOOL CDlgMonitorSheet::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    if (msg == WM_COMMAND && LOWORD(wParam) == IDCANCEL) {
+        OnClose();
+        return TRUE;
+    }
+    if (msg == WM_KV_CONNECTED) {  // a link that comes back closes the sheet
+        SendMessage(WM_CLOSE);
+        *result = 0;
+        return TRUE;
+    }
+    return CPropertySheet::OnWndMsg(msg, wParam, lParam, result);
+}
+
+// The restores go out under the PTU page's tag; the sheet ends after two
+// waits (the settings, then the protocol letter).
+void CDlgMonitorSheet::OnClose() {
+    if (!LinkUsable()) {
+        EndDialog(1);
+        return;
+    }
+    KVComFile& e = *m_pKVComFile;
+    const char* tag = CDlgCalPTU::kOwner;
+    SendSettingIfChanged(e, tag, this, "SU", "R", m_saved.supervisorFields);
+    SendSetting(e, tag, this, "XU", "T", "0");
+    SendSettingIfChanged(e, tag, this, "TU", "I", m_saved.ptuInterval);
+    SendSettingIfChanged(e, tag, this, "IU", "I", m_saved.analogInterval);
+    SendSettingIfChanged(e, tag, this, "SU", "I", m_saved.supervisorInterval);
+    m_closing = 1;
+    StartOwnerPoll(this, m_timerId);
+    if (CWnd* close = GetDlgItem(IDCANCEL)) close->EnableWindow(FALSE);
+}
+
+bool CDlgMonitorSheet::PagesFree() {
+    return IsOwnerFree(*m_pKVComFile, CDlgCalPTU::kOwner) && IsOwnerFree(*m_pKVComFile, CDlgVoltage::kOwner) &&
+           IsOwnerFree(*m_pKVComFile, CDlgAnalog::kOwner);
+}
+
+void CDlgMonitorSheet::OnTimer(UINT_PTR id) {
+    if (m_pKVComFile) FreeFirstPending(*m_pKVComFile, "TR");
+    if (m_timerId == 0 || id != m_timerId) {
+        CPropertySheet::OnTimer(id);
+        return;
+    }
+    StopOwnerPoll(this, m_timerId);
+    if (!m_pKVComFile || PagesFree()) {
+        if (m_restoreStage == 0) {
+            if (m_pKVComFile) SendSetting(*m_pKVComFile, CDlgCalPTU::kOwner, this, "XU", "M", m_saved.protocol);
+            m_restoreStage = 1;
+            StartOwnerPoll(this, m_timerId);
+        } else {
+            m_restoreStage = 0;
+            EndDialog(1);
+        }
+        return;
+    }
+    StartOwnerPoll(this, m_timerId);
+}
+
+void CDlgMonitorSheet::OnDestroy() {
+    StopOwnerPoll(this, m_timerId);
+    if (m_pKVComFile) m_pKVComFile->CancelMessages("DO", kOwner);
+    if (m_closing == 0) {
+        // Ended without the restore sequence: queue the restores anyway.
+        m_closing = 1;
+        OnClose();
+        StopOwnerPoll(this, m_timerId);
+    }
+    CPropertySheet::OnDestroy();
+}
+
+BOOL CDlgMonitorSheet::OnHelpInfo(HELPINFO* info) {
+    if (info->iContextType != HELPINFO_WINDOW) return TRUE;
+    const DWORD_PTR topic = info->iCtrlId == IDCANCEL ? HelpTopicId(157, 1844) : info->dwContextId;
+    HtmlHelp(m_hWnd, ".\\KVRconf.chm", HELP_CONTEXTPOPUP, topic);
+    return TRUE;
+}

@@ -1,0 +1,131 @@
+#include "conf/adjust/TestMonitorPage.h"
+
+#include <algorithm>
+
+#include "engine/KVMessages.h"
+#include "platform/gui/dialog.h"
+#include "platform/msgbox.h"
+
+using namespace plat;
+
+CTestMonitorPage::CTestMonitorPage(UINT templateId, const Ids& ids) : CPropertyPage(templateId), m_ids(ids) {}
+
+void CTestMonitorPage::DoDataExchange(CDataExchange* dx) {
+    CPropertyPage::DoDataExchange(dx);
+    DDX_Control(dx, m_ids.slider, m_slider);
+    DDX_Control(dx, m_ids.edit, m_edit);
+}
+
+void CTestMonitorPage::SetUpInterval() {
+    m_edit.SetSlider(this, m_ids.slider);
+    m_edit.InitSlider();
+    m_edit.SetID(m_ids.notifyId);
+    m_slider.SetRange(1, 15);
+    m_slider.SetPos(1);
+}
+
+void CTestMonitorPage::EnableInterval(BOOL enable) {
+    m_slider.EnableWindow(enable);
+    m_edit.EnableWindow(enable);
+}
+
+bool CTestMonitorPage::RefuseWhileBusy(const std::string& owner) {
+    if (!m_pKVComFile || IsOwnerFree(Engine(), owner)) return false;
+    AfxMessageBox("Please wait.", MB_OK);
+    return true;
+}
+
+void CTestMonitorPage::OnStop() {
+    m_showing = m_showing ? 0 : 1;
+    SetDlgItemText(m_ids.stop, m_showing ? "Stop" : "Start");
+}
+
+BOOL CTestMonitorPage::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    switch (msg) {
+    case WM_KV_COMMAND_DONE:
+        if (m_pKVComFile) OnAnswer(AnsweredCode(Engine(), wParam));
+        *result = 0;
+        return TRUE;
+    case WM_KV_VALUE_ENTERED:
+        OnInterval(static_cast<int>(wParam), static_cast<int>(lParam));
+        *result = 0;
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == m_ids.stop && HIWORD(wParam) == BN_CLICKED) {
+            OnStop();
+            return TRUE;
+        }
+        if (LOWORD(wParam) == ID_RESULT_COPY) {
+            OnCopy();
+            return TRUE;
+        }
+        break;
+    case WM_NOTIFY: {
+        const auto* h = reinterpret_cast<const NMHDR*>(lParam);
+        if (static_cast<int>(h->idFrom) == m_ids.slider && h->code == NM_RELEASEDCAPTURE) {
+            m_edit.CommitValue();
+            *result = 0;
+            return TRUE;
+        }
+        if (h->code == NM_RCLICK &&
+            std::find(m_ids.lists.begin(), m_ids.lists.end(), static_cast<int>(h->idFrom)) != m_ids.lists.end()) {
+            OnRClickList();
+            *result = 0;
+            return TRUE;
+        }
+        break;
+    }
+    default: break;
+    }
+    return CPropertyPage::OnWndMsg(msg, wParam, lParam, result);
+}
+
+CPairedTestPage::CPairedTestPage(UINT templateId, const Ids& ids, int ownerKind, const char* owner)
+    : CTestMonitorPage(templateId, ids), m_ownerKind(ownerKind), m_owner(owner) {}
+
+void CPairedTestPage::DoDataExchange(CDataExchange* dx) {
+    CTestMonitorPage::DoDataExchange(dx);
+    DDX_Control(dx, m_ids.lists[0], m_lists[0]);
+    DDX_Control(dx, m_ids.lists[1], m_lists[1]);
+}
+
+void CPairedTestPage::SetUpLists(const std::vector<ResultColumn>& first, const std::vector<ResultColumn>& second) {
+    const std::vector<ResultColumn>* columns[2] = {&first, &second};
+    for (int i = 0; i < 2; ++i) {
+        m_lists[i].SetOwner(this, i + 1, m_ownerKind);
+        SetUpResultList(m_lists[i], *columns[i]);
+        m_lists[i].SetRowHeight(m_lists[i].GetRowHeight());
+        m_lists[i].Invalidate();
+    }
+}
+
+void CPairedTestPage::EnableLists(BOOL enable) {
+    for (CKVSynchListCtrl& list : m_lists) list.EnableWindow(enable);
+}
+
+void CPairedTestPage::OnTimer(UINT_PTR id) {
+    if (id != IDT_OWNER_POLL || m_timerId == 0) {
+        CTestMonitorPage::OnTimer(id);
+        return;
+    }
+    StopOwnerPoll(this, m_timerId);
+    if (m_pKVComFile && IsOwnerFree(Engine(), m_owner))
+        m_showing = 1;
+    else
+        StartOwnerPoll(this, m_timerId);
+}
+
+void CPairedTestPage::SynchVScroll(int listNumber, UINT code, UINT pos, CScrollBar* bar) {
+    CKVSynchListCtrl* lists[] = {&m_lists[0], &m_lists[1]};
+    SynchPartnerVScroll(lists, listNumber, code, pos, bar);
+}
+
+void CPairedTestPage::SynchHScroll(int listNumber, UINT code, UINT pos, CScrollBar* bar) {
+    CKVSynchListCtrl* lists[] = {&m_lists[0], &m_lists[1]};
+    SynchPartnerHScroll(lists, listNumber, code, pos, bar);
+}
+
+void CPairedTestPage::SynchSelection(int listNumber) {
+    CKVSynchListCtrl* lists[] = {&m_lists[0], &m_lists[1]};
+    SynchPartnerSelection(lists, listNumber);
+}

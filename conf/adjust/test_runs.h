@@ -1,0 +1,90 @@
+// What the sensor test and adjustment dialogs share of their test runs, on
+// the engine that the main view lends them: the test-answer listener, the
+// owner-poll timer, the stored intervals, the time-stamped result lists with
+// their context menu and clipboard copy, and the help popups.
+//
+//   A test page: AddTestListener on start; StartOwnerPoll / on its tick
+//   StopOwnerPoll, then IsOwnerFree(tag, 1) or StartOwnerPoll again;
+//   AppendResultRow (one ResultTimeStampNow per answer) and TrimResultList;
+//   ShowResultMenu on NM_RCLICK; CopyToClipboard on ID_RESULT_COPY.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "conf/adjust/test_run_rules.h"
+#include "controls/KVListCtrl.h"
+#include "engine/KVComFile.h"
+#include "platform/wnd.h"
+
+// The user's monetary decimal separator (the text replacing "." in copies).
+std::string GetDecimalSeparator();
+
+// Frees the first record that waits under the key ("TR", "R5", "r5"),
+// whoever owns it; none is fine.
+void FreeFirstPending(KVComFile& engine, const std::string& key);
+// The test-answer listener of a dialog: (owner, window, 2, OMK_LISTEN, 0, "TR").
+void AddTestListener(KVComFile& engine, const std::string& owner, plat::CWnd* window);
+// Whether no request of the owner with notify id 1 is left.
+bool IsOwnerFree(KVComFile& engine, const std::string& owner);
+// Sets one property (change mode 1) and queues the command's settings
+// request under the owner with notify id 1.
+void SendSetting(KVComFile& engine, const std::string& owner, plat::CWnd* window, const std::string& code,
+                 const std::string& id, const std::string& value);
+// The same only when the model's value differs from the value.
+void SendSettingIfChanged(KVComFile& engine, const std::string& owner, plat::CWnd* window, const std::string& code,
+                          const std::string& id, const std::string& value);
+// The dictionary name of an answered command id; "" when there is none.
+std::string AnsweredCode(KVComFile& engine, plat::WPARAM commandId);
+
+// IDT_OWNER_POLL at 1000 ms; the id is kept (0 = not running).
+void StartOwnerPoll(plat::CWnd* window, plat::UINT_PTR& timerId);
+void StopOwnerPoll(plat::CWnd* window, plat::UINT_PTR& timerId);
+
+// A stored interval text of the settings section ("PTUTestInterval" ...);
+// "" when missing. Saving writes only when the text differs.
+std::string ReadTestInterval(const char* name);
+void SaveTestInterval(const char* name, const std::string& text);
+
+struct ResultColumn {
+    const char* heading;
+    int width;
+};
+// Full-row selection, the columns (left-aligned) and a disabled header.
+void SetUpResultList(CKVListCtrl& list, const std::vector<ResultColumn>& columns);
+// The list window's width (its window rectangle) at initialisation.
+int ResultListWidth(plat::CListCtrl& list);
+// "YYYY-MM-DD hh:mm:ss" now.
+std::string ResultTimeStampNow();
+// Appends a row (time stamp, then the values) and follows it while the user
+// has not scrolled away from the end.
+void AppendResultRow(plat::CListCtrl& list, const std::string& stamp, const std::vector<std::string>& values);
+// Deletes row 0 while the list holds kResultRowLimit rows or more.
+void TrimResultList(plat::CListCtrl& list);
+// The model's values of a command's properties, in the order given.
+std::vector<std::string> AnswerValues(KVComFile& engine, const std::string& code, const std::vector<const char*>& ids);
+
+// The selected rows in selection order.
+std::vector<int> SelectedRows(plat::CListCtrl& list);
+// Cells first..count-1 of a row.
+std::vector<std::string> RowCells(plat::CListCtrl& list, int row, int first, int count);
+// The number of columns (the header's items).
+int ColumnCount(plat::CListCtrl& list);
+
+// Menu 199's "&Copy" at the cursor, commands to the dialog.
+void ShowResultMenu(plat::CWnd* dialog);
+// Empties the clipboard and puts the text on it; when the clipboard cannot
+// be opened nothing happens.
+void CopyToClipboard(plat::CWnd* owner, const std::string& text);
+
+// A popup-help table entry: control id and the (dialog, control) of its topic.
+struct HelpTopic {
+    int control;
+    int topicDialog;
+    int topicControl;
+};
+// "KVRconf.chm::/popups.txt" with HH_TP_HELP_WM_HELP and the table of
+// {control, 0x80000000 | dialog << 16 | control} pairs ending with a zero pair.
+void ShowPopupHelp(plat::HELPINFO* info, const std::vector<HelpTopic>& topics);
+plat::DWORD HelpTopicId(int dialog, int control);

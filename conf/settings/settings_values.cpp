@@ -1,0 +1,17 @@
+#include "conf/settings/settings_values.h"
+
+#include <cctype>
+#include <climits>
+
+int DecimalValue(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    long long value = 0;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > INT_MAX) return 0;  // no integer the dialog could show
+    }
+    return static_cast<int>(negative ? -value : value);
+}

@@ -1,0 +1,145 @@
+// The heating adjustment offscreen against the simulator: the heating test's
+// polls and rows, Store of the correction and limits, and the close sequence
+// that puts the device settings back, the protocol letter last.
+#include "adjust_wind_fixture.h"
+
+#include "conf/adjust/DlgCalHeating.h"
+#include "engine/KVMessages.h"
+
+namespace {
+
+using namespace plat;
+using namespace plat::test;
+
+// Counts the calibration notes instead of running them.
+class CalHeatingUnderTest : public CDlgCalHeating {
+public:
+    int notesRun = 0;
+
+protected:
+    void RunCalibrationNotes() override { ++notesRun; }
+};
+
+class CalHeatingTest : public AdjustDialogTest {
+protected:
+    CalHeatingUnderTest dlg;
+    CListCtrl* List() { return static_cast<CListCtrl*>(dlg.GetDlgItem(1551)); }
+    bool Enabled(int id) { return dlg.GetDlgItem(id)->IsWindowEnabled(); }
+    void SetText(int id, const std::string& text) {
+        dlg.GetDlgItem(id)->SetWindowText("");
+        Type(dlg.GetDlgItem(id), text);
+    }
+    void CloseAndWait() {
+        ClickDlgItem(&dlg, 4);
+        ASSERT_TRUE(RunUntil([&] { return !dlg.IsModalLoopRunning(); }, 30000));
+    }
+};
+
+TEST_F(CalHeatingTest, ListsTemperaturesAndStoresOrderedLimits) {
+    Start();
+    WriteProfileString("KVR Configuration Tool", "HeatTestInterval", "5 s");
+    dlg.m_pKVComFile = engine.get();
+    const std::string ptuReport = engine->GetValue("TU", "R");
+    const INT_PTR result = RunModal(
+        dlg,
+        [&] {
+            EXPECT_EQ(dlg.GetDlgItemText(1563), "15.0");
+            EXPECT_EQ(dlg.GetDlgItemText(1500), "0.0");
+            ASSERT_TRUE(RunUntil([&] { return List()->GetItemCount() >= 2; }, 30000));
+            EXPECT_EQ(DeviceValue("XU", "M"), "P");
+            EXPECT_EQ(DeviceValue("TU", "I"), "5");
+            EXPECT_EQ(DeviceValue("SU", "I"), "5");
+            EXPECT_EQ(DeviceValue("TU", "R").substr(0, 3), "111");
+            EXPECT_FALSE(List()->GetItemText(0, 0).empty());
+            EXPECT_NE(dlg.GetPictureId(), 247);
+            SavePicture(&dlg, "heat_control");
+
+            SetText(1563, "10");
+            SetText(1556, "12");
+            SetText(1558, "11");
+            ClickDlgItem(&dlg, 5);
+            EXPECT_EQ(dlg.GetDlgItemText(1556), "9.0");
+            EXPECT_EQ(dlg.GetDlgItemText(1558), "8.0");
+            ASSERT_TRUE(RunUntil([&] { return DeviceValue("SF", "l") == "8.0"; }, 10000));
+            EXPECT_EQ(DeviceValue("SF", "h"), "10.0");
+            EXPECT_EQ(DeviceValue("SF", "m"), "9.0");
+            CloseAndWait();
+        },
+        true);
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(dlg.notesRun, 1);
+    EXPECT_EQ(DeviceValue("XU", "M"), "P");
+    EXPECT_EQ(DeviceValue("TU", "I"), "60");
+    EXPECT_EQ(DeviceValue("SU", "I"), "15");
+    EXPECT_EQ(DeviceValue("TU", "R"), ptuReport);
+    EXPECT_EQ(RecordsOf("CALHEAT"), 0);
+}
+
+TEST_F(CalHeatingTest, ANewIntervalPollsAgainAndCloseWithoutStoreRunsNoNotes) {
+    Start();
+    dlg.m_pKVComFile = engine.get();
+    RunModal(
+        dlg,
+        [&] {
+            SetText(1535, "10 s");
+            Key(dlg.GetDlgItem(1535), VK_RETURN);
+            ASSERT_TRUE(RunUntil([&] { return DeviceValue("TU", "I") == "10" && DeviceValue("SU", "I") == "10"; }, 10000));
+            int polls = 0;
+            COutMessageList& queue = engine->GetQueue();
+            for (int i = 0; i < queue.GetCount(); ++i) {
+                const COutMessage* m = queue.GetAt(i);
+                polls += m && m->GetId() != 0 && m->GetOwner() == "CALHEAT" && m->GetKind() == OMK_POLL;
+            }
+            EXPECT_EQ(polls, 2);
+            CloseAndWait();
+        },
+        true);
+    EXPECT_EQ(dlg.notesRun, 0);
+    EXPECT_EQ(GetProfileString("KVR Configuration Tool", "HeatTestInterval"), "10 s");
+}
+
+TEST_F(CalHeatingTest, WithoutAnActivePtuMessageEachSupervisorAnswerMakesARow) {
+    Start(true, [](SimDevice& d, int64_t now) { d.SetValue("TU", "R", "0000000000000000", now); });
+    WriteProfileString("KVR Configuration Tool", "HeatTestInterval", "5 s");
+    dlg.m_pKVComFile = engine.get();
+    RunModal(dlg, [&] {
+        ASSERT_TRUE(RunUntil([&] { return List()->GetItemCount() >= 2; }, 30000));
+        EXPECT_EQ(List()->GetItemText(1, 0), "-");
+        EXPECT_EQ(List()->GetItemText(1, 1), "-");
+        EXPECT_EQ(List()->GetItemText(1, 2), engine->GetValue("R5", "Th"));
+    });
+}
+
+TEST_F(CalHeatingTest, OpenedOfflineDisablesInputsAndClosesAtOnce) {
+    Start(false);
+    dlg.m_pKVComFile = engine.get();
+    const INT_PTR result = RunModal(
+        dlg,
+        [&] {
+            for (int id : {5, 1532, 1535, 1500, 1558, 1556, 1563, 1259}) EXPECT_FALSE(Enabled(id)) << id;
+            EXPECT_EQ(dlg.GetPictureId(), 247);
+            ClickDlgItem(&dlg, 4);
+            EXPECT_FALSE(dlg.IsModalLoopRunning());
+        },
+        true);
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(RecordsOf("CALHEAT"), 0);
+}
+
+TEST_F(CalHeatingTest, LinkLossDuringTheCloseWaitReenablesClose) {
+    Start();
+    dlg.m_pKVComFile = engine.get();
+    RunModal(
+        dlg,
+        [&] {
+            ClickDlgItem(&dlg, 4);
+            EXPECT_FALSE(Enabled(4));
+            engine->Disconnect();
+            ASSERT_TRUE(RunUntil([&] { return Enabled(4); }, 3000));
+            ClickDlgItem(&dlg, 4);
+            EXPECT_FALSE(dlg.IsModalLoopRunning());
+        },
+        true);
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+// The voltage references offscreen against the simulator: the voltage test
+// while open, Store sending the typed texts, Close restoring the protocol
+// and running the calibration notes only after a Store.
+#include "adjust_wind_fixture.h"
+
+#include "conf/adjust/DlgVoltageCal.h"
+#include "conf/adjust/voltage_cal_rules.h"
+#include "engine/KVMessages.h"
+
+namespace {
+
+using namespace plat;
+using namespace plat::test;
+
+// Counts the calibration notes instead of running them.
+class VoltageCalUnderTest : public CDlgVoltageCal {
+public:
+    int notesRun = 0;
+
+protected:
+    void RunCalibrationNotes() override { ++notesRun; }
+};
+
+class VoltageCalTest : public AdjustDialogTest {
+protected:
+    VoltageCalUnderTest dlg;
+    void SetUp() override {
+        AdjustDialogTest::SetUp();
+        dlg.m_pKVComFile = nullptr;
+    }
+    bool Enabled(int id) { return dlg.GetDlgItem(id)->IsWindowEnabled(); }
+    void SetText(int id, const std::string& text) {
+        dlg.GetDlgItem(id)->SetWindowText("");
+        Type(dlg.GetDlgItem(id), text);
+    }
+    void StoreAndWait() {
+        ClickDlgItem(&dlg, IDOK);
+        EXPECT_FALSE(Enabled(IDOK));
+        ASSERT_TRUE(RunUntil([&] { return Enabled(IDOK); }, 5000));
+    }
+    // Presses Close and waits until the close sequence has ended the dialog.
+    void CloseAndWait() {
+        ClickDlgItem(&dlg, IDCANCEL);
+        ASSERT_TRUE(RunUntil([&] { return !dlg.IsModalLoopRunning(); }, 15000));
+    }
+};
+
+
+TEST(VoltageCalRules, CloseWaitRestoresOnceFreeThenEnds) {
+    int restoreSent = 0;
+    EXPECT_EQ(NextCloseWaitAction(false, restoreSent), CloseWaitAction::Wait);
+    EXPECT_EQ(restoreSent, 0);
+    EXPECT_EQ(NextCloseWaitAction(true, restoreSent), CloseWaitAction::RestoreProtocol);
+    EXPECT_EQ(NextCloseWaitAction(false, restoreSent), CloseWaitAction::Wait);
+    EXPECT_EQ(restoreSent, 1);
+    EXPECT_EQ(NextCloseWaitAction(true, restoreSent), CloseWaitAction::End);
+    EXPECT_EQ(restoreSent, 0);
+}
+
+TEST_F(VoltageCalTest, StoresTheTypedReferencesAndRestoresTheProtocol) {
+    Start();
+    dlg.m_pKVComFile = engine.get();
+    const INT_PTR result = RunModal(
+        dlg,
+        [&] {
+            EXPECT_EQ(dlg.GetDlgItemText(1098), "2500.3");
+            EXPECT_EQ(dlg.GetDlgItemText(1537), "3499.6");
+            ASSERT_TRUE(RunUntil([&] { return DeviceValue("XU", "T") == "32"; }, 5000));
+            EXPECT_EQ(DeviceValue("XU", "M"), "T");
+            SavePicture(&dlg, "voltage_references");
+
+            SetText(1098, "2501.5");
+            SetText(1537, "3498.0");
+            StoreAndWait();
+            EXPECT_EQ(DeviceValue("XF", "2"), "2501.5");
+            EXPECT_EQ(DeviceValue("XF", "3"), "3498.0");
+            EXPECT_EQ(dlg.GetDlgItemText(1098), engine->GetValue("XF", "2"));
+
+            ClearReceived();
+            CloseAndWait();
+        },
+        true);
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(dlg.notesRun, 1);
+    EXPECT_EQ(DeviceValue("XU", "M"), "P");
+    EXPECT_EQ(DeviceValue("XU", "T"), "32");  // only the protocol goes back
+    const std::vector<std::string> xu = RequestsOf("XU");
+    ASSERT_FALSE(xu.empty());
+    EXPECT_NE(xu.back().find("M=P"), std::string::npos) << xu.back();
+    EXPECT_EQ(RecordsOf("VOLTCAL"), 0);
+}
+
+TEST_F(VoltageCalTest, StoreOfUnchangedTextsAsksAndStillRunsTheNotes) {
+    Start();
+    dlg.m_pKVComFile = engine.get();
+    RunModal(
+        dlg,
+        [&] {
+            ASSERT_TRUE(RunUntil([&] { return engine->GetQueue().IsOwnerFree("VOLTCAL", 1) != 0; }, 5000));
+            ClearReceived();
+            SetText(1098, "2600");  // the device's answer replaces what was typed...
+            engine->GetDictionary().SetValue("XF", "2", "2600", CHANGE_NONE);  // ...as if stored unchanged
+            StoreAndWait();
+            const std::vector<std::string> xf = RequestsOf("XF");
+            ASSERT_EQ(xf.size(), 1u);
+            EXPECT_EQ(xf[0].find("2="), std::string::npos) << xf[0];
+            EXPECT_EQ(dlg.GetDlgItemText(1098), "2500.3");
+            CloseAndWait();
+        },
+        true);
+    EXPECT_EQ(dlg.notesRun, 1);
+}
+
+TEST_F(VoltageCalTest, CloseWithoutStoreRunsNoNotes) {
+    Start();
+    dlg.m_pKVComFile = engine.get();
+    RunModal(dlg, [&] { CloseAndWait(); }, true);
+    EXPECT_EQ(dlg.notesRun, 0);
+    EXPECT_EQ(DeviceValue("XU", "M"), "P");
+}
+
+TEST_F(VoltageCalTest, OfflineSendsNothingAndClosesAtOnce) {
+    Start(false);
+    dlg.m_pKVComFile = engine.get();
+    const INT_PTR result = RunModal(
+        dlg,
+        [&] {
+            for (int id : {1, 1098, 1537}) EXPECT_FALSE(Enabled(id)) << id;
+            ClickDlgItem(&dlg, IDCANCEL);
+            EXPECT_FALSE(dlg.IsModalLoopRunning());
+        },
+        true);
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(dlg.notesRun, 0);
+    EXPECT_EQ(engine->GetQueue().IsOwnerFree("VOLTCAL", 1), 1);
+    EXPECT_EQ(RecordsOf("VOLTCAL"), 0);
+}
+
+// A link lost during the close wait leaves Close usable; it then ends the
+// dialog at once.
+TEST_F(VoltageCalTest, LinkLossDuringTheCloseWaitLetsCloseEndTheDialog) {
+    Start();
+    dlg.m_pKVComFile = engine.get();
+    const INT_PTR result = RunModal(
+        dlg,
+        [&] {
+            ClickDlgItem(&dlg, IDCANCEL);
+            EXPECT_FALSE(Enabled(IDCANCEL));
+            engine->Disconnect();
+            for (int id : {1, 1098, 1537}) EXPECT_FALSE(Enabled(id)) << id;
+            ASSERT_TRUE(Enabled(IDCANCEL));
+            ClickDlgItem(&dlg, IDCANCEL);
+            EXPECT_FALSE(dlg.IsModalLoopRunning());
+        },
+        true);
+    EXPECT_EQ(result, IDCANCEL);
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+// The wind adjustment offscreen against the simulator: the device in wind
+// test mode fills the three time-of-flight lists in step, factory settings
+// are sent as they change, and closing puts the device back.
+#include "adjust_wind_fixture.h"
+
+#include "conf/adjust/DlgCalWinds.h"
+#include "engine/KVMessages.h"
+
+namespace {
+
+using namespace plat;
+using namespace plat::test;
+
+int notesRuns = 0;
+void CountNotes(KVComFile*) { ++notesRuns; }
+
+class WindDialogTest : public AdjustDialogTest {
+protected:
+    void SetUp() override {
+        AdjustDialogTest::SetUp();
+        notesRuns = 0;
+    }
+    CListCtrl* List(CDialog& dlg, int id) { return static_cast<CListCtrl*>(dlg.GetDlgItem(id)); }
+    void Prepare(CDlgCalWinds& dlg) {
+        dlg.m_pKVComFile = engine.get();
+        dlg.m_runCalibrationNotes = CountNotes;
+    }
+};
+
+TEST_F(WindDialogTest, TestAnswersFillTheListsAndClosingRestoresTheDevice) {
+    Start();
+    const std::string averaging = DeviceValue("WU", "A"), interval = DeviceValue("WU", "I");
+    CDlgCalWinds dlg(nullptr);
+    Prepare(dlg);
+    const INT_PTR result = RunModal(
+        dlg,
+        [&] {
+            EXPECT_EQ(dlg.GetDlgItemText(1534), "1 s");
+            EXPECT_EQ(dlg.GetDlgItemText(1834), "1 s");
+            EXPECT_EQ(dlg.GetDlgItemText(1503), "150");
+            EXPECT_EQ(static_cast<CButton*>(dlg.GetDlgItem(1514))->GetCheck(), 1);
+            EXPECT_EQ(static_cast<CButton*>(dlg.GetDlgItem(1516))->GetCheck(), 1);
+            ASSERT_TRUE(RunUntil([&] { return List(dlg, 1109)->GetItemCount() >= 3; }, 20000));
+            EXPECT_EQ(DeviceValue("XU", "M"), "T");
+            EXPECT_EQ(DeviceValue("XU", "T"), "1");
+            EXPECT_EQ(DeviceValue("WU", "A"), "1");
+            EXPECT_EQ(DeviceValue("WU", "I"), "1");
+            // The three lists hold the same rows, each from the same answer.
+            const int rows = List(dlg, 1109)->GetItemCount();
+            EXPECT_EQ(List(dlg, 1112)->GetItemCount(), rows);
+            EXPECT_EQ(List(dlg, 1115)->GetItemCount(), rows);
+            EXPECT_EQ(List(dlg, 1109)->GetItemText(rows - 1, 0), engine->GetValue("WT", "W1"));
+            EXPECT_EQ(List(dlg, 1112)->GetItemText(rows - 1, 7), engine->GetValue("WT", "W16"));
+            EXPECT_EQ(List(dlg, 1115)->GetItemText(rows - 1, 0), engine->GetValue("WT", "W17"));
+            EXPECT_EQ(List(dlg, 1109)->GetHeaderCtrl()->IsWindowEnabled(), FALSE);
+            SavePicture(&dlg, "wind_adjustments");
+
+            // A detect level from the list and a transducer are sent at once.
+            Click(dlg.GetDlgItem(1511), CPoint(6, 6));  // East (on its mark)
+            ASSERT_TRUE(RunUntil([&] { return DeviceValue("WF", "t") == "E"; }, 10000));
+            ChooseComboItem(static_cast<CComboBox*>(dlg.GetDlgItem(1509)), 2);  // "35"
+            ASSERT_TRUE(RunUntil([&] { return DeviceValue("WF", "x") == "35"; }, 10000));
+
+            ClickDlgItem(&dlg, 1647);
+            EXPECT_FALSE(dlg.GetDlgItem(1647)->IsWindowEnabled());
+            EXPECT_EQ(notesRuns, 1);  // "x" changed
+            ASSERT_TRUE(RunUntil([&] { return DeviceValue("WU", "A") == averaging; }, 20000))
+                << dlg.GetRestoreStage() << " " << DeviceValue("XU", "M");
+        });
+    EXPECT_EQ(result, IDOK);
+    RunUntil([] { return false; }, 3000);  // the averaging restore, sent as the dialog ended
+    EXPECT_EQ(DeviceValue("XU", "M"), "P");
+    EXPECT_EQ(DeviceValue("XU", "T"), "0");
+    EXPECT_EQ(DeviceValue("WF", "t"), "A");
+    EXPECT_EQ(DeviceValue("WF", "l"), "N");
+    EXPECT_EQ(DeviceValue("WU", "A"), averaging);
+    EXPECT_EQ(DeviceValue("WU", "I"), interval);
+    EXPECT_EQ(GetProfileString("KVR Configuration Tool", "WindTestDuration"), "1");
+    EXPECT_EQ(GetProfileString("KVR Configuration Tool", "WindTestInterval"), "1");
+    EXPECT_EQ(RecordsOf("CALWIND"), 0);
+}
+
+TEST_F(WindDialogTest, StoredTimingIsTheDevicesTestTiming) {
+    WriteProfileString("KVR Configuration Tool", "WindTestDuration", "60");
+    WriteProfileString("KVR Configuration Tool", "WindTestInterval", "5");
+    Start();
+    CDlgCalWinds dlg(nullptr);
+    Prepare(dlg);
+    RunModal(
+        dlg,
+        [&] {
+            EXPECT_EQ(dlg.GetDlgItemText(1534), "1 min");
+            EXPECT_EQ(dlg.GetDlgItemText(1834), "5 s");
+            ASSERT_TRUE(RunUntil([&] { return DeviceValue("WU", "A") == "60"; }, 10000));
+            EXPECT_EQ(DeviceValue("WU", "I"), "5");
+            // Unchanged factory values: no calibration notes.
+            ClickDlgItem(&dlg, 1647);
+            EXPECT_EQ(notesRuns, 0);
+            ASSERT_TRUE(RunUntil([&] { return DeviceValue("WU", "A") == "3"; }, 20000));
+        });
+}
+
+TEST_F(WindDialogTest, PausedListsDropTheAnswers) {
+    Start();
+    CDlgCalWinds dlg(nullptr);
+    Prepare(dlg);
+    RunModal(dlg, [&] {
+        ASSERT_TRUE(RunUntil([&] { return List(dlg, 1109)->GetItemCount() >= 1; }, 20000));
+        ClickDlgItem(&dlg, 1536);
+        EXPECT_EQ(dlg.GetDlgItemText(1536), "Start");
+        const int rows = List(dlg, 1109)->GetItemCount();
+        RunUntil([] { return false; }, 3000);
+        EXPECT_EQ(List(dlg, 1109)->GetItemCount(), rows);
+        ClickDlgItem(&dlg, 1536);
+        EXPECT_EQ(dlg.GetDlgItemText(1536), "Stop");
+        ASSERT_TRUE(RunUntil([&] { return List(dlg, 1115)->GetItemCount() > rows; }, 5000));
+    });
+}
+
+TEST_F(WindDialogTest, OfflineOnlyShowsAndCloses) {
+    Start(false);
+    CDlgCalWinds dlg(nullptr);
+    Prepare(dlg);
+    const INT_PTR result = RunModal(
+        dlg,
+        [&] {
+            EXPECT_TRUE(dlg.IsOffline());
+            for (int id : {1834, 1534, 1531, 1833, 1503, 1504, 1509, 1513, 1505, 1506, 1536, 1514, 1510, 1511, 1512,
+                           1516, 1515, 1517, 1520, 1519})
+                EXPECT_FALSE(dlg.GetDlgItem(id)->IsWindowEnabled()) << id;
+            EXPECT_TRUE(dlg.GetDlgItem(1400)->IsWindowEnabled());
+            EXPECT_EQ(dlg.GetDlgItemText(1503), "");
+            ClickDlgItem(&dlg, 1647);
+        },
+        true);
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(GetProfileString("KVR Configuration Tool", "WindTestDuration"), "");
+    EXPECT_EQ(RecordsOf("CALWIND"), 0);
+}
+
+}  // namespace
