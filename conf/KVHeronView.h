@@ -113,6 +113,18 @@ public:
     // --- Menu, tool bar and hidden-button commands --------------------------------------
     void OnConnectionSetup();
     void OnAnalogInputSettings();
+    void OnDeviceSettings();
+    void OnProfileManager();
+    void OnBootloader();
+    void OnSensorSettings();
+    void OnMessageSettings();
+    void OnTestMonitor();
+    void OnTestMonitorPtu();
+    void OnTestMonitorAnalog();
+    void OnWindAdjust();
+    void OnVoltageReferences();
+    void OnCalibrationDate();
+    void OnHeatControl();
     void OnHelpContents();
     void OnHelp();
     void OnConnect();
@@ -185,6 +197,9 @@ private:
     void DoDialogStep(DialogStep step, bool endedWithOk);
     template <class Dialog>
     plat::INT_PTR RunSettingsDialog(int command);
+    template <class Dialog>
+    plat::INT_PTR RunAdjustmentDialog(int command);
+    void RunTestMonitor(int command, plat::UINT firstPage);
     void CancelPolls();
     void RememberProtocol();
     void RestoreMode();

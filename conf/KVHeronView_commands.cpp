@@ -5,8 +5,18 @@
 #include <functional>
 
 #include "conf/KVHeronView.h"
+#include "conf/adjust/DlgCalData.h"
+#include "conf/adjust/DlgCalHeating.h"
+#include "conf/adjust/DlgCalWinds.h"
+#include "conf/adjust/DlgMonitorSheet.h"
+#include "conf/adjust/DlgVoltageCal.h"
+#include "conf/files/DlgProfileManager.h"
 #include "conf/settings/DlgAnalogSetup.h"
 #include "conf/settings/DlgConnectionSetup.h"
+#include "conf/settings/DlgDeviceSettings.h"
+#include "conf/settings/DlgMessageSettings.h"
+#include "conf/settings/DlgSensorSetup.h"
+#include "conf/update/DlgBootLoader.h"
 #include "conf/view_dialog_commands.h"
 #include "conf/view_polling.h"
 #include "engine/OutMessage.h"
@@ -19,6 +29,17 @@ using namespace plat;
 namespace {
 
 constexpr int kCmdConnectionSetup = 32772;
+constexpr int kCmdDeviceSettings = 32784;
+constexpr int kCmdProfileManager = 32805;
+constexpr int kCmdSensorSettings = 32785;
+constexpr int kCmdMessageSettings = 32821;
+constexpr int kCmdTestMonitor = 32793;
+constexpr int kCmdTestMonitorPtu = 32794;
+constexpr int kCmdTestMonitorAnalog = 32795;
+constexpr int kCmdVoltageReferences = 32810;
+constexpr int kCmdCalibrationDate = 32803;
+constexpr UINT kApplicationTitle = 57344;
+const char* const kHeatOwner = "CALHEAT";
 constexpr int kCmdHelpContents = 32791;
 constexpr int kCmdHelp = 57670;
 constexpr int kCmdConnect = 32770;
@@ -54,6 +75,18 @@ void CKVHeronView::MapDialogCommands() {
     MapUpdateCommandUI(kCmdFactoryManager, [](CCmdUI* ui) { ui->Enable(TRUE); });
     MapCommand(kCmdConnectionSetup, [this] { OnConnectionSetup(); });
     MapCommand(kCmdAnalogInputSettings, [this] { OnAnalogInputSettings(); });
+    MapCommand(kCmdDeviceSettings, [this] { OnDeviceSettings(); });
+    MapCommand(kCmdProfileManager, [this] { OnProfileManager(); });
+    MapCommand(kCmdBootloader, [this] { OnBootloader(); });
+    MapCommand(kCmdSensorSettings, [this] { OnSensorSettings(); });
+    MapCommand(kCmdMessageSettings, [this] { OnMessageSettings(); });
+    MapCommand(kCmdTestMonitor, [this] { OnTestMonitor(); });
+    MapCommand(kCmdTestMonitorPtu, [this] { OnTestMonitorPtu(); });
+    MapCommand(kCmdTestMonitorAnalog, [this] { OnTestMonitorAnalog(); });
+    MapCommand(kCmdWindAdjust, [this] { OnWindAdjust(); });
+    MapCommand(kCmdVoltageReferences, [this] { OnVoltageReferences(); });
+    MapCommand(kCmdCalibrationDate, [this] { OnCalibrationDate(); });
+    MapCommand(kCmdHeatControl, [this] { OnHeatControl(); });
 }
 
 // --- The dialogs ---------------------------------------------------------------------
@@ -77,7 +110,100 @@ INT_PTR CKVHeronView::RunSettingsDialog(int command) {
     });
 }
 
+void CKVHeronView::OnDeviceSettings() { RunSettingsDialog<CDlgDeviceSettings>(kCmdDeviceSettings); }
 void CKVHeronView::OnAnalogInputSettings() { RunSettingsDialog<CDlgAnalogSetup>(kCmdAnalogInputSettings); }
+void CKVHeronView::OnSensorSettings() { RunSettingsDialog<CDlgSensorSetup>(kCmdSensorSettings); }
+
+void CKVHeronView::OnMessageSettings() {
+    RunDialogCommand(kCmdMessageSettings, [this] {
+        CDlgMessageSettings dialog(this);
+        dialog.SetEngine(&m_engine);
+        dialog.SetProfile(m_profile.get());
+        return dialog.DoModal();
+    });
+}
+
+void CKVHeronView::RunTestMonitor(int command, UINT firstPage) {
+    RunDialogCommand(command, [this, firstPage] {
+        CDlgMonitorSheet sheet(kApplicationTitle, nullptr, firstPage);
+        sheet.m_pKVComFile = &m_engine;
+        return sheet.DoModal();
+    });
+}
+
+void CKVHeronView::OnTestMonitor() { RunTestMonitor(kCmdTestMonitor, 0); }
+void CKVHeronView::OnTestMonitorPtu() { RunTestMonitor(kCmdTestMonitorPtu, 1); }
+void CKVHeronView::OnTestMonitorAnalog() { RunTestMonitor(kCmdTestMonitorAnalog, 2); }
+
+// An adjustment dialog: no parent, the engine.
+template <class Dialog>
+INT_PTR CKVHeronView::RunAdjustmentDialog(int command) {
+    return RunDialogCommand(command, [this] {
+        Dialog dialog(nullptr);
+        dialog.m_pKVComFile = &m_engine;
+        return dialog.DoModal();
+    });
+}
+
+void CKVHeronView::OnWindAdjust() { RunAdjustmentDialog<CDlgCalWinds>(kCmdWindAdjust); }
+void CKVHeronView::OnVoltageReferences() { RunAdjustmentDialog<CDlgVoltageCal>(kCmdVoltageReferences); }
+void CKVHeronView::OnCalibrationDate() { RunAdjustmentDialog<CDlgCalData>(kCmdCalibrationDate); }
+
+// Heat control: none for the analog-input models; the composite message is
+// off while the dialog runs, and the dialog's and the view's data requests
+// are cancelled after it.
+void CKVHeronView::OnHeatControl() {
+    CDlgCalHeating dialog(nullptr);
+    if (IsAnalogModel()) return;
+    dialog.m_pKVComFile = &m_engine;
+    CancelPolls();
+    RememberProtocol();
+    const bool composite = m_engine.IsComposite();
+    m_engine.SetComposite(false);
+    dialog.DoModal();
+    for (const char* owner : {kHeatOwner, kViewOwner})
+        for (const char* code : {"R1", "R2", "R3", "R4"}) m_engine.CancelMessages(code, owner);
+    m_engine.SetComposite(composite);
+    DoDialogStep(DialogStep::ReadAgainSF, false);
+    DoDialogStep(DialogStep::RestoreTestMode, false);
+    WakeSdi();
+    UpdatePolling(1);
+    UpdateStatusPanes();
+}
+
+// The firmware update owns the link while it runs; the port opens again
+// with the application's settings after it.
+void CKVHeronView::OnBootloader() {
+    RunDialogCommand(kCmdBootloader, [this] {
+        CDlgBootLoader dialog(nullptr);
+        dialog.m_pEngine = &m_engine;
+        return dialog.DoModal();
+    });
+}
+
+// The profile manager, with its trace file beside the other logs.
+void CKVHeronView::OnProfileManager() {
+    CDlgProfileManager dialog(this);
+    const bool traced = OpenProfileTrace();
+    WriteProfileTrace("Log file opened.");
+    m_engine.SetManagerOpen(1);
+    CancelPolls();
+    WriteProfileTrace("Polling cancelled.");
+    dialog.m_pEngine = &m_engine;
+    dialog.m_pProfile = m_profile.get();
+    dialog.m_pTrace = traced ? &m_profileTrace : nullptr;
+    WriteProfileTrace("DoModal.");
+    dialog.DoModal();
+    DoDialogStep(DialogStep::ShowAllIntervals, false);
+    m_engine.SetManagerOpen(0);
+    UpdateStatusPanes();
+    WriteProfileTrace("DoModal ended.");
+    WriteProfileTrace("Log file closed.");
+    CloseProfileTrace();
+    RefreshPanels();
+    WakeSdi();
+    UpdatePolling(1);
+}
 
 // --- Dialog commands --------------------------------------------------------------
 

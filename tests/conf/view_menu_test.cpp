@@ -22,8 +22,9 @@ protected:
 };
 
 TEST_F(ViewMenu, DialogCommandsRunWithThePollsStoppedAndPlanThemAgain) {
-    struct Case { UINT command; const char* caption; };
-    const Case cases[] = {{32772, "Connection Setup"}, {32786, "Analog Inputs Settings"}};
+    struct Case { UINT command; const char* caption; int close = IDCANCEL; };
+    const Case cases[] = {{32772, "Connection Setup"}, {32786, "Analog Inputs Settings"}, {32784, "Device Settings"},
+                          {32785, "Sensor Settings"}, {32821, "Message Settings"}, {32803, "Calibration Notes", 1844}};
     Start('P');
     ASSERT_TRUE(RunUntilConnected());
     for (const Case& c : cases) {
@@ -36,7 +37,7 @@ TEST_F(ViewMenu, DialogCommandsRunWithThePollsStoppedAndPlanThemAgain) {
                            ASSERT_NE(dialog, nullptr);
                            caption = dialog->GetWindowText();
                            pollsWhileOpen = PollsQueued();
-                           test::ClickDlgItem(dialog, IDCANCEL);
+                           test::ClickDlgItem(dialog, c.close);
                        });
         EXPECT_EQ(caption, c.caption);
         EXPECT_EQ(pollsWhileOpen, 0) << c.caption;
