@@ -188,6 +188,7 @@ void CKVHeronView::MapCommands() {
     for (int id : {kCmdWindAdjust, kCmdPrecipitationAdjust, kCmdHeatControl, kCmdAnalogInputSettings,
                    kCmdCompositeMessage, kCmdTimingControls, kCmdModbusReset, kCmdReadProfile, kCmdWriteProfile})
         MapUpdateCommandUI(static_cast<UINT>(id), [this, id](CCmdUI* ui) { UpdateCommandUi(id, ui); });
+    MapDialogCommands();
 }
 
 BOOL CKVHeronView::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
@@ -200,6 +201,7 @@ BOOL CKVHeronView::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* res
         return TRUE;
     case WM_KV_CONNECTED: *result = OnConnected(); return TRUE;
     case WM_KV_DISCONNECTED: *result = OnDisconnected(); return TRUE;
+    case WM_HELP: *result = TRUE; return TRUE;  // help by F1 goes to the help command
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
         if (header && header->code == NM_RELEASEDCAPTURE) {

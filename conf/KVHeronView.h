@@ -25,11 +25,13 @@
 #include <array>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "conf/view_commands.h"
+#include "conf/view_dialog_commands.h"
 #include "conf/view_fields.h"
 #include "conf/view_layout.h"
 #include "conf/view_lines.h"
@@ -108,6 +110,31 @@ public:
     CDlgModbusReset* GetModbusResetWindow() const { return m_modbusReset.get(); }
     void WriteProfileTrace(const std::string& text);
 
+    // --- Menu, tool bar and hidden-button commands --------------------------------------
+    void OnConnectionSetup();
+    void OnAnalogInputSettings();
+    void OnDeviceSettings();
+    void OnProfileManager();
+    void OnBootloader();
+    void OnSensorSettings();
+    void OnMessageSettings();
+    void OnTestMonitor();
+    void OnTestMonitorPtu();
+    void OnTestMonitorAnalog();
+    void OnWindAdjust();
+    void OnVoltageReferences();
+    void OnCalibrationDate();
+    void OnHeatControl();
+    void OnHelpContents();
+    void OnHelp();
+    void OnConnect();
+    void OnDisconnect();
+    void OnReadProfile();
+    void OnWriteProfile();
+    void OnSaveProfile();
+    void OnShowMessageBoxes();
+    void OnSendText();
+
     // --- Live measurement display -------------------------------------------------
     void ShowDataMessage(const std::string& code);
     void ShowWindXdr(const std::string& code) { ShowNmeaAnswer(code); }
@@ -163,6 +190,23 @@ private:
     void WriteBlankBurst();
     void CloseModbusWindow();
     void CancelAllPolling();
+
+    // Dialog commands: the steps around a dialog's modal loop.
+    void MapDialogCommands();
+    plat::INT_PTR RunDialogCommand(int command, const std::function<plat::INT_PTR()>& runDialog);
+    void DoDialogStep(DialogStep step, bool endedWithOk);
+    template <class Dialog>
+    plat::INT_PTR RunSettingsDialog(int command);
+    template <class Dialog>
+    plat::INT_PTR RunAdjustmentDialog(int command);
+    void RunTestMonitor(int command, plat::UINT firstPage);
+    void CancelPolls();
+    void RememberProtocol();
+    void RestoreMode();
+    void WakeSdi();
+    void ReadAgain(const std::string& code);
+    bool OpenProfileTrace();
+    void CloseProfileTrace();
 
     // Device actions and command states.
     void RunDeviceAction(DeviceAction action);

@@ -173,3 +173,18 @@ std::string FormatNumber(const std::string& format, double value) {
     return FormatInCLocale(spec.c_str(), value);
 #pragma GCC diagnostic pop
 }
+
+double LeadingDecimal(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    const size_t start = i;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    bool digits = false;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, digits = true;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, digits = true;
+    }
+    if (!digits) return 0.0;
+    return std::strtod(text.substr(start, i - start).c_str(), nullptr);
+}

@@ -41,3 +41,8 @@ double ReadLeadingDecimal(std::string_view text);
 // matches the conversion. A format without exactly one such conversion gives
 // the value as "%g".
 std::string FormatNumber(const std::string& format, double value);
+
+// A text read as a number by its leading decimal part (blanks, sign, digits,
+// '.', digits; no exponent, "inf", "nan" or hexadecimal form); 0 when it
+// starts with no number.
+double LeadingDecimal(const std::string& text);

@@ -3,6 +3,8 @@
 // the factory option checks of the test pages.
 #pragma once
 
+#include "conf/dialog_common.h"
+
 #include <string>
 #include <vector>
 
@@ -11,7 +13,6 @@
 
 // The owner-poll timer of the test and adjustment dialogs: one-shot by
 // re-arming, one second.
-inline constexpr plat::UINT_PTR IDT_OWNER_POLL = 12;
 inline constexpr plat::UINT kOwnerPollMs = 1000;
 // A result list holds fewer rows than this: row 0 goes while it holds as many.
 inline constexpr int kResultRowLimit = 1024;

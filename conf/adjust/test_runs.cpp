@@ -122,10 +122,6 @@ void CopyToClipboard(CWnd* owner, const std::string& text) {
     CloseClipboard();
 }
 
-DWORD HelpTopicId(int dialog, int control) {
-    return 0x80000000u | (static_cast<DWORD>(dialog) << 16) | static_cast<DWORD>(control);
-}
-
 void ShowPopupHelp(HELPINFO* info, const std::vector<HelpTopic>& topics) {
     static std::vector<DWORD> table;  // HtmlHelp may keep the table while its popup shows
     table.clear();
@@ -135,5 +131,5 @@ void ShowPopupHelp(HELPINFO* info, const std::vector<HelpTopic>& topics) {
     }
     table.push_back(0);
     table.push_back(0);
-    HtmlHelp(info->hItemHandle, "KVRconf.chm::/popups.txt", HH_TP_HELP_WM_HELP, reinterpret_cast<uintptr_t>(table.data()));
+    HtmlHelp(info->hItemHandle, kPopupHelpFile, HH_TP_HELP_WM_HELP, reinterpret_cast<uintptr_t>(table.data()));
 }

@@ -87,4 +87,3 @@ struct HelpTopic {
 // "KVRconf.chm::/popups.txt" with HH_TP_HELP_WM_HELP and the table of
 // {control, 0x80000000 | dialog << 16 | control} pairs ending with a zero pair.
 void ShowPopupHelp(plat::HELPINFO* info, const std::vector<HelpTopic>& topics);
-plat::DWORD HelpTopicId(int dialog, int control);

@@ -2,12 +2,10 @@
 // adjustment's time-of-flight lists, and the texts stored in the device.
 #pragma once
 
+#include "controls/number_text_rules.h"
 #include <string>
 #include <vector>
 
-// The leading decimal number of a text (sign, digits, point, digits), 0 when
-// there is none.
-double LeadingDecimal(const std::string& text);
 
 // The mean of the newest `rowsWanted` values of a column (all of them when
 // there are fewer); -1 when no row is used.

@@ -3,6 +3,7 @@
 // They work on a plat::CFlexGrid with or without a window.
 #pragma once
 
+#include "controls/number_text_rules.h"
 #include <string>
 
 #include "engine/KVComList.h"
@@ -24,6 +25,3 @@ KVComProp* FindPropByDesc(const KVComCommand* command, const std::string& desc);
 void UnitDescToID(const KVComProp* prop, std::string& text);
 void UnitIDToDesc(const KVComProp* prop, std::string& text);
 
-// A text read as a number by its leading decimal part (sign, digits, '.',
-// digits); 0 when it starts with no number.
-double LeadingDecimal(const std::string& text);

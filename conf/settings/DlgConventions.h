@@ -61,23 +61,15 @@
 #include <initializer_list>
 #include <string>
 
+#include "conf/dialog_common.h"
 #include "platform/gui/dialog.h"
 #include "platform/types.h"
 
 class KVComFile;
 class CKVProfile;
 
-// The completion wait's timer.
-constexpr plat::UINT IDT_OWNER_POLL = 12;
 // The key of every owner registration.
 inline constexpr const char* kOwnerKey = "DO";
-// The help popups of the settings dialogs.
-inline constexpr const char* kPopupHelpFile = "KVRconf.chm::/popups.txt";
-
-// The topic of control `controlId` of dialog `dialogId`.
-constexpr plat::DWORD HelpTopicId(int dialogId, int controlId) {
-    return 0x80000000u + (static_cast<plat::DWORD>(dialogId) << 16) + static_cast<plat::DWORD>(controlId);
-}
 // Topics shared across the dialogs: OK (1, and the message settings' 1625),
 // Cancel (2), Defaults (3 or 1565).
 constexpr plat::DWORD kHelpTopicOk = 0x809B0001;

@@ -1,0 +1,74 @@
+// The view's menu commands in the frame against the simulator: a dialog
+// command stops the polls while its dialog runs and plans them again after
+// it; the hidden buttons and the commands without a menu item.
+#include "platform/gui/dialog.h"
+#include "tests/conf/view_link_fixture.h"
+
+namespace {
+
+using namespace plat;
+
+class ViewMenu : public ViewLinkTest {
+protected:
+    void Command(UINT id) { Frame()->SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0); }
+    // The view's periodic data requests in the engine's queue.
+    int PollsQueued() {
+        const COutMessageList& queue = Engine().GetQueue();
+        int n = 0;
+        for (int i = 0; i < queue.GetCount(); ++i)
+            if (const COutMessage* m = queue.GetAt(i); m && m->GetOwner() == "VIEW" && m->GetInterval() > 0) ++n;
+        return n;
+    }
+};
+
+TEST_F(ViewMenu, DialogCommandsRunWithThePollsStoppedAndPlanThemAgain) {
+    struct Case { UINT command; const char* caption; int close = IDCANCEL; };
+    const Case cases[] = {{32772, "Connection Setup"}, {32786, "Analog Inputs Settings"}, {32784, "Device Settings"},
+                          {32785, "Sensor Settings"}, {32821, "Message Settings"}, {32803, "Calibration Notes", 1844}};
+    Start('P');
+    ASSERT_TRUE(RunUntilConnected());
+    for (const Case& c : cases) {
+        ASSERT_TRUE(RunUntil([&] { return PollsQueued() > 0; }, 10000)) << c.caption;
+        std::string caption;
+        int pollsWhileOpen = -1;
+        test::RunModal([&] { Command(c.command); return INT_PTR(IDOK); },
+                       [&] {
+                           CWnd* dialog = CWnd::GetActiveWindow();
+                           ASSERT_NE(dialog, nullptr);
+                           caption = dialog->GetWindowText();
+                           pollsWhileOpen = PollsQueued();
+                           test::ClickDlgItem(dialog, c.close);
+                       });
+        EXPECT_EQ(caption, c.caption);
+        EXPECT_EQ(pollsWhileOpen, 0) << c.caption;
+        EXPECT_GT(PollsQueued(), 0) << c.caption;
+    }
+}
+
+TEST_F(ViewMenu, AnalogInputSettingsReadsTheAnalogDataSettingsAgainAfterCancel) {
+    Start('P');
+    ASSERT_TRUE(RunUntilConnected());
+    RunFor(3000);
+    ClearReceived();
+    test::RunModal([&] { Command(32786); return INT_PTR(IDOK); },
+                   [&] { test::ClickDlgItem(CWnd::GetActiveWindow(), IDCANCEL); });
+    RunFor(2000);
+    const std::vector<std::string> lines = Received();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "?IF"), lines.end());
+}
+
+TEST_F(ViewMenu, HiddenErrorsButtonAndCommandsWithoutAMenuItemShowTheirBoxes) {
+    Start('P');
+    test::ClickDlgItem(&View(), 1137);
+    for (UINT id : {32770u, 32771u, 32818u}) Command(id);
+    ASSERT_TRUE(RunUntilConnected());  // reading and writing a profile need the link
+    for (UINT id : {32813u, 32814u}) Command(id);
+    const std::vector<std::string> expected = {
+        "Connection established.", "Disconnected.", "Connection failed.\nCheck connection setup.", "Communication failed.",
+        "Connect to KV!", "Disconnect!", "Open Save As dialog.", "Read values from device.", "Write values to device.",
+    };
+    ASSERT_EQ(boxes->Shown().size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(boxes->Shown()[i].text, expected[i]);
+}
+
+}  // namespace
