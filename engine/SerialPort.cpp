@@ -58,7 +58,7 @@ SerialPortVariant CSerialPort::MonitorVariant() {
 CSerialPort::CSerialPort(const SerialPortVariant& variant) : m_variant(variant) {
     const std::string folder = GetLocalAppDataFolder();
     const std::string pattern = m_variant.logName;
-    m_log = OpenFirstFreeNumbered([&](int n) { return folder + "/" + NumberedName(pattern, n); }, true);
+    m_log = LogFile(OpenFirstFreeNumbered([&](int n) { return folder + "/" + NumberedName(pattern, n); }, true));
     LogLine("Logfile opened.\n");
     m_lastEventMs = NowMs();
 }
@@ -313,10 +313,5 @@ BOOL CSerialPort::IsCtsSilent() const {
 }
 
 void CSerialPort::LogLine(const std::string& text) {
-    if (!m_log) return;
-    const LocalTime t = GetLocalTime();
-    const std::string stamp = m_variant.logMilliseconds
-                                  ? Format("%02d:%02d:%02d:%03d  | ", t.hour, t.minute, t.second, t.millisecond)
-                                  : Format("%02d:%02d:%02d:  | ", t.hour, t.minute, t.second);
-    m_log.WriteText(stamp + text + "\n");
+    if (m_log) m_log.WriteLine(GetLocalTime(), m_variant.logMilliseconds, text);
 }

@@ -44,6 +44,7 @@
 
 #include "platform/clock.h"
 #include "platform/folders.h"
+#include "platform/logfile.h"
 #include "platform/serial.h"
 #include "platform/thread.h"
 #include "platform/types.h"
@@ -167,7 +168,7 @@ private:
 
     const SerialPortVariant m_variant;
     bool m_openFailureReported = false;
-    plat::ExclusiveFile m_log;
+    plat::LogFile m_log;  // the port log, written through its buffer
     CTimeDifference m_timeDifference;
     bool m_hasWritten = false;
     int64_t m_lastWriteMs = 0;                 // monotonic

@@ -8,6 +8,7 @@
 
 #include "conf/view_display.h"
 #include "platform/clock.h"
+#include "platform/logfile.h"
 #include "platform/settings.h"
 #include "tests/conf/view_link_fixture.h"
 
@@ -203,6 +204,7 @@ int CountOf(const std::vector<std::string>& lines, const std::string& line) {
 
 // The texts of the protocol log's lines, without their time stamps.
 std::vector<std::string> LogTexts(const std::string& path) {
+    plat::FlushLogFiles();
     std::ifstream in(path, std::ios::binary);
     std::vector<std::string> texts;
     std::string line;
