@@ -52,6 +52,7 @@ SerialPortVariant CSerialPort::MonitorVariant() {
     v.logName = "KVRMonitor-PortLog_%d.txt";
     v.logMilliseconds = false;
     v.logKeepsLineEnds = true;
+    v.readSpacingMs = 100;
     return v;
 }
 
@@ -192,29 +193,31 @@ void CSerialPort::ReaderLoop() {
             continue;
         }
         if (!(events & (SERIAL_EV_RXCHAR | SERIAL_EV_CTS))) continue;
-        if (m_eventMask & EV_CTS) {
-            if (m_variant.ctsToOwner)
-                SendMessage(m_owner, WM_KV_CTS, 0, static_cast<LPARAM>(m_portNumber));
-            else
-                StampCts();
-        }
-        if (m_eventMask & EV_RXCHAR) Receive();
+        const bool ctsToOwner = (m_eventMask & EV_CTS) && m_variant.ctsToOwner;
+        if ((m_eventMask & EV_CTS) && !ctsToOwner) StampCts();
+        const bool received = Receive(ctsToOwner);
+        // While bytes keep coming, the next read waits a moment: more bytes a read, fewer hand-overs.
+        if (received && m_variant.readSpacingMs > 0) WaitAny({&m_shutdown, &m_control}, m_variant.readSpacingMs);
     }
     m_readerAlive = false;
 }
 
-// Reads what is waiting and hands it to the owner, a message per byte.
-void CSerialPort::Receive() {
+// Reads what is waiting (EV_RXCHAR) and hands it to the owner, a message per
+// byte, after WM_KV_CTS when the event goes to the owner: one hand-over.
+// True when bytes were read.
+bool CSerialPort::Receive(bool ctsToOwner) {
     std::string bytes;
-    {
+    if (m_eventMask & EV_RXCHAR) {
         std::lock_guard lock(m_lock);
         bytes = m_line.ReadAvailable();
     }
-    if (bytes.empty()) return;
-    std::vector<WPARAM> wParams;
-    wParams.reserve(bytes.size());
-    for (char c : bytes) wParams.push_back(static_cast<unsigned char>(c));
-    SendMessageBatch(m_owner, WM_KV_RXCHAR, wParams, static_cast<LPARAM>(m_portNumber));
+    std::vector<Msg> messages;
+    messages.reserve(bytes.size() + 1);
+    const auto port = static_cast<LPARAM>(m_portNumber);
+    if (ctsToOwner) messages.push_back(Msg{m_owner, WM_KV_CTS, 0, port});
+    for (char c : bytes) messages.push_back(Msg{m_owner, WM_KV_RXCHAR, static_cast<unsigned char>(c), port});
+    SendMessages(messages);
+    return !bytes.empty();
 }
 
 void CSerialPort::OnVanished(uint64_t openCount) {

@@ -3,8 +3,9 @@
 // The port opens a COM port of the platform (platform/serial.h), configures
 // it, runs a reader thread (a plat::Thread) that hands the bytes of each read
 // to the owner window as WM_KV_RXCHAR messages (one per byte, in order, in one
-// plat::SendMessageBatch, so the reader waits until the GUI thread has handled
-// them), writes request texts on the calling thread, drives DTR and RTS, keeps
+// plat::SendMessages together with the monitor's WM_KV_CTS, so the reader
+// waits until the GUI thread has handled them), writes request texts on the
+// calling thread, drives DTR and RTS, keeps
 // the time of the last port event for the silence test, and writes a
 // time-stamped port log.
 //
@@ -25,6 +26,9 @@
 // - A vanished device (a USB adapter pulled, the far side of a pseudo-
 //   terminal closed) stops the reader's waits on the line; the port then
 //   tells its vanish handler on the GUI thread, from the message queue.
+// - The monitor's reader reads at most every 100 ms while bytes keep coming
+//   (a byte after a quiet line is read at once): a flood comes in a few
+//   large hand-overs a second instead of one for every few bytes.
 // - Suspending the reader stops it at a safe point: SuspendReader returns when
 //   the reader delivers nothing more; bytes that arrive meanwhile wait in the
 //   line and are delivered after ResumeReader.
@@ -89,6 +93,9 @@ struct SerialPortVariant {
     bool logMilliseconds = true;
     // The "OUT: " line keeps the written CR and LF (monitor) or drops them.
     bool logKeepsLineEnds = false;
+    // Least time between two reads while bytes keep coming (monitor: the
+    // bytes of a flood come in fewer, larger hand-overs); 0: none.
+    int readSpacingMs = 0;
 };
 
 class CSerialPort {
@@ -162,7 +169,7 @@ private:
     void ReportError(const std::string& operation, const std::string& reason);
     void SetModemLine(bool (plat::SerialLine::*set)(bool), bool on, const char* logText);
     void ReaderLoop();
-    void Receive();
+    bool Receive(bool ctsToOwner);
     void OnVanished(uint64_t openCount);
     void EndReader();
 

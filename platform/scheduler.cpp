@@ -251,8 +251,17 @@ void Event::Set() {
     Scheduler& s = Scheduler::Get();
     std::lock_guard lock(s.mutex);
     m_set = true;
-    if (s.isVirtual) s.WakeWaitersOf(this);
-    s.cv.notify_all();
+    if (s.isVirtual) {
+        s.WakeWaitersOf(this);
+        s.cv.notify_all();
+        return;
+    }
+    // Real time: the waiting threads wake only when one of them waits for this event.
+    for (const Waiter* w : s.waiters)
+        if (std::find(w->events.begin(), w->events.end(), this) != w->events.end()) {
+            s.cv.notify_all();
+            return;
+        }
 }
 
 void Event::Reset() {
