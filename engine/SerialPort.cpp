@@ -53,6 +53,7 @@ SerialPortVariant CSerialPort::MonitorVariant() {
     v.logMilliseconds = false;
     v.logKeepsLineEnds = true;
     v.readSpacingMs = 100;
+    v.readGatherMs = 20;
     return v;
 }
 
@@ -174,6 +175,7 @@ BOOL CSerialPort::StartReader() {
 void CSerialPort::ReaderLoop() {
     const uint64_t openCount = m_openCount;
     bool vanished = false;
+    int64_t lastReadMs = INT64_MIN / 2;
     for (;;) {
         if (m_shutdown.IsSet()) break;
         if (m_pauseRequested || vanished) {
@@ -195,9 +197,17 @@ void CSerialPort::ReaderLoop() {
         if (!(events & (SERIAL_EV_RXCHAR | SERIAL_EV_CTS))) continue;
         const bool ctsToOwner = (m_eventMask & EV_CTS) && m_variant.ctsToOwner;
         if ((m_eventMask & EV_CTS) && !ctsToOwner) StampCts();
+        // Bytes after a quiet line: the rest of their line comes first (one
+        // hand-over, not one for the first byte and one for the rest).
+        if (m_variant.readSpacingMs > 0 && NowMs() - lastReadMs > m_variant.readSpacingMs)
+            WaitAny({&m_shutdown, &m_control}, m_variant.readGatherMs);
+        if (m_shutdown.IsSet()) break;
         const bool received = Receive(ctsToOwner);
         // While bytes keep coming, the next read waits a moment: more bytes a read, fewer hand-overs.
-        if (received && m_variant.readSpacingMs > 0) WaitAny({&m_shutdown, &m_control}, m_variant.readSpacingMs);
+        if (received && m_variant.readSpacingMs > 0) {
+            lastReadMs = NowMs();
+            WaitAny({&m_shutdown, &m_control}, m_variant.readSpacingMs);
+        }
     }
     m_readerAlive = false;
 }

@@ -26,9 +26,10 @@
 // - A vanished device (a USB adapter pulled, the far side of a pseudo-
 //   terminal closed) stops the reader's waits on the line; the port then
 //   tells its vanish handler on the GUI thread, from the message queue.
-// - The monitor's reader reads at most every 100 ms while bytes keep coming
-//   (a byte after a quiet line is read at once): a flood comes in a few
-//   large hand-overs a second instead of one for every few bytes.
+// - The monitor's reader reads at most every 100 ms while bytes keep coming,
+//   and 20 ms after the first byte after a quiet line (a line at 115200 baud
+//   comes whole): a flood comes in a few large hand-overs a second instead of
+//   one for every few bytes.
 // - Suspending the reader stops it at a safe point: SuspendReader returns when
 //   the reader delivers nothing more; bytes that arrive meanwhile wait in the
 //   line and are delivered after ResumeReader.
@@ -94,8 +95,10 @@ struct SerialPortVariant {
     // The "OUT: " line keeps the written CR and LF (monitor) or drops them.
     bool logKeepsLineEnds = false;
     // Least time between two reads while bytes keep coming (monitor: the
-    // bytes of a flood come in fewer, larger hand-overs); 0: none.
+    // bytes of a flood come in fewer, larger hand-overs); 0: none. The first
+    // bytes after a quiet line wait readGatherMs for the rest of their line.
     int readSpacingMs = 0;
+    int readGatherMs = 0;
 };
 
 class CSerialPort {
