@@ -8,7 +8,8 @@
 
 using namespace plat;
 
-CTestMonitorPage::CTestMonitorPage(UINT templateId, const Ids& ids) : CPropertyPage(templateId), m_ids(ids) {}
+CTestMonitorPage::CTestMonitorPage(UINT templateId, const Ids& ids, const char* owner, const char* intervalName)
+    : CPropertyPage(templateId), m_ids(ids), m_owner(owner), m_intervalName(intervalName) {}
 
 void CTestMonitorPage::DoDataExchange(CDataExchange* dx) {
     CPropertyPage::DoDataExchange(dx);
@@ -29,10 +30,29 @@ void CTestMonitorPage::EnableInterval(BOOL enable) {
     m_edit.EnableWindow(enable);
 }
 
-bool CTestMonitorPage::RefuseWhileBusy(const std::string& owner) {
-    if (!m_pKVComFile || IsOwnerFree(Engine(), owner)) return false;
+bool CTestMonitorPage::RefuseWhileBusy() {
+    if (!m_pKVComFile || IsOwnerFree(Engine(), m_owner)) return false;
     AfxMessageBox("Please wait.", MB_OK);
     return true;
+}
+
+void CTestMonitorPage::ShowStoredInterval() {
+    const std::string stored = ReadTestInterval(m_intervalName);
+    if (!stored.empty()) m_edit.SetWindowText(stored);
+}
+
+void CTestMonitorPage::SaveInterval() { SaveTestInterval(m_intervalName, m_edit.GetWindowText()); }
+
+void CTestMonitorPage::OnTimer(UINT_PTR id) {
+    if (id != IDT_OWNER_POLL || m_timerId == 0) {
+        CPropertyPage::OnTimer(id);
+        return;
+    }
+    StopOwnerPoll(this, m_timerId);
+    if (m_pKVComFile && !IsOwnerFree(Engine(), m_owner))
+        StartOwnerPoll(this, m_timerId);
+    else
+        OnOwnerFree();
 }
 
 void CTestMonitorPage::OnStop() {
@@ -80,8 +100,9 @@ BOOL CTestMonitorPage::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT*
     return CPropertyPage::OnWndMsg(msg, wParam, lParam, result);
 }
 
-CPairedTestPage::CPairedTestPage(UINT templateId, const Ids& ids, int ownerKind, const char* owner)
-    : CTestMonitorPage(templateId, ids), m_ownerKind(ownerKind), m_owner(owner) {}
+CPairedTestPage::CPairedTestPage(UINT templateId, const Ids& ids, int ownerKind, const char* owner,
+                                 const char* intervalName, const char* answerCode)
+    : CTestMonitorPage(templateId, ids, owner, intervalName), m_ownerKind(ownerKind), m_answerCode(answerCode) {}
 
 void CPairedTestPage::DoDataExchange(CDataExchange* dx) {
     CTestMonitorPage::DoDataExchange(dx);
@@ -103,16 +124,33 @@ void CPairedTestPage::EnableLists(BOOL enable) {
     for (CKVSynchListCtrl& list : m_lists) list.EnableWindow(enable);
 }
 
-void CPairedTestPage::OnTimer(UINT_PTR id) {
-    if (id != IDT_OWNER_POLL || m_timerId == 0) {
-        CTestMonitorPage::OnTimer(id);
-        return;
-    }
-    StopOwnerPoll(this, m_timerId);
-    if (m_pKVComFile && IsOwnerFree(Engine(), m_owner))
+void CPairedTestPage::DisableWhenAbsent(bool (*absent)(const std::string& options)) {
+    if (!LinkUp() || !absent(Engine().GetValue("XF", "f"))) return;
+    EnableLists(FALSE);
+    EnableInterval(FALSE);
+    m_noSensors = 1;
+}
+
+void CPairedTestPage::OnAnswer(const std::string& code) {
+    if (code == m_answerCode && m_showing == 1) {
+        if (!m_noSensors) AppendAnswer();
+    } else if (code == "XU") {
         m_showing = 1;
-    else
-        StartOwnerPoll(this, m_timerId);
+    }
+}
+
+bool CPairedTestPage::EndRun() {
+    if (RefuseWhileBusy()) return false;
+    StopOwnerPoll(this, m_timerId);
+    if (m_pKVComFile) FreeFirstPending(Engine(), "TR");
+    if (ListsEnabled()) SaveInterval();
+    return true;
+}
+
+void CPairedTestPage::OnDestroy() {
+    if (m_pKVComFile) FreeFirstPending(Engine(), "TR");
+    SaveInterval();
+    CTestMonitorPage::OnDestroy();
 }
 
 void CPairedTestPage::SynchVScroll(int listNumber, UINT code, UINT pos, CScrollBar* bar) {
