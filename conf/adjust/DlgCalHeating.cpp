@@ -368,6 +368,7 @@ BOOL CDlgCalHeating::OnHelpInfo(HELPINFO* info) {
 }
 
 BOOL CDlgCalHeating::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    if (OnResultListMessage(this, msg, wParam, lParam, {kList}, [this] { OnCopy(); }, result)) return TRUE;
     switch (msg) {
     case WM_KV_VALUE_ENTERED:
         if (wParam == static_cast<WPARAM>(kIntervalId) && m_pKVComFile && m_pKVComFile->IsConnected()) StartHeatTest();
@@ -386,18 +387,9 @@ BOOL CDlgCalHeating::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* r
             OnCloseButton();
             return TRUE;
         }
-        if (LOWORD(wParam) == ID_RESULT_COPY) {
-            OnCopy();
-            return TRUE;
-        }
         break;
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-        if (header->idFrom == static_cast<UINT_PTR>(kList) && header->code == NM_RCLICK) {
-            ShowResultMenu(this);
-            *result = 0;
-            return TRUE;
-        }
         if (header->idFrom == static_cast<UINT_PTR>(kSlider) && header->code == NM_RELEASEDCAPTURE) {
             m_interval.CommitValue();
             return TRUE;

@@ -389,6 +389,8 @@ void CDlgCalWinds::OnOK() { OnCloseButton(); }
 void CDlgCalWinds::OnCancel() { OnCloseButton(); }
 
 BOOL CDlgCalWinds::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    if (OnResultListMessage(this, msg, wParam, lParam, {1109, 1112, 1115}, [this] { CopySelectedRows(); }, result))
+        return TRUE;
     switch (msg) {
     case WM_KV_VALUE_ENTERED:
         OnValueEntered(wParam);
@@ -423,7 +425,6 @@ BOOL CDlgCalWinds::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* res
             case kStop: OnStop(); return TRUE;
             case kZeroWind: OnSetZeroWind(); return TRUE;
             case kClose: OnCloseButton(); return TRUE;
-            case 32826: CopySelectedRows(); return TRUE;
             }
         }
         break;
@@ -437,11 +438,6 @@ BOOL CDlgCalWinds::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* res
         }
         if (header->code == NM_RELEASEDCAPTURE && header->idFrom == static_cast<UINT_PTR>(kIntervalSlider)) {
             OnIntervalReleased();
-            *result = 0;
-            return TRUE;
-        }
-        if (header->code == NM_RCLICK && (header->idFrom == 1109 || header->idFrom == 1112 || header->idFrom == 1115)) {
-            ShowResultMenu(this);
             *result = 0;
             return TRUE;
         }

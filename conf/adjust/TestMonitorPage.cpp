@@ -1,7 +1,5 @@
 #include "conf/adjust/TestMonitorPage.h"
 
-#include <algorithm>
-
 #include "engine/KVMessages.h"
 #include "platform/gui/dialog.h"
 #include "platform/msgbox.h"
@@ -61,6 +59,7 @@ void CTestMonitorPage::OnStop() {
 }
 
 BOOL CTestMonitorPage::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    if (OnResultListMessage(this, msg, wParam, lParam, m_ids.lists, [this] { OnCopy(); }, result)) return TRUE;
     switch (msg) {
     case WM_KV_COMMAND_DONE:
         if (m_pKVComFile) OnAnswer(AnsweredCode(Engine(), wParam));
@@ -75,21 +74,11 @@ BOOL CTestMonitorPage::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT*
             OnStop();
             return TRUE;
         }
-        if (LOWORD(wParam) == ID_RESULT_COPY) {
-            OnCopy();
-            return TRUE;
-        }
         break;
     case WM_NOTIFY: {
         const auto* h = reinterpret_cast<const NMHDR*>(lParam);
         if (static_cast<int>(h->idFrom) == m_ids.slider && h->code == NM_RELEASEDCAPTURE) {
             m_edit.CommitValue();
-            *result = 0;
-            return TRUE;
-        }
-        if (h->code == NM_RCLICK &&
-            std::find(m_ids.lists.begin(), m_ids.lists.end(), static_cast<int>(h->idFrom)) != m_ids.lists.end()) {
-            OnRClickList();
             *result = 0;
             return TRUE;
         }

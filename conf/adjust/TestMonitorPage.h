@@ -52,7 +52,6 @@ protected:
     virtual void OnCopy() = 0;
     virtual void OnOwnerFree() {}
     void OnStop();
-    void OnRClickList() { ShowResultMenu(this); }
 
     // Binds the edit to the slider: notify id, time scale 1..15, position 1.
     void SetUpInterval();
