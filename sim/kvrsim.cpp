@@ -5,13 +5,16 @@
 //
 // Opens a pseudo-terminal, prints the path of its slave side on one line of
 // standard output, and plays the device for the program that opens that
-// path. With --com N the path is first entered as COMN in the ports file
-// (section [Ports] of ports.ini in the settings folder), and the entry is put
-// back as it was when the simulator ends; with --program NAME (KVRConf or
-// KVRMonitor) that program's "Port" setting is also set to COMN and left so. Output is paced at the baud rate: the one given, or else the one the
+// path. Output is paced at the baud rate: the one given, or else the one the
 // program set on its side of the line. The simulator ends when its client
 // closes the line (with --stay it waits for the next client instead) and on
 // SIGTERM or SIGINT.
+//
+// With --com N the path is entered as COMN in the ports file (section
+// [Ports] of ports.ini in the settings folder) before it is printed, through
+// the platform's INI functions, and the entry is put back as it was when the
+// simulator ends (also by SIGTERM or SIGINT); with --program NAME (KVRConf or
+// KVRMonitor) that program's "Port" setting is also set to COMN, and stays.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -61,6 +64,7 @@ const char* SettingsSectionOf(const std::string& program) {
 
 const char kUsage[] =
     "usage: kvrsim [--address C] [--mode L] [--baud N] [--dictionary FILE] [--stay] [--verbose]\n"
+    "              [--com N [--program NAME]]\n"
     "  --address C      the device address, one character (default 0)\n"
     "  --mode L         the communication mode: P p A a N Q S R T (default P)\n"
     "  --baud N         pace the output at N baud (default: the client's line setting)\n"
