@@ -10,6 +10,7 @@
 #include "conf/adjust/DlgCalWinds.h"
 #include "conf/adjust/DlgMonitorSheet.h"
 #include "conf/adjust/DlgVoltageCal.h"
+#include "conf/files/DlgFactoryManager.h"
 #include "conf/files/DlgProfileManager.h"
 #include "conf/settings/DlgAnalogSetup.h"
 #include "conf/settings/DlgConnectionSetup.h"
@@ -72,7 +73,8 @@ void CKVHeronView::MapDialogCommands() {
     MapCommand(kCmdSaveProfile, [this] { OnSaveProfile(); });
     MapCommand(kErrorsButton, [this] { OnShowMessageBoxes(); });
     MapCommand(kSendButton, [this] { OnSendText(); });
-    MapUpdateCommandUI(kCmdFactoryManager, [](CCmdUI* ui) { ui->Enable(TRUE); });
+    MapCommand(kCmdFactoryManager, [this] { OnFactoryManager(); });
+    MapUpdateCommandUI(kCmdFactoryManager, [this](CCmdUI* ui) { UpdateCommandUi(kCmdFactoryManager, ui); });
     MapCommand(kCmdConnectionSetup, [this] { OnConnectionSetup(); });
     MapCommand(kCmdAnalogInputSettings, [this] { OnAnalogInputSettings(); });
     MapCommand(kCmdDeviceSettings, [this] { OnDeviceSettings(); });
@@ -176,6 +178,15 @@ void CKVHeronView::OnHeatControl() {
 void CKVHeronView::OnBootloader() {
     RunDialogCommand(kCmdBootloader, [this] {
         CDlgBootLoader dialog(nullptr);
+        dialog.m_pEngine = &m_engine;
+        return dialog.DoModal();
+    });
+}
+
+// The factory manager: the view's polls stay cancelled while it runs.
+void CKVHeronView::OnFactoryManager() {
+    RunDialogCommand(kCmdFactoryManager, [this] {
+        CDlgFactoryManager dialog(nullptr);
         dialog.m_pEngine = &m_engine;
         return dialog.DoModal();
     });

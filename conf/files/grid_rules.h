@@ -4,6 +4,7 @@
 #pragma once
 
 #include "controls/number_text_rules.h"
+#include <optional>
 #include <string>
 
 #include "engine/KVComList.h"
@@ -25,3 +26,9 @@ KVComProp* FindPropByDesc(const KVComCommand* command, const std::string& desc);
 void UnitDescToID(const KVComProp* prop, std::string& text);
 void UnitIDToDesc(const KVComProp* prop, std::string& text);
 
+
+// What a value cell of a property's row sends to the device: its text, with
+// each unit description turned into that unit's id (units in id order).
+// Nothing for an empty cell, and nothing for a property without units (a
+// value the grids show but never write).
+std::optional<std::string> DeviceValueOfCell(const KVComProp* prop, const std::string& cell);
