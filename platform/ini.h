@@ -14,12 +14,13 @@
 // Writing rewrites only the line it changes (ended in CR LF) and keeps every
 // other byte of the file: order, comments, blank lines and keys it does not
 // know; a key written with the value it holds keeps its line as it stands
-// (blanks before the key included). A new key goes after the last non-blank line of its section, a new
-// section at the end of the file. The file is created when missing, but not
-// its folder. The new content goes to a temporary file that is renamed over the
-// old one, under an advisory lock, so a failed write leaves the old file whole
-// and two programs writing at once lose neither change. A file that exists but
-// cannot be read is never written (the write fails).
+// (blanks before the key included). A new key goes after the last non-blank
+// line of its section, a new section at the end of the file. The file is
+// created when missing, but not its folder. The new content goes to a
+// temporary file that is renamed over the old one, under an advisory lock, so
+// a failed write leaves the old file whole and two programs writing at once
+// lose neither change. A file that exists but cannot be read is never written
+// (the write fails).
 #pragma once
 
 #include <cstddef>
