@@ -108,7 +108,8 @@ void CDlgFactoryManager::OnSelChange() {
     SetDlgItemText(IDC_FILE_NAME, m_list.GetText(sel));
     EmptyValueColumn(m_grid);
     LoadFactoryFile();
-    if (m_pEngine->IsConnected()) GetDlgItem(IDC_WRITE)->EnableWindow(TRUE);
+    // During a write the button waits for its end: one write at a time.
+    if (m_pEngine->IsConnected() && !m_writing) GetDlgItem(IDC_WRITE)->EnableWindow(TRUE);
 }
 
 void CDlgFactoryManager::OnSave() {
