@@ -23,7 +23,7 @@ using namespace plat::test;
 
 namespace {
 
-const std::string kFixture = std::string(KVR_CONF_FIXTURES) + "/U3451234.kvf";
+const std::string kFixture = std::string(KVR_FACTORY_FIXTURES) + "/U3451234.kvf";
 
 class FactoryManagerTest : public ViewLinkTest {
 protected:

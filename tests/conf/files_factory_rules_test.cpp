@@ -20,7 +20,7 @@
 
 namespace {
 
-const std::string kFixture = std::string(KVR_CONF_FIXTURES) + "/U3451234.kvf";
+const std::string kFixture = std::string(KVR_FACTORY_FIXTURES) + "/U3451234.kvf";
 
 class FactoryRulesTest : public ::testing::Test {
 protected:
