@@ -125,8 +125,11 @@ NumericRange NumericRangeOf(int kind, const std::string& rainUnit, const std::st
     case 8: return {0, 35, 0.01};
     case 9: return {1, 3600, 1};
     case 10: return {0, 3600, 1};
-    case 11: return rainUnit == "Metric" ? NumericRange{1, 655.35, 0.01} : NumericRange{0.1, 65.535, 0.001};
-    case 12: return hailUnit == "Metric" ? NumericRange{10, 6553.5, 0.1} : NumericRange{100, 65535, 1};
+    case 11:
+    case 12: {
+        const LimitScale scale = kind == 11 ? RainLimitScale(rainUnit) : HailLimitScale(hailUnit);
+        return {100 / scale.divisor, 65535 / scale.divisor, 1 / scale.divisor};
+    }
     case 13: return {0, FLT_MAX, 0.1};
     default: return {1, 3600, 1};
     }
@@ -240,40 +243,52 @@ void NormalizeNumber(std::string& text) {
     text = printed;
 }
 
-std::string RainLimitText(double raw, const std::string& unit) {
-    return unit == "Metric" ? Format("%.2lf", raw / 100) : Format("%.3lf", raw / 1000);
+LimitScale RainLimitScale(const std::string& unit) {
+    return unit == "Imperial" ? LimitScale{1000, "%.3lf"} : LimitScale{100, "%.2lf"};
 }
 
-std::string HailLimitText(double raw, const std::string& unit) {
-    return unit == "Metric" ? Format("%.1lf", raw / 10) : Format("%.lf", raw);
+LimitScale HailLimitScale(const std::string& unit) {
+    return unit == "Imperial" || unit == "Hits" ? LimitScale{1, "%.lf"} : LimitScale{10, "%.1lf"};
 }
+
+std::string ShownLimit(double raw, const LimitScale& scale) { return Format(scale.format, raw / scale.divisor); }
+
+std::string RoundShownLimit(const std::string& shown, const LimitScale& scale) {
+    return Format(scale.format, LeadingDecimal(shown));
+}
+
+double RawLimitOf(const std::string& shown, const LimitScale& scale) {
+    return LeadingDecimal(RoundShownLimit(shown, scale)) * scale.divisor;
+}
+
+std::string RainLimitText(double raw, const std::string& unit) { return ShownLimit(raw, RainLimitScale(unit)); }
+
+std::string HailLimitText(double raw, const std::string& unit) { return ShownLimit(raw, HailLimitScale(unit)); }
 
 namespace {
 
-// Rescales one limit row: the divisor and format by the unit row's text.
-void RescaleLimit(ProfileGrid& g, const char* unitLabel, const char* limitLabel, double smallDivisor, const char* smallFormat, double largeDivisor, const char* largeFormat,
-                  double& raw) {
+// Shows one limit row in the unit of its unit row; the raw value kept.
+void RescaleLimit(ProfileGrid& g, const char* unitLabel, const char* limitLabel,
+                  LimitScale (*scaleOf)(const std::string&), double& raw) {
     const int unitRow = FindRow(g.grid, unitLabel, 0, 0);
     const int limitRow = FindRow(g.grid, limitLabel, 0, 0);
     if (unitRow < 0 || limitRow < 0) return;
-    const std::string unit = g.grid.GetTextMatrix(unitRow, 1);
     const std::string value = g.grid.GetTextMatrix(limitRow, 1);
     if (value.empty()) return;
-    const bool small = std::string(unitLabel) == "Rain unit" ? unit != "Imperial" : unit != "Imperial" && unit != "Hits";
-    const double divisor = small ? smallDivisor : largeDivisor;
-    const std::string printed = Format(small ? smallFormat : largeFormat, LeadingDecimal(value) / divisor);
-    g.grid.SetTextMatrix(limitRow, 1, printed);
-    raw = LeadingDecimal(printed) * divisor;
+    const LimitScale scale = scaleOf(g.grid.GetTextMatrix(unitRow, 1));
+    const std::string shown = ShownLimit(LeadingDecimal(value), scale);
+    g.grid.SetTextMatrix(limitRow, 1, shown);
+    raw = RawLimitOf(shown, scale);
 }
 
 }  // namespace
 
 void RescaleRainLimit(ProfileGrid& g) {
-    RescaleLimit(g, "Rain unit", "Rain accumulation limit", 100, "%.2lf", 1000, "%.3lf", g.rawRainLimit);
+    RescaleLimit(g, "Rain unit", "Rain accumulation limit", RainLimitScale, g.rawRainLimit);
 }
 
 void RescaleHailLimit(ProfileGrid& g) {
-    RescaleLimit(g, "Hail unit", "Hail accumulation limit", 10, "%.1lf", 1, "%.lf", g.rawHailLimit);
+    RescaleLimit(g, "Hail unit", "Hail accumulation limit", HailLimitScale, g.rawHailLimit);
 }
 
 std::vector<std::string> ComboEntriesOf(const KVComProp* prop) {

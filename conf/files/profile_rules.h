@@ -30,8 +30,9 @@ const char* MessageOfGroup(const std::string& code);
 struct NumericRange {
     double min, max, step;
 };
-// The numeric editor's range and step of a kind; kinds 11 and 12 by the
-// "Rain unit" / "Hail unit" text.
+// The numeric editor's range and step of a kind; kinds 11 and 12 (the
+// accumulation limits) are the device's range 100..65535 in the unit that the
+// "Rain unit" / "Hail unit" text selects (see LimitScale).
 NumericRange NumericRangeOf(int kind, const std::string& rainUnit, const std::string& hailUnit);
 
 // What a profile operation works on.
@@ -59,6 +60,26 @@ void ReadXML(ProfileGrid& g);
 std::string GetInfoText(ProfileGrid& g);
 // 12.500 -> 12.5, 3.000 -> 3; other texts unchanged.
 void NormalizeNumber(std::string& text);
+
+// Accumulation limits. The device counts a limit in steps of its unit; the
+// grid shows the count divided by the divisor that the "Rain unit" / "Hail
+// unit" text selects, with as many decimals as the divisor has zeros. Loading,
+// saving, editing and a unit change all take the divisor from this one rule,
+// so a limit keeps its count whatever unit text a device or file holds.
+struct LimitScale {
+    double divisor;      // device counts per shown unit
+    const char* format;  // the shown number's form
+};
+// Rain: 1000 ("%.3lf") for "Imperial", otherwise 100 ("%.2lf").
+LimitScale RainLimitScale(const std::string& unit);
+// Hail: 1 ("%.lf") for "Imperial" or "Hits", otherwise 10 ("%.1lf").
+LimitScale HailLimitScale(const std::string& unit);
+// The text shown for a device count.
+std::string ShownLimit(double raw, const LimitScale& scale);
+// A shown text rounded to the scale's decimals ("10" -> "10.00" for rain in mm).
+std::string RoundShownLimit(const std::string& shown, const LimitScale& scale);
+// The device count of a shown text: the rounded text times the divisor.
+double RawLimitOf(const std::string& shown, const LimitScale& scale);
 // The accumulation limits shown in their units; the raw values kept.
 void RescaleRainLimit(ProfileGrid& g);
 void RescaleHailLimit(ProfileGrid& g);

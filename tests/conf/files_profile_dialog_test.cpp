@@ -3,6 +3,9 @@
 // profile, edit a cell in place, write the profile to the device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "conf/KVHeronAppSettings.h"
 #include "conf/files/DlgProfileManager.h"
 #include "conf/files/grid_rules.h"
@@ -27,6 +30,59 @@ protected:
         for (const auto& box : boxes->Shown())
             if (box.text == text) return true;
         return false;
+    }
+    std::string Desc(const std::string& code) { return Engine().GetDictionary().FindByName(code)->GetDesc(); }
+    std::string ProfilePath(const std::string& name) { return home->Path() + "/" + name + ".kvc"; }
+    // The profile of an analog device as an earlier version saved it, copied
+    // into the profile folder under fileName.
+    std::string CopyOldLayoutProfile(const std::string& fileName) {
+        const std::string path = home->Path() + "/" + fileName;
+        std::filesystem::copy_file(KVR_PROFILE_FIXTURES "/old_layout.kvc", path);
+        return path;
+    }
+    static CListBox* List(CDialog& dlg) { return static_cast<CListBox*>(dlg.GetDlgItem(1359)); }
+    // Selects the listed profile and loads it, as a click in the list does.
+    static void SelectProfile(CDialog& dlg, const std::string& name) {
+        const int index = List(dlg)->FindStringExact(-1, name);
+        ASSERT_GE(index, 0) << name;
+        List(dlg)->SetCurSel(index);
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1359, LBN_SELCHANGE), 0);
+    }
+    // Types text into the Info row's editor and leaves it, which commits it.
+    static void EditInfo(CDlgProfileManager& dlg, const std::string& text) {
+        CFlexGrid& grid = dlg.Grid();
+        Click(&grid, grid.GetCellRect(kInfoRow, 1).CenterPoint());
+        CWnd* edit = dlg.GetDlgItem(1849);
+        ASSERT_TRUE(edit->IsWindowVisible());
+        edit->SetWindowText(text);
+        dlg.GetDlgItem(1359)->SetFocus();
+        EXPECT_FALSE(edit->IsWindowVisible());
+    }
+    // Write to Device until its success box.
+    void WriteToDevice(CDialog& dlg) {
+        ClearReceived();
+        ClickDlgItem(&dlg, 1376);
+        EXPECT_TRUE(RunUntil([&] { return BoxShown("All values successfully updated."); }, 60000));
+    }
+    // The assignments ("X=1000") of the requests of one command that reached
+    // the simulator, in the order sent.
+    std::vector<std::string> AssignmentsSent(const std::string& code) {
+        std::vector<std::string> sent;
+        for (const std::string& line : Received()) {
+            const size_t start = line.find(code + ",");
+            if (start == std::string::npos) continue;
+            std::string rest = line.substr(start + code.size() + 1);
+            if (!rest.empty() && rest.back() == '!') rest.pop_back();
+            for (size_t from = 0; from <= rest.size();) {
+                const size_t comma = std::min(rest.find(',', from), rest.size());
+                sent.push_back(rest.substr(from, comma - from));
+                from = comma + 1;
+            }
+        }
+        return sent;
+    }
+    static bool Holds(const std::vector<std::string>& list, const std::string& item) {
+        return std::find(list.begin(), list.end(), item) != list.end();
     }
 };
 
@@ -121,6 +177,39 @@ TEST_F(ProfileManagerTest, DisconnectedStartAndDelete) {
     EXPECT_FALSE(std::filesystem::exists(home->Path() + "/Old.kvc"));
     EXPECT_EQ(View().GetProfile()->GetProfileName(), "");
     EXPECT_EQ(Frame()->GetWindowText(), "Norlume Configuration Tool - No profile");
+}
+
+// A profile whose unit rows hold unit ids (as older files do) keeps its
+// accumulation limits through an edit and a reload, and Write to Device
+// sends them as the file holds them.
+TEST_F(ProfileManagerTest, AccumulationLimitsOfAnOlderFileReachTheDeviceUnchanged) {
+    StartConnected();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string path = CopyOldLayoutProfile("Older.kvc");
+    const std::string ru = Desc("RU");
+    for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+             {"Rain unit", "M"}, {"Hail unit", "M"}, {"Rain accumulation limit", "1000"},
+             {"Hail accumulation limit", "25"}})
+        ASSERT_TRUE(WritePrivateProfileString(ru, key, value, path));
+    CDlgProfileManager dlg(&View());
+    dlg.m_pEngine = &Engine();
+    dlg.m_pProfile = View().GetProfile();
+    RunModal(dlg, [&] {
+        SelectProfile(dlg, "Older");
+        EditInfo(dlg, "Roof");  // saved at once
+        EXPECT_EQ(GetPrivateProfileString("File source", "Info", "", path), "Roof");
+        EXPECT_EQ(GetPrivateProfileString(ru, "Rain accumulation limit", "", path), "1000");
+        EXPECT_EQ(GetPrivateProfileString(ru, "Hail accumulation limit", "", path), "25");
+        SelectProfile(dlg, "Older");
+        EXPECT_DOUBLE_EQ(dlg.RawRainLimit(), 1000);
+        EXPECT_DOUBLE_EQ(dlg.RawHailLimit(), 25);
+        WriteToDevice(dlg);
+    });
+    const std::vector<std::string> sent = AssignmentsSent("RU");
+    EXPECT_TRUE(Holds(sent, "X=1000"));
+    EXPECT_TRUE(Holds(sent, "Y=25"));
+    EXPECT_EQ(DeviceValue("RU", "X"), "1000");
+    EXPECT_EQ(DeviceValue("RU", "Y"), "25");
 }
 
 }  // namespace

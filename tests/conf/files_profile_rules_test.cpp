@@ -169,6 +169,49 @@ TEST_F(ProfileRulesTest, NumericRangesByKind) {
     }
 }
 
+// One rule scales the accumulation limits both ways: a profile loaded and
+// saved again keeps its device counts, whatever unit text a device or an
+// older file left in it (none, another spelling, a unit id), and the editor's
+// range holds the value shown.
+TEST_F(ProfileRulesTest, AccumulationLimitsKeepTheirCountsThroughLoadAndSave) {
+    ProfileGrid g = Build(false);
+    const std::string section = g.Desc("RU");
+    const std::string path = Path("Units");
+    struct Limits {
+        const char* rain;
+        const char* hail;
+    };
+    for (const char* unit : {"Metric", "Imperial", "Hits", "", "metric", "M", "I", "H"}) {
+        for (const Limits& limits : {Limits{"1000", "25"}, Limits{"12345", "250"}}) {
+            SCOPED_TRACE(std::string("unit '") + unit + "', limits " + limits.rain + " " + limits.hail);
+            std::filesystem::remove(path);
+            if (*unit) {
+                ASSERT_TRUE(plat::WritePrivateProfileString(section, "Rain unit", unit, path));
+                ASSERT_TRUE(plat::WritePrivateProfileString(section, "Hail unit", unit, path));
+            }
+            ASSERT_TRUE(plat::WritePrivateProfileString(section, "Rain accumulation limit", limits.rain, path));
+            ASSERT_TRUE(plat::WritePrivateProfileString(section, "Hail accumulation limit", limits.hail, path));
+            for (int pass = 0; pass < 2; ++pass) {
+                EmptyValueColumn(grid);
+                ReadProfileFile(g, path);
+                EXPECT_DOUBLE_EQ(g.rawRainLimit, std::stod(limits.rain));
+                EXPECT_DOUBLE_EQ(g.rawHailLimit, std::stod(limits.hail));
+                const double rainShown = LeadingDecimal(Value("Rain accumulation limit"));
+                const double hailShown = LeadingDecimal(Value("Hail accumulation limit"));
+                const NumericRange rain = NumericRangeOf(11, Value("Rain unit"), Value("Hail unit"));
+                const NumericRange hail = NumericRangeOf(12, Value("Rain unit"), Value("Hail unit"));
+                EXPECT_TRUE(rainShown >= rain.min && rainShown <= rain.max) << rainShown;
+                if (g.rawHailLimit >= 100) {
+                    EXPECT_TRUE(hailShown >= hail.min && hailShown <= hail.max) << hailShown;
+                }
+                ASSERT_TRUE(SaveProfileFile(g, path, DeviceSource{}));
+                EXPECT_EQ(plat::GetPrivateProfileString(section, "Rain accumulation limit", "", path), limits.rain);
+                EXPECT_EQ(plat::GetPrivateProfileString(section, "Hail accumulation limit", "", path), limits.hail);
+            }
+        }
+    }
+}
+
 // A profile written while disconnected and read back into an empty value
 // column gives the same values; the limits go to the file raw.
 TEST_F(ProfileRulesTest, FileWrittenAndReadBack) {
