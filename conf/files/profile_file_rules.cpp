@@ -94,10 +94,8 @@ bool SaveProfileFile(ProfileGrid& g, const std::string& path, const DeviceSource
         if (code == "IU")
             ForEachAnalogRow(g, [&](const KVComCommand& group, int row) {
                 const std::string label = grid.GetTextMatrix(row, 0);
-                std::string value = grid.GetTextMatrix(row, 1);
-                if (label.empty() || value.empty()) return;
-                UnitDescToID(FindPropByDesc(&group, label), value);
-                out.Write(group.GetDesc(), label, value);
+                const auto value = DeviceValueOfCell(FindPropByDesc(&group, label), grid.GetTextMatrix(row, 1));
+                if (!label.empty() && value) out.Write(group.GetDesc(), label, *value);
             });
 
         if (code == "XU") continue;

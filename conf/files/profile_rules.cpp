@@ -460,20 +460,17 @@ bool GridToModel(ProfileGrid& g, KVProfileBase& engine, CKVComList& engineDictio
             const KVComProp* prop = Prop(command, id);
             if (!prop) continue;
             const std::string pid = prop->GetID();
+            const int row = FindRowIn(grid, prop->GetDesc(), start, end);
+            // An empty cell is left out: the device keeps its value.
+            const std::optional<std::string> value =
+                row >= 0 ? DeviceValueOfCell(prop, grid.GetTextMatrix(row, 1)) : std::nullopt;
             if (code == "RU" && (pid == "X" || pid == "Y")) {
+                // The limits go as the raw counts, not as the grid shows them.
                 const double raw = pid == "X" ? g.rawRainLimit : g.rawHailLimit;
-                engine.SetValue(code, pid, prop->GetValue().empty() ? "" : Format("%.lf", raw), 0);
+                if (value) engine.SetValue(code, pid, prop->GetValue().empty() ? "" : Format("%.lf", raw), 0);
                 continue;
             }
-            const int row = FindRowIn(grid, prop->GetDesc(), start, end);
-            if (row < 0) continue;
-            std::string text = grid.GetTextMatrix(row, 1);
-            const CKVUnitList& units = prop->GetUnits();
-            for (int u = 1; u <= units.GetCount(); ++u) {
-                const KVComUnit* unit = units.FindByID(u);
-                if (unit && unit->GetDesc() == text) text = unit->GetID();
-                engine.SetValue(code, pid, text, 2);
-            }
+            if (value && prop->GetUnits().GetCount() > 0) engine.SetValue(code, pid, *value, 2);
         }
         if (code == "XU") continue;
         const KVComCommand* message = engineDictionary.FindByName(MessageOfGroup(code));
@@ -491,17 +488,17 @@ bool GridToModel(ProfileGrid& g, KVProfileBase& engine, CKVComList& engineDictio
     if (g.analog)
         ForEachAnalogRow(g, [&](const KVComCommand& command, int row) {
             const std::string label = grid.GetTextMatrix(row, 0);
-            std::string value = grid.GetTextMatrix(row, 1);
-            const KVComProp* prop = label.empty() || value.empty() ? nullptr : FindPropByDesc(&command, label);
+            const KVComProp* prop = label.empty() ? nullptr : FindPropByDesc(&command, label);
             if (!prop) return;
-            UnitDescToID(prop, value);
-            engine.SetValue(command.GetName(), prop->GetID(), value, 2);
+            if (const auto value = DeviceValueOfCell(prop, grid.GetTextMatrix(row, 1)))
+                engine.SetValue(command.GetName(), prop->GetID(), *value, 2);
         });
     const int composite = FindRow(grid, "Composite message", 0, 0);
     if (composite < 0) return false;
     if (const KVComProp* interval = engineDictionary.FindProp("XU", "I");
         interval && !interval->GetValue().empty() && grid.GetTextMatrix(composite + 1, 0) == interval->GetDesc())
-        engine.SetValue("XU", "I", grid.GetTextMatrix(composite + 1, 1), 2);
+        if (const auto value = DeviceValueOfCell(nullptr, grid.GetTextMatrix(composite + 1, 1)))
+            engine.SetValue("XU", "I", *value, 2);
     for (const auto& [code, messageCode] : kCompositePairs) {
         if (std::string(code) == "IU" && !g.analog) continue;
         const KVComCommand* message = engineDictionary.FindByName(messageCode);
@@ -569,14 +566,12 @@ void UpdateDefaultProfile(ProfileGrid& g, KVProfileBase& profile) {
         if (first < 0) continue;
         for (int row = first + 1; row <= last; ++row) {
             const std::string label = grid.GetTextMatrix(row, 0);
-            std::string value = grid.GetTextMatrix(row, 1);
-            if (value.empty()) continue;
             const KVComProp* prop = FindPropByDesc(command, label);
-            if (!prop) continue;
-            UnitDescToID(prop, value);
+            std::optional<std::string> value = DeviceValueOfCell(prop, grid.GetTextMatrix(row, 1));
+            if (!prop || !value) continue;
             if (label == "Rain accumulation limit") value = Format("%.lf", g.rawRainLimit);
             if (label == "Hail accumulation limit") value = Format("%.lf", g.rawHailLimit);
-            profile.SetValue(code, prop->GetID(), value, 0);
+            profile.SetValue(code, prop->GetID(), *value, 0);
         }
         g.Trace("UpdateDefaultProfile 4");
     }

@@ -110,7 +110,8 @@ bool IsReadOnlyProfile(const std::string& name);  // ends in "(read-only)"
 // --- Transfers -------------------------------------------------------------
 // The model's values (engine) into the grid; false without "Composite message".
 bool ModelToGrid(ProfileGrid& g, KVProfileBase& engine);
-// The grid into the model, marked for sending; false without "Composite message".
+// The grid into the model, marked for sending; empty cells are left out
+// (DeviceValueOfCell). False without "Composite message".
 bool GridToModel(ProfileGrid& g, KVProfileBase& engine, CKVComList& engineDictionary);
 // A message's field rows into the profile's "R" of the command.
 int UpdateComMessage(ProfileGrid& g, KVProfileBase& profile, const std::string& code, const std::string& message,

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <regex>
 
 #include "conf/KVHeronAppSettings.h"
 #include "conf/files/DlgProfileManager.h"
@@ -210,6 +212,40 @@ TEST_F(ProfileManagerTest, AccumulationLimitsOfAnOlderFileReachTheDeviceUnchange
     EXPECT_TRUE(Holds(sent, "Y=25"));
     EXPECT_EQ(DeviceValue("RU", "X"), "1000");
     EXPECT_EQ(DeviceValue("RU", "Y"), "25");
+}
+
+// A profile saved on a device without analog inputs, written to one with
+// them: its empty analog cells are left out of the write, so no request
+// carries an empty value and the device keeps its analog settings.
+TEST_F(ProfileManagerTest, EmptyCellsAreLeftOutOfTheWrite) {
+    StartConnected();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string path = CopyOldLayoutProfile("Plain.kvc");
+    for (const std::string& section : {Desc("IU"), Desc("IS"), Desc("IP"), Desc("IA"), Desc("IB"), Desc("IU") + " message"})
+        ASSERT_TRUE(WritePrivateProfileString(section, std::nullopt, std::nullopt, path));
+    const KVComCommand* su = Engine().GetDictionary().FindByName("SU");
+    for (int id = 1; id <= su->GetPropCount(); ++id) {
+        const KVComProp* p = su->GetProps().FindByID(id);
+        if (p->GetType() == 8) {
+            ASSERT_TRUE(WritePrivateProfileString(Desc("SU"), p->GetDesc(), std::nullopt, path));
+        }
+    }
+    const std::string interval = DeviceValue("IU", "I"), gain = DeviceValue("IS", "G"), limit = DeviceValue("SU", "L1");
+    CDlgProfileManager dlg(&View());
+    dlg.m_pEngine = &Engine();
+    dlg.m_pProfile = View().GetProfile();
+    RunModal(dlg, [&] {
+        SelectProfile(dlg, "Plain");
+        EXPECT_EQ(dlg.Grid().GetTextMatrix(FindRow(dlg.Grid(), "Supervision interval", 0, 0), 1), "30");
+        WriteToDevice(dlg);
+    });
+    const std::regex emptyValue("=(,|!|$)");
+    for (const std::string& line : Received()) EXPECT_FALSE(std::regex_search(line, emptyValue)) << line;
+    EXPECT_TRUE(Holds(AssignmentsSent("IU"), "I=" + interval));
+    EXPECT_EQ(DeviceValue("IU", "I"), interval);
+    EXPECT_EQ(DeviceValue("IS", "G"), gain);
+    EXPECT_EQ(DeviceValue("SU", "L1"), limit);
+    EXPECT_EQ(DeviceValue("SU", "I"), "30");
 }
 
 }  // namespace
