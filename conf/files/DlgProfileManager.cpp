@@ -6,6 +6,7 @@
 
 #include "conf/KVHeronAppSettings.h"
 #include "conf/KVHeronView.h"
+#include "conf/files/file_rules.h"
 #include "conf/files/grid_rules.h"
 #include "controls/KVMessages.h"
 #include "engine/OutMessage.h"
@@ -24,6 +25,7 @@ namespace {
 constexpr const char* kOwner = "PROFMAN";
 constexpr const char* kFolderValue = "DefaultFileFolder";
 constexpr const char* kMainTitle = "Norlume Configuration Tool - ";
+constexpr const char* kProfileExtension = ".kvc";
 
 bool FileExists(const std::string& path) {
     std::error_code ec;
@@ -118,11 +120,10 @@ BOOL CDlgProfileManager::OnInitDialog() {
 void CDlgProfileManager::InitDirectory() {
     LogTrace("InitDirectory started.");
     m_list.ResetContent();
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(m_folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.size() > 4 && EqualsNoCase(name.substr(name.size() - 4), ".kvc") && it->is_regular_file(ec))
-            m_list.AddString(name.substr(0, name.size() - 4));
+    m_files.clear();
+    for (const ListedFile& file : ListFilesByExtension(m_folder, kProfileExtension)) {
+        m_list.SetItemData(m_list.AddString(file.name), m_files.size());
+        m_files.push_back(file.fileName);
     }
     LogTrace("InitDirectory ended.");
 }
@@ -132,7 +133,12 @@ std::string CDlgProfileManager::SelectedName() const {
     return sel >= 0 ? m_list.GetText(sel) : std::string();
 }
 
-std::string CDlgProfileManager::PathOf(const std::string& name) const { return m_folder + "/" + name + ".kvc"; }
+std::string CDlgProfileManager::SelectedPath() const {
+    const int sel = m_list.GetCurSel();
+    if (sel < 0) return {};
+    const size_t file = m_list.GetItemData(sel);
+    return file < m_files.size() ? PathInFolder(m_folder, m_files[file]) : std::string();
+}
 
 void CDlgProfileManager::SelectByPrefix(const std::string& prefix) {
     if (m_list.SelectString(-1, prefix) >= 0) OnSelchangeLstProfile();
@@ -159,7 +165,7 @@ void CDlgProfileManager::EnableDeviceButtons(bool enable) {
 
 void CDlgProfileManager::ReadSettings() {
     ProfileGrid g = Rules();
-    ReadProfileFile(g, PathOf(SelectedName()));
+    ReadProfileFile(g, SelectedPath());
     TakeLimits(g);
 }
 
@@ -180,7 +186,7 @@ bool CDlgProfileManager::SaveCurrent() {
     LogTrace("SaveCurrent started.");
     if (m_list.GetCurSel() < 0) return false;
     const std::string name = SelectedName();
-    const std::string path = PathOf(name);
+    const std::string path = SelectedPath();
     if (IsReadOnlyProfile(name)) return false;
     LogTrace("SaveCurrent ended.");
     return SaveFile(path, false);
@@ -199,13 +205,15 @@ void CDlgProfileManager::OnSaveAs() {
     LogTrace("OnSaveAs started.");
     m_spin.ShowWindow(SW_HIDE);
     m_numEdit.ShowWindow(SW_HIDE);
-    const std::string initial = m_folder + "/" + SelectedName() + ".kvc";
+    const std::string selected = SelectedPath();
+    const std::string initial = selected.empty() ? m_folder + "/.kvc" : selected;
     CFileDialog dlg(FALSE, "KV Profile files (*.kvc)|*.kvc||*.KVC|", initial, 0,
                     "KV Profile files (*.kvc)|*.kvc||*.KVC|", this);
     std::string path = initial;
     if (dlg.DoModal() == IDOK) {
-        path = dlg.GetPathName();
-        const std::string fileName = dlg.GetFileName();
+        // A file whose name differs only in case is the one the user means.
+        path = OnDiskPath(dlg.GetPathName());
+        const std::string fileName = path.substr(path.find_last_of('/') + 1);
         const std::string name = fileName.size() >= 4 ? fileName.substr(0, fileName.size() - 4) : fileName;
         const bool exists = FileExists(path);
         bool failed = false;
@@ -235,12 +243,14 @@ void CDlgProfileManager::OnDelete() {
         AfxMessageBox("Read-only profile file.");
         return;
     }
-    const std::string path = PathOf(name);
+    const std::string path = SelectedPath();
+    const size_t file = m_list.GetItemData(m_list.GetCurSel());
     if (AfxMessageBox("Do you want to delete profile file " + path + "?", MB_YESNO | MB_DEFBUTTON2) != IDYES) return;
     std::error_code ec;
     std::filesystem::remove(path, ec);  // a failure leaves the file; the entry still goes
+    // The entry of this file; another file of the same name in other case stays listed.
     for (int i = m_list.GetCount() - 1; i >= 0; --i)
-        if (m_list.GetText(i) == name) m_list.DeleteString(static_cast<UINT>(i));
+        if (m_list.GetItemData(i) == file) m_list.DeleteString(static_cast<UINT>(i));
     OnClear();
     LogTrace("OnDelete ended.");
 }

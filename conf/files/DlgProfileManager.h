@@ -10,6 +10,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "conf/files/profile_rules.h"
 #include "controls/KVEditProfile.h"
@@ -79,7 +80,8 @@ private:
     void ReadSettings();
     bool SaveCurrent();
     bool SaveFile(const std::string& path, bool deviceSource);
-    std::string PathOf(const std::string& name) const;
+    // The selected profile's file under its name on disk; "" when none is selected.
+    std::string SelectedPath() const;
     // Grid editing.
     void OnSelChangeFlexgridProf();
     void OnScrollFlexgridProf();
@@ -110,6 +112,7 @@ private:
     CKVEditProfile m_textEdit;
 
     std::string m_folder;
+    std::vector<std::string> m_files;  // the listed files' names on disk; the list's item data indexes it
     bool m_analog = false;
     int m_profileLoaded = 0;
     double m_rawRain = 0;

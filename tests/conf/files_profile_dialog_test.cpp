@@ -248,4 +248,37 @@ TEST_F(ProfileManagerTest, EmptyCellsAreLeftOutOfTheWrite) {
     EXPECT_EQ(DeviceValue("SU", "I"), "30");
 }
 
+// A profile whose extension is in capitals, as files copied from Windows
+// often are, is loaded, saved and deleted under its name on disk.
+TEST_F(ProfileManagerTest, ProfilesAreOpenedSavedAndDeletedUnderTheirNameOnDisk) {
+    Start('P', {}, [&] { WriteProfileString(kSettingsSection, "DefaultFileFolder", home->Path()); });
+    const std::string path = CopyOldLayoutProfile("Mast.KVC");
+    CDlgProfileManager dlg(&View());
+    dlg.m_pEngine = &Engine();
+    dlg.m_pProfile = View().GetProfile();
+    FileDialogScript files;
+    RunModal(dlg, [&] {
+        ASSERT_EQ(List(dlg)->GetCount(), 1);
+        SelectProfile(dlg, "Mast");
+        CFlexGrid& grid = dlg.Grid();
+        EXPECT_EQ(grid.GetTextMatrix(kInfoRow, 1), "Mast");
+        EXPECT_EQ(grid.GetTextMatrix(FindRow(grid, "Supervision interval", 0, 0), 1), "30");
+        EditInfo(dlg, "Roof");
+        EXPECT_EQ(GetPrivateProfileString("File source", "Info", "", path), "Roof");
+        // Save As onto the same name in other case asks to overwrite that file.
+        files.Answer(home->Path() + "/mast.kvc");
+        boxes->Answer(IDYES);
+        ClickDlgItem(&dlg, 1368);
+        EXPECT_TRUE(BoxShown("Overwrite file " + path + "?"));
+        boxes->Answer(IDYES);
+        ClickDlgItem(&dlg, 1378);  // Delete
+        EXPECT_TRUE(BoxShown("Do you want to delete profile file " + path + "?"));
+        EXPECT_EQ(List(dlg)->GetCount(), 0);
+    });
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(std::filesystem::is_empty(home->Path() + "/Documents"));
+    for (const auto& entry : std::filesystem::directory_iterator(home->Path()))
+        EXPECT_NE(entry.path().extension(), ".kvc") << entry.path();
+}
+
 }  // namespace

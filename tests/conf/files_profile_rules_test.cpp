@@ -6,9 +6,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
+#include "conf/files/file_rules.h"
 #include "conf/files/grid_rules.h"
 #include "conf/files/profile_rules.h"
 #include "engine/KVAppSettings.h"
@@ -299,6 +301,23 @@ TEST_F(ProfileRulesTest, BrokenFilesAreRefusedAndKept) {
     EmptyValueColumn(grid);
     ReadProfileFile(g, huge);
     EXPECT_EQ(grid.GetTextMatrix(kInfoRow, 1), "");
+}
+
+// Files are listed by their extension in any case and named as on disk; a
+// chosen name finds the file that differs from it only in case.
+TEST_F(ProfileRulesTest, FilesListedAndFoundUnderTheirNamesOnDisk) {
+    for (const char* name : {"Roof.kvc", "Roof.KVC", "Mast.Kvc", "Notes.txt", ".kvc"}) std::ofstream(home.Path() + "/" + name);
+    std::filesystem::create_directories(home.Path() + "/Folder.kvc");
+    std::vector<std::pair<std::string, std::string>> listed;
+    for (const ListedFile& file : ListFilesByExtension(home.Path(), ".kvc")) listed.push_back({file.name, file.fileName});
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::pair<std::string, std::string>>{
+                          {"Mast", "Mast.Kvc"}, {"Roof", "Roof.KVC"}, {"Roof", "Roof.kvc"}}));
+    EXPECT_TRUE(ListFilesByExtension(home.Path() + "/missing", ".kvc").empty());
+    EXPECT_EQ(OnDiskPath(home.Path() + "/Roof.kvc"), home.Path() + "/Roof.kvc");
+    EXPECT_EQ(OnDiskPath(home.Path() + "/MAST.kvc"), home.Path() + "/Mast.Kvc");
+    EXPECT_EQ(OnDiskPath(home.Path() + "/New.kvc"), home.Path() + "/New.kvc");
+    EXPECT_EQ(PathInFolder(home.Path(), "Mast.Kvc"), home.Path() + "/Mast.Kvc");
 }
 
 }  // namespace
