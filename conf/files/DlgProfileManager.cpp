@@ -133,16 +133,13 @@ std::string CDlgProfileManager::SelectedName() const {
     return sel >= 0 ? m_list.GetText(sel) : std::string();
 }
 
-std::string CDlgProfileManager::SelectedPath() const {
-    const int sel = m_list.GetCurSel();
-    if (sel < 0) return {};
-    const size_t file = m_list.GetItemData(sel);
+std::string CDlgProfileManager::PathOfEntry(int index) const {
+    if (index < 0 || index >= m_list.GetCount()) return {};
+    const size_t file = m_list.GetItemData(index);
     return file < m_files.size() ? PathInFolder(m_folder, m_files[file]) : std::string();
 }
 
-void CDlgProfileManager::SelectByPrefix(const std::string& prefix) {
-    if (m_list.SelectString(-1, prefix) >= 0) OnSelchangeLstProfile();
-}
+std::string CDlgProfileManager::SelectedPath() const { return PathOfEntry(m_list.GetCurSel()); }
 
 void CDlgProfileManager::OnSelchangeLstProfile() {
     LogTrace("OnSelchangeLstProfile started.");
@@ -192,6 +189,19 @@ bool CDlgProfileManager::SaveCurrent() {
     return SaveFile(path, false);
 }
 
+// An edit of the grid is saved at once; a save that fails says so, so that
+// the grid does not seem to hold what the file does not. The box takes the
+// focus from an open editor, whose commit then comes again: it is not
+// reported twice.
+void CDlgProfileManager::SaveEdit() {
+    if (m_reportingFailedSave || SaveCurrent()) return;
+    const std::string path = SelectedPath();
+    if (path.empty() || IsReadOnlyProfile(SelectedName())) return;  // nothing was to be saved
+    m_reportingFailedSave = true;
+    ReportFailedSave(path);
+    m_reportingFailedSave = false;
+}
+
 void CDlgProfileManager::OnChangeFolder() {
     const std::optional<std::string> chosen = BrowseForFolder(m_hWnd, "Change profile folder", m_folder);
     if (!chosen) return;
@@ -209,27 +219,31 @@ void CDlgProfileManager::OnSaveAs() {
     const std::string initial = selected.empty() ? m_folder + "/.kvc" : selected;
     CFileDialog dlg(FALSE, "KV Profile files (*.kvc)|*.kvc||*.KVC|", initial, 0,
                     "KV Profile files (*.kvc)|*.kvc||*.KVC|", this);
-    std::string path = initial;
+    std::string saved;  // the file written, "" when nothing was
     if (dlg.DoModal() == IDOK) {
         // A file whose name differs only in case is the one the user means.
-        path = OnDiskPath(dlg.GetPathName());
+        const std::string path = OnDiskPath(dlg.GetPathName());
         const std::string fileName = path.substr(path.find_last_of('/') + 1);
         const std::string name = fileName.size() >= 4 ? fileName.substr(0, fileName.size() - 4) : fileName;
         const bool exists = FileExists(path);
-        bool failed = false;
+        bool save = false;
         if (IsReadOnlyProfile(name)) {
             if (exists) AfxMessageBox(fileName + " is a read-only file.");
-        } else if (exists) {
-            if (AfxMessageBox("Overwrite file " + path + "?", MB_YESNO) == IDYES) failed = !SaveFile(path, true);
         } else {
-            failed = !SaveFile(path, true);
+            save = !exists || AfxMessageBox("Overwrite file " + path + "?", MB_YESNO) == IDYES;
         }
-        if (failed) AfxMessageBox("Failed to save file " + path + ".");
+        if (save && SaveFile(path, true)) saved = path;
+        else if (save) ReportFailedSave(path);
     }
+    // The saved profile is selected and loaded. After Cancel, a refusal or a
+    // failure the grid keeps what it shows (it may be the device's values,
+    // just read) and the list its selection.
     InitDirectory();
-    std::string last = path.substr(path.find_last_of("/\\") + 1);
-    if (last.size() >= 4) last = last.substr(0, last.size() - 4);
-    SelectByPrefix(last);
+    const std::string keep = saved.empty() ? selected : saved;
+    m_list.SetCurSel(-1);
+    for (int i = 0; i < m_list.GetCount() && !keep.empty(); ++i)
+        if (PathOfEntry(i) == keep) m_list.SetCurSel(i);
+    if (!saved.empty() && m_list.GetCurSel() >= 0) OnSelchangeLstProfile();
     LogTrace("OnSaveAs ended.");
 }
 
@@ -244,13 +258,12 @@ void CDlgProfileManager::OnDelete() {
         return;
     }
     const std::string path = SelectedPath();
-    const size_t file = m_list.GetItemData(m_list.GetCurSel());
     if (AfxMessageBox("Do you want to delete profile file " + path + "?", MB_YESNO | MB_DEFBUTTON2) != IDYES) return;
     std::error_code ec;
     std::filesystem::remove(path, ec);  // a failure leaves the file; the entry still goes
     // The entry of this file; another file of the same name in other case stays listed.
     for (int i = m_list.GetCount() - 1; i >= 0; --i)
-        if (m_list.GetItemData(i) == file) m_list.DeleteString(static_cast<UINT>(i));
+        if (PathOfEntry(i) == path) m_list.DeleteString(static_cast<UINT>(i));
     OnClear();
     LogTrace("OnDelete ended.");
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/msgbox.h"
 #include "platform/text.h"
 
 namespace fs = std::filesystem;
@@ -36,3 +37,5 @@ std::string OnDiskPath(const std::string& path) {
     }
     return path;
 }
+
+void ReportFailedSave(const std::string& path) { plat::AfxMessageBox("Failed to save file " + path + "."); }

@@ -25,3 +25,7 @@ std::string PathInFolder(const std::string& folder, const std::string& fileName)
 // else a file of the same folder whose name differs from it only in case,
 // else the path unchanged (a new file).
 std::string OnDiskPath(const std::string& path);
+
+// Reports a save that did not reach the disk (a read-only file, a folder that
+// takes no new file): "Failed to save file <path>." in a box.
+void ReportFailedSave(const std::string& path);

@@ -14,6 +14,7 @@
 #include "platform/gui/filedlg.h"
 #include "platform/ini.h"
 #include "tests/conf/view_link_fixture.h"
+#include "tests/support/unprivileged_files.h"
 
 using namespace plat;
 using namespace plat::test;
@@ -279,6 +280,82 @@ TEST_F(ProfileManagerTest, ProfilesAreOpenedSavedAndDeletedUnderTheirNameOnDisk)
     EXPECT_TRUE(std::filesystem::is_empty(home->Path() + "/Documents"));
     for (const auto& entry : std::filesystem::directory_iterator(home->Path()))
         EXPECT_NE(entry.path().extension(), ".kvc") << entry.path();
+}
+
+// An edit whose save does not reach the file, a read-only one or one in a
+// folder that takes no new file, says so in one box; the file keeps what it held.
+TEST_F(ProfileManagerTest, AFailedSaveIsReportedInABox) {
+    Start('P', {}, [&] { WriteProfileString(kSettingsSection, "DefaultFileFolder", home->Path()); });
+    struct Case {
+        const char* name;
+        mode_t file, folder;
+    };
+    for (const Case& c : {Case{"Locked", 0444, 0755}, Case{"Shared", 0666, 0555}}) {
+        SCOPED_TRACE(c.name);
+        const std::string path = CopyOldLayoutProfile(std::string(c.name) + ".kvc");
+        ::chmod(path.c_str(), c.file);
+        CDlgProfileManager dlg(&View());
+        dlg.m_pEngine = &Engine();
+        dlg.m_pProfile = View().GetProfile();
+        boxes->Clear();
+        RunModal(dlg, [&] {
+            SelectProfile(dlg, c.name);
+            ::chmod(home->Path().c_str(), c.folder);
+            {
+                UnprivilegedFileAccess asUser(home->Path());
+                EditInfo(dlg, "Roof");
+            }
+            ::chmod(home->Path().c_str(), 0755);
+            EXPECT_EQ(dlg.Grid().GetTextMatrix(kInfoRow, 1), "Roof");
+        });
+        ASSERT_EQ(boxes->Shown().size(), 1u);
+        EXPECT_EQ(boxes->Shown()[0].text, "Failed to save file " + path + ".");
+        EXPECT_EQ(GetPrivateProfileString("File source", "Info", "", path), "Mast");
+        ::chmod(path.c_str(), 0644);
+        std::filesystem::remove(path);
+    }
+}
+
+// Save As that saves nothing (cancelled, refused, not to overwrite, failed)
+// loads no profile over the values just read from the device.
+TEST_F(ProfileManagerTest, SaveAsThatSavesNothingKeepsTheValuesReadFromTheDevice) {
+    StartConnected();
+    ASSERT_FALSE(HasFatalFailure());
+    CopyOldLayoutProfile("Bench.kvc");
+    CopyOldLayoutProfile("Factory (read-only).kvc");
+    FileDialogScript files;
+    CDlgProfileManager dlg(&View());
+    dlg.m_pEngine = &Engine();
+    dlg.m_pProfile = View().GetProfile();
+    RunModal(dlg, [&] {
+        ClickDlgItem(&dlg, 1374);  // Read from Device
+        const std::string caption = dlg.GetDlgItemText(1381);
+        std::vector<std::string> read;
+        for (int row = 0; row < dlg.Grid().GetRows(); ++row) read.push_back(dlg.Grid().GetTextMatrix(row, 1));
+        auto keepsTheDeviceValues = [&](const char* what) {
+            SCOPED_TRACE(what);
+            EXPECT_EQ(List(dlg)->GetCurSel(), -1);
+            EXPECT_EQ(dlg.GetDlgItemText(1381), caption);
+            for (int row = 0; row < dlg.Grid().GetRows(); ++row)
+                EXPECT_EQ(dlg.Grid().GetTextMatrix(row, 1), read[static_cast<size_t>(row)]) << row;
+        };
+        files.Cancel();
+        ClickDlgItem(&dlg, 1368);
+        keepsTheDeviceValues("cancelled");
+        files.Answer(home->Path() + "/Factory (read-only).kvc");
+        ClickDlgItem(&dlg, 1368);
+        EXPECT_TRUE(BoxShown("Factory (read-only).kvc is a read-only file."));
+        keepsTheDeviceValues("read-only");
+        files.Answer(home->Path() + "/Bench.kvc");
+        boxes->Answer(IDNO);
+        ClickDlgItem(&dlg, 1368);
+        keepsTheDeviceValues("not overwritten");
+        files.Answer(home->Path() + "/missing/Bench.kvc");
+        ClickDlgItem(&dlg, 1368);
+        EXPECT_TRUE(BoxShown("Failed to save file " + home->Path() + "/missing/Bench.kvc."));
+        keepsTheDeviceValues("failed");
+    });
+    EXPECT_EQ(GetPrivateProfileString("File source", "Info", "", ProfilePath("Bench")), "Mast");
 }
 
 }  // namespace
