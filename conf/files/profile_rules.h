@@ -14,8 +14,10 @@
 
 using ProfileTrace = std::function<void(const std::string&)>;
 
-// Grid rows: with and without analog inputs.
-constexpr int kProfileRowsAnalog = 139;
+// Grid rows: with and without analog inputs. Profile files name their rows
+// by label, so files written before the analog layout had its row for the
+// aux. temperature input's mode (139 rows) load as well.
+constexpr int kProfileRowsAnalog = 140;
 constexpr int kProfileRowsPlain = 98;
 constexpr int kInfoRow = 9;
 

@@ -64,6 +64,7 @@ protected:
     // Write to Device until its success box.
     void WriteToDevice(CDialog& dlg) {
         ClearReceived();
+        boxes->Clear();
         ClickDlgItem(&dlg, 1376);
         EXPECT_TRUE(RunUntil([&] { return BoxShown("All values successfully updated."); }, 60000));
     }
@@ -356,6 +357,52 @@ TEST_F(ProfileManagerTest, SaveAsThatSavesNothingKeepsTheValuesReadFromTheDevice
         keepsTheDeviceValues("failed");
     });
     EXPECT_EQ(GetPrivateProfileString("File source", "Info", "", ProfilePath("Bench")), "Mast");
+}
+
+// The aux. temperature input's mode has a row of its own: read from a device
+// with a leaf-wetness sensor, saved and written back. A profile written before
+// the row existed loads into the rows below it as before, and leaves the
+// device's mode alone.
+TEST_F(ProfileManagerTest, TheAuxTemperatureInputModeHasARowAndOlderFilesStillLoad) {
+    Start('P', [](SimDevice& d, int64_t now) { d.SetValue("IP", "M", "L", now); },
+          [&] { WriteProfileString(kSettingsSection, "DefaultFileFolder", home->Path()); });
+    ASSERT_TRUE(RunUntilConnected());
+    CopyOldLayoutProfile("Old layout.kvc");
+    FileDialogScript files;
+    CDlgProfileManager dlg(&View());
+    dlg.m_pEngine = &Engine();
+    dlg.m_pProfile = View().GetProfile();
+    RunModal(dlg, [&] {
+        CFlexGrid& grid = dlg.Grid();
+        ASSERT_EQ(grid.GetRows(), 140);
+        const int modeRow = FindRow(grid, "Aux. temperature input mode", 0, 0);
+        ASSERT_EQ(modeRow, 76);
+        EXPECT_EQ(ProfileRowKind(true, modeRow), ROW_CHOICE);
+
+        SelectProfile(dlg, "Old layout");
+        EXPECT_EQ(grid.GetTextMatrix(modeRow, 1), "");
+        EXPECT_EQ(grid.GetTextMatrix(modeRow - 1, 1), "3");  // the averaging time above it
+        EXPECT_EQ(grid.GetTextMatrix(87, 0), "Supervision interval");
+        EXPECT_EQ(grid.GetTextMatrix(87, 1), "30");
+        EXPECT_EQ(grid.GetTextMatrix(99, 1), "15");  // the last self-diagnostic limit
+        EXPECT_EQ(grid.GetTextMatrix(138, 0), "Info");  // the last composite field
+        EXPECT_EQ(grid.GetTextMatrix(138, 1), "Enabled");
+        WriteToDevice(dlg);
+        EXPECT_FALSE(Holds(AssignmentsSent("IP"), "M="));
+        EXPECT_EQ(DeviceValue("IP", "M"), "L");
+        EXPECT_EQ(DeviceValue("SU", "I"), "30");
+
+        ClickDlgItem(&dlg, 1374);  // Read from Device
+        EXPECT_EQ(grid.GetTextMatrix(modeRow, 1), "Leaf wetness");
+        files.Answer(ProfilePath("Leaf"));
+        ClickDlgItem(&dlg, 1368);
+        EXPECT_EQ(GetPrivateProfileString(Desc("IP"), "Aux. temperature input mode", "", ProfilePath("Leaf")), "L");
+        sim->Script([](SimDevice& d, int64_t now) { d.SetValue("IP", "M", "T", now); });
+        WriteToDevice(dlg);
+        EXPECT_TRUE(Holds(AssignmentsSent("IP"), "M=L"));
+    });
+    EXPECT_EQ(DeviceValue("IP", "M"), "L");
+    EXPECT_EQ(View().GetProfile()->GetValue("IP", "M"), "L");
 }
 
 }  // namespace

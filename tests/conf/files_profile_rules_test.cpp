@@ -65,7 +65,7 @@ TEST_F(ProfileRulesTest, RowsFromTheDictionaryFitTheKindTables) {
     for (bool analog : {true, false}) {
         SCOPED_TRACE(analog ? "analog" : "plain");
         Build(analog);
-        const int rows = analog ? 139 : 98;
+        const int rows = analog ? 140 : 98;
         ASSERT_EQ(grid.GetRows(), rows);
         EXPECT_FALSE(grid.GetTextMatrix(rows - 2, 0).empty());  // the last composite field
         EXPECT_TRUE(grid.GetTextMatrix(rows - 1, 0).empty());
