@@ -1,9 +1,11 @@
 #include "conf/files/DlgFactoryManager.h"
 
+#include <filesystem>
+
 #include "conf/KVHeronAppSettings.h"
 #include "conf/adjust/test_runs.h"
+#include "conf/files/file_rules.h"
 #include "conf/files/grid_rules.h"
-#include "conf/files/manager_files.h"
 #include "controls/KVMessages.h"
 #include "engine/OutMessage.h"
 #include "platform/folders.h"
@@ -74,15 +76,15 @@ bool CDlgFactoryManager::SaveFactoryFile(const std::string& path) {
 
 void CDlgFactoryManager::LoadFactoryFile() {
     const std::string fileName = SelectedFileName();
-    if (!fileName.empty()) ::LoadFactoryFile(Rules(), m_folder + "/" + fileName);
+    if (!fileName.empty()) ::LoadFactoryFile(Rules(), PathInFolder(m_folder, fileName));
 }
 
 void CDlgFactoryManager::ListFactoryFiles() {
     m_list.ResetContent();
-    m_files = FilesWithExtension(m_folder, kExtension);
-    for (size_t i = 0; i < m_files.size(); ++i) {
-        const int index = m_list.AddString(ListNameOf(m_files[i]));
-        if (index >= 0) m_list.SetItemData(index, i);
+    m_files.clear();
+    for (const ListedFile& file : ListFilesByExtension(m_folder, kExtension)) {
+        m_list.SetItemData(m_list.AddString(file.name), m_files.size());
+        m_files.push_back(file.fileName);
     }
 }
 
@@ -120,17 +122,14 @@ void CDlgFactoryManager::OnSave() {
         return;
     }
     // A file of this serial number keeps the name it has on disk (".KVF" too).
-    std::string fileName = serial + kExtension;
-    for (const std::string& file : FilesWithExtension(m_folder, kExtension))
-        if (ListNameOf(file) == serial) fileName = file;
-    const std::string path = m_folder + "/" + fileName;
+    const std::string path = OnDiskPath(PathInFolder(m_folder, serial + kExtension));
     const bool saved = SaveFactoryFile(path);
     ListFactoryFiles();
     if (!saved) {
-        AfxMessageBox("Failed to save file " + path + ".", MB_OK | MB_ICONEXCLAMATION);
+        ReportFailedSave(path);
         return;
     }
-    SelectFile(fileName);
+    SelectFile(std::filesystem::path(path).filename().string());
     SetDlgItemText(IDC_FILE_NAME, serial);
 }
 

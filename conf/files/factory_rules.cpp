@@ -143,6 +143,7 @@ bool FactoryGroupToModel(FactoryGrid g, const std::string& code, KVProfileBase& 
         const std::string pid = prop->GetID();
         // The PTU's serial number and the analog board type belong to their boards.
         if ((code == "IF" && pid == "t") || (code == "TF" && pid == "n")) continue;
+        if (prop->GetUnits().GetCount() == 0) continue;  // a value the grid only shows
         for (int row = start; row < end; ++row) {
             if (grid.GetTextMatrix(row, 0) != prop->GetDesc()) continue;
             std::optional<std::string> value = DeviceValueOfCell(prop, grid.GetTextMatrix(row, 1));

@@ -66,11 +66,8 @@ void UnitIDToDesc(const KVComProp* prop, std::string& text) {
 
 
 std::optional<std::string> DeviceValueOfCell(const KVComProp* prop, const std::string& cell) {
-    if (!prop || cell.empty()) return std::nullopt;
-    const CKVUnitList& units = prop->GetUnits();
-    if (units.GetCount() == 0) return std::nullopt;
-    std::string text = cell;
-    for (int id = 1; id <= units.GetCount(); ++id)
-        if (const KVComUnit* unit = units.FindByID(id); unit && unit->GetDesc() == text) text = unit->GetID();
-    return text;
+    if (cell.empty()) return std::nullopt;
+    std::string value = cell;
+    UnitDescToID(prop, value);
+    return value;
 }

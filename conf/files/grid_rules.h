@@ -27,8 +27,8 @@ void UnitDescToID(const KVComProp* prop, std::string& text);
 void UnitIDToDesc(const KVComProp* prop, std::string& text);
 
 
-// What a value cell of a property's row sends to the device: its text, with
-// each unit description turned into that unit's id (units in id order).
-// Nothing for an empty cell, and nothing for a property without units (a
-// value the grids show but never write).
+// The value that a grid cell gives its property when the grid is written to
+// the device: the UnitID of the unit whose UnitDesc the cell shows, else the
+// cell's text. An empty cell gives none: it is left out of the write, and the
+// device keeps its own value.
 std::optional<std::string> DeviceValueOfCell(const KVComProp* prop, const std::string& cell);

@@ -9,7 +9,6 @@
 
 #include "conf/files/factory_rules.h"
 #include "conf/files/grid_rules.h"
-#include "conf/files/manager_files.h"
 #include "engine/KVAppSettings.h"
 #include "engine/KVComFile.h"
 #include "platform/clock.h"
@@ -148,18 +147,9 @@ TEST_F(FactoryRulesTest, FailedSaveLeavesTheOldFileWhole) {
     Set("Heating base power", "5\r\n[Injected]");  // a value that cannot be written
     EXPECT_FALSE(SaveFactoryFile(Rules(), path, {}));
     EXPECT_EQ(ReadFileBytes(path), original);
-    EXPECT_EQ(FilesWithExtension(home.Path(), ".kvf"), std::vector<std::string>{"U3451234.kvf"});
     for (const auto& entry : std::filesystem::directory_iterator(home.Path()))  // no temporary file left
         EXPECT_EQ(entry.path().filename().string().find(".kvf."), std::string::npos);
     EXPECT_FALSE(SaveFactoryFile(Rules(), home.Path() + "/gone/U3451234.kvf", {}));
-}
-
-TEST_F(FactoryRulesTest, FileListMatchesTheExtensionInAnyCase) {
-    for (const char* name : {"B.KVF", "A.kvf", "C.Kvf", "notes.txt", "D.kvc"}) std::ofstream(home.Path() + "/" + name);
-    std::filesystem::create_directory(home.Path() + "/E.kvf");
-    EXPECT_EQ(FilesWithExtension(home.Path(), ".kvf"), (std::vector<std::string>{"A.kvf", "B.KVF", "C.Kvf"}));
-    EXPECT_EQ(ListNameOf("B.KVF"), "B");
-    EXPECT_TRUE(FilesWithExtension(home.Path() + "/missing", ".kvf").empty());
 }
 
 TEST_F(FactoryRulesTest, SerialNumbersThatCannotNameAFileAreRefused) {
