@@ -104,8 +104,11 @@ UINT AskingWindow(HWND owner, UINT command, uintptr_t data) {
         if (const UINT id = WindowIdOf(wnd)) return id;
     if (TakesTopic(command))
         if (const UINT id = HelpTopicWindow(data)) return id;
-    if (owner == HWND_NONE && (!TakesTopic(command) || data == 0))
-        if (QWidget* modal = QApplication::activeModalWidget()) return WindowIdOf(WndOfWidget(modal));
+    if (owner == HWND_NONE && (!TakesTopic(command) || data == 0)) {
+        QWidget* front = QApplication::activeModalWidget();
+        if (!front) front = QApplication::activeWindow();
+        if (front) return WindowIdOf(WndOfWidget(front));
+    }
     return 0;
 }
 
@@ -157,7 +160,11 @@ UINT HelpTopicWindow(uintptr_t topic) {
 }
 
 bool HtmlHelp(HWND owner, const std::string& file, UINT command, uintptr_t data) {
-    HelpCall call{file, HelpFilePath(file), command, data};
+    HelpCall call;
+    call.file = file;
+    call.path = HelpFilePath(file);
+    call.command = command;
+    call.data = data;
     call.window = AskingWindow(owner, command, data);
     const std::string folder = HelpFolderOf(call.path);
     if (!folder.empty()) {

@@ -15,7 +15,9 @@
 //   2. else the window that a topic id names: 0x20000 + a resource id (the
 //      framework's help context) or 0x80000000 | dialog id << 16 | control
 //      id (a control's topic);
-//   3. else, with no owner and no topic, the modal dialog in front;
+//   3. else, with no owner and no topic (the main window's help command,
+//      which a dialog without help of its own asks), the window in front:
+//      the modal dialog that is up, or else the active window;
 //   4. else, and for a window without a page of its own, index.html.
 // The page shows in the program's help window, a text browser with links,
 // Back, Forward and Contents. It opens in front of the modal dialog that is

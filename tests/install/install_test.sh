@@ -55,6 +55,8 @@ done
 for f in bin/kvrsim bin/kvrloader; do
   [ -e "$usr/$f" ] && { echo "test equipment installed: $f"; failed=1; }
 done
+# The dictionary is in share/kvr only, so the programs can have read no other.
+[ -e "$usr/bin/kvheron.xml" ] && { echo "a dictionary beside the installed programs"; failed=1; }
 [ $failed -eq 0 ] || exit 1
 
 # Both programs use COM9, which with-sim gives the simulator's terminal.

@@ -91,6 +91,16 @@ TEST_F(Help, EachCallOpensThePageOfTheWindowThatAsks) {
         EXPECT_EQ(call.exists, expected[i].exists) << i;
     }
     EXPECT_EQ(recorder.Calls()[0].path, "Prog.chm");
+
+    // A modeless dialog in front (no modal one): its page.
+    CDialog modeless;
+    ASSERT_TRUE(modeless.Create(100));
+    modeless.ShowWindow(SW_SHOW);
+    modeless.GetWidget()->activateWindow();
+    Flush();
+    HtmlHelp(HWND_NONE, ".\\Prog.chm", HH_DISPLAY_TOPIC, 0);
+    modeless.DestroyWindow();
+    EXPECT_EQ(recorder.Calls().back().page, "dialog.html");
     EXPECT_EQ(recorder.Calls()[1].path, "./Prog.chm");
     EXPECT_EQ(GetHelpWindow(), nullptr) << "the recorder opens nothing";
 }
