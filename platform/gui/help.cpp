@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
 #include <QTextBrowser>
@@ -72,7 +73,12 @@ QPointer<HelpWindow> g_window;
 // The help window, in front of the modal window that is up (a child of it,
 // so that the modality does not block it).
 HelpWindow* HelpWindowFor(QWidget* modal) {
-    if (!g_window) g_window = new HelpWindow;
+    if (!g_window) {
+        g_window = new HelpWindow;
+        // Gone before the application's widgets are torn down at its end.
+        static const bool once = (qAddPostRoutine(CloseHelpWindow), true);
+        (void)once;
+    }
     if (g_window->parentWidget() != modal) {
         const QRect geometry = g_window->geometry();
         g_window->setParent(modal, Qt::Window);
