@@ -46,6 +46,8 @@ TEST_F(FactoryConfigTest, ShowsTheDevicesValuesAndCancelWritesNothing) {
     Start();
     dlg.m_pKVComFile = engine.get();
     const INT_PTR result = RunModal(dlg, [&] {
+        RunFor(1000);
+        EXPECT_EQ(Requests(), std::vector<std::string>{});  // opening sends nothing
         EXPECT_EQ(Text(1483), "KVR536AA1B2C3");
         EXPECT_EQ(static_cast<CEdit*>(dlg.GetDlgItem(1483))->GetLimitText(), 20u);
         EXPECT_EQ(Text(1484), "2022 - U");  // U3451234
@@ -92,10 +94,9 @@ TEST_F(FactoryConfigTest, OkWritesTheChangesUnderTheDeviceIdTheDeviceReported) {
     }, true);
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(dlg.replans, 1);  // a feature changed
-    RunFor(3000);                // a write split in two: the second request follows the dialog's end
-    const std::vector<std::string> writes = RequestsOf("XF");
-    ASSERT_FALSE(writes.empty());
-    for (const std::string& write : writes) EXPECT_EQ(write.rfind("?XF,w=1234,", 0), 0u) << write;
+    // Too long for one request: each begins with the device id, the new serial number goes last.
+    EXPECT_EQ(RequestsOf("XF"), (std::vector<std::string>{"?XF,w=1234,o=KVR536X", "?XF,w=1234,f=1111110110000001",
+                                                           "?XF,w=1234,n=U0350042"}));
     EXPECT_EQ(DeviceValue("XF", "n"), "U0350042");
     EXPECT_EQ(DeviceValue("XF", "o"), "KVR536X");
     EXPECT_EQ(DeviceValue("XF", "f"), "1111110110000001");

@@ -167,6 +167,9 @@ TEST_F(RainDialogTest, GainsFiltersAndClosingSendTheirRequestsInOrder) {
         ClickDlgItem(&dlg, IDCANCEL);
         EXPECT_FALSE(Enabled(IDCANCEL));
         EXPECT_EQ(dlg.notesRun, 1);  // the gains changed
+        // The answer to the reset shows in the filter controls.
+        ASSERT_TRUE(RunUntil([&] { return dlg.IsDlgButtonChecked(1063) == 0; }, 10000));
+        EXPECT_EQ(static_cast<CComboBox*>(dlg.GetDlgItem(1824))->GetCurSel(), 0);
         ASSERT_TRUE(RunUntil([&] { return !dlg.IsModalLoopRunning(); }, 15000));
     }, true);
     EXPECT_EQ(result, IDCANCEL);
