@@ -123,8 +123,10 @@ public:
     void OnTestMonitorPtu();
     void OnTestMonitorAnalog();
     void OnWindAdjust();
+    void OnPrecipitationAdjust();
     void OnVoltageReferences();
     void OnCalibrationDate();
+    void OnFactoryConfig();
     void OnHeatControl();
     void OnHelpContents();
     void OnHelp();
