@@ -414,4 +414,12 @@ std::vector<std::string> GetPrivateProfileSection(std::string_view section, cons
     return entries;
 }
 
+std::string QuoteIniValue(std::string_view value) {
+    if (value.empty()) return {};
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    if (blank(value.front()) || blank(value.back()) || value.front() == '"' || value.front() == '\'')
+        return "\"" + std::string(value) + "\"";
+    return std::string(value);
+}
+
 }  // namespace plat

@@ -71,6 +71,11 @@ bool EditPrivateProfileFile(const std::string& file, const std::function<bool(co
 // The names of all sections, in file order (duplicates included).
 std::vector<std::string> GetPrivateProfileSectionNames(const std::string& file);
 
+// The value as it is to be written so that it reads back unchanged: in
+// double quotes when the reading rules would change it (blanks at either end,
+// a leading quote), else as it is.
+std::string QuoteIniValue(std::string_view value);
+
 // The key lines of the first matching section, in file order, each as
 // "key=value" with blanks trimmed around key and value (a line without "=" as
 // its trimmed text). Blank and comment lines are left out.
