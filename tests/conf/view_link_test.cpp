@@ -276,6 +276,15 @@ TEST_F(ViewLinkTest, AutomaticModeListensAndTheEnteredIntervalReachesTheDevice) 
     EXPECT_TRUE(RunUntil([&] { return Remaining(Text(1646)) == 9; }, 30000)) << Text(1646);
 }
 
+// The aux. temperature input's mode, read out with the other settings,
+// names the analog panel's field.
+TEST_F(ViewLinkTest, ALeafWetnessSensorNamesTheAuxTemperatureField) {
+    Start('P', [](SimDevice& d, int64_t now) { d.SetValue("IP", "M", "L", now); });
+    ASSERT_TRUE(RunUntilConnected());
+    EXPECT_EQ(Engine().GetValue("IP", "M"), "L");
+    EXPECT_EQ(Text(1437), "Leaf wetness:");
+}
+
 TEST_F(ViewLinkTest, PictureOfTheLiveView) {
     Start('P');
     ASSERT_TRUE(RunUntilConnected());
