@@ -1,10 +1,10 @@
 #include "monitor/KVRMonitorApp.h"
 
+#include "conf/Splash.h"
 #include "monitor/AboutDlg.h"
 #include "monitor/KVRMonitorDoc.h"
 #include "monitor/KVRMonitorView.h"
 #include "monitor/MainFrm.h"
-#include "monitor/SplashWnd.h"
 #include "monitor/resource.h"
 #include "platform/clock.h"
 #include "platform/gui/doc.h"
@@ -12,6 +12,22 @@
 #include "platform/settings.h"
 
 using namespace plat;
+
+namespace {
+
+// The splash: picture 166 (165 by 200 pixels) in 300 by 200, for 3000 ms.
+const SplashLook kSplashLook = {
+    .pictureId = IDJ_MONITOR_PICTURE,
+    .width = 300,
+    .height = 200,
+    .showMs = 3000,
+    .title = kMonitorWindowTitle,
+    .version = "Version 2.3",
+    .bottomLines = {"Every line", "of the transmitter,", "listed and logged."},
+    .textBkMode = TRANSPARENT,
+};
+
+}  // namespace
 
 CKVRMonitorApp::CKVRMonitorApp() : CWinApp(kMonitorAppName) {
     MapCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
@@ -24,7 +40,7 @@ CKVRMonitorApp* MonitorApp() { return dynamic_cast<CKVRMonitorApp*>(AfxGetApp())
 BOOL CKVRMonitorApp::InitInstance() {
     CCommandLineInfo cmdInfo;
     ParseCommandLine(cmdInfo);
-    CSplashWnd::Enable(cmdInfo.m_bShowSplash != FALSE);
+    CSplashWnd::Enable(cmdInfo.m_bShowSplash != FALSE, kSplashLook);
     AfxEnableControlContainer();
     SetRegistryKey("");
     // The settings file is named after the program, not its title.

@@ -1,7 +1,7 @@
 #include "monitor/MainFrm.h"
 
+#include "conf/Splash.h"
 #include "monitor/KVRMonitorApp.h"
-#include "monitor/SplashWnd.h"
 #include "monitor/resource.h"
 #include "monitor/settings_rules.h"
 #include "monitor/status_rules.h"

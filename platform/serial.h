@@ -127,6 +127,9 @@ private:
 // The number of a name "COMn" or "\\.\COMn" (either case), 0 for any other text.
 int ComNumberFromName(std::string_view name);
 
+// The ports file: <settings folder>/ports.ini (see "COM numbers" above).
+std::string GetPortsFilePath();
+
 // The device path that COMn names now ("" when none), following the order
 // above; a virtual line gives "virtual:COMn".
 std::string SerialDevicePath(int comNumber);

@@ -18,6 +18,8 @@ using namespace plat;
 namespace {
 
 constexpr const char* kOwnerTag = "CALRAIN";
+constexpr int kRequestId = 1;  // the settings requests that the close wait waits for
+constexpr int kRegistrationId = 2;
 constexpr int kAmplitudesList = 1108, kOffsetsList = 1111;
 constexpr int kWindFilter = 1824, kShowAllHits = 1063, kStop = 1832, kSamples = 1542;
 constexpr int kCalculate = 1545, kHiddenCalculate = 1546, kHiddenStore = 1164, kClose = IDCANCEL;
@@ -50,10 +52,10 @@ std::vector<std::string> NewestCells(CListCtrl& list, int column, int count) {
 
 }  // namespace
 
-CDlgCalRain::CDlgCalRain(CWnd* parent) : CDialog(kTemplateId, parent) {}
+CDlgCalRain::CDlgCalRain(CWnd* parent) : CKVOwnerDlg(kTemplateId, parent, kOwnerTag, kRegistrationId) {}
 
 void CDlgCalRain::DoDataExchange(CDataExchange* dx) {
-    CDialog::DoDataExchange(dx);
+    CKVOwnerDlg::DoDataExchange(dx);
     DDX_Text(dx, kTargetEdit[kPositive], m_target[kPositive]);
     DDX_Text(dx, kGainEdit[kPositive], m_gain[kPositive]);
     DDX_Text(dx, kTargetEdit[kNegative], m_target[kNegative]);
@@ -61,8 +63,7 @@ void CDlgCalRain::DoDataExchange(CDataExchange* dx) {
 }
 
 BOOL CDlgCalRain::OnInitDialog() {
-    m_timerId = 0;
-    CDialog::OnInitDialog();
+    CKVOwnerDlg::OnInitDialog();
     m_closing = 0;
     m_stopped = 0;
     if (CKVHeronApp* app = GetKVHeronApp())
@@ -77,7 +78,7 @@ BOOL CDlgCalRain::OnInitDialog() {
                        kWindFilter, kStop, kShowAllHits})
             EnableControl(id, false);
     }
-    if (m_pKVComFile) m_pKVComFile->GetQueue().AddMessage(kOwnerTag, GetSafeHwnd(), 2, OMK_OWNER, 0, "DO");
+    RegisterOwner();
     SetUpLists();
     return TRUE;
 }
@@ -98,7 +99,7 @@ void CDlgCalRain::StartTestRun() {
     m_startProtocol = engine.GetValue("XU", "M");
     engine.SetValue("XU", "T", "8", CHANGE_IF_DIFFERENT);
     engine.SetValue("XU", "M", "T", CHANGE_IF_DIFFERENT);
-    engine.SendSettings(kOwnerTag, GetSafeHwnd(), 1, "XU");
+    engine.SendSettings(kOwnerTag, GetSafeHwnd(), kRequestId, "XU");
 }
 
 void CDlgCalRain::SetUpLists() {
@@ -127,7 +128,7 @@ void CDlgCalRain::OnCommandDone(WPARAM commandId) {
     } else if (code == "RF") {
         ShowFilterSettings();
     } else if (code == "XU" && m_closing) {
-        StopOwnerPoll(this, m_timerId);
+        StopOwnerWait();
         EndDialog(IDCANCEL);
     }
 }
@@ -235,18 +236,18 @@ void CDlgCalRain::OnCancel() {
         EndDialog(IDCANCEL);
         return;
     }
-    if (m_timerId) return;  // the close wait runs already
+    if (IsOwnerWaiting()) return;  // the close wait runs already
     KVComFile& engine = *m_pKVComFile;
     FreeFirstPending(engine, "TR");
     engine.SetValue("RF", "d", "N", CHANGE_IF_DIFFERENT);
     engine.SetValue("RF", "f", "0", CHANGE_IF_DIFFERENT);
-    engine.SendSettings(kOwnerTag, GetSafeHwnd(), 1, "RF");
+    engine.SendSettings(kOwnerTag, GetSafeHwnd(), kRequestId, "RF");
     // A close wait that a lost link stopped starts again on the new link,
     // without the calibration notes a second time.
     const bool firstClose = !m_closing;
     m_closing = 1;
     m_restoreSent = 0;
-    StartOwnerPoll(this, m_timerId);
+    StartOwnerWait(kRequestId, kOwnerPollMs);
     EnableControl(kClose, false);
     const bool gainChanged = engine.GetValue("RF", "p") != m_startPositive || engine.GetValue("RF", "n") != m_startNegative;
     if (firstClose && gainChanged) RunCalibrationNotes();
@@ -258,41 +259,27 @@ void CDlgCalRain::RunCalibrationNotes() {
     notes.DoModal();
 }
 
-void CDlgCalRain::OnTimer(UINT_PTR id) {
-    if (id != IDT_OWNER_POLL || m_timerId == 0) {
-        CDialog::OnTimer(id);
+void CDlgCalRain::OnOwnerFree(int) {
+    if (NextCloseWaitAction(true, m_restoreSent) == CloseWaitAction::End) {
+        EndDialog(IDCANCEL);
         return;
     }
-    StopOwnerPoll(this, m_timerId);
-    switch (NextCloseWaitAction(IsOwnerFree(*m_pKVComFile, kOwnerTag), m_restoreSent)) {
-    case CloseWaitAction::Wait:
-        StartOwnerPoll(this, m_timerId);
-        break;
-    case CloseWaitAction::RestoreProtocol:
-        SendSetting(*m_pKVComFile, kOwnerTag, this, "XU", "M", m_startProtocol);
-        StartOwnerPoll(this, m_timerId);
-        break;
-    case CloseWaitAction::End:
-        EndDialog(IDCANCEL);
-        break;
-    }
+    SendSetting(*m_pKVComFile, kOwnerTag, this, "XU", "M", m_startProtocol);
+    StartOwnerWait(kRequestId, kOwnerPollMs);
 }
 
 // The engine has dropped the listener and the pending requests. A close
 // wait stops; Close is enabled again, so that it ends the dialog at once
 // (a later link-up closes the dialog through it too).
 void CDlgCalRain::OnDisconnected() {
-    StopOwnerPoll(this, m_timerId);
+    StopOwnerWait();
     for (int id : {kWindFilter, kShowAllHits, kStoreButton[kPositive], kStoreButton[kNegative]}) EnableControl(id, false);
     if (m_closing) EnableControl(kClose, true);
 }
 
 void CDlgCalRain::OnDestroy() {
-    if (m_pKVComFile) {
-        m_pKVComFile->CancelMessages("TR", kOwnerTag);
-        m_pKVComFile->CancelMessages("DO", kOwnerTag);
-    }
-    CDialog::OnDestroy();
+    if (m_pKVComFile) m_pKVComFile->CancelMessages("TR", kOwnerTag);
+    CKVOwnerDlg::OnDestroy();
 }
 
 // Enter changes nothing (the fields act when they lose the focus); the
@@ -344,19 +331,10 @@ BOOL CDlgCalRain::OnHelpInfo(HELPINFO* info) {
 }
 
 BOOL CDlgCalRain::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    if (OnResultListMessage(this, msg, wParam, lParam, {kAmplitudesList, kOffsetsList}, [this] { CopySelectedRows(); },
+                            result))
+        return TRUE;
     switch (msg) {
-    case WM_KV_COMMAND_DONE:
-        OnCommandDone(wParam);
-        *result = 0;
-        return TRUE;
-    case WM_KV_CONNECTED:
-        SendMessage(WM_CLOSE);
-        *result = 0;
-        return TRUE;
-    case WM_KV_DISCONNECTED:
-        OnDisconnected();
-        *result = 0;
-        return TRUE;
     case WM_KV_VALUE_ENTERED:
         *result = 0;
         return TRUE;
@@ -393,20 +371,10 @@ BOOL CDlgCalRain::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* resu
             case kShowAllHits: OnShowAllHits(); return TRUE;
             case kStop: OnStop(); return TRUE;
             case kCalculate: OnCalculate(); return TRUE;
-            case ID_RESULT_COPY: CopySelectedRows(); return TRUE;
             }
         }
         break;
     }
-    case WM_NOTIFY: {
-        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-        if (header->code == NM_RCLICK && (header->idFrom == kAmplitudesList || header->idFrom == kOffsetsList)) {
-            ShowResultMenu(this);
-            *result = 0;
-            return TRUE;
-        }
-        break;
     }
-    }
-    return CDialog::OnWndMsg(msg, wParam, lParam, result);
+    return CKVOwnerDlg::OnWndMsg(msg, wParam, lParam, result);
 }

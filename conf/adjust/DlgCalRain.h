@@ -22,17 +22,15 @@
 
 #include <string>
 
+#include "conf/KVOwnerDlg.h"
 #include "controls/KVSynchListCtrl.h"
 #include "engine/KVComFile.h"
-#include "platform/gui/dialog.h"
 
-class CDlgCalRain : public plat::CDialog, public CKVSynchOwner {
+class CDlgCalRain : public CKVOwnerDlg, public CKVSynchOwner {
 public:
     static constexpr int kTemplateId = 137;
 
     explicit CDlgCalRain(plat::CWnd* parent = nullptr);
-
-    KVComFile* m_pKVComFile = nullptr;
 
     void SynchVScroll(int listNumber, plat::UINT code, plat::UINT pos, plat::CScrollBar* bar) override;
     void SynchHScroll(int listNumber, plat::UINT code, plat::UINT pos, plat::CScrollBar* bar) override;
@@ -49,10 +47,13 @@ protected:
     plat::BOOL OnInitDialog() override;
     void OnOK() override;
     void OnCancel() override;
-    void OnTimer(plat::UINT_PTR id) override;
     void OnDestroy() override;
     plat::BOOL OnHelpInfo(plat::HELPINFO* info) override;
     plat::BOOL OnWndMsg(plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam, plat::LRESULT* result) override;
+    void OnCommandDone(plat::WPARAM commandId) override;
+    void OnDisconnected() override;
+    // The close wait: the protocol letter goes back once the filter is answered.
+    void OnOwnerFree(int notifyId) override;
     // The calibration notes after a changed gain, modal on the engine.
     virtual void RunCalibrationNotes();
 
@@ -61,7 +62,6 @@ private:
 
     void StartTestRun();
     void SetUpLists();
-    void OnCommandDone(plat::WPARAM commandId);
     void AddTestAnswer();
     void UpdateAverages();
     bool CalcGain(Side side);
@@ -72,7 +72,6 @@ private:
     void OnShowAllHits();
     void ShowFilterSettings();
     void OnStop();
-    void OnDisconnected();
     void CopySelectedRows();
     // Data exchange of the four fields; false when a field held no number
     // (the class library's box has been shown, the members keep their values).
@@ -86,7 +85,6 @@ private:
     int m_closing = 0;
     int m_restoreSent = 0;
     bool m_listClicked = false;
-    plat::UINT_PTR m_timerId = 0;
     std::string m_startPositive, m_startNegative, m_startProtocol;
     double m_target[2] = {0, 0};
     double m_gain[2] = {0, 0};

@@ -17,6 +17,7 @@ using namespace plat;
 namespace {
 
 constexpr const char* kOwnerTag = "FACCONF";
+constexpr int kRegistrationId = 1;
 constexpr int kOrderCode = 1483, kYear = 1484, kWeek = 1485, kDay = 1486, kNumber = 1487, kNumberSpin = 1592;
 constexpr int kOrderCodeLimit = 20;
 constexpr int kWriteNotifyId = 3;
@@ -37,10 +38,10 @@ void SelectItem(CComboBox& box, const std::string& text) {
 
 }  // namespace
 
-CDlgFactoryConfig::CDlgFactoryConfig(CWnd* parent) : CDialog(kTemplateId, parent) {}
+CDlgFactoryConfig::CDlgFactoryConfig(CWnd* parent) : CKVOwnerDlg(kTemplateId, parent, kOwnerTag, kRegistrationId) {}
 
 void CDlgFactoryConfig::DoDataExchange(CDataExchange* dx) {
-    CDialog::DoDataExchange(dx);
+    CKVOwnerDlg::DoDataExchange(dx);
     DDX_Control(dx, kOrderCode, m_orderCode);
     DDX_Control(dx, kYear, m_year);
     DDX_Control(dx, kWeek, m_week);
@@ -49,7 +50,7 @@ void CDlgFactoryConfig::DoDataExchange(CDataExchange* dx) {
 }
 
 BOOL CDlgFactoryConfig::OnInitDialog() {
-    CDialog::OnInitDialog();
+    CKVOwnerDlg::OnInitDialog();
     if (CKVHeronApp* app = GetKVHeronApp())
         for (int id : {1313, 1319})
             if (CWnd* box = GetDlgItem(id)) box->SetFont(app->GetCaptionFont());
@@ -60,7 +61,7 @@ BOOL CDlgFactoryConfig::OnInitDialog() {
     } else {
         EnableInputs(false);
     }
-    if (m_pKVComFile) m_pKVComFile->GetQueue().AddMessage(kOwnerTag, GetSafeHwnd(), 1, OMK_OWNER, 0, "DO");
+    RegisterOwner();
     return TRUE;
 }
 
@@ -173,11 +174,6 @@ void CDlgFactoryConfig::EnableInputs(bool enable) {
         if (CWnd* box = GetDlgItem(option.checkBox)) box->EnableWindow(enable);
 }
 
-void CDlgFactoryConfig::OnDestroy() {
-    if (m_pKVComFile) m_pKVComFile->CancelMessages("DO", kOwnerTag);
-    CDialog::OnDestroy();
-}
-
 BOOL CDlgFactoryConfig::OnHelpInfo(HELPINFO* info) {
     ShowPopupHelp(info, kHelpTopics);
     return TRUE;
@@ -185,18 +181,6 @@ BOOL CDlgFactoryConfig::OnHelpInfo(HELPINFO* info) {
 
 BOOL CDlgFactoryConfig::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     switch (msg) {
-    case WM_KV_COMMAND_DONE:
-        OnCommandDone(wParam);
-        *result = 0;
-        return TRUE;
-    case WM_KV_CONNECTED:
-        SendMessage(WM_CLOSE);
-        *result = 0;
-        return TRUE;
-    case WM_KV_DISCONNECTED:
-        EnableInputs(false);
-        *result = 0;
-        return TRUE;
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
         if (header->idFrom == static_cast<UINT_PTR>(kNumberSpin) && header->code == UDN_DELTAPOS) {
@@ -207,5 +191,5 @@ BOOL CDlgFactoryConfig::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT
         break;
     }
     }
-    return CDialog::OnWndMsg(msg, wParam, lParam, result);
+    return CKVOwnerDlg::OnWndMsg(msg, wParam, lParam, result);
 }

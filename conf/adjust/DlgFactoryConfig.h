@@ -18,17 +18,15 @@
 // disabled, and such positions are not written.
 #pragma once
 
+#include "conf/KVOwnerDlg.h"
 #include "engine/KVComFile.h"
 #include "platform/gui/controls.h"
-#include "platform/gui/dialog.h"
 
-class CDlgFactoryConfig : public plat::CDialog {
+class CDlgFactoryConfig : public CKVOwnerDlg {
 public:
     static constexpr int kTemplateId = 146;
 
     explicit CDlgFactoryConfig(plat::CWnd* parent = nullptr);
-
-    KVComFile* m_pKVComFile = nullptr;
 
     bool GetOptionsChanged() const { return m_optionsChanged != 0; }
     bool HasWindCorrection() const { return m_windCorrection; }
@@ -37,9 +35,10 @@ protected:
     void DoDataExchange(plat::CDataExchange* dx) override;
     plat::BOOL OnInitDialog() override;
     void OnOK() override;
-    void OnDestroy() override;
     plat::BOOL OnHelpInfo(plat::HELPINFO* info) override;
     plat::BOOL OnWndMsg(plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam, plat::LRESULT* result) override;
+    void OnCommandDone(plat::WPARAM commandId) override;
+    void OnDisconnected() override { EnableInputs(false); }
     // After an OK that changed a feature: the main view (the engine's owner
     // window) plans its periodic requests anew.
     virtual void ReplanViewPolling();
@@ -50,7 +49,6 @@ private:
     void ShowOptions();
     bool StoreValues();
     void OnSpinDelta(const plat::NMUPDOWN* change);
-    void OnCommandDone(plat::WPARAM commandId);
     void EnableInputs(bool enable);
 
     int m_sending = 0;

@@ -498,13 +498,6 @@ BOOL CDlgDeviceSettings::OnCommand(WPARAM wParam, LPARAM lParam) {
     return CKVSettingsDlg::OnCommand(wParam, lParam);
 }
 
-BOOL CDlgDeviceSettings::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    if (msg == WM_KV_COMMAND_DONE) {
-        *result = OnCommandDone(wParam);
-        return TRUE;
-    }
-    return CKVSettingsDlg::OnWndMsg(msg, wParam, lParam, result);
-}
 
 // --- Writing -------------------------------------------------------------------------
 
@@ -629,10 +622,10 @@ void CDlgDeviceSettings::EndOK() {
     CKVSettingsDlg::OnOK();
 }
 
-LRESULT CDlgDeviceSettings::OnCommandDone(WPARAM id) {
-    if (!m_pKVComFile) return 0;
+void CDlgDeviceSettings::OnCommandDone(WPARAM id) {
+    if (!m_pKVComFile) return;
     const KVComCommand* command = m_pKVComFile->GetDictionary().FindByID(static_cast<int>(id));
-    if (!command) return 0;
+    if (!command) return;
     const std::string code = command->GetName();
     if (code == "SU" || code == "WU") {
         if (m_iClosing) --m_iOutstanding;
@@ -656,7 +649,6 @@ LRESULT CDlgDeviceSettings::OnCommandDone(WPARAM id) {
     } else if (code == "TF") {
         SetItemFromEngine(IDC_DEV_PTU_SERIAL, "TF", "n");
     }
-    return 0;
 }
 
 void CDlgDeviceSettings::OnDisconnected() {

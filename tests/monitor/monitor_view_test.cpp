@@ -7,7 +7,7 @@
 
 #include "monitor/AboutDlg.h"
 #include "monitor/DlgConnectionSetup.h"
-#include "monitor/SplashWnd.h"
+#include "conf/Splash.h"
 #include "monitor/resource.h"
 #include "platform/gui/clipboard.h"
 #include "platform/gui/help.h"
