@@ -123,9 +123,9 @@ void CDlgCalWinds::SetUpLists() {
         int number;
         const char* first;
         const char* second;
-    } const lists[] = {{m_list1109, 1109, 1, "NE [µs]", "EN [µs]"},
-                       {m_list1115, 1115, 2, "SN [µs]", "NS [µs]"},
-                       {m_list1112, 1112, 3, "ES [µs]", "SE [µs]"}};
+    } const lists[] = {{m_list1109, 1109, 1, "NE [\xB5s]", "EN [\xB5s]"},
+                       {m_list1115, 1115, 2, "SN [\xB5s]", "NS [\xB5s]"},
+                       {m_list1112, 1112, 3, "ES [\xB5s]", "SE [\xB5s]"}};
     for (const auto& l : lists) {
         l.list.AttachDlgItem(this, l.id);
         SetUpResultList(l.list, WindColumns(l.first, l.second, ResultListWidth(l.list)));
