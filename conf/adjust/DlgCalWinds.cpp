@@ -19,6 +19,7 @@ constexpr const char* kOwnerTag = "CALWIND";
 constexpr int kDuration = 1534, kDurationSlider = 1531, kInterval = 1834, kIntervalSlider = 1833;
 constexpr int kStop = 1536, kZeroWind = 1400, kClose = 1647, kFakeDefault = 1675;
 constexpr int kDetectIds[6] = {1503, 1504, 1509, 1513, 1505, 1506};
+constexpr int kNeDropDownTopItem = 9;  // "70"
 constexpr const char* kDetectProps[6] = {"a", "b", "x", "y", "u", "v"};
 constexpr int kTransducerIds[4] = {1514, 1510, 1511, 1512};
 constexpr const char* kTransducerLetters = "ANES";
@@ -248,6 +249,8 @@ void CDlgCalWinds::OnDetectSelChange(int box) {
 
 void CDlgCalWinds::OnDetectEdit() { SetDefID(kFakeDefault); }
 
+void CDlgCalWinds::OnDetectDropDown() { m_detect[0].SetTopIndex(kNeDropDownTopItem); }
+
 void CDlgCalWinds::OnEnterDetect() {
     SetDefID(kClose);
     if (!m_pKVComFile) return;
@@ -428,6 +431,7 @@ BOOL CDlgCalWinds::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* res
             if (id == kDetectIds[box]) {
                 if (code == CBN_SELCHANGE) OnDetectSelChange(box);
                 else if (code == CBN_SETFOCUS || code == CBN_EDITCHANGE) OnDetectEdit();
+                else if (code == CBN_DROPDOWN && box == 0) OnDetectDropDown();
                 else break;
                 return TRUE;
             }
