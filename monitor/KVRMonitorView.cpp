@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/gui/clipboard.h"
 #include "platform/gui/frame.h"
+#include "platform/gui/gdi.h"
 #include "platform/gui/menu.h"
 #include "platform/locale.h"
 
@@ -46,9 +47,12 @@ void CKVRMonitorView::OnInitialUpdate() {
     m_list.SetFullRowSelect();
     CRect rect;
     m_list.GetWindowRect(&rect);
-    m_list.InsertColumn(0, kDateColumnHeading, LVCFMT_LEFT, kDateColumnWidth);
-    m_list.InsertColumn(1, kTimeColumnHeading, LVCFMT_LEFT, kTimeColumnWidth);
-    m_list.InsertColumn(2, kDataColumnHeading, LVCFMT_LEFT, DataColumnWidth(rect.Width()));
+    CClientDC dc(&m_list);  // the list's font
+    const int dateWidth = ColumnWidthFor(kDateColumnWidth, static_cast<int>(dc.GetTextExtent(kWidestDateText).cx));
+    const int timeWidth = ColumnWidthFor(kTimeColumnWidth, static_cast<int>(dc.GetTextExtent(kWidestTimeText).cx));
+    m_list.InsertColumn(0, kDateColumnHeading, LVCFMT_LEFT, dateWidth);
+    m_list.InsertColumn(1, kTimeColumnHeading, LVCFMT_LEFT, timeWidth);
+    m_list.InsertColumn(2, kDataColumnHeading, LVCFMT_LEFT, DataColumnWidth(rect.Width(), dateWidth, timeWidth));
     m_timerId = SetTimer(kStatusTimerId, kStatusTimerMs);
     StartPort(this);
 }

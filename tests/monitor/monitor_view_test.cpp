@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <QAbstractItemView>
+#include <QFontMetrics>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -49,6 +52,18 @@ TEST_F(MonitorView, ListsAndLogsEveryLineFromThePort) {
     EXPECT_EQ(DailyFile("20260105.txt"), "2026-01-05,09:00:00,0R1,Dn=236D,Dm=12.5D\r\n2026-01-05,09:00:01,0R2,Ta=21.3C\r\n");
     EXPECT_EQ(device->Settings().back(), "115200,8,N,1");
     EXPECT_EQ(Frame()->GetWindowText(), "Norlume Online Monitor");
+
+    // The date and the port settings are shown whole, measured in the fonts
+    // that show them (the list's cells, the bar's pane less its padding).
+    auto* list = qobject_cast<QAbstractItemView*>(List().GetWidget());
+    ASSERT_NE(list, nullptr);
+    EXPECT_GE(List().GetColumnWidth(0), list->sizeHintForColumn(0));
+    EXPECT_GE(List().GetColumnWidth(1), list->sizeHintForColumn(1));
+    CRect pane;
+    Frame()->StatusBar().GetItemRect(1, &pane);
+    const QFontMetrics bar(Frame()->StatusBar().GetWidget()->font());
+    EXPECT_EQ(Frame()->StatusBar().GetPaneText(1), "COM31:115200,8,N,1");
+    EXPECT_GE(pane.Width() - 4, bar.horizontalAdvance("COM31:115200,8,N,1"));
     SavePicture(Frame(), "monitor-window");
 }
 
