@@ -122,11 +122,10 @@ void CKVRMonitorView::OnTimer(UINT_PTR id) {
     if (id != kStatusTimerId) return;
     KillTimer(kStatusTimerId);
     if (m_openPort != 0) {
-        const long long now = LocalSeconds(GetLocalTime());
-        if (StatusTextDue(m_lastStatusTime, now)) {
-            const std::string text = ConnectedText(m_connectTime, now);
-            m_lastStatusTime = now;
-            SetMessageText(text);
+        const int64_t now = MonotonicSeconds();
+        if (StatusTextDue(m_lastStatusSeconds, now)) {
+            m_lastStatusSeconds = now;
+            SetMessageText(ConnectedText(now - m_connectSeconds));
         }
     }
     m_timerId = SetTimer(kStatusTimerId, kStatusTimerMs);
@@ -148,7 +147,7 @@ void CKVRMonitorView::StartPort(CWnd* owner) {
     if (opened) {
         m_port.StartReader();
         m_openPort = static_cast<unsigned>(port);
-        m_connectTime = LocalSeconds(GetLocalTime());
+        m_connectSeconds = MonotonicSeconds();
         SetDlgItemText(IDC_STOP_START, PauseButtonCaption(false));
     } else {
         m_openPort = 0;

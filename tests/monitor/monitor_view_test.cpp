@@ -12,6 +12,7 @@
 #include "monitor/DlgConnectionSetup.h"
 #include "monitor/SplashWnd.h"
 #include "monitor/resource.h"
+#include "platform/clock.h"
 #include "platform/gui/clipboard.h"
 #include "platform/gui/help.h"
 #include "platform/gui/menu.h"
@@ -217,6 +218,17 @@ TEST_F(MonitorView, StatusBarShowsConnectionTimeAndPortSettings) {
     RunFor(3050);
     EXPECT_EQ(Frame()->StatusBar().GetPaneText(0), "Connected 0:00:03");
     EXPECT_EQ(Frame()->StatusBar().GetPaneText(1), "COM31:115200,8,N,1");
+}
+
+// The connection time runs on when the local clock steps back an hour at
+// the end of summer time.
+TEST_F(MonitorView, ConnectionTimeCountsOnAcrossALocalClockStep) {
+    Start();
+    RunFor(2050);
+    EXPECT_EQ(Frame()->StatusBar().GetPaneText(0), "Connected 0:00:02");
+    StepVirtualLocalTime(-3600 * 1000);
+    RunFor(2000);
+    EXPECT_EQ(Frame()->StatusBar().GetPaneText(0), "Connected 0:00:04");
 }
 
 TEST_F(MonitorView, APortThatDoesNotOpenShowsDisconnectedAndOneBox) {
