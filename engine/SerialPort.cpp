@@ -52,6 +52,7 @@ SerialPortVariant CSerialPort::MonitorVariant() {
     v.logName = "KVRMonitor-PortLog_%d.txt";
     v.logMilliseconds = false;
     v.logKeepsLineEnds = true;
+    v.logClosingAtDestruction = false;
     return v;
 }
 
@@ -71,8 +72,10 @@ CSerialPort::~CSerialPort() {
         if (m_variant.holdBreak) m_line.SetBreak(false);
         m_line.Close();
     }
-    LogLine("Port closed.");
-    LogLine("Logfile closed.\n");
+    if (m_variant.logClosingAtDestruction) {
+        LogLine("Port closed.");
+        LogLine("Logfile closed.\n");
+    }
     m_log.Close();
 }
 

@@ -88,6 +88,9 @@ struct SerialPortVariant {
     bool logMilliseconds = true;
     // The "OUT: " line keeps the written CR and LF (monitor) or drops them.
     bool logKeepsLineEnds = false;
+    // The destructor logs "Port closed." and "Logfile closed." (configuration
+    // program) or nothing (monitor, whose view closes the port itself).
+    bool logClosingAtDestruction = true;
 };
 
 class CSerialPort {

@@ -257,6 +257,32 @@ TEST_F(MonitorView, APortThatRefusesItsLineSettingsStaysClosed) {
     EXPECT_EQ(List().GetItemCount(), 0);
 }
 
+// The list takes the view's width, so the window has no horizontal scroll
+// bar, also when it is narrower than the form.
+TEST_F(MonitorView, NoHorizontalScrollBar) {
+    Start();
+    Frame()->MoveWindow(0, 0, 300, 400);
+    Flush();
+    CRect client, window;
+    View()->GetClientRect(&client);
+    View()->GetWindowRect(&window);
+    EXPECT_EQ(client.Height(), window.Height());
+}
+
+// At exit the view closes the port twice (its window's end and its
+// destructor), and the port itself adds nothing.
+TEST_F(MonitorView, ThePortLogSaysPortClosedTwiceAtExit) {
+    Start();
+    const std::string log = View()->Port().GetLogPath();
+    app->m_pMainWnd->DestroyWindow();
+    ProcessPending();
+    const std::string text = ReadFile(log);
+    size_t closed = 0;
+    for (size_t at = text.find("Port closed."); at != std::string::npos; at = text.find("Port closed.", at + 1)) ++closed;
+    EXPECT_EQ(closed, 2u) << text;
+    EXPECT_EQ(text.find("Logfile closed."), std::string::npos);
+}
+
 // The splash shows for 3000 ms unless the command line turns it off; the
 // About box shows the product, the version and the picture.
 TEST_F(MonitorView, SplashAndAboutBox) {
