@@ -34,6 +34,19 @@ std::string NumberedName(const std::string& pattern, int n) {
 
 }  // namespace
 
+unsigned PortNumberFromSetting(const std::string& setting) {
+    if (setting.size() <= 3) return 0;
+    const long n = std::strtol(setting.c_str() + 3, nullptr, 10);
+    return n > 0 && n < 100000 ? static_cast<unsigned>(n) : 0;
+}
+
+char ParityLetter(const std::string& parity) {
+    if (parity == "None") return 'N';
+    if (parity == "Even") return 'E';
+    if (parity == "Odd") return 'O';
+    return ' ';
+}
+
 int CTimeDifference::GetDifference(const LocalTime& a, const LocalTime& b) const {
     auto ms = [](const LocalTime& t) {
         return ((t.hour * 60 + t.minute) * 60 + t.second) * 1000 + t.millisecond;

@@ -53,9 +53,19 @@ enum : plat::DWORD {
     EV_RXCHAR = 0x0001,  // bytes received: they are read and handed to the owner
     EV_CTS = 0x0008,     // a port event: stamped (silence test) or told to the owner
 };
-// The mask and write buffer of the engine's port.
+// The mask and write buffer of the engine's port (the monitor opens its
+// port with the same).
 constexpr plat::DWORD kEngineEventMask = EV_RXCHAR | EV_CTS;  // 9
 constexpr int kEngineWriteBufferSize = 512;
+
+// What the programs pass to CSerialPort::OpenPort for their settings:
+// the port number of a port setting, the decimal value of the text after its
+// first three characters ("COM12" gives 12; 0 when there is none, it is not
+// positive or has more than five digits); the parity letter of a parity
+// setting, "None" N, "Even" E, "Odd" O, and a blank (which the port refuses)
+// for any other text.
+unsigned PortNumberFromSetting(const std::string& setting);
+char ParityLetter(const std::string& parity);
 
 // Measures the spacing of writes: the absolute difference of two times of day
 // in milliseconds (hours, minutes, seconds and milliseconds; the date is ignored).

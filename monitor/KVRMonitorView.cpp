@@ -6,7 +6,6 @@
 #include "monitor/copy_rules.h"
 #include "monitor/line_rules.h"
 #include "monitor/list_rules.h"
-#include "monitor/port_rules.h"
 #include "monitor/resource.h"
 #include "monitor/status_rules.h"
 #include "platform/clock.h"
@@ -139,14 +138,13 @@ void CKVRMonitorView::OnDestroy() {
 
 void CKVRMonitorView::StartPort(CWnd* owner) {
     const MonitorSettings& s = App().m_settings;
-    const int port = PortNumberFromSetting(s.port);
-    const BOOL opened = m_port.OpenPort(owner ? owner->GetSafeHwnd() : HWND{}, static_cast<unsigned>(port),
-                                        s.baudRate, ParityLetter(s.parity), s.dataBits, s.stopBits,
-                                        kMonitorEventMask, kMonitorWriteBufferSize);
+    const unsigned port = PortNumberFromSetting(s.port);
+    const BOOL opened = m_port.OpenPort(owner ? owner->GetSafeHwnd() : HWND{}, port, s.baudRate, ParityLetter(s.parity),
+                                        s.dataBits, s.stopBits, kEngineEventMask, kEngineWriteBufferSize);
     m_paused = false;
     if (opened) {
         m_port.StartReader();
-        m_openPort = static_cast<unsigned>(port);
+        m_openPort = port;
         m_connectSeconds = MonotonicSeconds();
         SetDlgItemText(IDC_STOP_START, PauseButtonCaption(false));
     } else {

@@ -1,6 +1,8 @@
 // CSerialPort on a scripted virtual device, on the virtual clock.
 #include <algorithm>
+#include <cstdlib>
 #include <deque>
+#include <fstream>
 #include <mutex>
 
 #include "engine/SerialPort.h"
@@ -333,6 +335,8 @@ TEST_F(PortTest, TheMonitorVariant) {
     {
         CSerialPort port(CSerialPort::MonitorVariant());
         EXPECT_EQ(port.GetLogPath(), LogPath(1, "KVRMonitor-PortLog_"));
+        EXPECT_EQ(CSerialPort(CSerialPort::MonitorVariant()).GetLogPath(), LogPath(2, "KVRMonitor-PortLog_"))
+            << "a second monitor while the first runs";
         ASSERT_TRUE(Open(port));
         EXPECT_EQ(owner.got, (std::vector<RecorderWnd::Entry>{{WM_KV_PORT_OPENED, 0, 0}}));
         owner.got.clear();
@@ -353,9 +357,40 @@ TEST_F(PortTest, TheMonitorVariant) {
     EXPECT_EQ(lines[0], "09:00:00:  | Logfile opened.");
     const std::vector<std::string> texts = LogTexts(LogPath(1, "KVRMonitor-PortLog_"));
     EXPECT_FALSE(Contains(texts, "DTR High"));
+    EXPECT_FALSE(Contains(texts, "Port closed.")) << "its view closes it; the port's end logs nothing";
+    EXPECT_FALSE(Contains(texts, "Logfile closed."));
     const auto out = std::find(lines.begin(), lines.end(), "09:00:00:  | OUT: a");
     ASSERT_NE(out, lines.end());
     EXPECT_EQ(*(out + 1), "");  // its CR LF kept: an empty line follows
+}
+
+// A folder that cannot hold files ends the search for a log: the port
+// works without one.
+TEST_F(PortTest, WithoutAWritableLogFolderThePortRunsWithoutALog) {
+    const std::string notAFolder = home.Path() + "/state-file";
+    std::ofstream(notAFolder) << "x";
+    ::setenv("XDG_STATE_HOME", notAFolder.c_str(), 1);  // put back by the fixture's home
+    CSerialPort port(CSerialPort::MonitorVariant());
+    EXPECT_EQ(port.GetLogPath(), "");
+    EXPECT_TRUE(Open(port));
+    port.ClosePort();
+}
+
+// What both programs pass to OpenPort for their settings.
+TEST(PortSettings, NumberAndParityLetterOfTheSettings) {
+    const struct {
+        const char* setting;
+        unsigned number;
+    } numbers[] = {{"COM3", 3},   {"COM12", 12},  {"com7", 7},    {"COM", 0},          {"CO", 0},
+                   {"COMx", 0},   {"COM4x", 4},   {"COM 5", 5},   {"COM-3", 0},        {"COM0", 0},
+                   {"COM99999", 99999}, {"COM100000", 0}, {"COM99999999999", 0}};
+    for (const auto& c : numbers) EXPECT_EQ(PortNumberFromSetting(c.setting), c.number) << c.setting;
+
+    const struct {
+        const char* parity;
+        char letter;
+    } letters[] = {{"None", 'N'}, {"Even", 'E'}, {"Odd", 'O'}, {"Mark", ' '}, {"", ' '}, {"none", ' '}};
+    for (const auto& c : letters) EXPECT_EQ(ParityLetter(c.parity), c.letter) << c.parity;
 }
 
 }  // namespace
