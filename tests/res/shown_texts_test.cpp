@@ -11,6 +11,7 @@
 #include <QDir>
 #include <cctype>
 #include <QFileInfo>
+#include <QString>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -109,23 +110,8 @@ int HexValue(char c) {
     return -1;
 }
 
-void AppendUtf8(std::string& out, unsigned long cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
+// A universal character name's UTF-8 form, as a narrow literal holds it.
+std::string Utf8Of(char32_t cp) { return QString::fromUcs4(&cp, 1).toUtf8().toStdString(); }
 
 bool IsIdentifierChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
@@ -190,9 +176,9 @@ std::vector<Literal> StringLiterals(const std::string& s) {
                         v = v * 8 + (s[++i] - '0');
                     lit.bytes += static_cast<char>(v & 0xFF);
                 } else if (e == 'u' || e == 'U') {
-                    unsigned long cp = 0;
+                    char32_t cp = 0;
                     for (int k = 0; k < (e == 'u' ? 4 : 8) && i + 1 < s.size(); ++k) cp = cp * 16 + HexValue(s[++i]);
-                    AppendUtf8(lit.bytes, cp);
+                    lit.bytes += Utf8Of(cp);
                 } else {
                     static const std::string simple = "n\nt\tr\ra\ab\bf\fv\v";
                     const size_t at = simple.find(e);
