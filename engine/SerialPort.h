@@ -15,7 +15,10 @@
 // Decisions:
 // - A port counts as open only with its line settings applied: a
 //   configuration that fails closes the port again, logs why and OpenPort
-//   returns FALSE (silently; the view retries on its timer).
+//   returns FALSE. Line settings that the port refuses (a bad value in the
+//   settings file) are shown once in a box that names the port and the
+//   setting (RefusedSettingsText); the retries that follow stay silent until
+//   ClosePort or EnableOpenErrorBox, as a failed open does.
 // - A write discards nothing: input that is arriving belongs to a line that
 //   the view is assembling, output still on the wire is an earlier request.
 //   Stale input is discarded when the port opens and when the reader starts.
@@ -116,7 +119,8 @@ public:
 
     // Opens and configures COM<port>; parity 'N', 'E' or 'O'. TRUE when the
     // port is open with these settings. A failed open shows "Unable to open
-    // COM<n>" once until ClosePort or EnableOpenErrorBox.
+    // COM<n>", refused line settings RefusedSettingsText, each once until
+    // ClosePort or SetOpenFailureReported(false).
     plat::BOOL OpenPort(plat::HWND owner, unsigned port, int baud, char parity, int dataBits, int stopBits,
                         plat::DWORD eventMask, int writeBufferSize);
     // Starts the reader (only after a successful open); TRUE when it runs.
@@ -156,7 +160,9 @@ public:
     bool HasReader() const { return m_reader != nullptr; }
     std::string GetLogPath() const { return m_log.Path(); }
 
-    void SetOpenFailureReported(bool reported) { m_openFailureReported = reported; }
+    // Whether the boxes of a failing open (the port not opened, its line
+    // settings refused) count as shown: a failing reopen then stays silent.
+    void SetOpenFailureReported(bool reported) { m_openFailureReported = m_settingsFailureReported = reported; }
     bool IsOpenFailureReported() const { return m_openFailureReported; }
     // The window that gets WM_KV_PORT_OPENED after an open (none: nobody).
     void SetPortOpenListener(plat::HWND listener) { m_portOpenListener = listener; }
@@ -168,9 +174,15 @@ public:
     static std::string PortName(unsigned port);
     // "baud=%d parity=%c data=%d stop=%d".
     static std::string SettingsText(int baud, char parity, int dataBits, int stopBits);
+    // The box of refused line settings: "Unable to configure COM%u: bad %s in
+    // %s." with the setting ("baud rate", "parity", "data bits", "stop bits")
+    // and SettingsText; "Unable to configure COM%u: the port refuses %s." when
+    // the device refuses values that lines take.
+    static std::string RefusedSettingsText(unsigned port, int baud, char parity, int dataBits, int stopBits);
 
 private:
-    bool Configure(int baud, char parity, int dataBits, int stopBits);
+    enum class ConfigureFault { None, LineSettings, LineControl };
+    ConfigureFault Configure(int baud, char parity, int dataBits, int stopBits);
     void ReportError(const std::string& operation, const std::string& reason);
     void SetModemLine(bool (plat::SerialLine::*set)(bool), bool on, const char* logText);
     void ReaderLoop();
@@ -180,6 +192,7 @@ private:
 
     const SerialPortVariant m_variant;
     bool m_openFailureReported = false;
+    bool m_settingsFailureReported = false;  // the box of refused line settings
     plat::ExclusiveFile m_log;
     CTimeDifference m_timeDifference;
     bool m_hasWritten = false;

@@ -135,18 +135,40 @@ TEST_F(PortTest, AFailedOpenIsShownOnceUntilThePortIsClosed) {
 }
 
 // A port with line settings it does not have would read garbage: it does not
-// count as open.
-TEST_F(PortTest, AFailedConfigurationClosesThePortAgain) {
+// count as open. The user is told once which setting the port refuses; the
+// retries stay silent until the port is closed.
+TEST_F(PortTest, AFailedConfigurationClosesThePortAgainAndIsShownOnce) {
     CSerialPort port;
     EXPECT_FALSE(Open(port, ' '));
     EXPECT_FALSE(port.IsOpen());
-    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_FALSE(Open(port, ' '));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "Unable to configure COM7: bad parity in baud=19200 parity=  data=8 stop=1.");
     const std::vector<std::string> log = LogTexts(LogPath(1));
     EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& t) {
         return t.rfind("WARNING:  Configure() Failed with the following error: ", 0) == 0;
     }));
     EXPECT_FALSE(Contains(log, "Port opened."));
+    port.ClosePort();
+    EXPECT_FALSE(Open(port, ' '));
+    EXPECT_EQ(boxes.Shown().size(), 2u);
     EXPECT_TRUE(Open(port, 'N'));  // the same port opens with good settings
+}
+
+TEST(PortSettings, TheBoxOfRefusedSettingsNamesThePortAndTheSetting) {
+    const struct {
+        int baud;
+        char parity;
+        int dataBits, stopBits;
+        const char* text;
+    } cases[] = {
+        {12345, 'N', 8, 1, "Unable to configure COM3: bad baud rate in baud=12345 parity=N data=8 stop=1."},
+        {19200, 'N', 9, 1, "Unable to configure COM3: bad data bits in baud=19200 parity=N data=9 stop=1."},
+        {19200, 'E', 8, 3, "Unable to configure COM3: bad stop bits in baud=19200 parity=E data=8 stop=3."},
+        {19200, 'N', 8, 1, "Unable to configure COM3: the port refuses baud=19200 parity=N data=8 stop=1."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CSerialPort::RefusedSettingsText(3, c.baud, c.parity, c.dataBits, c.stopBits), c.text);
 }
 
 TEST_F(PortTest, ASecondInstanceLogsToTheNextNumberAndAFreeLogIsReused) {

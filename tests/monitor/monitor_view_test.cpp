@@ -244,15 +244,19 @@ TEST_F(MonitorView, APortThatDoesNotOpenShowsDisconnectedAndOneBox) {
 }
 
 // A port whose line refuses the settings (here a parity setting that gives
-// no letter) does not count as open: no reader, no box, "Disconnected".
-TEST_F(MonitorView, APortThatRefusesItsLineSettingsStaysClosed) {
+// no letter) does not count as open: no reader, "Disconnected", and one box
+// that says which setting to mend.
+TEST_F(MonitorView, APortThatRefusesItsLineSettingsStaysClosedAndSaysWhy) {
     Store("Parity", "Mark");
     MessageBoxScript boxes;
     Start();
     EXPECT_EQ(View()->OpenPortNumber(), 0u);
     EXPECT_FALSE(View()->Port().IsOpen());
     EXPECT_EQ(Frame()->StatusBar().GetPaneText(0), "Disconnected");
-    EXPECT_TRUE(boxes.Shown().empty());
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "Unable to configure COM31: bad parity in baud=115200 parity=  data=8 stop=1.");
+    View()->RestartPort();
+    EXPECT_EQ(boxes.Shown().size(), 1u) << "one box per streak of failures";
     Receive("lost\r\n");
     EXPECT_EQ(List().GetItemCount(), 0);
 }
