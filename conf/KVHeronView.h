@@ -122,8 +122,10 @@ public:
     void OnTestMonitorPtu();
     void OnTestMonitorAnalog();
     void OnWindAdjust();
+    void OnPrecipitationAdjust();
     void OnVoltageReferences();
     void OnCalibrationDate();
+    void OnFactoryConfig();
     void OnHeatControl();
     void OnHelpContents();
     void OnHelp();

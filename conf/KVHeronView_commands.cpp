@@ -7,7 +7,9 @@
 #include "conf/KVHeronView.h"
 #include "conf/adjust/DlgCalData.h"
 #include "conf/adjust/DlgCalHeating.h"
+#include "conf/adjust/DlgCalRain.h"
 #include "conf/adjust/DlgCalWinds.h"
+#include "conf/adjust/DlgFactoryConfig.h"
 #include "conf/adjust/DlgMonitorSheet.h"
 #include "conf/adjust/DlgVoltageCal.h"
 #include "conf/files/DlgProfileManager.h"
@@ -38,6 +40,7 @@ constexpr int kCmdTestMonitorPtu = 32794;
 constexpr int kCmdTestMonitorAnalog = 32795;
 constexpr int kCmdVoltageReferences = 32810;
 constexpr int kCmdCalibrationDate = 32803;
+constexpr int kCmdFactoryConfig = 32790;
 constexpr UINT kApplicationTitle = 57344;
 const char* const kHeatOwner = "CALHEAT";
 constexpr int kCmdHelpContents = 32791;
@@ -72,7 +75,6 @@ void CKVHeronView::MapDialogCommands() {
     MapCommand(kCmdSaveProfile, [this] { OnSaveProfile(); });
     MapCommand(kErrorsButton, [this] { OnShowMessageBoxes(); });
     MapCommand(kSendButton, [this] { OnSendText(); });
-    MapUpdateCommandUI(kCmdFactoryManager, [](CCmdUI* ui) { ui->Enable(TRUE); });
     MapCommand(kCmdConnectionSetup, [this] { OnConnectionSetup(); });
     MapCommand(kCmdAnalogInputSettings, [this] { OnAnalogInputSettings(); });
     MapCommand(kCmdDeviceSettings, [this] { OnDeviceSettings(); });
@@ -84,8 +86,10 @@ void CKVHeronView::MapDialogCommands() {
     MapCommand(kCmdTestMonitorPtu, [this] { OnTestMonitorPtu(); });
     MapCommand(kCmdTestMonitorAnalog, [this] { OnTestMonitorAnalog(); });
     MapCommand(kCmdWindAdjust, [this] { OnWindAdjust(); });
+    MapCommand(kCmdPrecipitationAdjust, [this] { OnPrecipitationAdjust(); });
     MapCommand(kCmdVoltageReferences, [this] { OnVoltageReferences(); });
     MapCommand(kCmdCalibrationDate, [this] { OnCalibrationDate(); });
+    MapCommand(kCmdFactoryConfig, [this] { OnFactoryConfig(); });
     MapCommand(kCmdHeatControl, [this] { OnHeatControl(); });
 }
 
@@ -146,8 +150,10 @@ INT_PTR CKVHeronView::RunAdjustmentDialog(int command) {
 }
 
 void CKVHeronView::OnWindAdjust() { RunAdjustmentDialog<CDlgCalWinds>(kCmdWindAdjust); }
+void CKVHeronView::OnPrecipitationAdjust() { RunAdjustmentDialog<CDlgCalRain>(kCmdPrecipitationAdjust); }
 void CKVHeronView::OnVoltageReferences() { RunAdjustmentDialog<CDlgVoltageCal>(kCmdVoltageReferences); }
 void CKVHeronView::OnCalibrationDate() { RunAdjustmentDialog<CDlgCalData>(kCmdCalibrationDate); }
+void CKVHeronView::OnFactoryConfig() { RunAdjustmentDialog<CDlgFactoryConfig>(kCmdFactoryConfig); }
 
 // Heat control: none for the analog-input models; the composite message is
 // off while the dialog runs, and the dialog's and the view's data requests

@@ -114,14 +114,29 @@ void KVComFile::TrimToTag(std::string& line) {
         line.erase(0, tag);
 }
 
-int KVComFile::LoadDictionary(const std::string& fileName) {
-    std::ifstream file(fileName, std::ios::binary);
-    if (!file.is_open() && fileName.find('/') == std::string::npos)
-        file.open(GetProgramFolder() + "/" + fileName, std::ios::binary);
-    if (!file.is_open()) {
-        AfxMessageBox(kNotFound, MB_OK | MB_ICONEXCLAMATION);
-        return 1;
+// Opens the dictionary: a path as given, a bare name in the data folders
+// (platform/folders.h). When it is nowhere, says so and names the places
+// looked in.
+static bool OpenDictionaryFile(const std::string& fileName, std::ifstream& file) {
+    if (fileName.find('/') != std::string::npos) {
+        file.open(fileName, std::ios::binary);
+        if (file.is_open()) return true;
+        AfxMessageBox(std::string(kNotFound) + "\n\nLooked in:\n" + fileName, MB_OK | MB_ICONEXCLAMATION);
+        return false;
     }
+    if (const std::string path = FindDataFile(fileName); !path.empty()) {
+        file.open(path, std::ios::binary);
+        if (file.is_open()) return true;
+    }
+    std::string places;
+    for (const std::string& folder : GetDataFolders()) places += "\n" + folder + "/" + fileName;
+    AfxMessageBox(std::string(kNotFound) + "\n\nLooked in:" + places, MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
+
+int KVComFile::LoadDictionary(const std::string& fileName) {
+    std::ifstream file;
+    if (!OpenDictionaryFile(fileName, file)) return 1;
     const int before = m_dictionary.GetCounter();
     ReadDictionary(file);
     if (m_dictionary.GetCounter() == before) AfxMessageBox(kNoCommands, MB_OK | MB_ICONEXCLAMATION);

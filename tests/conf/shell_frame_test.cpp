@@ -240,6 +240,8 @@ TEST_F(ShellStart, TheFirstKeyOrButtonOnlyClosesTheSplash) {
     PressKey(frame->GetActiveView(), Qt::Key_F1, Qt::ShiftModifier);
     ASSERT_EQ(help.Calls().size(), 1u);
     EXPECT_EQ(help.Calls()[0].command, static_cast<UINT>(HELP_FINDER));
+    EXPECT_EQ(help.Calls()[0].page, "index.html");
+    EXPECT_TRUE(help.Calls()[0].exists);
 
     // Which messages close it.
     const struct {

@@ -186,6 +186,7 @@ TEST_F(BootLoaderTest, BackupFileFormat) {
     EXPECT_EQ(backup.GetString("n", "XF"), kSerial);
     EXPECT_EQ(backup.GetString("M", "XU"), "P");
     EXPECT_EQ(backup.GetString("c", "XF"), Engine().GetValue("XF", "c"));
+    EXPECT_EQ(backup.GetString("M", "IP"), "T");  // the aux. temperature input's mode
     for (const auto& [code, id] : std::vector<std::pair<std::string, std::string>>{
              {"XU", "N"}, {"XU", "V"}, {"XF", "t"}, {"WF", "g"}, {"RF", "t"}, {"SF", "t"}}) {
         for (const std::string& line : *backup.GetSection(code))

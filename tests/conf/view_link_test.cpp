@@ -292,6 +292,15 @@ TEST_F(ViewLinkTest, RefusedLineSettingsAreShownOnceWhileTheViewRetries) {
     EXPECT_GT(tries, 5u) << "every tick tries again";
 }
 
+// The aux. temperature input's mode, read out with the other settings,
+// names the analog panel's field.
+TEST_F(ViewLinkTest, ALeafWetnessSensorNamesTheAuxTemperatureField) {
+    Start('P', [](SimDevice& d, int64_t now) { d.SetValue("IP", "M", "L", now); });
+    ASSERT_TRUE(RunUntilConnected());
+    EXPECT_EQ(Engine().GetValue("IP", "M"), "L");
+    EXPECT_EQ(Text(1437), "Leaf wetness:");
+}
+
 TEST_F(ViewLinkTest, PictureOfTheLiveView) {
     Start('P');
     ASSERT_TRUE(RunUntilConnected());

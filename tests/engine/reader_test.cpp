@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "engine_fixture.h"
+#include "platform/folders.h"
 #include "tests/support/temp_home.h"
 
 namespace {
@@ -211,10 +212,20 @@ TEST_F(LoadTest, BesideTheExecutableWhenNotInTheWorkingFolder) {
     EXPECT_NE(Dictionary().FindByName("XU"), nullptr);
 }
 
-TEST_F(LoadTest, AMissingFileIsReportedAndLeavesTheDictionaryEmpty) {
+TEST_F(LoadTest, AMissingFileIsReportedWithThePlacesLookedInAndLeavesTheDictionaryEmpty) {
     EXPECT_EQ(engine.LoadDictionary("missing.xml"), 1);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"kvheron.xml - file read error: file not found"});
+    const std::vector<std::string> folders = plat::GetDataFolders();
+    ASSERT_EQ(folders.size(), 3u);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"kvheron.xml - file read error: file not found\n\nLooked in:\n" +
+                                                   folders[0] + "/missing.xml\n" + folders[1] + "/missing.xml\n" +
+                                                   folders[2] + "/missing.xml"});
+    EXPECT_EQ(folders[0], home.Path()) << "the working folder comes first";
     EXPECT_EQ(Dictionary().GetCounter(), 0);
+
+    boxes.Clear();
+    engine.LoadDictionary(home.Path() + "/nowhere/kvheron.xml");  // a path is taken as it is
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"kvheron.xml - file read error: file not found\n\nLooked in:\n" +
+                                                   home.Path() + "/nowhere/kvheron.xml"});
 }
 
 TEST_F(LoadTest, ABinaryFileIsReportedAndLeavesTheDictionaryEmpty) {

@@ -169,14 +169,16 @@ TEST_F(ConnectionDialogTest, TypedTextAndCancelChangeNothing) {
     EXPECT_EQ(LoadMonitorSettings(), MonitorSettings{});
 }
 
-// F1 on a control opens the program's help file at its default topic.
-TEST_F(ConnectionDialogTest, F1OpensTheHelpFile) {
+// F1 on a control opens the program's help at the dialog's page.
+TEST_F(ConnectionDialogTest, F1OpensTheHelpAtTheDialogsPage) {
     HelpRecorder help;
     CDlgConnectionSetup dlg(settings);
     RunModal(dlg, [&] { Key(dlg.GetDlgItem(IDC_BAUD_COMBO), VK_F1); });
     ASSERT_EQ(help.Calls().size(), 1u);
     EXPECT_EQ(help.Calls()[0].file, ".\\KVRMonitor.chm");
     EXPECT_EQ(help.Calls()[0].command, HH_DISPLAY_TOPIC);
+    EXPECT_EQ(help.Calls()[0].page, "connection-setup.html");
+    EXPECT_TRUE(help.Calls()[0].exists);
 }
 
 }  // namespace

@@ -314,6 +314,8 @@ TEST_F(MonitorView, HelpTopicsOpenTheHelpFile) {
     Frame()->SendMessage(WM_COMMAND, ID_HELP_FINDER);
     ASSERT_EQ(help.Calls().size(), 1u);
     EXPECT_EQ(help.Calls()[0].file, ".\\KVRMonitor.chm");
+    EXPECT_EQ(help.Calls()[0].page, "index.html");  // the program's page
+    EXPECT_TRUE(help.Calls()[0].exists);
 }
 
 TEST_F(MonitorView, NoSplashWhenTheCommandLineSaysSo) {
