@@ -115,6 +115,7 @@ public:
     void OnAnalogInputSettings();
     void OnDeviceSettings();
     void OnProfileManager();
+    void OnFactoryManager();
     void OnBootloader();
     void OnSensorSettings();
     void OnMessageSettings();

@@ -12,6 +12,7 @@
 #include "conf/adjust/DlgFactoryConfig.h"
 #include "conf/adjust/DlgMonitorSheet.h"
 #include "conf/adjust/DlgVoltageCal.h"
+#include "conf/files/DlgFactoryManager.h"
 #include "conf/files/DlgProfileManager.h"
 #include "conf/settings/DlgAnalogSetup.h"
 #include "conf/settings/DlgConnectionSetup.h"
@@ -75,6 +76,9 @@ void CKVHeronView::MapDialogCommands() {
     MapCommand(kCmdSaveProfile, [this] { OnSaveProfile(); });
     MapCommand(kErrorsButton, [this] { OnShowMessageBoxes(); });
     MapCommand(kSendButton, [this] { OnSendText(); });
+    MapCommand(kCmdFactoryManager, [this] { OnFactoryManager(); });
+    // Enabled with the link up or down: the factory manager works on its files too.
+    MapUpdateCommandUI(kCmdFactoryManager, [](CCmdUI* ui) { ui->Enable(TRUE); });
     MapCommand(kCmdConnectionSetup, [this] { OnConnectionSetup(); });
     MapCommand(kCmdAnalogInputSettings, [this] { OnAnalogInputSettings(); });
     MapCommand(kCmdDeviceSettings, [this] { OnDeviceSettings(); });
@@ -182,6 +186,15 @@ void CKVHeronView::OnHeatControl() {
 void CKVHeronView::OnBootloader() {
     RunDialogCommand(kCmdBootloader, [this] {
         CDlgBootLoader dialog(nullptr);
+        dialog.m_pEngine = &m_engine;
+        return dialog.DoModal();
+    });
+}
+
+// The factory manager: the view's polls stay cancelled while it runs.
+void CKVHeronView::OnFactoryManager() {
+    RunDialogCommand(kCmdFactoryManager, [this] {
+        CDlgFactoryManager dialog(nullptr);
         dialog.m_pEngine = &m_engine;
         return dialog.DoModal();
     });

@@ -293,7 +293,8 @@ void SimDevice::HandleSettings(const Request& request, int64_t nowMs) {
         }
         named.push_back(id);
     }
-    if (factory && !assignments.empty() && !CheckDeviceId(request)) return;
+    // Writes need the device id; a read that gives one must give the right one.
+    if (factory && (first == 1 || !assignments.empty()) && !CheckDeviceId(request)) return;
 
     char oldMode = Mode();
     char oldAddress = Address();

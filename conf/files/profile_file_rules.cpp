@@ -30,7 +30,15 @@ struct Writer {
 
 }  // namespace
 
+// Writes the grid's keys into the file at path; true when every write succeeded.
+static bool WriteProfileKeys(ProfileGrid& g, const std::string& path, const DeviceSource& source);
+
+// The keys go into a copy of the file, which replaces it only when all of them were written.
 bool SaveProfileFile(ProfileGrid& g, const std::string& path, const DeviceSource& source) {
+    return plat::EditPrivateProfileFile(path, [&](const std::string& copy) { return WriteProfileKeys(g, copy, source); });
+}
+
+static bool WriteProfileKeys(ProfileGrid& g, const std::string& path, const DeviceSource& source) {
     g.Trace("SaveFile started.");
     plat::CFlexGrid& grid = g.grid;
     Writer out{path};

@@ -275,6 +275,9 @@ void CDlgDeviceSettings::LoadDefaults() {
     showMatch(m_parity, "P", true, false);
     showMatch(m_stopBits, "S", false, false);
     ShowProtocolFromProfile();
+    // The protocol fill has unchecked the XDR box: it shows the profile's
+    // wind message form, so that OK writes what the profile holds.
+    SetCheckFromProfile(IDC_DEV_XDR, "WU", "N", "T");
     SetIntervalFromProfile(m_supervisionEdit, "SU", "I");
     SetCheckFromProfile(IDC_DEV_HEATING, "SU", "H", "Y");
     SetItemFromProfile(IDC_DEV_LINE_DELAY, "XU", "L");
@@ -317,6 +320,10 @@ void CDlgDeviceSettings::ShowProtocolLetter(const std::string& letter) {
     } else if (c.ascii) {
         OnAscii();
         radio = IDC_DEV_ASCII;
+    } else if (c.modbus) {
+        // Only a profile holds "M" (a device in Modbus RTU answers no text).
+        OnModbus();
+        radio = IDC_DEV_MODBUS;
     }
     if (radio) {
         Check(radio, true);

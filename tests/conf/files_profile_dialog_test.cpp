@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <regex>
 
 #include "conf/KVHeronAppSettings.h"
 #include "conf/files/DlgProfileManager.h"
@@ -240,9 +241,8 @@ TEST_F(ProfileManagerTest, EmptyCellsAreLeftOutOfTheWrite) {
         EXPECT_EQ(dlg.Grid().GetTextMatrix(FindRow(dlg.Grid(), "Supervision interval", 0, 0), 1), "30");
         WriteToDevice(dlg);
     });
-    for (const char* code : {"XU", "WU", "TU", "RU", "IU", "SU", "IS", "IP", "IA", "IB", "XF"})
-        for (const std::string& assignment : AssignmentsSent(code))
-            EXPECT_TRUE(!assignment.empty() && assignment.back() != '=') << code << " " << assignment;
+    const std::regex emptyValue("=(,|!|$)");
+    for (const std::string& line : Received()) EXPECT_FALSE(std::regex_search(line, emptyValue)) << line;
     EXPECT_TRUE(Holds(AssignmentsSent("IU"), "I=" + interval));
     EXPECT_EQ(DeviceValue("IU", "I"), interval);
     EXPECT_EQ(DeviceValue("IS", "G"), gain);

@@ -57,7 +57,7 @@ TEST_F(ViewCommandHandlers, NoMenuOrToolBarCommandIsEnabledWithoutAHandler) {
     EXPECT_EQ(EnabledWithoutHandler(), std::vector<UINT>{}) << "link down";
     ASSERT_TRUE(RunUntilConnected());
     EXPECT_EQ(EnabledWithoutHandler(), std::vector<UINT>{}) << "link up";
-    for (UINT id : {32788u, 32790u}) {
+    for (UINT id : {32788u, 32790u, 32832u}) {
         EXPECT_TRUE(Handled(id)) << id;
         EXPECT_TRUE(Enabled(id)) << id;
     }
