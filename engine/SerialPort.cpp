@@ -34,6 +34,19 @@ std::string NumberedName(const std::string& pattern, int n) {
 
 }  // namespace
 
+unsigned PortNumberFromSetting(const std::string& setting) {
+    if (setting.size() <= 3) return 0;
+    const long n = std::strtol(setting.c_str() + 3, nullptr, 10);
+    return n > 0 && n < 100000 ? static_cast<unsigned>(n) : 0;
+}
+
+char ParityLetter(const std::string& parity) {
+    if (parity == "None") return 'N';
+    if (parity == "Even") return 'E';
+    if (parity == "Odd") return 'O';
+    return ' ';
+}
+
 int CTimeDifference::GetDifference(const LocalTime& a, const LocalTime& b) const {
     auto ms = [](const LocalTime& t) {
         return ((t.hour * 60 + t.minute) * 60 + t.second) * 1000 + t.millisecond;
@@ -52,6 +65,7 @@ SerialPortVariant CSerialPort::MonitorVariant() {
     v.logName = "KVRMonitor-PortLog_%d.txt";
     v.logMilliseconds = false;
     v.logKeepsLineEnds = true;
+    v.logClosingAtDestruction = false;
     return v;
 }
 
@@ -71,8 +85,10 @@ CSerialPort::~CSerialPort() {
         if (m_variant.holdBreak) m_line.SetBreak(false);
         m_line.Close();
     }
-    LogLine("Port closed.");
-    LogLine("Logfile closed.\n");
+    if (m_variant.logClosingAtDestruction) {
+        LogLine("Port closed.");
+        LogLine("Logfile closed.\n");
+    }
     m_log.Close();
 }
 
@@ -113,8 +129,14 @@ BOOL CSerialPort::OpenPort(HWND owner, unsigned port, int baud, char parity, int
         return FALSE;
     }
     LogLine("Initializing port " + name + " settings: " + SettingsText(baud, parity, dataBits, stopBits));
-    if (!Configure(baud, parity, dataBits, stopBits)) {
+    const ConfigureFault fault = Configure(baud, parity, dataBits, stopBits);
+    if (fault != ConfigureFault::None) {
         m_line.Close();
+        lock.unlock();
+        if (fault == ConfigureFault::LineSettings && !m_settingsFailureReported) {
+            AfxMessageBox(RefusedSettingsText(port, baud, parity, dataBits, stopBits), MB_OK);
+            m_settingsFailureReported = true;
+        }
         return FALSE;
     }
     m_line.Purge(true, true);
@@ -137,19 +159,33 @@ BOOL CSerialPort::OpenPort(HWND owner, unsigned port, int baud, char parity, int
 
 // The line settings and the line control; caller holds the lock. A failure
 // is logged; the caller then closes the port.
-bool CSerialPort::Configure(int baud, char parity, int dataBits, int stopBits) {
+CSerialPort::ConfigureFault CSerialPort::Configure(int baud, char parity, int dataBits, int stopBits) {
     if (!m_line.Configure(baud, parity, dataBits, stopBits)) {
         ReportError("Configure()", "the line refused " + SettingsText(baud, parity, dataBits, stopBits));
-        return false;
+        return ConfigureFault::LineSettings;
     }
     const bool lineControl = m_variant.lineControl == SerialPortVariant::LineControl::RtsEnabled
                                  ? m_line.SetRts(true)
                                  : m_line.SetDtr(false);
     if (!lineControl) {
         ReportError("SetCommState()", "the line control could not be set");
-        return false;
+        return ConfigureFault::LineControl;
     }
-    return true;
+    return ConfigureFault::None;
+}
+
+std::string CSerialPort::RefusedSettingsText(unsigned port, int baud, char parity, int dataBits, int stopBits) {
+    const std::string settings = SettingsText(baud, parity, dataBits, stopBits);
+    const char* what = nullptr;
+    switch (RefusedLineSetting(baud, parity, dataBits, stopBits)) {
+    case LineSetting::Baud: what = "baud rate"; break;
+    case LineSetting::Parity: what = "parity"; break;
+    case LineSetting::DataBits: what = "data bits"; break;
+    case LineSetting::StopBits: what = "stop bits"; break;
+    case LineSetting::None: break;
+    }
+    if (!what) return Format("Unable to configure COM%u: the port refuses %s.", port, settings.c_str());
+    return Format("Unable to configure COM%u: bad %s in %s.", port, what, settings.c_str());
 }
 
 void CSerialPort::ReportError(const std::string& operation, const std::string& reason) {
@@ -266,6 +302,7 @@ void CSerialPort::ClosePort() {
         m_line.Close();
     }
     m_openFailureReported = false;
+    m_settingsFailureReported = false;
     LogLine("Port closed.");
 }
 

@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/gui/doc.h"
 #include "platform/gui/frame.h"
+#include "platform/gui/view.h"
 #include "platform/settings.h"
 
 using namespace plat;
@@ -54,6 +55,10 @@ BOOL CKVRMonitorApp::InitInstance() {
     ParseCommandLine(shellInfo);
     if (!ProcessShellCommand(shellInfo)) return FALSE;
 
+    // The main window's scroll bars are its form view's; the view lays its
+    // list out over its whole width, so the horizontal one is not wanted.
+    if (auto* view = dynamic_cast<CScrollView*>(static_cast<CFrameWnd*>(m_pMainWnd)->GetActiveView()))
+        view->ShowScrollBar(SB_HORZ, FALSE);
     m_pMainWnd->ShowWindow(SW_SHOW);
     m_pMainWnd->UpdateWindow();
     m_pMainWnd->SetWindowText(kMonitorWindowTitle);

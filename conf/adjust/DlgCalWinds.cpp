@@ -21,6 +21,7 @@ constexpr int kRestoreId = 1;  // the requests that each restore stage waits for
 constexpr int kDuration = 1534, kDurationSlider = 1531, kInterval = 1834, kIntervalSlider = 1833;
 constexpr int kStop = 1536, kZeroWind = 1400, kClose = 1647, kFakeDefault = 1675;
 constexpr int kDetectIds[6] = {1503, 1504, 1509, 1513, 1505, 1506};
+constexpr int kNeDropDownTopItem = 9;  // "70"
 constexpr const char* kDetectProps[6] = {"a", "b", "x", "y", "u", "v"};
 constexpr int kTransducerIds[4] = {1514, 1510, 1511, 1512};
 constexpr const char* kTransducerLetters = "ANES";
@@ -125,9 +126,9 @@ void CDlgCalWinds::SetUpLists() {
         int number;
         const char* first;
         const char* second;
-    } const lists[] = {{m_list1109, 1109, 1, "NE [µs]", "EN [µs]"},
-                       {m_list1115, 1115, 2, "SN [µs]", "NS [µs]"},
-                       {m_list1112, 1112, 3, "ES [µs]", "SE [µs]"}};
+    } const lists[] = {{m_list1109, 1109, 1, "NE [\xB5s]", "EN [\xB5s]"},
+                       {m_list1115, 1115, 2, "SN [\xB5s]", "NS [\xB5s]"},
+                       {m_list1112, 1112, 3, "ES [\xB5s]", "SE [\xB5s]"}};
     for (const auto& l : lists) {
         l.list.AttachDlgItem(this, l.id);
         SetUpResultList(l.list, WindColumns(l.first, l.second, ResultListWidth(l.list)));
@@ -249,6 +250,8 @@ void CDlgCalWinds::OnDetectSelChange(int box) {
 }
 
 void CDlgCalWinds::OnDetectEdit() { SetDefID(kFakeDefault); }
+
+void CDlgCalWinds::OnDetectDropDown() { m_detect[0].SetTopIndex(kNeDropDownTopItem); }
 
 void CDlgCalWinds::OnEnterDetect() {
     SetDefID(kClose);
@@ -406,6 +409,7 @@ BOOL CDlgCalWinds::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* res
             if (id == kDetectIds[box]) {
                 if (code == CBN_SELCHANGE) OnDetectSelChange(box);
                 else if (code == CBN_SETFOCUS || code == CBN_EDITCHANGE) OnDetectEdit();
+                else if (code == CBN_DROPDOWN && box == 0) OnDetectDropDown();
                 else break;
                 return TRUE;
             }

@@ -76,6 +76,8 @@ private:
     void ShowFactoryValues();
     void OnDetectSelChange(int boxId);
     void OnDetectEdit();
+    // The NE box's list drops down with "70" (item 9) first.
+    void OnDetectDropDown();
     void OnEnterDetect();
     void SetTransducers(int button);
     void SetPulseLength(int button);

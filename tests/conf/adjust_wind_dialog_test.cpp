@@ -96,6 +96,29 @@ TEST_F(WindDialogTest, TestAnswersFillTheListsAndClosingRestoresTheDevice) {
     EXPECT_EQ(RecordsOf("CALWIND"), 0);
 }
 
+// Only the NE box drops down with "70" first; the others open at their
+// selection (none here: the device's values are no items of the lists).
+TEST_F(WindDialogTest, TheNeBoxDropsDownAt70) {
+    Start();
+    CDlgCalWinds dlg(nullptr);
+    Prepare(dlg);
+    RunModal(dlg, [&] {
+        auto firstShown = [&](int id) {
+            auto* box = static_cast<CComboBox*>(dlg.GetDlgItem(id));
+            CRect r;
+            box->GetClientRect(&r);
+            Click(box, CPoint(r.right - 4, r.Height() / 2));  // its arrow
+            EXPECT_TRUE(box->GetDroppedState()) << id;
+            const std::string first = box->GetLBText(box->GetTopIndex());
+            box->ShowDropDown(FALSE);
+            return first;
+        };
+        EXPECT_EQ(firstShown(1503), "70");
+        EXPECT_EQ(firstShown(1504), "25");
+        EXPECT_EQ(firstShown(1506), "25");
+    });
+}
+
 TEST_F(WindDialogTest, StoredTimingIsTheDevicesTestTiming) {
     WriteProfileString("KVR Configuration Tool", "WindTestDuration", "60");
     WriteProfileString("KVR Configuration Tool", "WindTestInterval", "5");

@@ -68,6 +68,9 @@ protected:
     CStatusBar& Status() { return *frame->GetStatusBar(); }
 
     TempHome home;
+    // The view's ticks find no port COM1 (the tests see no serial device):
+    // its box is answered here.
+    MessageBoxScript portBoxes;
     CKVHeronApp app;
     CMainFrame* frame = nullptr;
 };
