@@ -62,7 +62,7 @@ bool ReadOut(Run& run) {
     plat::MessageBoxScript boxes;
     bool ok = false;
     {
-        KvrsimOnPty sim(KVRSIM_BINARY, {"--mode", "P", "--baud", std::to_string(kBaud)}, kCom, home.ConfigFolder());
+        KvrsimOnPty sim(KVRSIM_BINARY, {"--mode", "P", "--baud", std::to_string(kBaud)}, kCom);
         if (!sim.WaitReady(5000)) return false;
         KVAppSettingsStub app;
         app.port = "COM" + std::to_string(kCom);

@@ -71,7 +71,7 @@ bool PollFor60s(Run& run, std::string& error) {
     plat::UseRealClock();
     plat::SetGuiThread();
     plat::ResetMessageCore();
-    KvrsimOnPty sim(KVRSIM_BINARY, {"--mode", "P", "--baud", "19200"}, kCom, home.ConfigFolder());
+    KvrsimOnPty sim(KVRSIM_BINARY, {"--mode", "P", "--baud", "19200"}, kCom);
     if (!sim.WaitReady(5000)) {
         error = "kvrsim did not start";
         return false;

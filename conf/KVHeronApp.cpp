@@ -23,6 +23,18 @@ namespace {
 constexpr const char* kProfileName = "KVRConf";
 constexpr UINT kTemplateId = 127;
 
+// The splash: picture 259 (165 by 200 pixels) in 320 by 200, for 4500 ms.
+const SplashLook kSplashLook = {
+    .pictureId = 259,
+    .width = 320,
+    .height = 200,
+    .showMs = 4500,
+    .title = "Norlume Configuration Tool",
+    .version = "Version 2.62 r.3",
+    .bottomLines = {"Copyright (C)", "Norlume 2012", "All rights reserved."},
+    .textBkMode = OPAQUE,
+};
+
 LOGFONT BoldSansSerif(LONG height) {
     LOGFONT lf;
     lf.lfHeight = height;
@@ -40,7 +52,7 @@ CKVHeronApp::CKVHeronApp() { MapCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
 BOOL CKVHeronApp::InitInstance() {
     CCommandLineInfo splashInfo;
     ParseCommandLine(splashInfo);
-    CSplashWnd::Enable(splashInfo.m_bShowSplash);
+    CSplashWnd::Enable(splashInfo.m_bShowSplash != FALSE, kSplashLook);
 
     AfxEnableControlContainer();
 

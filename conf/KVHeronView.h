@@ -115,6 +115,7 @@ public:
     void OnAnalogInputSettings();
     void OnDeviceSettings();
     void OnProfileManager();
+    void OnFactoryManager();
     void OnBootloader();
     void OnSensorSettings();
     void OnMessageSettings();
@@ -122,8 +123,10 @@ public:
     void OnTestMonitorPtu();
     void OnTestMonitorAnalog();
     void OnWindAdjust();
+    void OnPrecipitationAdjust();
     void OnVoltageReferences();
     void OnCalibrationDate();
+    void OnFactoryConfig();
     void OnHeatControl();
     void OnHelpContents();
     void OnHelp();

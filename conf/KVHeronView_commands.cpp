@@ -7,9 +7,12 @@
 #include "conf/KVHeronView.h"
 #include "conf/adjust/DlgCalData.h"
 #include "conf/adjust/DlgCalHeating.h"
+#include "conf/adjust/DlgCalRain.h"
 #include "conf/adjust/DlgCalWinds.h"
+#include "conf/adjust/DlgFactoryConfig.h"
 #include "conf/adjust/DlgMonitorSheet.h"
 #include "conf/adjust/DlgVoltageCal.h"
+#include "conf/files/DlgFactoryManager.h"
 #include "conf/files/DlgProfileManager.h"
 #include "conf/settings/DlgAnalogSetup.h"
 #include "conf/settings/DlgConnectionSetup.h"
@@ -38,6 +41,7 @@ constexpr int kCmdTestMonitorPtu = 32794;
 constexpr int kCmdTestMonitorAnalog = 32795;
 constexpr int kCmdVoltageReferences = 32810;
 constexpr int kCmdCalibrationDate = 32803;
+constexpr int kCmdFactoryConfig = 32790;
 constexpr UINT kApplicationTitle = 57344;
 const char* const kHeatOwner = "CALHEAT";
 constexpr int kCmdHelpContents = 32791;
@@ -72,6 +76,8 @@ void CKVHeronView::MapDialogCommands() {
     MapCommand(kCmdSaveProfile, [this] { OnSaveProfile(); });
     MapCommand(kErrorsButton, [this] { OnShowMessageBoxes(); });
     MapCommand(kSendButton, [this] { OnSendText(); });
+    MapCommand(kCmdFactoryManager, [this] { OnFactoryManager(); });
+    // Enabled with the link up or down: the factory manager works on its files too.
     MapUpdateCommandUI(kCmdFactoryManager, [](CCmdUI* ui) { ui->Enable(TRUE); });
     MapCommand(kCmdConnectionSetup, [this] { OnConnectionSetup(); });
     MapCommand(kCmdAnalogInputSettings, [this] { OnAnalogInputSettings(); });
@@ -84,8 +90,10 @@ void CKVHeronView::MapDialogCommands() {
     MapCommand(kCmdTestMonitorPtu, [this] { OnTestMonitorPtu(); });
     MapCommand(kCmdTestMonitorAnalog, [this] { OnTestMonitorAnalog(); });
     MapCommand(kCmdWindAdjust, [this] { OnWindAdjust(); });
+    MapCommand(kCmdPrecipitationAdjust, [this] { OnPrecipitationAdjust(); });
     MapCommand(kCmdVoltageReferences, [this] { OnVoltageReferences(); });
     MapCommand(kCmdCalibrationDate, [this] { OnCalibrationDate(); });
+    MapCommand(kCmdFactoryConfig, [this] { OnFactoryConfig(); });
     MapCommand(kCmdHeatControl, [this] { OnHeatControl(); });
 }
 
@@ -146,8 +154,10 @@ INT_PTR CKVHeronView::RunAdjustmentDialog(int command) {
 }
 
 void CKVHeronView::OnWindAdjust() { RunAdjustmentDialog<CDlgCalWinds>(kCmdWindAdjust); }
+void CKVHeronView::OnPrecipitationAdjust() { RunAdjustmentDialog<CDlgCalRain>(kCmdPrecipitationAdjust); }
 void CKVHeronView::OnVoltageReferences() { RunAdjustmentDialog<CDlgVoltageCal>(kCmdVoltageReferences); }
 void CKVHeronView::OnCalibrationDate() { RunAdjustmentDialog<CDlgCalData>(kCmdCalibrationDate); }
+void CKVHeronView::OnFactoryConfig() { RunAdjustmentDialog<CDlgFactoryConfig>(kCmdFactoryConfig); }
 
 // Heat control: none for the analog-input models; the composite message is
 // off while the dialog runs, and the dialog's and the view's data requests
@@ -176,6 +186,15 @@ void CKVHeronView::OnHeatControl() {
 void CKVHeronView::OnBootloader() {
     RunDialogCommand(kCmdBootloader, [this] {
         CDlgBootLoader dialog(nullptr);
+        dialog.m_pEngine = &m_engine;
+        return dialog.DoModal();
+    });
+}
+
+// The factory manager: the view's polls stay cancelled while it runs.
+void CKVHeronView::OnFactoryManager() {
+    RunDialogCommand(kCmdFactoryManager, [this] {
+        CDlgFactoryManager dialog(nullptr);
         dialog.m_pEngine = &m_engine;
         return dialog.DoModal();
     });

@@ -6,20 +6,22 @@ using namespace plat;
 
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 200;
-constexpr int kTextRight = 310;
+constexpr int kTextMargin = 10;  // between the texts' right edge and the window's
 
 }  // namespace
 
-BOOL CSplashWnd::s_enabled = FALSE;
+bool CSplashWnd::s_enabled = false;
+SplashLook CSplashWnd::s_look;
 CSplashWnd* CSplashWnd::s_current = nullptr;
 
 CSplashWnd::~CSplashWnd() {
     if (s_current == this) s_current = nullptr;
 }
 
-void CSplashWnd::Enable(BOOL enable) { s_enabled = enable; }
+void CSplashWnd::Enable(bool enable, const SplashLook& look) {
+    s_enabled = enable;
+    s_look = look;
+}
 
 void CSplashWnd::Show(CWnd* parent) {
     if (!s_enabled || s_current) return;
@@ -34,19 +36,19 @@ void CSplashWnd::Show(CWnd* parent) {
 }
 
 BOOL CSplashWnd::Create(CWnd* parent) {
-    if (!m_picture.LoadFromResource(kPictureId, "JPG")) return FALSE;
+    if (!m_picture.LoadFromResource(s_look.pictureId, "JPG")) return FALSE;
     const std::string cls = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW, LoadCursor(nullptr, IDC_ARROW));
-    return CreateEx(0, cls, "", WS_POPUP | WS_VISIBLE, CRect(0, 0, kWidth, kHeight), parent, 0);
+    return CreateEx(0, cls, "", WS_POPUP | WS_VISIBLE, CRect(0, 0, s_look.width, s_look.height), parent, 0);
 }
 
 int CSplashWnd::OnCreate(LPCREATESTRUCT cs) {
     if (CWnd::OnCreate(cs) == -1) return -1;
-    m_noticeLogFont = LOGFONT();
-    m_noticeLogFont.lfHeight = 12;
-    std::strcpy(m_noticeLogFont.lfFaceName, "Times New Roman");
-    m_noticeFont.CreateFontIndirect(&m_noticeLogFont);
+    LOGFONT notice = LOGFONT();
+    notice.lfHeight = 12;
+    std::strcpy(notice.lfFaceName, "Times New Roman");
+    m_noticeFont.CreateFontIndirect(&notice);
     CenterWindow();
-    SetTimer(kTimerId, kShowMs);
+    SetTimer(kTimerId, s_look.showMs);
     return 0;
 }
 
@@ -61,20 +63,20 @@ void CSplashWnd::OnPaint() {
     CPaintDC dc(this);
     const int w = m_picture.GetWidth();
     const int h = m_picture.GetHeight();
+    const int right = s_look.width - kTextMargin;
     m_picture.DrawInRect(&dc, CRect(0, 0, w, h));
+    dc.SetBkMode(s_look.textBkMode);
     const UINT format = DT_RIGHT | DT_SINGLELINE;
-    CRect title(w - 99, 20, kTextRight, 44);
-    dc.DrawText("Norlume Configuration Tool", &title, format);
-    CRect version(w + 1, 45, kTextRight, 65);
-    dc.DrawText("Version 2.62 r.3", &version, format);
-    CRect notice1(w + 1, h - 64, kTextRight, h - 44);
-    dc.DrawText("Copyright (C)", &notice1, format);
-    CRect notice2(w + 1, h - 44, kTextRight, h - 24);
-    dc.DrawText("Norlume 2012", &notice2, format);
-    CFont* old = dc.SelectObject(&m_noticeFont);
-    CRect notice3(w + 1, h - 24, kTextRight, h - 4);
-    dc.DrawText("All rights reserved.", &notice3, format);
-    dc.SelectObject(old);
+    CRect title(w - 99, 20, right, 44);
+    dc.DrawText(s_look.title, &title, format);
+    CRect version(w + 1, 45, right, 65);
+    dc.DrawText(s_look.version, &version, format);
+    for (int i = 0; i < 3; ++i) {
+        CRect line(w + 1, h - 64 + 20 * i, right, h - 44 + 20 * i);
+        CFont* old = i == 2 ? dc.SelectObject(&m_noticeFont) : nullptr;
+        dc.DrawText(s_look.bottomLines[i], &line, format);
+        if (old) dc.SelectObject(old);
+    }
 }
 
 void CSplashWnd::OnTimer(UINT_PTR) { Hide(); }

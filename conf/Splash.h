@@ -1,9 +1,17 @@
-// CSplashWnd: the splash window of KVRConf, a borderless 320 by 200 window
-// with the splash picture, the program's title and version and the rights
-// notice. At most one exists; it goes after 4500 ms or at the first key or
-// mouse-button press anywhere in the program (FilterAppMessage, from the
-// application's message pre-translation), and deletes itself when its
-// window is gone.
+// CSplashWnd: the start-up splash of both programs, a borderless window with
+// a picture at its top left and, right-aligned beside it, the product name,
+// the version and three bottom lines. Each program gives its own look
+// (SplashLook: picture, size, time, texts) with Enable. At most one splash
+// exists; it goes when its time is up or when FilterAppMessage sees a key or
+// mouse-button press, and deletes itself when its window is gone. Where
+// FilterAppMessage is called is the program's rule: KVRConf calls it for
+// every message of its loop, KVRMonitor only in its About box.
+//
+// The class uses the platform and the picture loader only: KVRMonitor
+// compiles this file in as it is, as it does conf/PictureAll.cpp.
+//
+//     CSplashWnd::Enable(cmdInfo.m_bShowSplash, kLook);   // application start
+//     CSplashWnd::Show(frame);                            // frame creation
 #pragma once
 
 #include "conf/PictureAll.h"
@@ -11,12 +19,27 @@
 #include "platform/message.h"
 #include "platform/wnd.h"
 
+struct SplashLook {
+    plat::UINT pictureId = 0;  // the JPG resource, drawn at (0, 0) in its own size
+    int width = 0;             // the window's size in pixels; the texts end
+    int height = 0;            // 10 pixels before its right edge
+    plat::UINT showMs = 0;     // how long the splash stays without a key or click
+    const char* title = "";    // (picture width - 99, 20) to (.., 44)
+    const char* version = "";  // (picture width + 1, 45) to (.., 65)
+    // From picture height - 64 down in 20-pixel rows; the last one in the
+    // 12-pixel "Times New Roman" notice font, the others in the default font.
+    const char* bottomLines[3] = {"", "", ""};
+    // OPAQUE: each text on its white box; TRANSPARENT: the picture shows
+    // through where a text reaches over it.
+    int textBkMode = plat::OPAQUE;
+};
+
 class CSplashWnd : public plat::CWnd {
 public:
     ~CSplashWnd() override;
 
-    // Whether the command line allows the splash.
-    static void Enable(plat::BOOL enable);
+    // Whether the command line allows the splash, and how it looks.
+    static void Enable(bool enable, const SplashLook& look);
     // Shows the splash owned by `parent` unless it is disabled or shown already.
     static void Show(plat::CWnd* parent);
     // TRUE when the message was a key or mouse-button press that closed the
@@ -25,7 +48,7 @@ public:
     // The splash window while it is up, else null.
     static CSplashWnd* Current() { return s_current; }
 
-    enum : plat::UINT { kPictureId = 259, kShowMs = 4500, kTimerId = 1 };
+    enum : plat::UINT { kTimerId = 1 };
 
 protected:
     CSplashWnd() = default;
@@ -39,9 +62,9 @@ protected:
 
 private:
     CPictureAll m_picture;
-    plat::LOGFONT m_noticeLogFont;
     plat::CFont m_noticeFont;
 
-    static plat::BOOL s_enabled;
+    static bool s_enabled;
+    static SplashLook s_look;
     static CSplashWnd* s_current;
 };

@@ -40,7 +40,8 @@ std::optional<CommandUi> ViewCommandUi(int commandId, const ViewEngineValues& en
     case kCmdModbusReset: return enabled(!up);
     case kCmdReadProfile:
     case kCmdWriteProfile: return enabled(up);
-    case kCmdFactoryManager: return enabled(true);
-    default: return std::nullopt;  // the bootloader command and all others keep their state
+    // The bootloader and factory manager commands and all others keep their
+    // state: enabled where the view handles them, greyed where nothing does.
+    default: return std::nullopt;
     }
 }

@@ -111,7 +111,11 @@ public:
     // Reads the file from the working folder, or from the executable's
     // folder when it is not there. Always returns 1.
     int LoadDictionary(const std::string& fileName);
-    void ReadDictionary(std::istream& file);
+    // Reads the dictionary from an open file. Malformed lines (a missing or
+    // stray structure line, a value line with a wrong closing part) are
+    // reported in one box that names the path and every such line's number;
+    // the reading goes on as the structure lines say.
+    void ReadDictionary(std::istream& file, const std::string& path = {});
     static void TrimToTag(std::string& line);
 
     // --- CRC and checksums ------------------------------------------------------
@@ -325,10 +329,6 @@ private:
     void IntakeByProtocol(const std::string& line, const std::string& messageCode, std::string& answeredCode);
     bool CrcPasses(const std::string& line) const;
 
-    bool ReadCommand(std::istream& file, KVComCommand& command);
-    bool ReadProperty(std::istream& file, KVComProp& prop);
-    bool ReadUnit(std::istream& file, KVComProp& prop, KVComUnit*& lastUnit);
-    bool ReadUnitSpan(std::istream& file, KVComProp& prop);
     void QueueSettingsMessage(const std::string& owner, plat::HWND window, int notifyId, const std::string& code,
                               const std::string& text);
     std::string AppendCrcAndTerminator(const std::string& text) const;

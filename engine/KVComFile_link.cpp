@@ -15,22 +15,6 @@ namespace {
 
 constexpr int kWriteDelayMs = 200;
 
-// "None" N, "Even" E, "Odd" O; any other text a blank, which the port refuses.
-char ParityLetter(const std::string& parity) {
-    if (parity == "None") return 'N';
-    if (parity == "Even") return 'E';
-    if (parity == "Odd") return 'O';
-    return ' ';
-}
-
-// The number of a port setting: the decimal value of the text after its
-// first three characters ("COM12" gives 12); 0 when there is none.
-unsigned PortNumberOf(const std::string& setting) {
-    if (setting.size() <= 3) return 0;
-    const long n = std::strtol(setting.c_str() + 3, nullptr, 10);
-    return n > 0 && n < 100000 ? static_cast<unsigned>(n) : 0;
-}
-
 bool IsAutomaticProtocol(const std::string& protocol) { return protocol == "A" || protocol == "a" || protocol == "N"; }
 
 }  // namespace
@@ -52,7 +36,7 @@ KVComFile::~KVComFile() {
 
 void KVComFile::Connect(HWND owner) {
     m_ownerWnd = owner;
-    const unsigned port = PortNumberOf(m_app.GetPort());
+    const unsigned port = PortNumberFromSetting(m_app.GetPort());
     m_port.SetPortOpenListener(m_portOpenListener);
     const BOOL opened = m_port.OpenPort(owner, port, m_app.GetBPS(), ParityLetter(m_app.GetParity()),
                                         m_app.GetDataBits(), m_app.GetStopBits(), kEngineEventMask,

@@ -100,6 +100,24 @@ void KVComFile::QueueSettingsMessage(const std::string& owner, HWND window, int 
     m_queue.AddMessage(owner, window, notifyId, kind, 0, code)->SetText(text);
 }
 
+namespace {
+
+// The property ids of a settings request in dictionary order. A new serial
+// number ("XF", "n") changes the device id that factory requests carry, so
+// it goes last: every request before it still carries the id the device has.
+std::vector<int> SettingsItemOrder(const std::string& code, CKVPropList& props) {
+    std::vector<int> order;
+    for (int id = 1; id <= props.GetCounter(); ++id) order.push_back(id);
+    if (code == "XF")
+        std::stable_partition(order.begin(), order.end(), [&](int id) {
+            const KVComProp* prop = props.FindByID(id);
+            return !prop || prop->GetID() != "n";
+        });
+    return order;
+}
+
+}  // namespace
+
 void KVComFile::SendSettings(const std::string& owner, HWND window, int notifyId, const std::string& code) {
     KVComCommand* command = m_dictionary.FindByName(code);
     if (!command || !command->IsSupported()) {
@@ -124,7 +142,7 @@ void KVComFile::SendSettings(const std::string& owner, HWND window, int notifyId
     std::string refused;
 
     CKVPropList& props = command->GetProps();
-    for (int id = 1; id <= props.GetCounter(); ++id) {
+    for (int id : SettingsItemOrder(code, props)) {
         KVComProp* prop = props.FindByID(id);
         if (!prop || prop->GetState() == 0) continue;
         const std::string propertyId = prop->GetID();

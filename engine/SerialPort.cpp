@@ -34,6 +34,19 @@ std::string NumberedName(const std::string& pattern, int n) {
 
 }  // namespace
 
+unsigned PortNumberFromSetting(const std::string& setting) {
+    if (setting.size() <= 3) return 0;
+    const long n = std::strtol(setting.c_str() + 3, nullptr, 10);
+    return n > 0 && n < 100000 ? static_cast<unsigned>(n) : 0;
+}
+
+char ParityLetter(const std::string& parity) {
+    if (parity == "None") return 'N';
+    if (parity == "Even") return 'E';
+    if (parity == "Odd") return 'O';
+    return ' ';
+}
+
 int CTimeDifference::GetDifference(const LocalTime& a, const LocalTime& b) const {
     auto ms = [](const LocalTime& t) {
         return ((t.hour * 60 + t.minute) * 60 + t.second) * 1000 + t.millisecond;
@@ -54,6 +67,7 @@ SerialPortVariant CSerialPort::MonitorVariant() {
     v.logKeepsLineEnds = true;
     v.readSpacingMs = 100;
     v.readGatherMs = 20;
+    v.logClosingAtDestruction = false;
     return v;
 }
 
@@ -73,8 +87,10 @@ CSerialPort::~CSerialPort() {
         if (m_variant.holdBreak) m_line.SetBreak(false);
         m_line.Close();
     }
-    LogLine("Port closed.");
-    LogLine("Logfile closed.\n");
+    if (m_variant.logClosingAtDestruction) {
+        LogLine("Port closed.");
+        LogLine("Logfile closed.\n");
+    }
     m_log.Close();
 }
 
@@ -115,8 +131,14 @@ BOOL CSerialPort::OpenPort(HWND owner, unsigned port, int baud, char parity, int
         return FALSE;
     }
     LogLine("Initializing port " + name + " settings: " + SettingsText(baud, parity, dataBits, stopBits));
-    if (!Configure(baud, parity, dataBits, stopBits)) {
+    const ConfigureFault fault = Configure(baud, parity, dataBits, stopBits);
+    if (fault != ConfigureFault::None) {
         m_line.Close();
+        lock.unlock();
+        if (fault == ConfigureFault::LineSettings && !m_settingsFailureReported) {
+            AfxMessageBox(RefusedSettingsText(port, baud, parity, dataBits, stopBits), MB_OK);
+            m_settingsFailureReported = true;
+        }
         return FALSE;
     }
     m_line.Purge(true, true);
@@ -139,19 +161,33 @@ BOOL CSerialPort::OpenPort(HWND owner, unsigned port, int baud, char parity, int
 
 // The line settings and the line control; caller holds the lock. A failure
 // is logged; the caller then closes the port.
-bool CSerialPort::Configure(int baud, char parity, int dataBits, int stopBits) {
+CSerialPort::ConfigureFault CSerialPort::Configure(int baud, char parity, int dataBits, int stopBits) {
     if (!m_line.Configure(baud, parity, dataBits, stopBits)) {
         ReportError("Configure()", "the line refused " + SettingsText(baud, parity, dataBits, stopBits));
-        return false;
+        return ConfigureFault::LineSettings;
     }
     const bool lineControl = m_variant.lineControl == SerialPortVariant::LineControl::RtsEnabled
                                  ? m_line.SetRts(true)
                                  : m_line.SetDtr(false);
     if (!lineControl) {
         ReportError("SetCommState()", "the line control could not be set");
-        return false;
+        return ConfigureFault::LineControl;
     }
-    return true;
+    return ConfigureFault::None;
+}
+
+std::string CSerialPort::RefusedSettingsText(unsigned port, int baud, char parity, int dataBits, int stopBits) {
+    const std::string settings = SettingsText(baud, parity, dataBits, stopBits);
+    const char* what = nullptr;
+    switch (RefusedLineSetting(baud, parity, dataBits, stopBits)) {
+    case LineSetting::Baud: what = "baud rate"; break;
+    case LineSetting::Parity: what = "parity"; break;
+    case LineSetting::DataBits: what = "data bits"; break;
+    case LineSetting::StopBits: what = "stop bits"; break;
+    case LineSetting::None: break;
+    }
+    if (!what) return Format("Unable to configure COM%u: the port refuses %s.", port, settings.c_str());
+    return Format("Unable to configure COM%u: bad %s in %s.", port, what, settings.c_str());
 }
 
 void CSerialPort::ReportError(const std::string& operation, const std::string& reason) {
@@ -175,7 +211,7 @@ BOOL CSerialPort::StartReader() {
 void CSerialPort::ReaderLoop() {
     const uint64_t openCount = m_openCount;
     bool vanished = false;
-    int64_t lastReadMs = INT64_MIN / 2;
+    int64_t readEndMs = INT64_MIN / 2;  // when the last read and its spacing ended
     for (;;) {
         if (m_shutdown.IsSet()) break;
         if (m_pauseRequested || vanished) {
@@ -197,17 +233,16 @@ void CSerialPort::ReaderLoop() {
         if (!(events & (SERIAL_EV_RXCHAR | SERIAL_EV_CTS))) continue;
         const bool ctsToOwner = (m_eventMask & EV_CTS) && m_variant.ctsToOwner;
         if ((m_eventMask & EV_CTS) && !ctsToOwner) StampCts();
-        // Bytes after a quiet line: the rest of their line comes first (one
-        // hand-over, not one for the first byte and one for the rest).
-        if (m_variant.readSpacingMs > 0 && NowMs() - lastReadMs > m_variant.readSpacingMs)
+        // The first bytes after a quiet line wait for the rest of their line:
+        // one hand-over instead of one for the first byte and one for the rest.
+        if (m_variant.readGatherMs > 0 && NowMs() - readEndMs >= m_variant.readGatherMs) {
             WaitAny({&m_shutdown, &m_control}, m_variant.readGatherMs);
-        if (m_shutdown.IsSet()) break;
+            if (m_shutdown.IsSet()) break;
+        }
         const bool received = Receive(ctsToOwner);
         // While bytes keep coming, the next read waits a moment: more bytes a read, fewer hand-overs.
-        if (received && m_variant.readSpacingMs > 0) {
-            lastReadMs = NowMs();
-            WaitAny({&m_shutdown, &m_control}, m_variant.readSpacingMs);
-        }
+        if (received && m_variant.readSpacingMs > 0) WaitAny({&m_shutdown, &m_control}, m_variant.readSpacingMs);
+        readEndMs = NowMs();
     }
     m_readerAlive = false;
 }
@@ -279,6 +314,7 @@ void CSerialPort::ClosePort() {
         m_line.Close();
     }
     m_openFailureReported = false;
+    m_settingsFailureReported = false;
     LogLine("Port closed.");
 }
 

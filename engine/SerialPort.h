@@ -16,7 +16,10 @@
 // Decisions:
 // - A port counts as open only with its line settings applied: a
 //   configuration that fails closes the port again, logs why and OpenPort
-//   returns FALSE (silently; the view retries on its timer).
+//   returns FALSE. Line settings that the port refuses (a bad value in the
+//   settings file) are shown once in a box that names the port and the
+//   setting (RefusedSettingsText); the retries that follow stay silent until
+//   ClosePort or EnableOpenErrorBox, as a failed open does.
 // - A write discards nothing: input that is arriving belongs to a line that
 //   the view is assembling, output still on the wire is an earlier request.
 //   Stale input is discarded when the port opens and when the reader starts.
@@ -59,9 +62,19 @@ enum : plat::DWORD {
     EV_RXCHAR = 0x0001,  // bytes received: they are read and handed to the owner
     EV_CTS = 0x0008,     // a port event: stamped (silence test) or told to the owner
 };
-// The mask and write buffer of the engine's port.
+// The mask and write buffer of the engine's port (the monitor opens its
+// port with the same).
 constexpr plat::DWORD kEngineEventMask = EV_RXCHAR | EV_CTS;  // 9
 constexpr int kEngineWriteBufferSize = 512;
+
+// What the programs pass to CSerialPort::OpenPort for their settings:
+// the port number of a port setting, the decimal value of the text after its
+// first three characters ("COM12" gives 12; 0 when there is none, it is not
+// positive or has more than five digits); the parity letter of a parity
+// setting, "None" N, "Even" E, "Odd" O, and a blank (which the port refuses)
+// for any other text.
+unsigned PortNumberFromSetting(const std::string& setting);
+char ParityLetter(const std::string& parity);
 
 // Measures the spacing of writes: the absolute difference of two times of day
 // in milliseconds (hours, minutes, seconds and milliseconds; the date is ignored).
@@ -95,10 +108,14 @@ struct SerialPortVariant {
     // The "OUT: " line keeps the written CR and LF (monitor) or drops them.
     bool logKeepsLineEnds = false;
     // Least time between two reads while bytes keep coming (monitor: the
-    // bytes of a flood come in fewer, larger hand-overs); 0: none. The first
-    // bytes after a quiet line wait readGatherMs for the rest of their line.
+    // bytes of a flood come in fewer, larger hand-overs); 0: none.
     int readSpacingMs = 0;
+    // The first bytes after a quiet line (none for as long) wait as long for
+    // the rest of their line (monitor: a line comes in one hand-over); 0: none.
     int readGatherMs = 0;
+    // The destructor logs "Port closed." and "Logfile closed." (configuration
+    // program) or nothing (monitor, whose view closes the port itself).
+    bool logClosingAtDestruction = true;
 };
 
 class CSerialPort {
@@ -114,7 +131,8 @@ public:
 
     // Opens and configures COM<port>; parity 'N', 'E' or 'O'. TRUE when the
     // port is open with these settings. A failed open shows "Unable to open
-    // COM<n>" once until ClosePort or EnableOpenErrorBox.
+    // COM<n>", refused line settings RefusedSettingsText, each once until
+    // ClosePort or SetOpenFailureReported(false).
     plat::BOOL OpenPort(plat::HWND owner, unsigned port, int baud, char parity, int dataBits, int stopBits,
                         plat::DWORD eventMask, int writeBufferSize);
     // Starts the reader (only after a successful open); TRUE when it runs.
@@ -154,7 +172,9 @@ public:
     bool HasReader() const { return m_reader != nullptr; }
     std::string GetLogPath() const { return m_log.Path(); }
 
-    void SetOpenFailureReported(bool reported) { m_openFailureReported = reported; }
+    // Whether the boxes of a failing open (the port not opened, its line
+    // settings refused) count as shown: a failing reopen then stays silent.
+    void SetOpenFailureReported(bool reported) { m_openFailureReported = m_settingsFailureReported = reported; }
     bool IsOpenFailureReported() const { return m_openFailureReported; }
     // The window that gets WM_KV_PORT_OPENED after an open (none: nobody).
     void SetPortOpenListener(plat::HWND listener) { m_portOpenListener = listener; }
@@ -166,9 +186,15 @@ public:
     static std::string PortName(unsigned port);
     // "baud=%d parity=%c data=%d stop=%d".
     static std::string SettingsText(int baud, char parity, int dataBits, int stopBits);
+    // The box of refused line settings: "Unable to configure COM%u: bad %s in
+    // %s." with the setting ("baud rate", "parity", "data bits", "stop bits")
+    // and SettingsText; "Unable to configure COM%u: the port refuses %s." when
+    // the device refuses values that lines take.
+    static std::string RefusedSettingsText(unsigned port, int baud, char parity, int dataBits, int stopBits);
 
 private:
-    bool Configure(int baud, char parity, int dataBits, int stopBits);
+    enum class ConfigureFault { None, LineSettings, LineControl };
+    ConfigureFault Configure(int baud, char parity, int dataBits, int stopBits);
     void ReportError(const std::string& operation, const std::string& reason);
     void SetModemLine(bool (plat::SerialLine::*set)(bool), bool on, const char* logText);
     void ReaderLoop();
@@ -178,6 +204,7 @@ private:
 
     const SerialPortVariant m_variant;
     bool m_openFailureReported = false;
+    bool m_settingsFailureReported = false;  // the box of refused line settings
     plat::LogFile m_log;  // the port log, written through its buffer
     CTimeDifference m_timeDifference;
     bool m_hasWritten = false;

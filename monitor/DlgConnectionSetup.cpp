@@ -5,6 +5,7 @@
 #include "monitor/connection_rules.h"
 #include "monitor/resource.h"
 #include "platform/gui/help.h"
+#include "platform/msgbox.h"
 #include "platform/serial.h"
 
 using namespace plat;
@@ -61,11 +62,17 @@ void CDlgConnectionSetup::SelectPort() {
     m_port.SetCurSel(InitialConnectionSelection(m_opened, ItemsOf(m_port)).port);
 }
 
-// The present ports in place of the template's COM1 to COM16; an empty list
-// when none is present (the view then keeps its port).
+// The present ports in place of the template's COM1 to COM16. With none
+// present the user is told where to look, and the template's ports stay to
+// choose from.
 BOOL CDlgConnectionSetup::FillPortList() {
+    const std::vector<SerialPortInfo> ports = ListSerialPorts();
+    if (ports.empty()) {
+        AfxMessageBox(kNoActivePortsText, MB_OK);
+        return FALSE;
+    }
     m_port.ResetContent();
-    for (const SerialPortInfo& port : ListSerialPorts()) m_port.AddString(port.portName);
+    for (const SerialPortInfo& port : ports) m_port.AddString(port.portName);
     return TRUE;
 }
 

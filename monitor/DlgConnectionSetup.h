@@ -21,7 +21,9 @@ public:
 
     plat::BOOL OnInitDialog() override;
     void OnOK() override;
-    // Fills the port combo with the names of the present ports (plat::ListSerialPorts).
+    // Fills the port combo with the names of the present ports
+    // (plat::ListSerialPorts); with none, shows kNoActivePortsText, keeps the
+    // template's COM1 to COM16 and returns FALSE.
     plat::BOOL FillPortList();
 
 protected:

@@ -1,17 +1,34 @@
 #include "monitor/KVRMonitorApp.h"
 
+#include "conf/Splash.h"
 #include "monitor/AboutDlg.h"
 #include "monitor/KVRMonitorDoc.h"
 #include "monitor/KVRMonitorView.h"
 #include "monitor/MainFrm.h"
-#include "monitor/SplashWnd.h"
 #include "monitor/resource.h"
 #include "platform/clock.h"
 #include "platform/gui/doc.h"
 #include "platform/gui/frame.h"
+#include "platform/gui/view.h"
 #include "platform/settings.h"
 
 using namespace plat;
+
+namespace {
+
+// The splash: picture 166 (165 by 200 pixels) in 300 by 200, for 3000 ms.
+const SplashLook kSplashLook = {
+    .pictureId = IDJ_MONITOR_PICTURE,
+    .width = 300,
+    .height = 200,
+    .showMs = 3000,
+    .title = kMonitorWindowTitle,
+    .version = "Version 2.3",
+    .bottomLines = {"Every line", "of the transmitter,", "listed and logged."},
+    .textBkMode = TRANSPARENT,
+};
+
+}  // namespace
 
 CKVRMonitorApp::CKVRMonitorApp() : CWinApp(kMonitorAppName) {
     MapCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
@@ -24,7 +41,7 @@ CKVRMonitorApp* MonitorApp() { return dynamic_cast<CKVRMonitorApp*>(AfxGetApp())
 BOOL CKVRMonitorApp::InitInstance() {
     CCommandLineInfo cmdInfo;
     ParseCommandLine(cmdInfo);
-    CSplashWnd::Enable(cmdInfo.m_bShowSplash != FALSE);
+    CSplashWnd::Enable(cmdInfo.m_bShowSplash != FALSE, kSplashLook);
     AfxEnableControlContainer();
     SetRegistryKey("");
     // The settings file is named after the program, not its title.
@@ -38,6 +55,10 @@ BOOL CKVRMonitorApp::InitInstance() {
     ParseCommandLine(shellInfo);
     if (!ProcessShellCommand(shellInfo)) return FALSE;
 
+    // The main window's scroll bars are its form view's; the view lays its
+    // list out over its whole width, so the horizontal one is not wanted.
+    if (auto* view = dynamic_cast<CScrollView*>(static_cast<CFrameWnd*>(m_pMainWnd)->GetActiveView()))
+        view->ShowScrollBar(SB_HORZ, FALSE);
     m_pMainWnd->ShowWindow(SW_SHOW);
     m_pMainWnd->UpdateWindow();
     m_pMainWnd->SetWindowText(kMonitorWindowTitle);

@@ -6,12 +6,12 @@
 #include "monitor/copy_rules.h"
 #include "monitor/line_rules.h"
 #include "monitor/list_rules.h"
-#include "monitor/port_rules.h"
 #include "monitor/resource.h"
 #include "monitor/status_rules.h"
 #include "platform/clock.h"
 #include "platform/gui/clipboard.h"
 #include "platform/gui/frame.h"
+#include "platform/gui/gdi.h"
 #include "platform/gui/menu.h"
 #include "platform/locale.h"
 
@@ -46,9 +46,12 @@ void CKVRMonitorView::OnInitialUpdate() {
     m_list.SetFullRowSelect();
     CRect rect;
     m_list.GetWindowRect(&rect);
-    m_list.InsertColumn(0, kDateColumnHeading, LVCFMT_LEFT, kDateColumnWidth);
-    m_list.InsertColumn(1, kTimeColumnHeading, LVCFMT_LEFT, kTimeColumnWidth);
-    m_list.InsertColumn(2, kDataColumnHeading, LVCFMT_LEFT, DataColumnWidth(rect.Width()));
+    CClientDC dc(&m_list);  // the list's font
+    const int dateWidth = ColumnWidthFor(kDateColumnWidth, static_cast<int>(dc.GetTextExtent(kWidestDateText).cx));
+    const int timeWidth = ColumnWidthFor(kTimeColumnWidth, static_cast<int>(dc.GetTextExtent(kWidestTimeText).cx));
+    m_list.InsertColumn(0, kDateColumnHeading, LVCFMT_LEFT, dateWidth);
+    m_list.InsertColumn(1, kTimeColumnHeading, LVCFMT_LEFT, timeWidth);
+    m_list.InsertColumn(2, kDataColumnHeading, LVCFMT_LEFT, DataColumnWidth(rect.Width(), dateWidth, timeWidth));
     m_timerId = SetTimer(kStatusTimerId, kStatusTimerMs);
     StartPort(this);
 }
@@ -118,11 +121,10 @@ void CKVRMonitorView::OnTimer(UINT_PTR id) {
     if (id != kStatusTimerId) return;
     KillTimer(kStatusTimerId);
     if (m_openPort != 0) {
-        const long long now = LocalSeconds(GetLocalTime());
-        if (StatusTextDue(m_lastStatusTime, now)) {
-            const std::string text = ConnectedText(m_connectTime, now);
-            m_lastStatusTime = now;
-            SetMessageText(text);
+        const int64_t now = MonotonicSeconds();
+        if (StatusTextDue(m_lastStatusSeconds, now)) {
+            m_lastStatusSeconds = now;
+            SetMessageText(ConnectedText(now - m_connectSeconds));
         }
     }
     m_timerId = SetTimer(kStatusTimerId, kStatusTimerMs);
@@ -136,15 +138,14 @@ void CKVRMonitorView::OnDestroy() {
 
 void CKVRMonitorView::StartPort(CWnd* owner) {
     const MonitorSettings& s = App().m_settings;
-    const int port = PortNumberFromSetting(s.port);
-    const BOOL opened = m_port.OpenPort(owner ? owner->GetSafeHwnd() : HWND{}, static_cast<unsigned>(port),
-                                        s.baudRate, ParityLetter(s.parity), s.dataBits, s.stopBits,
-                                        kMonitorEventMask, kMonitorWriteBufferSize);
+    const unsigned port = PortNumberFromSetting(s.port);
+    const BOOL opened = m_port.OpenPort(owner ? owner->GetSafeHwnd() : HWND{}, port, s.baudRate, ParityLetter(s.parity),
+                                        s.dataBits, s.stopBits, kEngineEventMask, kEngineWriteBufferSize);
     m_paused = false;
     if (opened) {
         m_port.StartReader();
-        m_openPort = static_cast<unsigned>(port);
-        m_connectTime = LocalSeconds(GetLocalTime());
+        m_openPort = port;
+        m_connectSeconds = MonotonicSeconds();
         SetDlgItemText(IDC_STOP_START, PauseButtonCaption(false));
     } else {
         m_openPort = 0;

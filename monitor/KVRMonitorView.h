@@ -9,6 +9,8 @@
 // the port when a line setting changed.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "controls/KVListCtrl.h"
@@ -64,7 +66,7 @@ private:
     std::string m_line;
     unsigned m_openPort = 0;
     plat::UINT_PTR m_timerId = 0;
-    long long m_connectTime = 0;     // local seconds (status_rules.h)
-    long long m_lastStatusTime = 0;  // the date origin until the first status text
+    int64_t m_connectSeconds = 0;                 // monotonic (status_rules.h)
+    std::optional<int64_t> m_lastStatusSeconds;   // none until the first status text
     bool m_paused = false;
 };

@@ -1,7 +1,10 @@
 #include "monitor/MainFrm.h"
 
+#include <algorithm>
+#include <string>
+
+#include "conf/Splash.h"
 #include "monitor/KVRMonitorApp.h"
-#include "monitor/SplashWnd.h"
 #include "monitor/resource.h"
 #include "monitor/settings_rules.h"
 #include "monitor/status_rules.h"
@@ -38,6 +41,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
     m_wndStatusBar.SetPaneInfo(kBitmapPane, id, style | SBPS_OWNERDRAW | SBPS_NOBORDERS, width);
     m_wndStatusBar.GetPaneInfo(kPortPane, id, style, width);
     m_wndStatusBar.SetPaneInfo(kPortPane, id, style, width);
+    m_portPaneWidth = width;
 
     if (CFrameWnd::OnCreate(cs) == -1) return -1;
     SetWindowText(kMonitorWindowTitle);
@@ -49,7 +53,22 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
 void CMainFrame::OnUpdatePortSettings(CCmdUI* ui) {
     ui->Enable();
     if (ui->m_nID != ID_INDICATOR_PORT) return;
-    if (CKVRMonitorApp* app = MonitorApp()) ui->SetText(PortSettingsPaneText(app->m_settings));
+    CKVRMonitorApp* app = MonitorApp();
+    if (!app) return;
+    const std::string text = PortSettingsPaneText(app->m_settings);
+    FitPortPane(text);
+    ui->SetText(text);
+}
+
+// The port pane keeps the width of its string resource, or takes the text's
+// in the bar's font where that is wider (a two-digit port at 115200 baud).
+void CMainFrame::FitPortPane(const std::string& text) {
+    CClientDC dc(&m_wndStatusBar);
+    const int wanted = std::max(m_portPaneWidth, static_cast<int>(dc.GetTextExtent(text).cx));
+    UINT id, style;
+    int width;
+    m_wndStatusBar.GetPaneInfo(kPortPane, id, style, width);
+    if (width != wanted) m_wndStatusBar.SetPaneInfo(kPortPane, id, style, wanted);
 }
 
 void CMainFrame::OnHelpTopics() { HtmlHelp(HWND{}, kMonitorHelpFile, HH_DISPLAY_TOPIC, 0); }

@@ -3,6 +3,8 @@
 // CKVStatusBar, pane 2), the help commands and the start-up splash.
 #pragma once
 
+#include <string>
+
 #include "controls/KVStatusBar.h"
 #include "platform/gui/frame.h"
 #include "platform/gui/gdi.h"
@@ -17,9 +19,11 @@ public:
 protected:
     int OnCreate(plat::LPCREATESTRUCT cs) override;
     void OnUpdatePortSettings(plat::CCmdUI* ui);
+    void FitPortPane(const std::string& text);
     void OnHelpTopics();
 
 private:
     CKVStatusBar m_wndStatusBar;
     plat::CBitmap m_paneBitmap;
+    int m_portPaneWidth = 0;  // from its string resource
 };

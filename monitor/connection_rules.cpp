@@ -10,6 +10,8 @@ const std::vector<std::string> kBaudItems = {"1200", "2400", "4800", "9600", "19
 const std::vector<std::string> kDataBitsItems = {"7", "8"};
 const std::vector<std::string> kParityItems = {"Odd", "Even", "None"};
 const std::vector<std::string> kStopBitsItems = {"1", "2"};
+const char* const kNoActivePortsText =
+    "No active ports on 'HKEY_LOCAL_MACHINE\\HARDWARE\\DEVICEMAP\\SERIALCOMM' registry key.\n Check possible USB devices.";
 
 int FindComboItem(const std::vector<std::string>& items, std::string_view text) {
     for (std::size_t i = 0; i < items.size(); ++i)

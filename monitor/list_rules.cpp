@@ -1,10 +1,23 @@
 #include "monitor/list_rules.h"
 
+#include <algorithm>
+
 const char* const kDateColumnHeading = "Date";
 const char* const kTimeColumnHeading = "Time";
 const char* const kDataColumnHeading = "Data";
 
-int DataColumnWidth(int listWidth) { return listWidth - kDataColumnWidthLess; }
+const char* const kWidestDateText = "0000-00-00";
+const char* const kWidestTimeText = "00:00:00";
+
+namespace {
+constexpr int kDataColumnSpare = 5;
+}
+
+int ColumnWidthFor(int columnWidth, int textWidth) { return std::max(columnWidth, textWidth + kCellMargins); }
+
+int DataColumnWidth(int listWidth, int dateWidth, int timeWidth) {
+    return listWidth - dateWidth - timeWidth - kDataColumnSpare;
+}
 
 bool FollowsNewRow(int topIndex, int itemCount, int rowsPerPage) { return topIndex >= itemCount - rowsPerPage - 1; }
 

@@ -4,15 +4,22 @@
 
 #include <string>
 
-// The list's columns, all left-aligned; the data column takes the list's
-// width at the initial update less kDataColumnWidthLess.
+// The list's columns, all left-aligned. The date and time columns are 60 and
+// 65 pixels wide, or wider where the list's font needs more for the widest
+// text they hold (kWidestDateText, kWidestTimeText) with the cell's margins;
+// the data column takes the list's width at the initial update less the two
+// and 5 pixels (130 at 60 and 65).
 extern const char* const kDateColumnHeading;  // "Date"
 extern const char* const kTimeColumnHeading;  // "Time"
 extern const char* const kDataColumnHeading;  // "Data"
+extern const char* const kWidestDateText;     // "0000-00-00"
+extern const char* const kWidestTimeText;     // "00:00:00"
 constexpr int kDateColumnWidth = 60;
 constexpr int kTimeColumnWidth = 65;
-constexpr int kDataColumnWidthLess = 130;
-int DataColumnWidth(int listWidth);
+constexpr int kCellMargins = 12;  // a cell's text margins, both sides together
+// textWidth: the widest text's width in the list's font.
+int ColumnWidthFor(int columnWidth, int textWidth);
+int DataColumnWidth(int listWidth, int dateWidth, int timeWidth);
 
 // The list keeps the newest kMaxListRows rows.
 constexpr int kMaxListRows = 10000;

@@ -1,5 +1,8 @@
 #include "monitor/status_rules.h"
 
+#include <algorithm>
+
+#include "platform/clock.h"
 #include "platform/text.h"
 
 const char* const kDisconnectedText = "Disconnected";
@@ -7,21 +10,17 @@ const char* const kConnectedStartText = "Connected 0:00:00";
 const char* const kPortPaneInitialText = "Verav";
 
 namespace {
-constexpr long long kSecondsPerDay = 86400;
+constexpr int64_t kSecondsPerDay = 86400;
 }
 
-long long LocalSeconds(const plat::LocalTime& t) {
-    plat::LocalTime whole = t;
-    whole.millisecond = 0;
-    return plat::LocalTimeToMs(whole) / 1000;
+int64_t MonotonicSeconds() { return plat::NowMs() / 1000; }
+
+bool StatusTextDue(std::optional<int64_t> lastStatusSeconds, int64_t nowSeconds) {
+    return !lastStatusSeconds || nowSeconds - *lastStatusSeconds >= 1;
 }
 
-bool StatusTextDue(long long lastStatusSeconds, long long nowSeconds) {
-    return (nowSeconds - lastStatusSeconds) % kSecondsPerDay >= 1;
-}
-
-std::string ConnectedText(long long connectSeconds, long long nowSeconds) {
-    const long long span = (nowSeconds - connectSeconds) % kSecondsPerDay;
+std::string ConnectedText(int64_t connectedSeconds) {
+    const int64_t span = std::max<int64_t>(0, connectedSeconds) % kSecondsPerDay;
     return plat::Format("Connected %d:%2.2d:%2.2d", static_cast<int>(span / 3600), static_cast<int>(span / 60 % 60),
                         static_cast<int>(span % 60));
 }

@@ -3,9 +3,9 @@
 // of settings_rules.h.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
-
-#include "platform/clock.h"
 
 extern const char* const kDisconnectedText;     // "Disconnected"
 extern const char* const kConnectedStartText;   // "Connected 0:00:00", on WM_KV_CONNECTED
@@ -15,15 +15,16 @@ extern const char* const kPortPaneInitialText;  // "Verav", pane 1 until the fir
 constexpr unsigned kStatusTimerId = 1;
 constexpr unsigned kStatusTimerMs = 100;
 
-// Local date and time at one-second resolution, as seconds on the local scale
-// (milliseconds dropped). The view keeps its connect time and last status time
-// in this form; the last status time starts at 0, the date origin.
-long long LocalSeconds(const plat::LocalTime& t);
+// The view keeps its connect time and last status time as whole seconds of
+// the monotonic clock (MonotonicSeconds), so that a step of the local clock
+// (summer time ending, the clock set) neither stops nor jumps the connection
+// time; at one-second resolution the text changes as the second changes.
+int64_t MonotonicSeconds();
 
-// Whether a tick writes the message pane: the span from the last status time
-// to now, its days not counted, is 1 second or more.
-bool StatusTextDue(long long lastStatusSeconds, long long nowSeconds);
+// Whether a tick writes the message pane: the second has changed since the
+// last status text, or there has been none yet.
+bool StatusTextDue(std::optional<int64_t> lastStatusSeconds, int64_t nowSeconds);
 
-// "Connected %d:%2.2d:%2.2d" of the span from the connect time to now: hours
-// (0 to 23, whole days not shown), minutes and seconds.
-std::string ConnectedText(long long connectSeconds, long long nowSeconds);
+// "Connected %d:%2.2d:%2.2d" of the seconds connected: hours (0 to 23, whole
+// days not shown), minutes and seconds.
+std::string ConnectedText(int64_t connectedSeconds);

@@ -52,5 +52,9 @@ bool IsVirtualClock();
 // Moves virtual time forward by ms at once; waits whose deadlines pass wake.
 // Only for the virtual clock; does nothing on the real one.
 void AdvanceVirtualClock(int64_t ms);
+// Steps the virtual local time by ms (back when negative: the end of summer
+// time is -3600000) while the monotonic clock runs on unchanged. Only for the
+// virtual clock; does nothing on the real one.
+void StepVirtualLocalTime(int64_t ms);
 
 }  // namespace plat

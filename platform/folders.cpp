@@ -81,6 +81,25 @@ std::string GetProgramFolder() {
     return exe.parent_path().string();
 }
 
+std::vector<std::string> GetDataFolders() {
+    std::error_code error;
+    std::string working = std::filesystem::current_path(error).string();
+    if (error) working = ".";
+    const std::string program = GetProgramFolder();
+    const std::string installed =
+        std::filesystem::path(program + "/" KVR_DATA_FOLDER_FROM_PROGRAM).lexically_normal().string();
+    return {working, program, installed};
+}
+
+std::string FindDataFile(const std::string& name) {
+    std::error_code error;
+    for (const std::string& folder : GetDataFolders()) {
+        const std::string path = folder + "/" + name;
+        if (std::filesystem::exists(path, error)) return path;
+    }
+    return {};
+}
+
 bool MakeFolders(const std::string& path) {
     std::error_code error;
     std::filesystem::create_directories(path, error);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plat {
 
@@ -24,6 +25,15 @@ std::string GetLocalAppDataFolder();
 std::string GetDocumentsFolder();
 // The folder of the running executable.
 std::string GetProgramFolder();
+
+// The folders where the programs look for their data files (the command
+// dictionary, the help), in this order: the working folder, the program's
+// folder, and the installed data folder <program folder>/../share/kvr (where
+// the install puts them). Absolute paths.
+std::vector<std::string> GetDataFolders();
+// The path of `name` (a file or a folder, relative) in the first data folder
+// that holds it; empty when none does.
+std::string FindDataFile(const std::string& name);
 
 // Creates a folder and its missing parents; true when it exists afterwards.
 bool MakeFolders(const std::string& path);

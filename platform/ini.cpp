@@ -149,6 +149,8 @@ std::string SetKey(const std::string& content, std::string_view section, std::st
     const auto keys = FindKeys(lines, *range, key);
     if (!keys.empty()) {
         const IniLine& line = lines[keys.front()];
+        // The same value again leaves the line as it stands (its blanks and spelling).
+        if (line.hasEquals && line.value == value) return content;
         return Splice(content, line.begin, line.next, line.name + "=" + std::string(value) + std::string(kCrLf));
     }
     size_t after = range->first;  // the last non-blank line of the section
@@ -235,21 +237,44 @@ std::optional<std::string> WriteTarget(const std::string& file) {
     return target;
 }
 
-// Writes content to a temporary file beside path and renames it into place.
-bool ReplaceFile(const std::string& path, const std::string& content, mode_t mode) {
+// Writes content to a new temporary file beside path; its name, or nothing
+// when it could not be written whole (then no file is left).
+std::optional<std::string> WriteTempBeside(const std::string& path, const std::string& content, mode_t mode) {
     std::string temp = path + ".XXXXXX";
     Fd fd(::mkstemp(temp.data()));
-    if (fd.Get() < 0) return false;
+    if (fd.Get() < 0) return std::nullopt;
     const bool written = WriteAllTo(fd.Get(), content) && ::fchmod(fd.Get(), mode & 07777) == 0 &&
                          ::fsync(fd.Get()) == 0;
     fd.Reset();
-    if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
+    if (!written) {
+        ::unlink(temp.c_str());
+        return std::nullopt;
+    }
+    return temp;
+}
+
+// Renames temp over path (removing temp when that fails).
+bool RenameInto(const std::string& temp, const std::string& path) {
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
         ::unlink(temp.c_str());
         return false;
     }
     Fd folder(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.Get() >= 0) ::fsync(folder.Get());
     return true;
+}
+
+// Writes content to a temporary file beside path and renames it into place.
+bool ReplaceFile(const std::string& path, const std::string& content, mode_t mode) {
+    const auto temp = WriteTempBeside(path, content, mode);
+    return temp && RenameInto(*temp, path);
+}
+
+// The lock that a writer takes on a file: waits for another writer's write.
+bool LockFile(int fd) {
+    int locked = ::flock(fd, LOCK_EX);
+    while (locked != 0 && errno == EINTR) locked = ::flock(fd, LOCK_EX);
+    return locked == 0;
 }
 
 // How often a write starts again because another writer replaced the file
@@ -275,9 +300,7 @@ bool EditFile(const std::string& file, bool createWhenMissing,
             created = true;
         }
         if (fd.Get() < 0) return false;
-        int locked = ::flock(fd.Get(), LOCK_EX);
-        while (locked != 0 && errno == EINTR) locked = ::flock(fd.Get(), LOCK_EX);
-        if (locked != 0) return false;
+        if (!LockFile(fd.Get())) return false;
         struct stat held{}, named{};
         if (::fstat(fd.Get(), &held) != 0) return false;
         if (::stat(target->c_str(), &named) != 0 || named.st_ino != held.st_ino || named.st_dev != held.st_dev)
@@ -342,6 +365,35 @@ bool WritePrivateProfileString(std::string_view section, std::optional<std::stri
     return EditFile(file, true, [&](const std::string& c) { return SetKey(c, section, *key, *value); });
 }
 
+bool EditPrivateProfileFile(const std::string& file, const std::function<bool(const std::string&)>& edit) {
+    const auto target = WriteTarget(file);
+    if (!target) return false;
+    Fd fd(::open(target->c_str(), O_RDONLY | O_CLOEXEC));
+    std::string content;
+    mode_t mode = 0;
+    if (fd.Get() >= 0) {
+        // Held until the copy is renamed into place: single writes wait for it.
+        struct stat held{};
+        if (!LockFile(fd.Get()) || ::fstat(fd.Get(), &held) != 0) return false;
+        const auto read = ReadAll(fd.Get());
+        if (!read) return false;
+        content = *read;
+        mode = held.st_mode;
+    } else {
+        if (errno != ENOENT) return false;
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    const auto copy = WriteTempBeside(*target, content, mode);
+    if (!copy) return false;
+    if (!edit(*copy)) {
+        ::unlink(copy->c_str());
+        return false;
+    }
+    return RenameInto(*copy, *target);
+}
+
 std::vector<std::string> GetPrivateProfileSectionNames(const std::string& file) {
     std::vector<std::string> names;
     for (const IniLine& line : ParseFile(file))
@@ -360,6 +412,14 @@ std::vector<std::string> GetPrivateProfileSection(std::string_view section, cons
         entries.push_back(line.hasEquals ? line.name + "=" + line.value : line.name);
     }
     return entries;
+}
+
+std::string QuoteIniValue(std::string_view value) {
+    if (value.empty()) return {};
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    if (blank(value.front()) || blank(value.back()) || value.front() == '"' || value.front() == '\'')
+        return "\"" + std::string(value) + "\"";
+    return std::string(value);
 }
 
 }  // namespace plat

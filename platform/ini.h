@@ -13,15 +13,18 @@
 //
 // Writing rewrites only the line it changes (ended in CR LF) and keeps every
 // other byte of the file: order, comments, blank lines and keys it does not
-// know. A new key goes after the last non-blank line of its section, a new
-// section at the end of the file. The file is created when missing, but not
-// its folder. The new content goes to a temporary file that is renamed over the
-// old one, under an advisory lock, so a failed write leaves the old file whole
-// and two programs writing at once lose neither change. A file that exists but
-// cannot be read is never written (the write fails).
+// know; a key written with the value it holds keeps its line as it stands
+// (blanks before the key included). A new key goes after the last non-blank
+// line of its section, a new section at the end of the file. The file is
+// created when missing, but not its folder. The new content goes to a
+// temporary file that is renamed over the old one, under an advisory lock, so
+// a failed write leaves the old file whole and two programs writing at once
+// lose neither change. A file that exists but cannot be read is never written
+// (the write fails).
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,8 +59,22 @@ int GetPrivateProfileInt(std::string_view section, std::string_view key, int def
 bool WritePrivateProfileString(std::string_view section, std::optional<std::string_view> key,
                                std::optional<std::string_view> value, const std::string& file);
 
+// Edits a file as a whole, so that a save of many keys either replaces the
+// file complete or leaves it as it was: `edit` writes through the functions
+// above into `copy`, a copy of the file (empty when the file is missing)
+// under a temporary name beside it, and returns whether every write
+// succeeded. Then the copy is renamed over the file; otherwise it is removed.
+// Returns true when the file was replaced. Single writes to the file wait
+// until the edit has ended.
+bool EditPrivateProfileFile(const std::string& file, const std::function<bool(const std::string& copy)>& edit);
+
 // The names of all sections, in file order (duplicates included).
 std::vector<std::string> GetPrivateProfileSectionNames(const std::string& file);
+
+// The value as it is to be written so that it reads back unchanged: in
+// double quotes when the reading rules would change it (blanks at either end,
+// a leading quote), else as it is.
+std::string QuoteIniValue(std::string_view value);
 
 // The key lines of the first matching section, in file order, each as
 // "key=value" with blanks trimmed around key and value (a line without "=" as

@@ -233,6 +233,12 @@ void AdvanceVirtualClock(int64_t ms) {
     s.WakeDue();
 }
 
+void StepVirtualLocalTime(int64_t ms) {
+    Scheduler& s = Scheduler::Get();
+    std::lock_guard lock(s.mutex);
+    if (s.isVirtual) s.virtualLocalBaseMs += ms;
+}
+
 // ---------------------------------------------------------------------------
 // Events and waits
 

@@ -10,11 +10,18 @@
 
 namespace plat {
 
-bool ValidLineSettings(int baud, char& parity, int dataBits, int stopBits) {
+LineSetting RefusedLineSetting(int baud, char parity, int dataBits, int stopBits) {
     const char p = static_cast<char>(std::toupper(static_cast<unsigned char>(parity)));
-    if (p != 'N' && p != 'E' && p != 'O') return false;
-    if (baud <= 0 || dataBits < 5 || dataBits > 8 || (stopBits != 1 && stopBits != 2)) return false;
-    parity = p;
+    if (!IsStandardBaudRate(baud)) return LineSetting::Baud;
+    if (p != 'N' && p != 'E' && p != 'O') return LineSetting::Parity;
+    if (dataBits < 5 || dataBits > 8) return LineSetting::DataBits;
+    if (stopBits != 1 && stopBits != 2) return LineSetting::StopBits;
+    return LineSetting::None;
+}
+
+bool ValidLineSettings(int baud, char& parity, int dataBits, int stopBits) {
+    if (RefusedLineSetting(baud, parity, dataBits, stopBits) != LineSetting::None) return false;
+    parity = static_cast<char>(std::toupper(static_cast<unsigned char>(parity)));
     return true;
 }
 

@@ -124,8 +124,18 @@ private:
     int m_comNumber = 0;
 };
 
+// The four line settings of SerialLine::Configure.
+enum class LineSetting { None, Baud, Parity, DataBits, StopBits };
+// The first of the settings whose value Configure refuses (a baud rate that
+// is no standard rate, a parity other than N, E or O, data bits outside 5 to
+// 8, stop bits other than 1 and 2); None when each is a value a line takes.
+LineSetting RefusedLineSetting(int baud, char parity, int dataBits, int stopBits);
+
 // The number of a name "COMn" or "\\.\COMn" (either case), 0 for any other text.
 int ComNumberFromName(std::string_view name);
+
+// The ports file: <settings folder>/ports.ini (see "COM numbers" above).
+std::string GetPortsFilePath();
 
 // The device path that COMn names now ("" when none), following the order
 // above; a virtual line gives "virtual:COMn".

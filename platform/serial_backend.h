@@ -35,6 +35,8 @@ public:
 
 // True for settings that Configure accepts; parity comes back upper case.
 bool ValidLineSettings(int baud, char& parity, int dataBits, int stopBits);
+// The rates that a device line takes (50 to 4000000 baud, the standard ones).
+bool IsStandardBaudRate(int baud);
 // Bits on the line for one byte: start, data, parity, stop.
 int BitsPerByte(char parity, int dataBits, int stopBits);
 

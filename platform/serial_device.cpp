@@ -51,6 +51,15 @@ bool SpeedConstant(int baud, speed_t& speed) {
     return false;
 }
 
+}  // namespace
+
+bool IsStandardBaudRate(int baud) {
+    speed_t speed;
+    return SpeedConstant(baud, speed);
+}
+
+namespace {
+
 class DeviceLine : public SerialBackend {
 public:
     DeviceLine(std::string path, int fd, int wakeFd, bool readOnly)

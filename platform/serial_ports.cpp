@@ -102,6 +102,8 @@ int BuiltInComNumber(std::string_view ttyName) {
     return 0;
 }
 
+std::string GetPortsFilePath() { return GetSettingsFolder() + "/ports.ini"; }
+
 std::map<int, std::string> ReadPortsFile(const std::string& file) {
     std::map<int, std::string> ports;
     for (const std::string& line : GetPrivateProfileSection("Ports", file)) {
@@ -125,7 +127,7 @@ SerialPlaces SystemSerialPlaces() {
         places.sysClassTty = std::string(root) + "/sys/class/tty";
         places.devDir = std::string(root) + "/dev";
     }
-    places.portsFile = ReadPortsFile(GetSettingsFolder() + "/ports.ini");
+    places.portsFile = ReadPortsFile(GetPortsFilePath());
     return places;
 }
 

@@ -13,16 +13,6 @@ namespace {
 
 std::string g_profileName;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-// Quotes a value that the INI rules would otherwise change on reading.
-std::string QuoteIfNeeded(std::string_view value) {
-    if (value.empty()) return {};
-    if (IsBlank(value.front()) || IsBlank(value.back()) || value.front() == '"' || value.front() == '\'')
-        return "\"" + std::string(value) + "\"";
-    return std::string(value);
-}
-
 }  // namespace
 
 void SetProfileName(const std::string& name) {
@@ -68,7 +58,7 @@ std::string GetProfileString(std::string_view section, std::string_view entry, s
 bool WriteProfileString(std::string_view section, std::string_view entry, std::string_view value) {
     const std::string file = GetProfileFilePath();
     if (file.empty()) return false;
-    return WritePrivateProfileString(section, entry, QuoteIfNeeded(value), file);
+    return WritePrivateProfileString(section, entry, QuoteIniValue(value), file);
 }
 
 }  // namespace plat

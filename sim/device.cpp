@@ -51,6 +51,14 @@ bool IsValidAssignment(const std::string& code, const std::string& id, const std
         std::string bits = WithoutAmpersands(value);
         return bits.size() <= 16 && bits.find_first_not_of("01") == std::string::npos;
     }
+    if (code == "RF") {  // precipitation gains 0 to 2.55, wind filter level 0 to 4, show all hits Y/N
+        char* end = nullptr;
+        const double number = std::strtod(value.c_str(), &end);
+        if (id == "p" || id == "n") return !value.empty() && *end == '\0' && number >= 0 && number <= 2.55;
+        if (id == "f") return value.size() == 1 && value[0] >= '0' && value[0] <= '4';
+        if (id == "d") return value == "Y" || value == "N";
+        return true;
+    }
     if (code != "XU") return true;
     if (id == "M") return value.size() == 1 && std::string(kModes).find(value[0]) != std::string::npos;
     if (id == "A") return value.size() == 1 && std::isalnum(static_cast<unsigned char>(value[0]));
@@ -285,7 +293,8 @@ void SimDevice::HandleSettings(const Request& request, int64_t nowMs) {
         }
         named.push_back(id);
     }
-    if (factory && !assignments.empty() && !CheckDeviceId(request)) return;
+    // Writes need the device id; a read that gives one must give the right one.
+    if (factory && (first == 1 || !assignments.empty()) && !CheckDeviceId(request)) return;
 
     char oldMode = Mode();
     char oldAddress = Address();
@@ -502,7 +511,7 @@ void SimDevice::SendDataMessage(int n, int64_t atMs, bool isAnswer, bool crcRequ
 }
 
 void SimDevice::SendTestLine(int64_t atMs) {
-    Emit(std::string(1, Address()) + "," + SimWeather::TestFields(m_testBits, DeviceTime(atMs)), Check::None, atMs,
+    Emit(std::string(1, Address()) + "," + SimWeather::TestFields(m_testBits, DeviceTime(atMs), m_table), Check::None, atMs,
          false);
 }
 

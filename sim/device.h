@@ -18,7 +18,8 @@
 //   "?XXU..." is answered as "0XXU,...". Selection and option strings are
 //   answered as two halves joined by "&". Factory commands (second letter
 //   "F") take assignments only behind "w=" and the device id, the last four
-//   characters of ("XF", "n"). A changed address or mode takes effect after
+//   characters of ("XF", "n"); a read may go without the id, but one that
+//   gives a wrong id is ignored. A changed address or mode takes effect after
 //   the answer, which still goes out from the old address in the old form.
 // - The CRC form: a request whose code begins with a lower-case letter
 //   carries three CRC characters, which are checked; its answer, and every

@@ -1,6 +1,7 @@
 // kvrsim: the device simulator on a pseudo-terminal, in real time.
 //
 //   kvrsim [--address C] [--mode L] [--baud N] [--dictionary FILE] [--stay] [--verbose]
+//          [--com N [--program NAME]]
 //
 // Opens a pseudo-terminal, prints the path of its slave side on one line of
 // standard output, and plays the device for the program that opens that
@@ -8,9 +9,16 @@
 // program set on its side of the line. The simulator ends when its client
 // closes the line (with --stay it waits for the next client instead) and on
 // SIGTERM or SIGINT.
+//
+// With --com N the path is entered as COMN in the ports file (section
+// [Ports] of ports.ini in the settings folder) before it is printed, through
+// the platform's INI functions, and the entry is put back as it was when the
+// simulator ends (also by SIGTERM or SIGINT); with --program NAME (KVRConf or
+// KVRMonitor) that program's "Port" setting is also set to COMN, and stays.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <strings.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -21,9 +29,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/ini.h"
+#include "platform/serial.h"
+#include "platform/settings.h"
 #include "platform/thread.h"
 #include "sim/device.h"
 
@@ -34,16 +46,33 @@ struct Options {
     bool fixedBaud = false;
     bool stay = false;
     bool verbose = false;
+    int com = 0;          // 0: the ports file stays as it is
+    std::string program;  // whose port setting names COM<com>
 };
+
+// The programs whose port setting --program sets, with their settings sections.
+const struct {
+    const char* name;
+    const char* section;
+} kPrograms[] = {{"KVRConf", "KVR Configuration Tool"}, {"KVRMonitor", "KVR Online Monitor"}};
+
+const char* SettingsSectionOf(const std::string& program) {
+    for (const auto& p : kPrograms)
+        if (program == p.name) return p.section;
+    return nullptr;
+}
 
 const char kUsage[] =
     "usage: kvrsim [--address C] [--mode L] [--baud N] [--dictionary FILE] [--stay] [--verbose]\n"
+    "              [--com N [--program NAME]]\n"
     "  --address C      the device address, one character (default 0)\n"
     "  --mode L         the communication mode: P p A a N Q S R T (default P)\n"
     "  --baud N         pace the output at N baud (default: the client's line setting)\n"
     "  --dictionary F   the command dictionary (default: res/kvheron.xml of the source tree)\n"
     "  --stay           serve one client after another until SIGTERM or SIGINT\n"
-    "  --verbose        write the line's traffic to standard error\n";
+    "  --verbose        write the line's traffic to standard error\n"
+    "  --com N          enter the line as COMN in the ports file while the simulator runs\n"
+    "  --program NAME   with --com: set the Port setting of NAME (KVRConf or KVRMonitor) to COMN\n";
 
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
     for (int i = 1; i < argc; ++i) {
@@ -86,10 +115,28 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
             options.stay = true;
         } else if (arg == "--verbose") {
             options.verbose = true;
+        } else if (arg == "--com") {
+            if (!value(v)) return false;
+            const int com = v.size() <= 4 && v.find_first_not_of("0123456789") == std::string::npos ? std::atoi(v.c_str()) : 0;
+            if (com < 1) {
+                error = "--com takes a number from 1 to 9999: " + v;
+                return false;
+            }
+            options.com = com;
+        } else if (arg == "--program") {
+            if (!value(options.program)) return false;
+            if (!SettingsSectionOf(options.program)) {
+                error = "unknown program " + options.program + " (KVRConf or KVRMonitor)";
+                return false;
+            }
         } else {
             error = "unknown option " + arg;
             return false;
         }
+    }
+    if (!options.program.empty() && options.com == 0) {
+        error = "--program needs --com";
+        return false;
     }
     return true;
 }
@@ -268,6 +315,60 @@ private:
     bool m_stop = false;
 };
 
+// The ports file's entry COMn for the simulator's line while it runs. The
+// entry that was there before (its value as written, quotes included) or
+// its absence comes back when the object ends.
+class PortsFileEntry {
+public:
+    ~PortsFileEntry() { Restore(); }
+
+    bool Enter(int com, const std::string& path, std::string& error) {
+        m_file = plat::GetPortsFilePath();
+        m_key = "COM" + std::to_string(com);
+        m_old = FindEntry(m_file, m_key);
+        if (!plat::WritePrivateProfileString(kSection, m_key, path, m_file)) {
+            error = "cannot write " + m_key + " into " + m_file;
+            m_file.clear();
+            return false;
+        }
+        return true;
+    }
+
+    void Restore() {
+        if (m_file.empty()) return;
+        if (!plat::WritePrivateProfileString(kSection, m_key, m_old, m_file))
+            std::fprintf(stderr, "kvrsim: cannot put %s of %s back\n", m_key.c_str(), m_file.c_str());
+        m_file.clear();
+    }
+
+private:
+    static constexpr const char* kSection = "Ports";
+
+    // The value of the first key that a write of `key` replaces.
+    static std::optional<std::string> FindEntry(const std::string& file, const std::string& key) {
+        for (const std::string& line : plat::GetPrivateProfileSection(kSection, file)) {
+            const size_t eq = line.find('=');
+            if (eq != std::string::npos && strcasecmp(line.substr(0, eq).c_str(), key.c_str()) == 0)
+                return line.substr(eq + 1);
+        }
+        return std::nullopt;
+    }
+
+    std::string m_file;  // empty: nothing to put back
+    std::string m_key;
+    std::optional<std::string> m_old;
+};
+
+// Points the program's port setting at COMn, writing only when it differs.
+bool SetProgramPort(const std::string& program, int com, std::string& error) {
+    plat::SetProfileName(program);
+    const char* section = SettingsSectionOf(program);
+    const std::string port = "COM" + std::to_string(com);
+    if (plat::GetProfileString(section, "Port") == port || plat::WriteProfileString(section, "Port", port)) return true;
+    error = "cannot set the port setting in " + plat::GetProfileFilePath();
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -288,6 +389,14 @@ int main(int argc, char** argv) {
     if (!line.Open(slavePath, error)) {
         std::fprintf(stderr, "kvrsim: %s\n", error.c_str());
         return 1;
+    }
+    PortsFileEntry entry;
+    if (options.com != 0) {
+        if (!entry.Enter(options.com, slavePath, error) ||
+            (!options.program.empty() && !SetProgramPort(options.program, options.com, error))) {
+            std::fprintf(stderr, "kvrsim: %s\n", error.c_str());
+            return 1;
+        }
     }
     SimDevice device(options.config, plat::NowMs());
     std::printf("%s\n", slavePath.c_str());

@@ -1,6 +1,7 @@
 #include "sim/weather.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 
@@ -142,7 +143,7 @@ std::optional<SimReading> SimWeather::Read(std::string_view id, int64_t tMs, con
     return std::nullopt;
 }
 
-std::string SimWeather::TestFields(int testBits, int64_t t) {
+std::string SimWeather::TestFields(int testBits, int64_t t, const SimCommandTable& settings) {
     std::string out;
     switch (testBits) {
     case 1:  // six ultrasonic paths: time of flight (us), hits, errors, peak (mV)
@@ -157,14 +158,18 @@ std::string SimWeather::TestFields(int testBits, int64_t t) {
         for (double base : {31250.0, 8012.0, 0.0, 12044.0, 31310.0, 25120.0, 0.0, 15010.0})
             Append(out, base == 0 ? 0 : Wave(t, base, base * 0.0004, 120), 1);
         break;
-    case 8:  // offsets (mV) of both channels, then three positive/negative amplitude pairs
+    case 8: {  // offsets (mV) of both channels, then three positive/negative amplitude pairs
+        // A hit gives the channels about 46 and 54 mV at gain 1.00.
+        const double positiveGain = std::atof(settings.Get("RF", "p").c_str());
+        const double negativeGain = std::atof(settings.Get("RF", "n").c_str());
         Append(out, Wave(t, 12, 1, 30), 0);
         Append(out, Wave(t, -11, 1, 30), 0);
         for (int i = 0; i < 3; ++i) {
-            Append(out, Wave(t, 1450 - i * 40, 60, 17, i), 0);
-            Append(out, Wave(t, -1430 + i * 40, 60, 17, i), 0);
+            Append(out, Wave(t, 46 - i * 4, 2, 17, i) * positiveGain, 1);
+            Append(out, Wave(t, 54 - i * 4, 2, 17, i) * negativeGain, 1);
         }
         break;
+    }
     case 16:  // six AD converter readings (mV)
         for (int i = 0; i < 6; ++i) Append(out, Wave(t, 400 + 300 * i, 4, 90, i), 1);
         break;

@@ -25,6 +25,7 @@ public:
     static std::optional<SimReading> Read(std::string_view id, int64_t tMs, const SimCommandTable& settings);
 
     // The raw readings of a sensor test ("XU", "T" = 1, 4, 8, 16, 32) at
-    // time t, comma-separated: 24, 8, 8, 6 and 4 fields.
-    static std::string TestFields(int testBits, int64_t tMs);
+    // time t, comma-separated: 24, 8, 8, 6 and 4 fields. The precipitation
+    // test's amplitudes follow the channel gains ("RF", "p" / "n").
+    static std::string TestFields(int testBits, int64_t tMs, const SimCommandTable& settings);
 };

@@ -4,6 +4,9 @@ using namespace plat;
 
 namespace {
 
+constexpr UINT kTemplateId = 143;
+constexpr const char* kOwner = "CALANALOG";
+constexpr const char* kIntervalName = "ADTestInterval";
 constexpr int kNotifyInterval = 105;
 const std::vector<const char*> kFirstValues = {"A1", "A2", "A3"};
 const std::vector<const char*> kSecondValues = {"A4", "A5", "A6"};
@@ -11,9 +14,8 @@ const std::vector<const char*> kSecondValues = {"A4", "A5", "A6"};
 }  // namespace
 
 CDlgAnalog::CDlgAnalog()
-    : CPairedTestPage(IDD, {1480, 1481, 1482, kNotifyInterval, {1650, 1653}}, kSynchOwnerAnalog, kOwner) {}
-
-CDlgAnalog::~CDlgAnalog() = default;
+    : CPairedTestPage(kTemplateId, {1480, 1481, 1482, kNotifyInterval, {1650, 1653}}, kSynchOwnerAnalog, kOwner, kIntervalName,
+                      "AT") {}
 
 BOOL CDlgAnalog::OnInitDialog() {
     CPairedTestPage::OnInitDialog();
@@ -24,19 +26,14 @@ BOOL CDlgAnalog::OnInitDialog() {
                {{"Timestamp", w + 30}, {"ADC 4 [mV]", w - 12}, {"ADC 5 [mV]", w - 12}, {"ADC 6 [mV]", w - 12}});
     // A listener left by an earlier window must not take this page's answers.
     if (m_pKVComFile) FreeFirstPending(Engine(), "TR");
-    if (LinkUp() && HasNoAnalogInputs(Engine().GetValue("XF", "f"))) {
-        EnableLists(FALSE);
-        EnableInterval(FALSE);
-        m_noAnalog = 1;
-    }
+    DisableWhenAbsent(HasNoAnalogInputs);
     return TRUE;
 }
 
 BOOL CDlgAnalog::OnSetActive() {
     if (LinkUsable()) {
         m_showing = 0;
-        const std::string stored = ReadTestInterval(kIntervalName);
-        if (!stored.empty()) m_edit.SetWindowText(stored);
+        ShowStoredInterval();
         Engine().SetValue("XU", "T", "16", CHANGE_IF_DIFFERENT);
         SendSetting(Engine(), kOwner, this, "XU", "M", "T");
         StartOwnerPoll(this, m_timerId);
@@ -48,21 +45,13 @@ BOOL CDlgAnalog::OnSetActive() {
     return CPairedTestPage::OnSetActive();
 }
 
-// The interval goes out under the view's tag: leaving the page does not wait for it.
+// Under the view's tag, leaving the page does not wait for the interval.
 void CDlgAnalog::OnInterval(int notifyId, int seconds) {
     if (notifyId != kNotifyInterval || !m_pKVComFile) return;
     SendSetting(Engine(), "VIEW", this, "IU", "I", std::to_string(seconds));
 }
 
-void CDlgAnalog::OnAnswer(const std::string& code) {
-    if (code == "AT" && m_showing == 1)
-        AppendAnswer();
-    else if (code == "XU")
-        m_showing = 1;
-}
-
 void CDlgAnalog::AppendAnswer() {
-    if (m_noAnalog) return;
     const std::string stamp = ResultTimeStampNow();
     AppendResultRow(m_lists[0], stamp, AnswerValues(Engine(), "AT", kFirstValues));
     TrimResultList(m_lists[0]);
@@ -70,19 +59,11 @@ void CDlgAnalog::AppendAnswer() {
     TrimResultList(m_lists[1]);
 }
 
+// The test mode ends; the protocol letter stays "T".
 BOOL CDlgAnalog::OnKillActive() {
-    if (RefuseWhileBusy(kOwner)) return FALSE;
-    StopOwnerPoll(this, m_timerId);
-    if (m_pKVComFile) FreeFirstPending(Engine(), "TR");
-    if (ListsEnabled()) SaveTestInterval(kIntervalName, m_edit.GetWindowText());
+    if (!EndRun()) return FALSE;
     if (LinkUsable()) SendSetting(Engine(), kOwner, this, "XU", "T", "0");
     return CPairedTestPage::OnKillActive();
-}
-
-void CDlgAnalog::OnDestroy() {
-    if (m_pKVComFile) FreeFirstPending(Engine(), "TR");
-    SaveTestInterval(kIntervalName, m_edit.GetWindowText());
-    CPairedTestPage::OnDestroy();
 }
 
 // Each selected row of list 1 with the value cells of the same row of list 2.

@@ -13,6 +13,7 @@ namespace {
 constexpr int kYear = 1555, kSpin = 1301, kMonth = 1131, kDay = 1557, kInfo = 1559;
 constexpr int kStore = 1843, kClose = 1844;
 constexpr const char* kOwnerTag = "CALDATA";
+constexpr int kRegistrationId = 1;
 
 const std::vector<HelpTopic> kHelpTopics = {
     {1712, 157, kYear},  {kYear, 157, kYear}, {kSpin, 157, kYear},  {1713, 157, kMonth},   {kMonth, 157, kMonth},
@@ -22,10 +23,10 @@ const std::vector<HelpTopic> kHelpTopics = {
 
 }  // namespace
 
-CDlgCalData::CDlgCalData(CWnd* parent) : CDialog(kTemplateId, parent) {}
+CDlgCalData::CDlgCalData(CWnd* parent) : CKVOwnerDlg(kTemplateId, parent, kOwnerTag, kRegistrationId) {}
 
 void CDlgCalData::DoDataExchange(CDataExchange* dx) {
-    CDialog::DoDataExchange(dx);
+    CKVOwnerDlg::DoDataExchange(dx);
     DDX_Control(dx, kInfo, m_info);
     DDX_Control(dx, kDay, m_day);
     DDX_Control(dx, kMonth, m_month);
@@ -34,7 +35,7 @@ void CDlgCalData::DoDataExchange(CDataExchange* dx) {
 }
 
 BOOL CDlgCalData::OnInitDialog() {
-    CDialog::OnInitDialog();
+    CKVOwnerDlg::OnInitDialog();
     m_info.LimitText(10);
     if (m_pKVComFile && m_pKVComFile->IsConnected()) {
         InitYearField();
@@ -42,7 +43,7 @@ BOOL CDlgCalData::OnInitDialog() {
     } else {
         EnableInputs(false);
     }
-    if (m_pKVComFile) m_pKVComFile->GetQueue().AddMessage(kOwnerTag, GetSafeHwnd(), 1, OMK_OWNER, 0, "DO");
+    RegisterOwner();
     return TRUE;
 }
 
@@ -127,11 +128,6 @@ void CDlgCalData::OnOK() { OnCancel(); }
 
 void CDlgCalData::OnCancel() { EndDialog(IDCANCEL); }
 
-void CDlgCalData::OnDestroy() {
-    if (m_pKVComFile) m_pKVComFile->CancelMessages("DO", kOwnerTag);
-    CDialog::OnDestroy();
-}
-
 BOOL CDlgCalData::OnHelpInfo(HELPINFO* info) {
     ShowPopupHelp(info, kHelpTopics);
     return TRUE;
@@ -139,21 +135,9 @@ BOOL CDlgCalData::OnHelpInfo(HELPINFO* info) {
 
 BOOL CDlgCalData::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     switch (msg) {
-    case WM_KV_COMMAND_DONE:
-        OnCommandDone(wParam);
-        *result = 0;
-        return TRUE;
     case WM_KV_VALUE_ENTERED:
         FillDayList();
         *result = 1;
-        return TRUE;
-    case WM_KV_DISCONNECTED:
-        EnableInputs(false);
-        *result = 0;
-        return TRUE;
-    case WM_KV_CONNECTED:
-        SendMessage(WM_CLOSE);
-        *result = 0;
         return TRUE;
     case WM_COMMAND:
         if (HIWORD(wParam) == BN_CLICKED && LOWORD(wParam) == kStore) {
@@ -188,5 +172,5 @@ BOOL CDlgCalData::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* resu
         break;
     }
     }
-    return CDialog::OnWndMsg(msg, wParam, lParam, result);
+    return CKVOwnerDlg::OnWndMsg(msg, wParam, lParam, result);
 }

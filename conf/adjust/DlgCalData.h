@@ -15,20 +15,18 @@
 
 #include <string>
 
+#include "conf/KVOwnerDlg.h"
 #include "conf/adjust/caldata_rules.h"
 #include "controls/NumEdit.h"
 #include "controls/NumSpinCtrl.h"
 #include "engine/KVComFile.h"
 #include "platform/gui/controls.h"
-#include "platform/gui/dialog.h"
 
-class CDlgCalData : public plat::CDialog {
+class CDlgCalData : public CKVOwnerDlg {
 public:
     static constexpr int kTemplateId = 157;
 
     explicit CDlgCalData(plat::CWnd* parent = nullptr);
-
-    KVComFile* m_pKVComFile = nullptr;
 
     // The date read from the device or, after a Store, the date stored.
     const CalDate& GetCurrentDate() const { return m_date; }
@@ -39,9 +37,10 @@ protected:
     plat::BOOL OnInitDialog() override;
     void OnCancel() override;
     void OnOK() override;
-    void OnDestroy() override;
     plat::BOOL OnHelpInfo(plat::HELPINFO* info) override;
     plat::BOOL OnWndMsg(plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam, plat::LRESULT* result) override;
+    void OnCommandDone(plat::WPARAM commandId) override;
+    void OnDisconnected() override { EnableInputs(false); }
 
 private:
     void InitYearField();
@@ -49,7 +48,6 @@ private:
     void FillDayList();
     void ShowCurrentDayAndMonth();
     void OnStore();
-    void OnCommandDone(plat::WPARAM commandId);
     void EnableInputs(bool enable);
     int GetDaysInMonth(int month) const { return ::GetDaysInMonth(m_date.year, month); }
 

@@ -21,6 +21,7 @@ constexpr int kStoreLimits = 6, kStore = 5, kClose = 4;
 constexpr const char* kOwnerTag = "CALHEAT";
 constexpr const char* kIntervalName = "HeatTestInterval";
 constexpr int kRequestId = 3;  // the settings requests that the close wait waits for
+constexpr int kRegistrationId = 1;
 constexpr UINT kCloseWaitMs = 1000;
 constexpr int kPictureX = 386, kPictureY = 125;
 const char* const kPollKeys[] = {"R2", "R5", "RC2", "RC5", "r2", "r5"};
@@ -57,10 +58,12 @@ const std::vector<HelpTopic> kHelpTopics = {
 
 }  // namespace
 
-CDlgCalHeating::CDlgCalHeating(CWnd* parent) : CDialog(kTemplateId, parent) { LoadPicture(kHeatPictureEmpty); }
+CDlgCalHeating::CDlgCalHeating(CWnd* parent) : CKVOwnerDlg(kTemplateId, parent, kOwnerTag, kRegistrationId) {
+    LoadPicture(kHeatPictureEmpty);
+}
 
 void CDlgCalHeating::DoDataExchange(CDataExchange* dx) {
-    CDialog::DoDataExchange(dx);
+    CKVOwnerDlg::DoDataExchange(dx);
     DDX_Control(dx, kCorrection, m_correction);
     DDX_Control(dx, kCorrectionSpin, m_correctionSpin);
     DDX_Control(dx, kUpper, m_upper);
@@ -81,8 +84,7 @@ void CDlgCalHeating::LoadPicture(int id) {
 void CDlgCalHeating::Send(const char* code) { m_pKVComFile->SendSettings(kOwnerTag, GetSafeHwnd(), kRequestId, code); }
 
 BOOL CDlgCalHeating::OnInitDialog() {
-    m_timerId = 0;
-    CDialog::OnInitDialog();
+    CKVOwnerDlg::OnInitDialog();
     const bool connected = m_pKVComFile && m_pKVComFile->IsConnected();
     if (m_pKVComFile) {
         m_savedPtuInterval = std::atoi(m_pKVComFile->GetValue("TU", "I").c_str());
@@ -105,7 +107,7 @@ BOOL CDlgCalHeating::OnInitDialog() {
         m_slider.ParseTime(interval);
         m_interval.SetWindowText(interval);
     }
-    if (m_pKVComFile) m_pKVComFile->GetQueue().AddMessage(kOwnerTag, GetSafeHwnd(), 1, OMK_OWNER, 0, "DO");
+    RegisterOwner();
 
     m_openedDisconnected = !connected;
     if (connected) {
@@ -273,7 +275,7 @@ void CDlgCalHeating::StoreLimits() {
 }
 
 void CDlgCalHeating::OnCloseButton() {
-    if (m_timerId) return;  // the close wait runs already (WM_CLOSE or a link-up during it)
+    if (IsOwnerWaiting()) return;  // the close wait runs already (WM_CLOSE or a link-up during it)
     SaveTestInterval(kIntervalName, GetDlgItemText(kInterval));
     if (!m_pKVComFile || !m_pKVComFile->IsConnected() || m_openedDisconnected) {
         EndDialog(IDOK);
@@ -301,52 +303,41 @@ void CDlgCalHeating::OnCloseButton() {
     engine.SetValue("SU", "R", supReport, CHANGE_IF_DIFFERENT);
     Send("TU");
     Send("SU");
-    engine.CancelMessages("DO", kOwnerTag);
+    CancelOwner();
     m_closeStep = 0;
-    m_timerId = SetTimer(IDT_OWNER_POLL, kCloseWaitMs);
+    StartOwnerWait(kRequestId, kCloseWaitMs);
 }
 
 void CDlgCalHeating::OnTimer(UINT_PTR id) {
-    if (id != m_timerId || m_timerId == 0) {
-        CDialog::OnTimer(id);
-        return;
-    }
-    KillTimer(m_timerId);
-    m_timerId = 0;
     // The registration is gone during the close wait, so a lost link shows
     // here: the wait stops and Close ends the dialog at once.
-    if (!m_pKVComFile->IsConnected()) {
+    if (IsOwnerWaitTimer(id) && !m_pKVComFile->IsConnected()) {
         OnDisconnected();
         return;
     }
-    const bool ownerFree = m_pKVComFile->GetQueue().IsOwnerFree(kOwnerTag, kRequestId) != 0;
-    switch (NextCloseWaitAction(ownerFree, m_closeStep)) {
-    case CloseWaitAction::Wait:
-        m_timerId = SetTimer(IDT_OWNER_POLL, kCloseWaitMs);
-        break;
-    case CloseWaitAction::RestoreProtocol:
-        m_pKVComFile->SetValue("XU", "M", m_savedProtocol, CHANGE_IF_DIFFERENT);
-        Send("XU");
-        m_timerId = SetTimer(IDT_OWNER_POLL, kCloseWaitMs);
-        break;
-    case CloseWaitAction::End:
+    CKVOwnerDlg::OnTimer(id);
+}
+
+// The close wait found the requests answered: the protocol letter goes back
+// last, and its answer ends the dialog.
+void CDlgCalHeating::OnOwnerFree(int) {
+    if (NextCloseWaitAction(true, m_closeStep) == CloseWaitAction::End) {
         EndDialog(IDOK);
-        break;
+        return;
     }
+    m_pKVComFile->SetValue("XU", "M", m_savedProtocol, CHANGE_IF_DIFFERENT);
+    Send("XU");
+    StartOwnerWait(kRequestId, kCloseWaitMs);
 }
 
 void CDlgCalHeating::OnDisconnected() {
     for (int id : {kStore, kSlider, kInterval}) EnableControl(id, false);
     EnableControl(kClose, true);
-    if (m_timerId) {
-        KillTimer(m_timerId);
-        m_timerId = 0;
-    }
+    StopOwnerWait();
 }
 
 void CDlgCalHeating::OnDestroy() {
-    if (m_pKVComFile) m_pKVComFile->CancelMessages("DO", kOwnerTag);
-    CDialog::OnDestroy();
+    CKVOwnerDlg::OnDestroy();
     if (m_pKVComFile && m_pKVComFile->IsConnected() && !m_openedDisconnected && m_settingsChanged) RunCalibrationNotes();
 }
 
@@ -377,19 +368,8 @@ BOOL CDlgCalHeating::OnHelpInfo(HELPINFO* info) {
 }
 
 BOOL CDlgCalHeating::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    if (OnResultListMessage(this, msg, wParam, lParam, {kList}, [this] { OnCopy(); }, result)) return TRUE;
     switch (msg) {
-    case WM_KV_COMMAND_DONE:
-        OnCommandDone(wParam);
-        *result = 0;
-        return TRUE;
-    case WM_KV_DISCONNECTED:
-        OnDisconnected();
-        *result = 0;
-        return TRUE;
-    case WM_KV_CONNECTED:
-        SendMessage(WM_CLOSE);
-        *result = 0;
-        return TRUE;
     case WM_KV_VALUE_ENTERED:
         if (wParam == static_cast<WPARAM>(kIntervalId) && m_pKVComFile && m_pKVComFile->IsConnected()) StartHeatTest();
         *result = 0;
@@ -407,18 +387,9 @@ BOOL CDlgCalHeating::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* r
             OnCloseButton();
             return TRUE;
         }
-        if (LOWORD(wParam) == ID_RESULT_COPY) {
-            OnCopy();
-            return TRUE;
-        }
         break;
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-        if (header->idFrom == static_cast<UINT_PTR>(kList) && header->code == NM_RCLICK) {
-            ShowResultMenu(this);
-            *result = 0;
-            return TRUE;
-        }
         if (header->idFrom == static_cast<UINT_PTR>(kSlider) && header->code == NM_RELEASEDCAPTURE) {
             m_interval.CommitValue();
             return TRUE;
@@ -426,5 +397,5 @@ BOOL CDlgCalHeating::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* r
         break;
     }
     }
-    return CDialog::OnWndMsg(msg, wParam, lParam, result);
+    return CKVOwnerDlg::OnWndMsg(msg, wParam, lParam, result);
 }

@@ -16,6 +16,7 @@
 
 #include <string>
 
+#include "conf/KVOwnerDlg.h"
 #include "conf/PictureAll.h"
 #include "controls/KVListCtrl.h"
 #include "controls/KVSEdit.h"
@@ -23,15 +24,12 @@
 #include "controls/NumEdit.h"
 #include "controls/NumSpinCtrl.h"
 #include "engine/KVComFile.h"
-#include "platform/gui/dialog.h"
 
-class CDlgCalHeating : public plat::CDialog {
+class CDlgCalHeating : public CKVOwnerDlg {
 public:
     static constexpr int kTemplateId = 141;
 
     explicit CDlgCalHeating(plat::CWnd* parent = nullptr);
-
-    KVComFile* m_pKVComFile = nullptr;
 
     int GetPictureId() const { return m_pictureId; }
     bool GetSettingsChanged() const { return m_settingsChanged != 0; }
@@ -47,6 +45,9 @@ protected:
     void OnDestroy() override;
     plat::BOOL OnHelpInfo(plat::HELPINFO* info) override;
     plat::BOOL OnWndMsg(plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam, plat::LRESULT* result) override;
+    void OnCommandDone(plat::WPARAM commandId) override;
+    void OnDisconnected() override;
+    void OnOwnerFree(int notifyId) override;
     // The calibration notes after a changing Store, modal on the engine.
     virtual void RunCalibrationNotes();
 
@@ -54,8 +55,6 @@ private:
     void SetUpDeviceForTest();
     void StartHeatTest();
     void CancelPolls();
-    void OnCommandDone(plat::WPARAM commandId);
-    void OnDisconnected();
     void AddResultRow();
     void ShowHeatingState(bool answered, const std::string& name);
     void LoadPicture(int id);
@@ -78,7 +77,6 @@ private:
     bool m_taArrived = false, m_tpArrived = false, m_thArrived = false;
     int m_settingsChanged = 0;
     int m_closeStep = 0;
-    plat::UINT_PTR m_timerId = 0;
     CPictureAll m_picture;
     int m_pictureId = 0;
 

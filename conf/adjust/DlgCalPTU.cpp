@@ -6,6 +6,9 @@ using namespace plat;
 
 namespace {
 
+constexpr UINT kTemplateId = 139;
+constexpr const char* kOwner = "CALPTU";
+constexpr const char* kIntervalName = "PTUTestInterval";
 constexpr int kNotifyInterval = 103;
 const std::vector<const char*> kFirstValues = {"P1", "P2", "P3", "P4"};
 const std::vector<const char*> kSecondValues = {"P5", "P6", "P7", "P8"};
@@ -13,19 +16,14 @@ const std::vector<const char*> kSecondValues = {"P5", "P6", "P7", "P8"};
 }  // namespace
 
 CDlgCalPTU::CDlgCalPTU()
-    : CPairedTestPage(IDD, {1170, 1550, 1536, kNotifyInterval, {1649, 1113}}, kSynchOwnerCalPTU, kOwner) {}
-
-CDlgCalPTU::~CDlgCalPTU() = default;
+    : CPairedTestPage(kTemplateId, {1170, 1550, 1536, kNotifyInterval, {1649, 1113}}, kSynchOwnerCalPTU, kOwner, kIntervalName,
+                      "PT") {}
 
 BOOL CDlgCalPTU::OnInitDialog() {
     m_timerId = 0;
     CPairedTestPage::OnInitDialog();
     SetUpInterval();
-    if (LinkUp() && HasNoPtuSensors(Engine().GetValue("XF", "f"))) {
-        EnableLists(FALSE);
-        EnableInterval(FALSE);
-        m_noPtu = 1;
-    }
+    DisableWhenAbsent(HasNoPtuSensors);
     const int w = (ResultListWidth(m_lists[0]) - 16) / 5;
     SetUpLists({{"Timestamp", w + 42}, {"T ext [Hz]", w - 12}, {"U ext [Hz]", w - 12}, {"Free1 [Hz]", w - 12},
                 {"33 pF [Hz]", w - 13}},
@@ -37,8 +35,7 @@ BOOL CDlgCalPTU::OnInitDialog() {
 BOOL CDlgCalPTU::OnSetActive() {
     if (LinkUsable()) {
         m_showing = 0;
-        const std::string stored = ReadTestInterval(kIntervalName);
-        if (!stored.empty()) m_edit.SetWindowText(stored);
+        ShowStoredInterval();
         SendSetting(Engine(), kOwner, this, "XU", "M", "T");
         SendSetting(Engine(), kOwner, this, "XU", "T", "4");
         StartOwnerPoll(this, m_timerId);
@@ -55,15 +52,7 @@ void CDlgCalPTU::OnInterval(int notifyId, int seconds) {
     SendSetting(Engine(), kOwner, this, "TU", "I", std::to_string(seconds));
 }
 
-void CDlgCalPTU::OnAnswer(const std::string& code) {
-    if (code == "PT" && m_showing == 1)
-        AppendAnswer();
-    else if (code == "XU")
-        m_showing = 1;
-}
-
 void CDlgCalPTU::AppendAnswer() {
-    if (m_noPtu) return;
     const std::string stamp = ResultTimeStampNow();
     AppendResultRow(m_lists[0], stamp, AnswerValues(Engine(), "PT", kFirstValues));
     AppendResultRow(m_lists[1], stamp, AnswerValues(Engine(), "PT", kSecondValues));
@@ -72,15 +61,11 @@ void CDlgCalPTU::AppendAnswer() {
 }
 
 BOOL CDlgCalPTU::OnKillActive() {
-    if (RefuseWhileBusy(kOwner)) return FALSE;
-    StopOwnerPoll(this, m_timerId);
+    if (!EndRun()) return FALSE;
     m_showing = 0;
-    if (m_pKVComFile) FreeFirstPending(Engine(), "TR");
-    if (ListsEnabled()) SaveTestInterval(kIntervalName, m_edit.GetWindowText());
     return CPairedTestPage::OnKillActive();
 }
 
-// The sheet reports a cancel: everything the sheet saved goes back at once.
 void CDlgCalPTU::OnCancel() {
     if (!m_pKVComFile) return;
     FreeFirstPending(Engine(), "TR");
@@ -96,12 +81,6 @@ void CDlgCalPTU::OnCancel() {
 void CDlgCalPTU::OnClose() {
     if (m_pKVComFile) FreeFirstPending(Engine(), "TR");
     CPairedTestPage::OnClose();
-}
-
-void CDlgCalPTU::OnDestroy() {
-    if (m_pKVComFile) FreeFirstPending(Engine(), "TR");
-    SaveTestInterval(kIntervalName, m_edit.GetWindowText());
-    CPairedTestPage::OnDestroy();
 }
 
 // Each row of list 1 with the next selected row of list 2, all its columns.

@@ -1,7 +1,8 @@
-// CDlgCalPTU: the test monitor's "&PTU Frequencies" page (dialog 139). While
-// active it keeps the device in the PTU test mode (XU T "4") and lists the
-// eight raw frequencies of each test answer in two lists in step; its
-// interval is the device's PTU interval (TU I) and "PTUTestInterval".
+// CDlgCalPTU: the test monitor's "&PTU Frequencies" page (dialog 139, owner
+// tag "CALPTU", which the sheet's restores use too). While active it keeps
+// the device in the PTU test mode (XU T "4") and lists the eight raw
+// frequencies of each test answer in two lists in step; its interval is the
+// device's PTU interval (TU I) and "PTUTestInterval".
 #pragma once
 
 #include <string>
@@ -20,31 +21,25 @@ struct MonitorSavedSettings {
 
 class CDlgCalPTU : public CPairedTestPage {
 public:
-    enum : plat::UINT { IDD = 139 };
-    static constexpr const char* kOwner = "CALPTU";
-    static constexpr const char* kIntervalName = "PTUTestInterval";
-
     CDlgCalPTU();
-    ~CDlgCalPTU() override;
 
     MonitorSavedSettings m_saved;  // written by the sheet with the engine
 
-    int HasNoPtu() const { return m_noPtu; }
+    // 1 on a device without any of the three PTU sensors.
+    int HasNoPtu() const { return HasNoSensors(); }
 
 protected:
     plat::BOOL OnInitDialog() override;
+    // The sheet's cancel: the saved settings go back at once.
     void OnCancel() override;
     plat::BOOL OnSetActive() override;
     plat::BOOL OnKillActive() override;
     void OnClose() override;
-    void OnDestroy() override;
     plat::BOOL OnHelpInfo(plat::HELPINFO* info) override;
 
-    void OnAnswer(const std::string& code) override;
+    // The interval goes out as TU I under the page's tag.
     void OnInterval(int notifyId, int seconds) override;
+    // P1..P4 in list 1649, P5..P8 in list 1113, then both lists trimmed.
+    void AppendAnswer() override;
     void OnCopy() override;
-
-private:
-    void AppendAnswer();
-    int m_noPtu = 0;
 };

@@ -16,9 +16,12 @@ using namespace plat;
 namespace {
 
 constexpr const char* kOwnerTag = "CALWIND";
+constexpr int kRegistrationId = 2;
+constexpr int kRestoreId = 1;  // the requests that each restore stage waits for
 constexpr int kDuration = 1534, kDurationSlider = 1531, kInterval = 1834, kIntervalSlider = 1833;
 constexpr int kStop = 1536, kZeroWind = 1400, kClose = 1647, kFakeDefault = 1675;
 constexpr int kDetectIds[6] = {1503, 1504, 1509, 1513, 1505, 1506};
+constexpr int kNeDropDownTopItem = 9;  // "70"
 constexpr const char* kDetectProps[6] = {"a", "b", "x", "y", "u", "v"};
 constexpr int kTransducerIds[4] = {1514, 1510, 1511, 1512};
 constexpr const char* kTransducerLetters = "ANES";
@@ -62,14 +65,15 @@ void RunCalibrationNotes(KVComFile* engine) {
 
 }  // namespace
 
-CDlgCalWinds::CDlgCalWinds(CWnd* parent) : CDialog(kTemplateId, parent), m_runCalibrationNotes(RunCalibrationNotes) {
+CDlgCalWinds::CDlgCalWinds(CWnd* parent)
+    : CKVOwnerDlg(kTemplateId, parent, kOwnerTag, kRegistrationId), m_runCalibrationNotes(RunCalibrationNotes) {
     m_picture.LoadFromResource(241, "GIF");
 }
 
 CDlgCalWinds::~CDlgCalWinds() = default;
 
 void CDlgCalWinds::DoDataExchange(CDataExchange* dx) {
-    CDialog::DoDataExchange(dx);
+    CKVOwnerDlg::DoDataExchange(dx);
     for (int i = 0; i < 6; ++i) DDX_Control(dx, kDetectIds[i], m_detect[i]);
     DDX_Control(dx, kDurationSlider, m_durationSlider);
     DDX_Control(dx, kDuration, m_durationEdit);
@@ -79,9 +83,8 @@ void CDlgCalWinds::DoDataExchange(CDataExchange* dx) {
 
 BOOL CDlgCalWinds::OnInitDialog() {
     m_sendingEnabled = 0;
-    CDialog::OnInitDialog();
+    CKVOwnerDlg::OnInitDialog();
     m_paused = 0;
-    m_restoreTimer = 0;
     SetUpTiming();
     SetUpLists();
     if (m_pKVComFile && m_pKVComFile->IsConnected()) {
@@ -96,7 +99,7 @@ BOOL CDlgCalWinds::OnInitDialog() {
         GetDlgItem(kStop)->EnableWindow(FALSE);
     }
     // SetUpResultList has disabled the three headers.
-    if (m_pKVComFile) m_pKVComFile->GetQueue().AddMessage(kOwnerTag, GetSafeHwnd(), 2, OMK_OWNER, 0, "DO");
+    RegisterOwner();
     GotoDlgCtrl(GetDlgItem(1514));
     return FALSE;
 }
@@ -123,9 +126,9 @@ void CDlgCalWinds::SetUpLists() {
         int number;
         const char* first;
         const char* second;
-    } const lists[] = {{m_list1109, 1109, 1, "NE [µs]", "EN [µs]"},
-                       {m_list1115, 1115, 2, "SN [µs]", "NS [µs]"},
-                       {m_list1112, 1112, 3, "ES [µs]", "SE [µs]"}};
+    } const lists[] = {{m_list1109, 1109, 1, "NE [\xB5s]", "EN [\xB5s]"},
+                       {m_list1115, 1115, 2, "SN [\xB5s]", "NS [\xB5s]"},
+                       {m_list1112, 1112, 3, "ES [\xB5s]", "SE [\xB5s]"}};
     for (const auto& l : lists) {
         l.list.AttachDlgItem(this, l.id);
         SetUpResultList(l.list, WindColumns(l.first, l.second, ResultListWidth(l.list)));
@@ -248,6 +251,8 @@ void CDlgCalWinds::OnDetectSelChange(int box) {
 
 void CDlgCalWinds::OnDetectEdit() { SetDefID(kFakeDefault); }
 
+void CDlgCalWinds::OnDetectDropDown() { m_detect[0].SetTopIndex(kNeDropDownTopItem); }
+
 void CDlgCalWinds::OnEnterDetect() {
     SetDefID(kClose);
     if (!m_pKVComFile) return;
@@ -286,33 +291,24 @@ void CDlgCalWinds::OnCloseButton() {
     }
     // A close request while the restore stages run (Esc, the close box, the
     // link coming back) is ignored: the stages end the dialog.
-    if (m_restoreTimer) return;
+    if (IsOwnerWaiting()) return;
     EndTestRun();
     if (HasFactoryChanges() && m_runCalibrationNotes) m_runCalibrationNotes(m_pKVComFile);
     m_pKVComFile->SetValue("WF", "l", "N", CHANGE_IF_DIFFERENT);
     m_pKVComFile->SetValue("WF", "t", "A", CHANGE_IF_DIFFERENT);
-    Send("WF", 1);
+    Send("WF", kRestoreId);
     m_restoreStage = 0;
-    StartOwnerPoll(this, m_restoreTimer);
+    StartOwnerWait(kRestoreId, kOwnerPollMs);
     GetDlgItem(kClose)->EnableWindow(FALSE);
 }
 
-void CDlgCalWinds::OnTimer(UINT_PTR id) {
-    if (id != IDT_OWNER_POLL || !m_restoreTimer) {
-        CDialog::OnTimer(id);
-        return;
-    }
-    StopOwnerPoll(this, m_restoreTimer);
-    if (!IsOwnerFree(*m_pKVComFile, kOwnerTag)) {
-        StartOwnerPoll(this, m_restoreTimer);
-        return;
-    }
+void CDlgCalWinds::OnOwnerFree(int) {
     if (m_restoreStage == 0) {
         m_pKVComFile->SetValue("XU", "M", m_savedProtocol, CHANGE_IF_DIFFERENT);
         m_pKVComFile->SetValue("XU", "T", "0", CHANGE_IF_DIFFERENT);
-        Send("XU", 1);
+        Send("XU", kRestoreId);
         m_restoreStage = 1;
-        StartOwnerPoll(this, m_restoreTimer);
+        StartOwnerWait(kRestoreId, kOwnerPollMs);
         return;
     }
     m_restoreStage = 0;
@@ -385,11 +381,6 @@ void CDlgCalWinds::OnPaint() {
     m_picture.Draw(&dc, 128, 88, m_picture.GetWidth(), m_picture.GetHeight(), 0, 0);
 }
 
-void CDlgCalWinds::OnDestroy() {
-    if (m_pKVComFile) m_pKVComFile->CancelMessages("DO", kOwnerTag);
-    CDialog::OnDestroy();
-}
-
 BOOL CDlgCalWinds::OnHelpInfo(HELPINFO* info) {
     ShowPopupHelp(info, kHelpTopics);
     return TRUE;
@@ -401,21 +392,11 @@ void CDlgCalWinds::OnOK() { OnCloseButton(); }
 void CDlgCalWinds::OnCancel() { OnCloseButton(); }
 
 BOOL CDlgCalWinds::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    switch (msg) {
-    case WM_KV_COMMAND_DONE:
-        OnCommandDone(wParam);
-        *result = 0;
+    if (OnResultListMessage(this, msg, wParam, lParam, {1109, 1112, 1115}, [this] { CopySelectedRows(); }, result))
         return TRUE;
+    switch (msg) {
     case WM_KV_VALUE_ENTERED:
         OnValueEntered(wParam);
-        *result = 0;
-        return TRUE;
-    case WM_KV_CONNECTED:
-        SendMessage(WM_CLOSE);
-        *result = 0;
-        return TRUE;
-    case WM_KV_DISCONNECTED:
-        OnDisconnected();
         *result = 0;
         return TRUE;
     case WM_CLOSE:
@@ -428,6 +409,7 @@ BOOL CDlgCalWinds::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* res
             if (id == kDetectIds[box]) {
                 if (code == CBN_SELCHANGE) OnDetectSelChange(box);
                 else if (code == CBN_SETFOCUS || code == CBN_EDITCHANGE) OnDetectEdit();
+                else if (code == CBN_DROPDOWN && box == 0) OnDetectDropDown();
                 else break;
                 return TRUE;
             }
@@ -447,7 +429,6 @@ BOOL CDlgCalWinds::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* res
             case kStop: OnStop(); return TRUE;
             case kZeroWind: OnSetZeroWind(); return TRUE;
             case kClose: OnCloseButton(); return TRUE;
-            case 32826: CopySelectedRows(); return TRUE;
             }
         }
         break;
@@ -464,13 +445,8 @@ BOOL CDlgCalWinds::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* res
             *result = 0;
             return TRUE;
         }
-        if (header->code == NM_RCLICK && (header->idFrom == 1109 || header->idFrom == 1112 || header->idFrom == 1115)) {
-            ShowResultMenu(this);
-            *result = 0;
-            return TRUE;
-        }
         break;
     }
     }
-    return CDialog::OnWndMsg(msg, wParam, lParam, result);
+    return CKVOwnerDlg::OnWndMsg(msg, wParam, lParam, result);
 }

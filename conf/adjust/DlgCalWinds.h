@@ -18,6 +18,7 @@
 
 #include <string>
 
+#include "conf/KVOwnerDlg.h"
 #include "conf/PictureAll.h"
 #include "controls/KVEditProfile.h"
 #include "controls/KVSEdit.h"
@@ -25,16 +26,13 @@
 #include "controls/KVSynchListCtrl.h"
 #include "engine/KVComFile.h"
 #include "platform/gui/controls.h"
-#include "platform/gui/dialog.h"
 
-class CDlgCalWinds : public plat::CDialog, public CKVSynchOwner {
+class CDlgCalWinds : public CKVOwnerDlg, public CKVSynchOwner {
 public:
     static constexpr int kTemplateId = 140;
 
     explicit CDlgCalWinds(plat::CWnd* parent = nullptr);
     ~CDlgCalWinds() override;
-
-    KVComFile* m_pKVComFile = nullptr;
 
     void SynchVScroll(int listNumber, plat::UINT code, plat::UINT pos, plat::CScrollBar* bar) override;
     void SynchHScroll(int listNumber, plat::UINT code, plat::UINT pos, plat::CScrollBar* bar) override;
@@ -53,11 +51,13 @@ protected:
     plat::BOOL OnInitDialog() override;
     void OnCancel() override;
     void OnOK() override;
-    void OnTimer(plat::UINT_PTR id) override;
     void OnPaint() override;
-    void OnDestroy() override;
     plat::BOOL OnHelpInfo(plat::HELPINFO* info) override;
     plat::BOOL OnWndMsg(plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam, plat::LRESULT* result) override;
+    void OnCommandDone(plat::WPARAM commandId) override;
+    void OnDisconnected() override;
+    // The close sequence's restore stages, each once the one before is answered.
+    void OnOwnerFree(int notifyId) override;
 
 private:
     // Test run (timing and lists).
@@ -76,6 +76,8 @@ private:
     void ShowFactoryValues();
     void OnDetectSelChange(int boxId);
     void OnDetectEdit();
+    // The NE box's list drops down with "70" (item 9) first.
+    void OnDetectDropDown();
     void OnEnterDetect();
     void SetTransducers(int button);
     void SetPulseLength(int button);
@@ -84,8 +86,6 @@ private:
     // Closing.
     void OnCloseButton();
     void OnSetZeroWind();
-    void OnCommandDone(plat::WPARAM commandId);
-    void OnDisconnected();
     void EnableSettings(bool enable);
     void CopySelectedRows();
 
@@ -100,7 +100,6 @@ private:
     std::string m_storedDuration;
     std::string m_storedInterval;
     std::string m_openingCopies[13];
-    plat::UINT_PTR m_restoreTimer = 0;
     int m_restoreStage = 0;
 
     CKVProfileCombo m_detect[6];  // 1503, 1504, 1509, 1513, 1505, 1506

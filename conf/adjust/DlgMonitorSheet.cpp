@@ -79,7 +79,7 @@ void CDlgMonitorSheet::OnClose() {
         return;
     }
     KVComFile& e = *m_pKVComFile;
-    const char* tag = CDlgCalPTU::kOwner;
+    const std::string& tag = m_ptu.GetOwner();
     SendSettingIfChanged(e, tag, this, "SU", "R", m_saved.supervisorFields);
     SendSetting(e, tag, this, "XU", "T", "0");
     SendSettingIfChanged(e, tag, this, "TU", "I", m_saved.ptuInterval);
@@ -91,8 +91,8 @@ void CDlgMonitorSheet::OnClose() {
 }
 
 bool CDlgMonitorSheet::PagesFree() {
-    return IsOwnerFree(*m_pKVComFile, CDlgCalPTU::kOwner) && IsOwnerFree(*m_pKVComFile, CDlgVoltage::kOwner) &&
-           IsOwnerFree(*m_pKVComFile, CDlgAnalog::kOwner);
+    return IsOwnerFree(*m_pKVComFile, m_ptu.GetOwner()) && IsOwnerFree(*m_pKVComFile, m_voltage.GetOwner()) &&
+           IsOwnerFree(*m_pKVComFile, m_analog.GetOwner());
 }
 
 void CDlgMonitorSheet::OnTimer(UINT_PTR id) {
@@ -104,7 +104,7 @@ void CDlgMonitorSheet::OnTimer(UINT_PTR id) {
     StopOwnerPoll(this, m_timerId);
     if (!m_pKVComFile || PagesFree()) {
         if (m_restoreStage == 0) {
-            if (m_pKVComFile) SendSetting(*m_pKVComFile, CDlgCalPTU::kOwner, this, "XU", "M", m_saved.protocol);
+            if (m_pKVComFile) SendSetting(*m_pKVComFile, m_ptu.GetOwner(), this, "XU", "M", m_saved.protocol);
             m_restoreStage = 1;
             StartOwnerPoll(this, m_timerId);
         } else {

@@ -5,13 +5,14 @@
 #include "conf/adjust/caldata_rules.h"
 #include "conf/adjust/test_runs.h"
 #include "conf/adjust/zerowind_rules.h"
-#include "engine/KVMessages.h"
 
 using namespace plat;
 
 namespace {
 
 constexpr const char* kOwnerTag = "ZEROWIND";
+constexpr int kRequestId = 1;
+constexpr int kRegistrationId = 2;
 
 // Path n ("WF" property "n"): its proposal edit, its static, its list and column.
 struct ZeroWindPath {
@@ -34,16 +35,16 @@ const std::vector<HelpTopic> kHelpTopics = {
 
 }  // namespace
 
-CDlgStoreZeroWind::CDlgStoreZeroWind(CWnd* parent) : CDialog(kTemplateId, parent) {}
+CDlgStoreZeroWind::CDlgStoreZeroWind(CWnd* parent) : CKVOwnerDlg(kTemplateId, parent, kOwnerTag, kRegistrationId) {}
 
 void CDlgStoreZeroWind::DoDataExchange(CDataExchange* dx) {
-    CDialog::DoDataExchange(dx);
+    CKVOwnerDlg::DoDataExchange(dx);
     for (int n = 0; n < 6; ++n) DDX_Text(dx, kPaths[n].stored, m_stored[n]);
 }
 
 BOOL CDlgStoreZeroWind::OnInitDialog() {
-    CDialog::OnInitDialog();
-    if (m_pKVComFile) m_pKVComFile->GetQueue().AddMessage(kOwnerTag, GetSafeHwnd(), 2, OMK_OWNER, 0, "DO");
+    CKVOwnerDlg::OnInitDialog();
+    RegisterOwner();
     if (m_pKVComFile && m_pKVComFile->IsConnected()) {
         ShowStoredOffsets();
         ComputeOffsets();
@@ -89,7 +90,7 @@ void CDlgStoreZeroWind::OnOK() {
             m_pKVComFile->SetValue("WF", id, ZeroWindOffsetText(n, proposed), CHANGE_IF_DIFFERENT);
     }
     m_storeAwaited = 1;
-    m_pKVComFile->SendSettings(kOwnerTag, GetSafeHwnd(), 1, "WF");
+    m_pKVComFile->SendSettings(kOwnerTag, GetSafeHwnd(), kRequestId, "WF");
     GetDlgItem(IDOK)->EnableWindow(FALSE);
 }
 
@@ -102,26 +103,7 @@ void CDlgStoreZeroWind::OnCommandDone(WPARAM commandId) {
 
 void CDlgStoreZeroWind::OnCancel() { EndDialog(IDOK); }
 
-void CDlgStoreZeroWind::OnDestroy() {
-    CDialog::OnDestroy();
-    if (m_pKVComFile) m_pKVComFile->CancelMessages("DO", kOwnerTag);
-}
-
 BOOL CDlgStoreZeroWind::OnHelpInfo(HELPINFO* info) {
     ShowPopupHelp(info, kHelpTopics);
     return TRUE;
-}
-
-BOOL CDlgStoreZeroWind::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    switch (msg) {
-    case WM_KV_COMMAND_DONE:
-        OnCommandDone(wParam);
-        *result = 0;
-        return TRUE;
-    case WM_KV_CONNECTED:
-        SendMessage(WM_CLOSE);
-        *result = 0;
-        return TRUE;
-    }
-    return CDialog::OnWndMsg(msg, wParam, lParam, result);
 }

@@ -15,11 +15,11 @@
 
 #include <string>
 
+#include "conf/KVOwnerDlg.h"
 #include "engine/KVComFile.h"
 #include "platform/gui/controls.h"
-#include "platform/gui/dialog.h"
 
-class CDlgStoreZeroWind : public plat::CDialog {
+class CDlgStoreZeroWind : public CKVOwnerDlg {
 public:
     static constexpr int kTemplateId = 175;
 
@@ -28,7 +28,6 @@ public:
     plat::CListCtrl* m_pList1 = nullptr;  // 1109: NE, EN
     plat::CListCtrl* m_pList2 = nullptr;  // 1112: ES, SE
     plat::CListCtrl* m_pList3 = nullptr;  // 1115: SN, NS
-    KVComFile* m_pKVComFile = nullptr;
 
     int GetRowCount() const { return m_rowCount; }
 
@@ -37,14 +36,12 @@ protected:
     plat::BOOL OnInitDialog() override;
     void OnOK() override;
     void OnCancel() override;
-    void OnDestroy() override;
     plat::BOOL OnHelpInfo(plat::HELPINFO* info) override;
-    plat::BOOL OnWndMsg(plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam, plat::LRESULT* result) override;
+    void OnCommandDone(plat::WPARAM commandId) override;
 
 private:
     void ShowStoredOffsets();
     void ComputeOffsets();
-    void OnCommandDone(plat::WPARAM commandId);
 
     int m_rowCount = 0;
     std::string m_stored[6];

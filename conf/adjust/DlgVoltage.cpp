@@ -6,14 +6,17 @@ using namespace plat;
 
 namespace {
 
+constexpr UINT kTemplateId = 142;
+constexpr const char* kOwner = "MONVOLTAGE";
+constexpr const char* kIntervalName = "VoltageTestInterval";
 constexpr int kNotifyInterval = 1;
 constexpr int kListId = 1110;
 
 }  // namespace
 
-CDlgVoltage::CDlgVoltage() : CTestMonitorPage(IDD, {1454, 1457, 1030, kNotifyInterval, {kListId}}) { m_showing = 1; }
-
-CDlgVoltage::~CDlgVoltage() = default;
+CDlgVoltage::CDlgVoltage() : CTestMonitorPage(kTemplateId, {1454, 1457, 1030, kNotifyInterval, {kListId}}, kOwner, kIntervalName) {
+    m_showing = 1;
+}
 
 void CDlgVoltage::DoDataExchange(CDataExchange* dx) {
     CTestMonitorPage::DoDataExchange(dx);
@@ -47,8 +50,7 @@ BOOL CDlgVoltage::OnSetActive() {
             m_edit.CommitValue();
             m_slider.EnableWindow(FALSE);
         } else {
-            const std::string stored = ReadTestInterval(kIntervalName);
-            if (!stored.empty()) m_edit.SetWindowText(stored);
+            ShowStoredInterval();
             m_edit.CommitValue();
         }
         QueueR5();
@@ -78,17 +80,8 @@ void CDlgVoltage::AddVoltageRow() {
     TrimResultList(m_list);
 }
 
-void CDlgVoltage::OnTimer(UINT_PTR id) {
-    if (id != IDT_OWNER_POLL || m_timerId == 0) {
-        CTestMonitorPage::OnTimer(id);
-        return;
-    }
-    StopOwnerPoll(this, m_timerId);
-    if (m_pKVComFile && !IsOwnerFree(Engine(), kOwner)) StartOwnerPoll(this, m_timerId);
-}
-
 BOOL CDlgVoltage::OnKillActive() {
-    if (RefuseWhileBusy(kOwner)) return FALSE;
+    if (RefuseWhileBusy()) return FALSE;
     StopOwnerPoll(this, m_timerId);
     if (m_pKVComFile)
         for (const char* key : {"TR", "R5", "r5"}) FreeFirstPending(Engine(), key);
@@ -97,13 +90,13 @@ BOOL CDlgVoltage::OnKillActive() {
             SendSetting(Engine(), kOwner, this, "XU", "M", m_savedProtocol);
         Engine().CancelMessages("R5", kOwner);
         Engine().CancelMessages("r5", kOwner);
-        if (m_list.IsWindowEnabled() && !HeatingEnabled()) SaveTestInterval(kIntervalName, m_edit.GetWindowText());
+        if (m_list.IsWindowEnabled() && !HeatingEnabled()) SaveInterval();
     }
     return CTestMonitorPage::OnKillActive();
 }
 
 void CDlgVoltage::OnDestroy() {
-    SaveTestInterval(kIntervalName, m_edit.GetWindowText());
+    SaveInterval();
     if (m_pKVComFile) {
         FreeFirstPending(Engine(), "R5");
         FreeFirstPending(Engine(), "r5");

@@ -1,8 +1,8 @@
-// CDlgVoltage: the test monitor's "&Voltage References" page (dialog 142).
-// While active it switches the device to the polled protocol "P", switches on
-// the first four supervisor message fields and polls "R5" at its interval
-// (the device's SU I, or a fixed 15 s while the heating is enabled), listing
-// the reference, heating and supply voltages.
+// CDlgVoltage: the test monitor's "&Voltage References" page (dialog 142,
+// owner tag "MONVOLTAGE"). While active it switches the device to the polled
+// protocol "P", switches on the first four supervisor message fields and
+// polls "R5" at its interval (the device's SU I, or a fixed 15 s while the
+// heating is enabled), listing the reference, heating and supply voltages.
 #pragma once
 
 #include <string>
@@ -10,14 +10,10 @@
 #include "conf/adjust/TestMonitorPage.h"
 #include "controls/KVListCtrl.h"
 
+// The owner poll only waits for the page's settings; nothing follows it.
 class CDlgVoltage : public CTestMonitorPage {
 public:
-    enum : plat::UINT { IDD = 142 };
-    static constexpr const char* kOwner = "MONVOLTAGE";
-    static constexpr const char* kIntervalName = "VoltageTestInterval";
-
     CDlgVoltage();
-    ~CDlgVoltage() override;
 
     CKVListCtrl& List() { return m_list; }
     // One row of the newest R5 values; at most one row per second.
@@ -28,7 +24,6 @@ protected:
     plat::BOOL OnInitDialog() override;
     plat::BOOL OnSetActive() override;
     plat::BOOL OnKillActive() override;
-    void OnTimer(plat::UINT_PTR id) override;
     void OnDestroy() override;
     plat::BOOL OnHelpInfo(plat::HELPINFO* info) override;
 

@@ -4,7 +4,6 @@
 #include "conf/adjust/test_runs.h"
 #include "conf/adjust/test_run_rules.h"
 #include "conf/adjust/voltage_cal_rules.h"
-#include "engine/KVMessages.h"
 
 using namespace plat;
 
@@ -13,6 +12,8 @@ namespace {
 constexpr int kRef2500 = 1098, kRef3500 = 1537;
 constexpr int kStore = IDOK, kClose = IDCANCEL;
 constexpr const char* kOwnerTag = "VOLTCAL";
+constexpr int kRequestId = 1;  // the requests that the close wait waits for
+constexpr int kRegistrationId = 2;
 constexpr UINT kCloseWaitMs = 1000;
 
 const std::vector<HelpTopic> kHelpTopics = {
@@ -22,23 +23,22 @@ const std::vector<HelpTopic> kHelpTopics = {
 
 }  // namespace
 
-CDlgVoltageCal::CDlgVoltageCal(CWnd* parent) : CDialog(kTemplateId, parent) {}
+CDlgVoltageCal::CDlgVoltageCal(CWnd* parent) : CKVOwnerDlg(kTemplateId, parent, kOwnerTag, kRegistrationId) {}
 
 BOOL CDlgVoltageCal::OnInitDialog() {
-    m_timerId = 0;
-    CDialog::OnInitDialog();
+    CKVOwnerDlg::OnInitDialog();
     if (m_pKVComFile && m_pKVComFile->IsConnected()) {
         m_offline = false;
         ReadReferences();
         m_startProtocol = m_pKVComFile->GetValue("XU", "M");
         m_pKVComFile->SetValue("XU", "M", "T", CHANGE_IF_DIFFERENT);
         m_pKVComFile->SetValue("XU", "T", "32", CHANGE_IF_DIFFERENT);
-        m_pKVComFile->SendSettings(kOwnerTag, GetSafeHwnd(), 1, "XU");
+        m_pKVComFile->SendSettings(kOwnerTag, GetSafeHwnd(), kRequestId, "XU");
     } else {
         m_offline = true;
         for (int id : {kStore, kRef2500, kRef3500}) EnableControl(id, false);
     }
-    if (m_pKVComFile) m_pKVComFile->GetQueue().AddMessage(kOwnerTag, GetSafeHwnd(), 2, OMK_OWNER, 0, "DO");
+    RegisterOwner();
     return TRUE;
 }
 
@@ -50,7 +50,7 @@ void CDlgVoltageCal::ReadReferences() {
 void CDlgVoltageCal::StoreReferences() {
     m_pKVComFile->SetValue("XF", "2", GetDlgItemText(kRef2500), CHANGE_IF_DIFFERENT);
     m_pKVComFile->SetValue("XF", "3", GetDlgItemText(kRef3500), CHANGE_IF_DIFFERENT);
-    m_pKVComFile->SendSettings(kOwnerTag, GetSafeHwnd(), 1, "XF");
+    m_pKVComFile->SendSettings(kOwnerTag, GetSafeHwnd(), kRequestId, "XF");
 }
 
 // Store: the dialog stays open; Store waits for the answer.
@@ -79,7 +79,7 @@ void CDlgVoltageCal::OnCancel() {
     }
     m_closing = true;
     m_restoreSent = 0;
-    StartCloseTimer();
+    StartOwnerWait(kRequestId, kCloseWaitMs);
     EnableControl(kStore, false);
     EnableControl(kClose, false);
     if (m_stored) RunCalibrationNotes();
@@ -91,30 +91,17 @@ void CDlgVoltageCal::RunCalibrationNotes() {
     notes.DoModal();
 }
 
-void CDlgVoltageCal::StartCloseTimer() { m_timerId = SetTimer(IDT_OWNER_POLL, kCloseWaitMs); }
-
-void CDlgVoltageCal::OnTimer(UINT_PTR id) {
-    if (id != m_timerId || m_timerId == 0) {
-        CDialog::OnTimer(id);
+// The close wait found the requests answered: the protocol letter goes back
+// last, and its answer ends the dialog.
+void CDlgVoltageCal::OnOwnerFree(int) {
+    if (NextCloseWaitAction(true, m_restoreSent) == CloseWaitAction::End) {
+        EndDialog(IDCANCEL);
         return;
     }
-    KillTimer(m_timerId);
-    m_timerId = 0;
-    const bool ownerFree = m_pKVComFile->GetQueue().IsOwnerFree(kOwnerTag, 1) != 0;
-    switch (NextCloseWaitAction(ownerFree, m_restoreSent)) {
-    case CloseWaitAction::Wait:
-        StartCloseTimer();
-        break;
-    case CloseWaitAction::RestoreProtocol:
-        m_pKVComFile->CancelMessages("DO", kOwnerTag);
-        m_pKVComFile->SetValue("XU", "M", m_startProtocol, CHANGE_IF_DIFFERENT);
-        m_pKVComFile->SendSettings(kOwnerTag, GetSafeHwnd(), 1, "XU");
-        StartCloseTimer();
-        break;
-    case CloseWaitAction::End:
-        EndDialog(IDCANCEL);
-        break;
-    }
+    CancelOwner();
+    m_pKVComFile->SetValue("XU", "M", m_startProtocol, CHANGE_IF_DIFFERENT);
+    m_pKVComFile->SendSettings(kOwnerTag, GetSafeHwnd(), kRequestId, "XU");
+    StartOwnerWait(kRequestId, kCloseWaitMs);
 }
 
 // A lost link stops a running close wait. The engine has dropped the
@@ -123,10 +110,7 @@ void CDlgVoltageCal::OnTimer(UINT_PTR id) {
 // disabled Close).
 void CDlgVoltageCal::OnDisconnected() {
     for (int id : {kStore, kRef2500, kRef3500}) EnableControl(id, false);
-    if (m_timerId) {
-        KillTimer(m_timerId);
-        m_timerId = 0;
-    }
+    StopOwnerWait();
     if (m_closing) EnableControl(kClose, true);
 }
 
@@ -134,30 +118,7 @@ void CDlgVoltageCal::EnableControl(int id, bool enable) {
     if (CWnd* control = GetDlgItem(id)) control->EnableWindow(enable);
 }
 
-void CDlgVoltageCal::OnDestroy() {
-    if (m_pKVComFile) m_pKVComFile->CancelMessages("DO", kOwnerTag);
-    CDialog::OnDestroy();
-}
-
 BOOL CDlgVoltageCal::OnHelpInfo(HELPINFO* info) {
     ShowPopupHelp(info, kHelpTopics);
     return TRUE;
-}
-
-BOOL CDlgVoltageCal::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    switch (msg) {
-    case WM_KV_COMMAND_DONE:
-        OnCommandDone(wParam);
-        *result = 0;
-        return TRUE;
-    case WM_KV_DISCONNECTED:
-        OnDisconnected();
-        *result = 0;
-        return TRUE;
-    case WM_KV_CONNECTED:
-        SendMessage(WM_CLOSE);
-        *result = 0;
-        return TRUE;
-    }
-    return CDialog::OnWndMsg(msg, wParam, lParam, result);
 }

@@ -10,21 +10,19 @@
 //     dlg.m_pKVComFile = &engine;
 //     dlg.DoModal();              // the result carries no meaning
 //
-// Its requests and owner registration go under "VOLTCAL".
+// Its requests (notify id 1) and owner registration (2) go under "VOLTCAL".
 #pragma once
 
 #include <string>
 
+#include "conf/KVOwnerDlg.h"
 #include "engine/KVComFile.h"
-#include "platform/gui/dialog.h"
 
-class CDlgVoltageCal : public plat::CDialog {
+class CDlgVoltageCal : public CKVOwnerDlg {
 public:
     static constexpr int kTemplateId = 176;
 
     explicit CDlgVoltageCal(plat::CWnd* parent = nullptr);
-
-    KVComFile* m_pKVComFile = nullptr;
 
     int GetStored() const { return m_stored; }
 
@@ -32,23 +30,19 @@ protected:
     plat::BOOL OnInitDialog() override;
     void OnOK() override;
     void OnCancel() override;
-    void OnTimer(plat::UINT_PTR id) override;
-    void OnDestroy() override;
     plat::BOOL OnHelpInfo(plat::HELPINFO* info) override;
-    plat::BOOL OnWndMsg(plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam, plat::LRESULT* result) override;
+    void OnCommandDone(plat::WPARAM commandId) override;
+    void OnDisconnected() override;
+    void OnOwnerFree(int notifyId) override;
     // The calibration notes after a Store, modal on the engine.
     virtual void RunCalibrationNotes();
 
 private:
     void ReadReferences();
     void StoreReferences();
-    void OnCommandDone(plat::WPARAM commandId);
-    void OnDisconnected();
     void EnableControl(int id, bool enable);
-    void StartCloseTimer();
 
     bool m_offline = false;
-    plat::UINT_PTR m_timerId = 0;
     std::string m_startProtocol;
     int m_stored = 0;
     int m_restoreSent = 0;

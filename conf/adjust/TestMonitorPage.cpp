@@ -1,14 +1,13 @@
 #include "conf/adjust/TestMonitorPage.h"
 
-#include <algorithm>
-
 #include "engine/KVMessages.h"
 #include "platform/gui/dialog.h"
 #include "platform/msgbox.h"
 
 using namespace plat;
 
-CTestMonitorPage::CTestMonitorPage(UINT templateId, const Ids& ids) : CPropertyPage(templateId), m_ids(ids) {}
+CTestMonitorPage::CTestMonitorPage(UINT templateId, const Ids& ids, const char* owner, const char* intervalName)
+    : CPropertyPage(templateId), m_ids(ids), m_owner(owner), m_intervalName(intervalName) {}
 
 void CTestMonitorPage::DoDataExchange(CDataExchange* dx) {
     CPropertyPage::DoDataExchange(dx);
@@ -29,10 +28,29 @@ void CTestMonitorPage::EnableInterval(BOOL enable) {
     m_edit.EnableWindow(enable);
 }
 
-bool CTestMonitorPage::RefuseWhileBusy(const std::string& owner) {
-    if (!m_pKVComFile || IsOwnerFree(Engine(), owner)) return false;
+bool CTestMonitorPage::RefuseWhileBusy() {
+    if (!m_pKVComFile || IsOwnerFree(Engine(), m_owner)) return false;
     AfxMessageBox("Please wait.", MB_OK);
     return true;
+}
+
+void CTestMonitorPage::ShowStoredInterval() {
+    const std::string stored = ReadTestInterval(m_intervalName);
+    if (!stored.empty()) m_edit.SetWindowText(stored);
+}
+
+void CTestMonitorPage::SaveInterval() { SaveTestInterval(m_intervalName, m_edit.GetWindowText()); }
+
+void CTestMonitorPage::OnTimer(UINT_PTR id) {
+    if (id != IDT_OWNER_POLL || m_timerId == 0) {
+        CPropertyPage::OnTimer(id);
+        return;
+    }
+    StopOwnerPoll(this, m_timerId);
+    if (m_pKVComFile && !IsOwnerFree(Engine(), m_owner))
+        StartOwnerPoll(this, m_timerId);
+    else
+        OnOwnerFree();
 }
 
 void CTestMonitorPage::OnStop() {
@@ -41,6 +59,7 @@ void CTestMonitorPage::OnStop() {
 }
 
 BOOL CTestMonitorPage::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    if (OnResultListMessage(this, msg, wParam, lParam, m_ids.lists, [this] { OnCopy(); }, result)) return TRUE;
     switch (msg) {
     case WM_KV_COMMAND_DONE:
         if (m_pKVComFile) OnAnswer(AnsweredCode(Engine(), wParam));
@@ -55,21 +74,11 @@ BOOL CTestMonitorPage::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT*
             OnStop();
             return TRUE;
         }
-        if (LOWORD(wParam) == ID_RESULT_COPY) {
-            OnCopy();
-            return TRUE;
-        }
         break;
     case WM_NOTIFY: {
         const auto* h = reinterpret_cast<const NMHDR*>(lParam);
         if (static_cast<int>(h->idFrom) == m_ids.slider && h->code == NM_RELEASEDCAPTURE) {
             m_edit.CommitValue();
-            *result = 0;
-            return TRUE;
-        }
-        if (h->code == NM_RCLICK &&
-            std::find(m_ids.lists.begin(), m_ids.lists.end(), static_cast<int>(h->idFrom)) != m_ids.lists.end()) {
-            OnRClickList();
             *result = 0;
             return TRUE;
         }
@@ -80,8 +89,9 @@ BOOL CTestMonitorPage::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT*
     return CPropertyPage::OnWndMsg(msg, wParam, lParam, result);
 }
 
-CPairedTestPage::CPairedTestPage(UINT templateId, const Ids& ids, int ownerKind, const char* owner)
-    : CTestMonitorPage(templateId, ids), m_ownerKind(ownerKind), m_owner(owner) {}
+CPairedTestPage::CPairedTestPage(UINT templateId, const Ids& ids, int ownerKind, const char* owner,
+                                 const char* intervalName, const char* answerCode)
+    : CTestMonitorPage(templateId, ids, owner, intervalName), m_ownerKind(ownerKind), m_answerCode(answerCode) {}
 
 void CPairedTestPage::DoDataExchange(CDataExchange* dx) {
     CTestMonitorPage::DoDataExchange(dx);
@@ -103,16 +113,33 @@ void CPairedTestPage::EnableLists(BOOL enable) {
     for (CKVSynchListCtrl& list : m_lists) list.EnableWindow(enable);
 }
 
-void CPairedTestPage::OnTimer(UINT_PTR id) {
-    if (id != IDT_OWNER_POLL || m_timerId == 0) {
-        CTestMonitorPage::OnTimer(id);
-        return;
-    }
-    StopOwnerPoll(this, m_timerId);
-    if (m_pKVComFile && IsOwnerFree(Engine(), m_owner))
+void CPairedTestPage::DisableWhenAbsent(bool (*absent)(const std::string& options)) {
+    if (!LinkUp() || !absent(Engine().GetValue("XF", "f"))) return;
+    EnableLists(FALSE);
+    EnableInterval(FALSE);
+    m_noSensors = 1;
+}
+
+void CPairedTestPage::OnAnswer(const std::string& code) {
+    if (code == m_answerCode && m_showing == 1) {
+        if (!m_noSensors) AppendAnswer();
+    } else if (code == "XU") {
         m_showing = 1;
-    else
-        StartOwnerPoll(this, m_timerId);
+    }
+}
+
+bool CPairedTestPage::EndRun() {
+    if (RefuseWhileBusy()) return false;
+    StopOwnerPoll(this, m_timerId);
+    if (m_pKVComFile) FreeFirstPending(Engine(), "TR");
+    if (ListsEnabled()) SaveInterval();
+    return true;
+}
+
+void CPairedTestPage::OnDestroy() {
+    if (m_pKVComFile) FreeFirstPending(Engine(), "TR");
+    SaveInterval();
+    CTestMonitorPage::OnDestroy();
 }
 
 void CPairedTestPage::SynchVScroll(int listNumber, UINT code, UINT pos, CScrollBar* bar) {

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "controls/number_text_rules.h"
+
 std::string ResultTimeStamp(const plat::LocalTime& t) {
     char text[32];
     std::snprintf(text, sizeof text, "%4.4d-%2.2d-%2.2d %2.2d:%2.2d:%2.2d", t.year, t.month, t.day, t.hour, t.minute,
@@ -29,6 +31,15 @@ std::string ReplaceDecimalPoints(const std::string& text, const std::string& sep
             out += c;
     }
     return out;
+}
+
+std::optional<double> MeanOfNewest(const std::vector<std::string>& column, int rowsWanted) {
+    const int rows = static_cast<int>(column.size());
+    const int n = rowsWanted > rows ? rows : rowsWanted;
+    if (n < 1) return std::nullopt;
+    double sum = 0;
+    for (int row = rows - n; row < rows; ++row) sum += LeadingDecimal(column[row]);
+    return sum / n;
 }
 
 bool OptionAbsent(const std::string& options, size_t position) {

@@ -5,6 +5,7 @@
 
 #include "conf/dialog_common.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,10 @@ std::string JoinCopiedRows(const std::vector<std::vector<std::string>>& rows);
 
 // Every "." of the text replaced by the separator.
 std::string ReplaceDecimalPoints(const std::string& text, const std::string& separator);
+
+// The mean of the leading decimal numbers of the newest `rowsWanted` cells
+// of a column (all of them when there are fewer); nothing when no row is used.
+std::optional<double> MeanOfNewest(const std::vector<std::string>& column, int rowsWanted);
 
 // The factory option string ("XF", "f") marks an option absent with "0" at
 // its zero-based position; a position outside the text is not "0".

@@ -1,5 +1,7 @@
 #include "conf/adjust/test_runs.h"
 
+#include <algorithm>
+
 #include "conf/KVHeronAppSettings.h"
 #include "platform/gui/clipboard.h"
 #include "platform/gui/controls.h"
@@ -113,6 +115,22 @@ void ShowResultMenu(CWnd* dialog) {
     POINT at{};
     GetCursorPos(&at);
     popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, dialog);
+}
+
+bool OnResultListMessage(CWnd* dialog, UINT msg, WPARAM wParam, LPARAM lParam, const std::vector<int>& lists,
+                         const std::function<void()>& copy, LRESULT* result) {
+    if (msg == WM_COMMAND && LOWORD(wParam) == ID_RESULT_COPY) {
+        copy();
+        return true;
+    }
+    if (msg != WM_NOTIFY) return false;
+    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    if (header->code != NM_RCLICK ||
+        std::find(lists.begin(), lists.end(), static_cast<int>(header->idFrom)) == lists.end())
+        return false;
+    ShowResultMenu(dialog);
+    *result = 0;
+    return true;
 }
 
 void CopyToClipboard(CWnd* owner, const std::string& text) {

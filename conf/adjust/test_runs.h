@@ -6,9 +6,11 @@
 //   A test page: AddTestListener on start; StartOwnerPoll / on its tick
 //   StopOwnerPoll, then IsOwnerFree(tag, 1) or StartOwnerPoll again;
 //   AppendResultRow (one ResultTimeStampNow per answer) and TrimResultList;
-//   ShowResultMenu on NM_RCLICK; CopyToClipboard on ID_RESULT_COPY.
+//   ShowResultMenu on NM_RCLICK; CopyToClipboard on ID_RESULT_COPY (both
+//   dispatched by OnResultListMessage).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -74,6 +76,11 @@ int ColumnCount(plat::CListCtrl& list);
 
 // Menu 199's "&Copy" at the cursor, commands to the dialog.
 void ShowResultMenu(plat::CWnd* dialog);
+// A dialog's result-list messages: NM_RCLICK of one of `lists` shows the
+// menu (answer 0), the command ID_RESULT_COPY runs `copy`. True when the
+// message was one of these, false for any other.
+bool OnResultListMessage(plat::CWnd* dialog, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam,
+                         const std::vector<int>& lists, const std::function<void()>& copy, plat::LRESULT* result);
 // Empties the clipboard and puts the text on it; when the clipboard cannot
 // be opened nothing happens.
 void CopyToClipboard(plat::CWnd* owner, const std::string& text);

@@ -6,6 +6,7 @@
 
 #include "conf/KVHeronAppSettings.h"
 #include "conf/KVHeronView.h"
+#include "conf/files/file_rules.h"
 #include "conf/files/grid_rules.h"
 #include "controls/KVMessages.h"
 #include "engine/OutMessage.h"
@@ -24,6 +25,7 @@ namespace {
 constexpr const char* kOwner = "PROFMAN";
 constexpr const char* kFolderValue = "DefaultFileFolder";
 constexpr const char* kMainTitle = "Norlume Configuration Tool - ";
+constexpr const char* kProfileExtension = ".kvc";
 
 bool FileExists(const std::string& path) {
     std::error_code ec;
@@ -118,11 +120,10 @@ BOOL CDlgProfileManager::OnInitDialog() {
 void CDlgProfileManager::InitDirectory() {
     LogTrace("InitDirectory started.");
     m_list.ResetContent();
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(m_folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.size() > 4 && EqualsNoCase(name.substr(name.size() - 4), ".kvc") && it->is_regular_file(ec))
-            m_list.AddString(name.substr(0, name.size() - 4));
+    m_files.clear();
+    for (const ListedFile& file : ListFilesByExtension(m_folder, kProfileExtension)) {
+        m_list.SetItemData(m_list.AddString(file.name), m_files.size());
+        m_files.push_back(file.fileName);
     }
     LogTrace("InitDirectory ended.");
 }
@@ -132,11 +133,13 @@ std::string CDlgProfileManager::SelectedName() const {
     return sel >= 0 ? m_list.GetText(sel) : std::string();
 }
 
-std::string CDlgProfileManager::PathOf(const std::string& name) const { return m_folder + "/" + name + ".kvc"; }
-
-void CDlgProfileManager::SelectByPrefix(const std::string& prefix) {
-    if (m_list.SelectString(-1, prefix) >= 0) OnSelchangeLstProfile();
+std::string CDlgProfileManager::PathOfEntry(int index) const {
+    if (index < 0 || index >= m_list.GetCount()) return {};
+    const size_t file = m_list.GetItemData(index);
+    return file < m_files.size() ? PathInFolder(m_folder, m_files[file]) : std::string();
 }
+
+std::string CDlgProfileManager::SelectedPath() const { return PathOfEntry(m_list.GetCurSel()); }
 
 void CDlgProfileManager::OnSelchangeLstProfile() {
     LogTrace("OnSelchangeLstProfile started.");
@@ -159,7 +162,7 @@ void CDlgProfileManager::EnableDeviceButtons(bool enable) {
 
 void CDlgProfileManager::ReadSettings() {
     ProfileGrid g = Rules();
-    ReadProfileFile(g, PathOf(SelectedName()));
+    ReadProfileFile(g, SelectedPath());
     TakeLimits(g);
 }
 
@@ -180,10 +183,23 @@ bool CDlgProfileManager::SaveCurrent() {
     LogTrace("SaveCurrent started.");
     if (m_list.GetCurSel() < 0) return false;
     const std::string name = SelectedName();
-    const std::string path = PathOf(name);
+    const std::string path = SelectedPath();
     if (IsReadOnlyProfile(name)) return false;
     LogTrace("SaveCurrent ended.");
     return SaveFile(path, false);
+}
+
+// An edit of the grid is saved at once; a save that fails says so, so that
+// the grid does not seem to hold what the file does not. The box takes the
+// focus from an open editor, whose commit then comes again: it is not
+// reported twice.
+void CDlgProfileManager::SaveEdit() {
+    if (m_reportingFailedSave || SaveCurrent()) return;
+    const std::string path = SelectedPath();
+    if (path.empty() || IsReadOnlyProfile(SelectedName())) return;  // nothing was to be saved
+    m_reportingFailedSave = true;
+    ReportFailedSave(path);
+    m_reportingFailedSave = false;
 }
 
 void CDlgProfileManager::OnChangeFolder() {
@@ -199,29 +215,35 @@ void CDlgProfileManager::OnSaveAs() {
     LogTrace("OnSaveAs started.");
     m_spin.ShowWindow(SW_HIDE);
     m_numEdit.ShowWindow(SW_HIDE);
-    const std::string initial = m_folder + "/" + SelectedName() + ".kvc";
+    const std::string selected = SelectedPath();
+    const std::string initial = selected.empty() ? m_folder + "/.kvc" : selected;
     CFileDialog dlg(FALSE, "KV Profile files (*.kvc)|*.kvc||*.KVC|", initial, 0,
                     "KV Profile files (*.kvc)|*.kvc||*.KVC|", this);
-    std::string path = initial;
+    std::string saved;  // the file written, "" when nothing was
     if (dlg.DoModal() == IDOK) {
-        path = dlg.GetPathName();
-        const std::string fileName = dlg.GetFileName();
+        // A file whose name differs only in case is the one the user means.
+        const std::string path = OnDiskPath(dlg.GetPathName());
+        const std::string fileName = path.substr(path.find_last_of('/') + 1);
         const std::string name = fileName.size() >= 4 ? fileName.substr(0, fileName.size() - 4) : fileName;
         const bool exists = FileExists(path);
-        bool failed = false;
+        bool save = false;
         if (IsReadOnlyProfile(name)) {
             if (exists) AfxMessageBox(fileName + " is a read-only file.");
-        } else if (exists) {
-            if (AfxMessageBox("Overwrite file " + path + "?", MB_YESNO) == IDYES) failed = !SaveFile(path, true);
         } else {
-            failed = !SaveFile(path, true);
+            save = !exists || AfxMessageBox("Overwrite file " + path + "?", MB_YESNO) == IDYES;
         }
-        if (failed) AfxMessageBox("Failed to save file " + path + ".");
+        if (save && SaveFile(path, true)) saved = path;
+        else if (save) ReportFailedSave(path);
     }
+    // The saved profile is selected and loaded. After Cancel, a refusal or a
+    // failure the grid keeps what it shows (it may be the device's values,
+    // just read) and the list its selection.
     InitDirectory();
-    std::string last = path.substr(path.find_last_of("/\\") + 1);
-    if (last.size() >= 4) last = last.substr(0, last.size() - 4);
-    SelectByPrefix(last);
+    const std::string keep = saved.empty() ? selected : saved;
+    m_list.SetCurSel(-1);
+    for (int i = 0; i < m_list.GetCount() && !keep.empty(); ++i)
+        if (PathOfEntry(i) == keep) m_list.SetCurSel(i);
+    if (!saved.empty() && m_list.GetCurSel() >= 0) OnSelchangeLstProfile();
     LogTrace("OnSaveAs ended.");
 }
 
@@ -235,12 +257,13 @@ void CDlgProfileManager::OnDelete() {
         AfxMessageBox("Read-only profile file.");
         return;
     }
-    const std::string path = PathOf(name);
+    const std::string path = SelectedPath();
     if (AfxMessageBox("Do you want to delete profile file " + path + "?", MB_YESNO | MB_DEFBUTTON2) != IDYES) return;
     std::error_code ec;
     std::filesystem::remove(path, ec);  // a failure leaves the file; the entry still goes
+    // The entry of this file; another file of the same name in other case stays listed.
     for (int i = m_list.GetCount() - 1; i >= 0; --i)
-        if (m_list.GetText(i) == name) m_list.DeleteString(static_cast<UINT>(i));
+        if (PathOfEntry(i) == path) m_list.DeleteString(static_cast<UINT>(i));
     OnClear();
     LogTrace("OnDelete ended.");
 }

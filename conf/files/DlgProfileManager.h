@@ -10,6 +10,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "conf/files/profile_rules.h"
 #include "controls/KVEditProfile.h"
@@ -73,13 +74,15 @@ private:
     void OnClear();
     void UpdateDefaultProfile();
     std::string SelectedName() const;
-    void SelectByPrefix(const std::string& prefix);
     void EnableDeviceButtons(bool writeSaveDelete);
     // Files.
     void ReadSettings();
     bool SaveCurrent();
+    void SaveEdit();
     bool SaveFile(const std::string& path, bool deviceSource);
-    std::string PathOf(const std::string& name) const;
+    // The selected profile's file under its name on disk; "" when none is selected.
+    std::string SelectedPath() const;
+    std::string PathOfEntry(int index) const;
     // Grid editing.
     void OnSelChangeFlexgridProf();
     void OnScrollFlexgridProf();
@@ -110,6 +113,7 @@ private:
     CKVEditProfile m_textEdit;
 
     std::string m_folder;
+    std::vector<std::string> m_files;  // the listed files' names on disk; the list's item data indexes it
     bool m_analog = false;
     int m_profileLoaded = 0;
     double m_rawRain = 0;
@@ -121,6 +125,7 @@ private:
     int m_textPending = 0;
     int m_editorRow = 0;
     bool m_numberValid = false;  // the numeric editor holds the editor row's value
+    bool m_reportingFailedSave = false;  // a failed save's box is up
     // Writing.
     int m_writeInProgress = 0;
     int m_outstanding = 0;

@@ -129,7 +129,7 @@ void CDlgProfileManager::OnKillfocusComboFlex() {
         if (limitRow > 0 && raw > 0)
             m_grid.SetTextMatrix(limitRow, 1, rain ? RainLimitText(raw, text) : HailLimitText(raw, text));
     }
-    SaveCurrent();
+    SaveEdit();
     LogTrace("OnKillfocusComboFlex ended.");
 }
 
@@ -137,7 +137,7 @@ void CDlgProfileManager::OnKillfocusEditFlex() {
     LogTrace("OnKillfocusEditFlex started.");
     if (!m_numEdit.IsWindowVisible() || m_numEdit.GetWindowText().empty()) return;
     m_grid.SetTextMatrix(m_editorRow, 1, m_numEdit.GetWindowText());
-    SaveCurrent();
+    SaveEdit();
     LogTrace("OnKillfocusEditFlex ended.");
 }
 
@@ -147,7 +147,7 @@ void CDlgProfileManager::OnKillfocusEditFieldFlex() {
     const std::string text = m_textEdit.GetWindowText();
     m_textEdit.ShowWindow(SW_HIDE);
     m_grid.SetTextMatrix(m_grid.GetRow(), 1, text);
-    SaveCurrent();
+    SaveEdit();
     LogTrace("OnKillfocusEditFieldFlex ended.");
 }
 

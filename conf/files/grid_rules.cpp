@@ -64,3 +64,10 @@ void UnitIDToDesc(const KVComProp* prop, std::string& text) {
         }
 }
 
+
+std::optional<std::string> DeviceValueOfCell(const KVComProp* prop, const std::string& cell) {
+    if (cell.empty()) return std::nullopt;
+    std::string value = cell;
+    UnitDescToID(prop, value);
+    return value;
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "controls/number_text_rules.h"
+#include <optional>
 #include <string>
 
 #include "engine/KVComList.h"
@@ -25,3 +26,9 @@ KVComProp* FindPropByDesc(const KVComCommand* command, const std::string& desc);
 void UnitDescToID(const KVComProp* prop, std::string& text);
 void UnitIDToDesc(const KVComProp* prop, std::string& text);
 
+
+// The value that a grid cell gives its property when the grid is written to
+// the device: the UnitID of the unit whose UnitDesc the cell shows, else the
+// cell's text. An empty cell gives none: it is left out of the write, and the
+// device keeps its own value.
+std::optional<std::string> DeviceValueOfCell(const KVComProp* prop, const std::string& cell);

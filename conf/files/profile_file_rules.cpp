@@ -30,7 +30,15 @@ struct Writer {
 
 }  // namespace
 
+// Writes the grid's keys into the file at path; true when every write succeeded.
+static bool WriteProfileKeys(ProfileGrid& g, const std::string& path, const DeviceSource& source);
+
+// The keys go into a copy of the file, which replaces it only when all of them were written.
 bool SaveProfileFile(ProfileGrid& g, const std::string& path, const DeviceSource& source) {
+    return plat::EditPrivateProfileFile(path, [&](const std::string& copy) { return WriteProfileKeys(g, copy, source); });
+}
+
+static bool WriteProfileKeys(ProfileGrid& g, const std::string& path, const DeviceSource& source) {
     g.Trace("SaveFile started.");
     plat::CFlexGrid& grid = g.grid;
     Writer out{path};
@@ -80,12 +88,10 @@ bool SaveProfileFile(ProfileGrid& g, const std::string& path, const DeviceSource
             // The limits go to the file raw; the cell keeps the rounded display.
             const bool rain = label == "Rain accumulation limit";
             if (rain || label == "Hail accumulation limit") {
-                const bool metric = (rain ? rainUnit : hailUnit) == "Metric";
-                const double factor = rain ? (metric ? 100 : 1000) : (metric ? 10 : 1);
-                const char* format = rain ? (metric ? "%.2lf" : "%.3lf") : (metric ? "%.1lf" : "%.lf");
-                const std::string printed = Format(format, LeadingDecimal(value));
+                const LimitScale scale = rain ? RainLimitScale(rainUnit) : HailLimitScale(hailUnit);
+                const std::string printed = RoundShownLimit(value, scale);
                 double& raw = rain ? g.rawRainLimit : g.rawHailLimit;
-                raw = LeadingDecimal(printed) * factor;
+                raw = RawLimitOf(printed, scale);
                 grid.SetTextMatrix(row, 1, printed);
                 value = Format("%.lf", raw);
                 g.Trace(label + " " + value);
@@ -96,10 +102,8 @@ bool SaveProfileFile(ProfileGrid& g, const std::string& path, const DeviceSource
         if (code == "IU")
             ForEachAnalogRow(g, [&](const KVComCommand& group, int row) {
                 const std::string label = grid.GetTextMatrix(row, 0);
-                std::string value = grid.GetTextMatrix(row, 1);
-                if (label.empty() || value.empty()) return;
-                UnitDescToID(FindPropByDesc(&group, label), value);
-                out.Write(group.GetDesc(), label, value);
+                const auto value = DeviceValueOfCell(FindPropByDesc(&group, label), grid.GetTextMatrix(row, 1));
+                if (!label.empty() && value) out.Write(group.GetDesc(), label, *value);
             });
 
         if (code == "XU") continue;

@@ -25,11 +25,13 @@ constexpr KindRun kCommonRuns[] = {
     {33, 34, 0},  {35, 38, 2},  {39, 40, 0},  {41, 41, 1},  {42, 45, 2},  {46, 46, 11}, {47, 47, 12},
     {48, 49, 0},  {50, 57, 2},  {58, 59, 0},  {60, 60, 1},
 };
+// Row 76 is the aux. temperature input's mode ("IP", "M"); the rows below it
+// lie one lower than in the layout before it had a row.
 constexpr KindRun kAnalogRuns[] = {
-    {61, 61, 3},  {62, 63, 0},  {64, 68, 2},   {69, 70, 0},   {71, 71, 13}, {72, 72, 2},  {73, 74, 0},
-    {75, 75, 1},  {76, 77, 0},  {78, 78, 2},   {79, 80, 13},  {81, 82, 0},  {83, 83, 13}, {84, 85, 0},
-    {86, 86, 1},  {87, 88, 2},  {89, 98, 8},   {99, 100, 0},  {101, 105, 2}, {106, 107, 0}, {108, 108, 10},
-    {109, 137, 2},
+    {61, 61, 3},  {62, 63, 0},  {64, 68, 2},   {69, 70, 0},   {71, 71, 13},  {72, 72, 2},   {73, 74, 0},
+    {75, 75, 1},  {76, 76, 2},  {77, 78, 0},   {79, 79, 2},   {80, 81, 13},  {82, 83, 0},   {84, 84, 13},
+    {85, 86, 0},  {87, 87, 1},  {88, 89, 2},   {90, 99, 8},   {100, 101, 0}, {102, 106, 2}, {107, 108, 0},
+    {109, 109, 10}, {110, 138, 2},
 };
 constexpr KindRun kPlainRuns[] = {
     {61, 62, 2}, {63, 64, 0}, {65, 69, 2}, {70, 71, 0}, {72, 72, 10}, {73, 96, 2},
@@ -125,8 +127,11 @@ NumericRange NumericRangeOf(int kind, const std::string& rainUnit, const std::st
     case 8: return {0, 35, 0.01};
     case 9: return {1, 3600, 1};
     case 10: return {0, 3600, 1};
-    case 11: return rainUnit == "Metric" ? NumericRange{1, 655.35, 0.01} : NumericRange{0.1, 65.535, 0.001};
-    case 12: return hailUnit == "Metric" ? NumericRange{10, 6553.5, 0.1} : NumericRange{100, 65535, 1};
+    case 11:
+    case 12: {
+        const LimitScale scale = kind == 11 ? RainLimitScale(rainUnit) : HailLimitScale(hailUnit);
+        return {100 / scale.divisor, 65535 / scale.divisor, 1 / scale.divisor};
+    }
     case 13: return {0, FLT_MAX, 0.1};
     default: return {1, 3600, 1};
     }
@@ -240,40 +245,52 @@ void NormalizeNumber(std::string& text) {
     text = printed;
 }
 
-std::string RainLimitText(double raw, const std::string& unit) {
-    return unit == "Metric" ? Format("%.2lf", raw / 100) : Format("%.3lf", raw / 1000);
+LimitScale RainLimitScale(const std::string& unit) {
+    return unit == "Imperial" ? LimitScale{1000, "%.3lf"} : LimitScale{100, "%.2lf"};
 }
 
-std::string HailLimitText(double raw, const std::string& unit) {
-    return unit == "Metric" ? Format("%.1lf", raw / 10) : Format("%.lf", raw);
+LimitScale HailLimitScale(const std::string& unit) {
+    return unit == "Imperial" || unit == "Hits" ? LimitScale{1, "%.lf"} : LimitScale{10, "%.1lf"};
 }
+
+std::string ShownLimit(double raw, const LimitScale& scale) { return Format(scale.format, raw / scale.divisor); }
+
+std::string RoundShownLimit(const std::string& shown, const LimitScale& scale) {
+    return Format(scale.format, LeadingDecimal(shown));
+}
+
+double RawLimitOf(const std::string& shown, const LimitScale& scale) {
+    return LeadingDecimal(RoundShownLimit(shown, scale)) * scale.divisor;
+}
+
+std::string RainLimitText(double raw, const std::string& unit) { return ShownLimit(raw, RainLimitScale(unit)); }
+
+std::string HailLimitText(double raw, const std::string& unit) { return ShownLimit(raw, HailLimitScale(unit)); }
 
 namespace {
 
-// Rescales one limit row: the divisor and format by the unit row's text.
-void RescaleLimit(ProfileGrid& g, const char* unitLabel, const char* limitLabel, double smallDivisor, const char* smallFormat, double largeDivisor, const char* largeFormat,
-                  double& raw) {
+// Shows one limit row in the unit of its unit row; the raw value kept.
+void RescaleLimit(ProfileGrid& g, const char* unitLabel, const char* limitLabel,
+                  LimitScale (*scaleOf)(const std::string&), double& raw) {
     const int unitRow = FindRow(g.grid, unitLabel, 0, 0);
     const int limitRow = FindRow(g.grid, limitLabel, 0, 0);
     if (unitRow < 0 || limitRow < 0) return;
-    const std::string unit = g.grid.GetTextMatrix(unitRow, 1);
     const std::string value = g.grid.GetTextMatrix(limitRow, 1);
     if (value.empty()) return;
-    const bool small = std::string(unitLabel) == "Rain unit" ? unit != "Imperial" : unit != "Imperial" && unit != "Hits";
-    const double divisor = small ? smallDivisor : largeDivisor;
-    const std::string printed = Format(small ? smallFormat : largeFormat, LeadingDecimal(value) / divisor);
-    g.grid.SetTextMatrix(limitRow, 1, printed);
-    raw = LeadingDecimal(printed) * divisor;
+    const LimitScale scale = scaleOf(g.grid.GetTextMatrix(unitRow, 1));
+    const std::string shown = ShownLimit(LeadingDecimal(value), scale);
+    g.grid.SetTextMatrix(limitRow, 1, shown);
+    raw = RawLimitOf(shown, scale);
 }
 
 }  // namespace
 
 void RescaleRainLimit(ProfileGrid& g) {
-    RescaleLimit(g, "Rain unit", "Rain accumulation limit", 100, "%.2lf", 1000, "%.3lf", g.rawRainLimit);
+    RescaleLimit(g, "Rain unit", "Rain accumulation limit", RainLimitScale, g.rawRainLimit);
 }
 
 void RescaleHailLimit(ProfileGrid& g) {
-    RescaleLimit(g, "Hail unit", "Hail accumulation limit", 10, "%.1lf", 1, "%.lf", g.rawHailLimit);
+    RescaleLimit(g, "Hail unit", "Hail accumulation limit", HailLimitScale, g.rawHailLimit);
 }
 
 std::vector<std::string> ComboEntriesOf(const KVComProp* prop) {
@@ -445,20 +462,17 @@ bool GridToModel(ProfileGrid& g, KVProfileBase& engine, CKVComList& engineDictio
             const KVComProp* prop = Prop(command, id);
             if (!prop) continue;
             const std::string pid = prop->GetID();
+            const int row = FindRowIn(grid, prop->GetDesc(), start, end);
+            // An empty cell is left out: the device keeps its value.
+            const std::optional<std::string> value =
+                row >= 0 ? DeviceValueOfCell(prop, grid.GetTextMatrix(row, 1)) : std::nullopt;
             if (code == "RU" && (pid == "X" || pid == "Y")) {
+                // The limits go as the raw counts, not as the grid shows them.
                 const double raw = pid == "X" ? g.rawRainLimit : g.rawHailLimit;
-                engine.SetValue(code, pid, prop->GetValue().empty() ? "" : Format("%.lf", raw), 0);
+                if (value) engine.SetValue(code, pid, prop->GetValue().empty() ? "" : Format("%.lf", raw), 0);
                 continue;
             }
-            const int row = FindRowIn(grid, prop->GetDesc(), start, end);
-            if (row < 0) continue;
-            std::string text = grid.GetTextMatrix(row, 1);
-            const CKVUnitList& units = prop->GetUnits();
-            for (int u = 1; u <= units.GetCount(); ++u) {
-                const KVComUnit* unit = units.FindByID(u);
-                if (unit && unit->GetDesc() == text) text = unit->GetID();
-                engine.SetValue(code, pid, text, 2);
-            }
+            if (value && prop->GetUnits().GetCount() > 0) engine.SetValue(code, pid, *value, 2);
         }
         if (code == "XU") continue;
         const KVComCommand* message = engineDictionary.FindByName(MessageOfGroup(code));
@@ -476,17 +490,17 @@ bool GridToModel(ProfileGrid& g, KVProfileBase& engine, CKVComList& engineDictio
     if (g.analog)
         ForEachAnalogRow(g, [&](const KVComCommand& command, int row) {
             const std::string label = grid.GetTextMatrix(row, 0);
-            std::string value = grid.GetTextMatrix(row, 1);
-            const KVComProp* prop = label.empty() || value.empty() ? nullptr : FindPropByDesc(&command, label);
+            const KVComProp* prop = label.empty() ? nullptr : FindPropByDesc(&command, label);
             if (!prop) return;
-            UnitDescToID(prop, value);
-            engine.SetValue(command.GetName(), prop->GetID(), value, 2);
+            if (const auto value = DeviceValueOfCell(prop, grid.GetTextMatrix(row, 1)))
+                engine.SetValue(command.GetName(), prop->GetID(), *value, 2);
         });
     const int composite = FindRow(grid, "Composite message", 0, 0);
     if (composite < 0) return false;
     if (const KVComProp* interval = engineDictionary.FindProp("XU", "I");
         interval && !interval->GetValue().empty() && grid.GetTextMatrix(composite + 1, 0) == interval->GetDesc())
-        engine.SetValue("XU", "I", grid.GetTextMatrix(composite + 1, 1), 2);
+        if (const auto value = DeviceValueOfCell(nullptr, grid.GetTextMatrix(composite + 1, 1)))
+            engine.SetValue("XU", "I", *value, 2);
     for (const auto& [code, messageCode] : kCompositePairs) {
         if (std::string(code) == "IU" && !g.analog) continue;
         const KVComCommand* message = engineDictionary.FindByName(messageCode);
@@ -554,14 +568,12 @@ void UpdateDefaultProfile(ProfileGrid& g, KVProfileBase& profile) {
         if (first < 0) continue;
         for (int row = first + 1; row <= last; ++row) {
             const std::string label = grid.GetTextMatrix(row, 0);
-            std::string value = grid.GetTextMatrix(row, 1);
-            if (value.empty()) continue;
             const KVComProp* prop = FindPropByDesc(command, label);
-            if (!prop) continue;
-            UnitDescToID(prop, value);
+            std::optional<std::string> value = DeviceValueOfCell(prop, grid.GetTextMatrix(row, 1));
+            if (!prop || !value) continue;
             if (label == "Rain accumulation limit") value = Format("%.lf", g.rawRainLimit);
             if (label == "Hail accumulation limit") value = Format("%.lf", g.rawHailLimit);
-            profile.SetValue(code, prop->GetID(), value, 0);
+            profile.SetValue(code, prop->GetID(), *value, 0);
         }
         g.Trace("UpdateDefaultProfile 4");
     }

@@ -14,8 +14,10 @@
 
 using ProfileTrace = std::function<void(const std::string&)>;
 
-// Grid rows: with and without analog inputs.
-constexpr int kProfileRowsAnalog = 139;
+// Grid rows: with and without analog inputs. Profile files name their rows
+// by label, so files written before the analog layout had its row for the
+// aux. temperature input's mode (139 rows) load as well.
+constexpr int kProfileRowsAnalog = 140;
 constexpr int kProfileRowsPlain = 98;
 constexpr int kInfoRow = 9;
 
@@ -30,8 +32,9 @@ const char* MessageOfGroup(const std::string& code);
 struct NumericRange {
     double min, max, step;
 };
-// The numeric editor's range and step of a kind; kinds 11 and 12 by the
-// "Rain unit" / "Hail unit" text.
+// The numeric editor's range and step of a kind; kinds 11 and 12 (the
+// accumulation limits) are the device's range 100..65535 in the unit that the
+// "Rain unit" / "Hail unit" text selects (see LimitScale).
 NumericRange NumericRangeOf(int kind, const std::string& rainUnit, const std::string& hailUnit);
 
 // What a profile operation works on.
@@ -59,6 +62,26 @@ void ReadXML(ProfileGrid& g);
 std::string GetInfoText(ProfileGrid& g);
 // 12.500 -> 12.5, 3.000 -> 3; other texts unchanged.
 void NormalizeNumber(std::string& text);
+
+// Accumulation limits. The device counts a limit in steps of its unit; the
+// grid shows the count divided by the divisor that the "Rain unit" / "Hail
+// unit" text selects, with as many decimals as the divisor has zeros. Loading,
+// saving, editing and a unit change all take the divisor from this one rule,
+// so a limit keeps its count whatever unit text a device or file holds.
+struct LimitScale {
+    double divisor;      // device counts per shown unit
+    const char* format;  // the shown number's form
+};
+// Rain: 1000 ("%.3lf") for "Imperial", otherwise 100 ("%.2lf").
+LimitScale RainLimitScale(const std::string& unit);
+// Hail: 1 ("%.lf") for "Imperial" or "Hits", otherwise 10 ("%.1lf").
+LimitScale HailLimitScale(const std::string& unit);
+// The text shown for a device count.
+std::string ShownLimit(double raw, const LimitScale& scale);
+// A shown text rounded to the scale's decimals ("10" -> "10.00" for rain in mm).
+std::string RoundShownLimit(const std::string& shown, const LimitScale& scale);
+// The device count of a shown text: the rounded text times the divisor.
+double RawLimitOf(const std::string& shown, const LimitScale& scale);
 // The accumulation limits shown in their units; the raw values kept.
 void RescaleRainLimit(ProfileGrid& g);
 void RescaleHailLimit(ProfileGrid& g);
@@ -89,7 +112,8 @@ bool IsReadOnlyProfile(const std::string& name);  // ends in "(read-only)"
 // --- Transfers -------------------------------------------------------------
 // The model's values (engine) into the grid; false without "Composite message".
 bool ModelToGrid(ProfileGrid& g, KVProfileBase& engine);
-// The grid into the model, marked for sending; false without "Composite message".
+// The grid into the model, marked for sending; empty cells are left out
+// (DeviceValueOfCell). False without "Composite message".
 bool GridToModel(ProfileGrid& g, KVProfileBase& engine, CKVComList& engineDictionary);
 // A message's field rows into the profile's "R" of the command.
 int UpdateComMessage(ProfileGrid& g, KVProfileBase& profile, const std::string& code, const std::string& message,

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "conf/settings/analog_rules.h"
+#include "conf/settings/settings_values.h"
 #include "controls/KVMessages.h"
 #include "engine/KVComFile.h"
 #include "engine/KVProfile.h"
@@ -120,6 +121,7 @@ BOOL CDlgAnalogSetup::OnInitDialog() {
             m_intervalSlider.EnableWindow(FALSE);
         }
         LoadValues(m_pKVComFile);
+        m_loadedPlan = AnalogWritePlan(ControlValues());
         m_pKVComFile->GetQueue().AddMessage(kOwnerTag, m_hWnd, kRegistrationId, OMK_LISTEN, 0, kListenerKey);
         m_savedProtocol = m_pKVComFile->GetValue("XU", "M");
         // The device's test mode with the analog-input test bit.
@@ -140,7 +142,9 @@ bool CDlgAnalogSetup::IsLinkUp() const { return m_pKVComFile && m_pKVComFile->Is
 void CDlgAnalogSetup::LoadValues(KVProfileBase* store) {
     const auto number = [store](const char* code, const char* id) { return SettingNumber(store->GetValue(code, id)); };
 
-    m_intervalEdit.SetWindowText(IntervalEditText(SettingInteger(store->GetValue("IU", "I"))));
+    const int interval = SettingInteger(store->GetValue("IU", "I"));
+    m_intervalEdit.StoreValue(interval);
+    m_intervalEdit.SetWindowText(IntervalFillText(interval));
     m_intervalEdit.Validate(false);
     // The averaging edit takes any value of its table's range: the limit of
     // the interval in use is set again below, once the new interval is in.
@@ -158,8 +162,7 @@ void CDlgAnalogSetup::LoadValues(KVProfileBase* store) {
     OnSelchangeRainReset();
 }
 
-void CDlgAnalogSetup::WriteValues() {
-    if (!IsLinkUp()) return;
+AnalogValues CDlgAnalogSetup::ControlValues() const {
     AnalogValues values;
     values.intervalSeconds = m_intervalEdit.GetValue();
     values.averaging = m_averagingEdit.GetValue();
@@ -170,7 +173,12 @@ void CDlgAnalogSetup::WriteValues() {
     values.rainGain = m_rainGainEdit.GetValue();
     values.rainLimit = m_rainLimitEdit.GetValue();
     values.rainReset = m_rainReset.GetCurSel();
-    for (const AnalogCommandWrite& write : AnalogWritePlan(values)) {
+    return values;
+}
+
+void CDlgAnalogSetup::WriteValues() {
+    if (!IsLinkUp()) return;
+    for (const AnalogCommandWrite& write : WithoutUnchangedValues(AnalogWritePlan(ControlValues()), m_loadedPlan)) {
         for (const auto& [id, value] : write.values) m_pKVComFile->SetValue(write.command, id, value, CHANGE_IF_DIFFERENT);
         m_pKVComFile->SendSettings(kOwnerTag, m_hWnd, kRequestId, write.command);
     }

@@ -19,8 +19,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "conf/settings/DlgConventions.h"
+#include "conf/settings/analog_rules.h"
 #include "controls/KVSEdit.h"
 #include "controls/KVSlider.h"
 #include "controls/NumEdit.h"
@@ -69,13 +71,16 @@ protected:
 
     // Fills the controls from a store (the engine or the profile).
     void LoadValues(KVProfileBase* store);
-    // Sets the controls' values in the engine and sends them, command by command.
+    // Sets the controls' values that differ from what the device's values
+    // showed in them, and sends them command by command.
     void WriteValues();
     // OK and every value control; Cancel and Defaults keep their state.
     void EnableControls(bool enable);
 
 private:
     bool IsLinkUp() const;
+    // What the controls hold, as OK writes them.
+    AnalogValues ControlValues() const;
     // The mode saved at the start back, when the engine's differs from it.
     void RestoreProtocol();
     // Both buttons locked, then the wait for the requests of notify id 1.
@@ -104,4 +109,7 @@ private:
     CNumSpinCtrl m_rainLimitSpin;
     int m_closingWithOk = 0;
     std::string m_savedProtocol;
+    // What OK would have written right after the controls were filled from
+    // the device: the values the user has not changed.
+    std::vector<AnalogCommandWrite> m_loadedPlan;
 };

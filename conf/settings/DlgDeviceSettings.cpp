@@ -275,6 +275,9 @@ void CDlgDeviceSettings::LoadDefaults() {
     showMatch(m_parity, "P", true, false);
     showMatch(m_stopBits, "S", false, false);
     ShowProtocolFromProfile();
+    // The protocol fill has unchecked the XDR box: it shows the profile's
+    // wind message form, so that OK writes what the profile holds.
+    SetCheckFromProfile(IDC_DEV_XDR, "WU", "N", "T");
     SetIntervalFromProfile(m_supervisionEdit, "SU", "I");
     SetCheckFromProfile(IDC_DEV_HEATING, "SU", "H", "Y");
     SetItemFromProfile(IDC_DEV_LINE_DELAY, "XU", "L");
@@ -317,6 +320,10 @@ void CDlgDeviceSettings::ShowProtocolLetter(const std::string& letter) {
     } else if (c.ascii) {
         OnAscii();
         radio = IDC_DEV_ASCII;
+    } else if (c.modbus) {
+        // Only a profile holds "M" (a device in Modbus RTU answers no text).
+        OnModbus();
+        radio = IDC_DEV_MODBUS;
     }
     if (radio) {
         Check(radio, true);
@@ -491,13 +498,6 @@ BOOL CDlgDeviceSettings::OnCommand(WPARAM wParam, LPARAM lParam) {
     return CKVSettingsDlg::OnCommand(wParam, lParam);
 }
 
-BOOL CDlgDeviceSettings::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    if (msg == WM_KV_COMMAND_DONE) {
-        *result = OnCommandDone(wParam);
-        return TRUE;
-    }
-    return CKVSettingsDlg::OnWndMsg(msg, wParam, lParam, result);
-}
 
 // --- Writing -------------------------------------------------------------------------
 
@@ -622,10 +622,10 @@ void CDlgDeviceSettings::EndOK() {
     CKVSettingsDlg::OnOK();
 }
 
-LRESULT CDlgDeviceSettings::OnCommandDone(WPARAM id) {
-    if (!m_pKVComFile) return 0;
+void CDlgDeviceSettings::OnCommandDone(WPARAM id) {
+    if (!m_pKVComFile) return;
     const KVComCommand* command = m_pKVComFile->GetDictionary().FindByID(static_cast<int>(id));
-    if (!command) return 0;
+    if (!command) return;
     const std::string code = command->GetName();
     if (code == "SU" || code == "WU") {
         if (m_iClosing) --m_iOutstanding;
@@ -649,7 +649,6 @@ LRESULT CDlgDeviceSettings::OnCommandDone(WPARAM id) {
     } else if (code == "TF") {
         SetItemFromEngine(IDC_DEV_PTU_SERIAL, "TF", "n");
     }
-    return 0;
 }
 
 void CDlgDeviceSettings::OnDisconnected() {

@@ -55,8 +55,8 @@ protected:
     plat::BOOL OnInitDialog() override;
     void OnOK() override;
     plat::BOOL OnCommand(plat::WPARAM wParam, plat::LPARAM lParam) override;
-    plat::BOOL OnWndMsg(plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam, plat::LRESULT* result) override;
     void OnTimer(plat::UINT_PTR id) override;
+    void OnCommandDone(plat::WPARAM id) override;
     void OnOwnerFree(int notifyId) override;
     void OnDisconnected() override;
 
@@ -102,7 +102,6 @@ private:
     void WriteListValue(plat::CComboBox& list, const std::string& propertyId, bool byDescription);
     void CancelViewRequestsOfOldProtocol();
     void EndOK();
-    plat::LRESULT OnCommandDone(plat::WPARAM id);
 
     bool IsChecked(int id) const { return IsDlgButtonChecked(id) == plat::BST_CHECKED; }
     void Enable(int id, bool enable);

@@ -92,9 +92,9 @@ void CDlgMessageSettings::OnSendSelections() {
     for (const SelectionCommand& c : changed) m_pKVComFile->SendSettings(kOwnerTag, m_hWnd, c.notifyId, c.command);
 }
 
-void CDlgMessageSettings::OnCommandDone(int commandId) {
+void CDlgMessageSettings::OnCommandDone(WPARAM commandId) {
     if (!m_sending || !m_pKVComFile) return;
-    const KVComCommand* command = m_pKVComFile->GetDictionary().FindByID(commandId);
+    const KVComCommand* command = m_pKVComFile->GetDictionary().FindByID(static_cast<int>(commandId));
     if (!command || !IsSelectionCommand(command->GetName())) return;
     if (--m_answersAwaited <= 0) OnOK();
 }
@@ -117,11 +117,6 @@ void CDlgMessageSettings::OnDefaults() {
 void CDlgMessageSettings::OnDisconnected() { m_okButton.EnableWindow(FALSE); }
 
 BOOL CDlgMessageSettings::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    if (msg == WM_KV_COMMAND_DONE) {
-        OnCommandDone(static_cast<int>(wParam));
-        *result = 0;
-        return TRUE;
-    }
     if (msg == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
         if (LOWORD(wParam) == kOkButton) {
             OnSendSelections();

@@ -58,12 +58,12 @@ protected:
     plat::BOOL OnInitDialog() override;
     void OnOK() override;
     plat::BOOL OnWndMsg(plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam, plat::LRESULT* result) override;
+    void OnCommandDone(plat::WPARAM commandId) override;
     void OnDisconnected() override;
 
 private:
     void OnSendSelections();
     void OnDefaults();
-    void OnCommandDone(int commandId);
     void FillMessageFields();
     void EnableAnalogBoxes(bool enable);
 

@@ -341,9 +341,9 @@ void CDlgSensorSetup::OnDisconnected() {
     if (CWnd* cancel = GetDlgItem(IDCANCEL)) cancel->EnableWindow(TRUE);
 }
 
-void CDlgSensorSetup::OnCommandDone(int commandId) {
+void CDlgSensorSetup::OnCommandDone(WPARAM commandId) {
     if (!m_pKVComFile) return;
-    const KVComCommand* command = m_pKVComFile->GetDictionary().FindByID(commandId);
+    const KVComCommand* command = m_pKVComFile->GetDictionary().FindByID(static_cast<int>(commandId));
     if (!command || command->GetName() != "WU") return;
     SetEditFromDevice(m_averagingEdit, "WU", "A", false);
     SetEditFromDevice(m_windUpdateEdit, "WU", "I", false);
@@ -425,10 +425,6 @@ void CDlgSensorSetup::OnCounterResetChange() {
 
 BOOL CDlgSensorSetup::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     switch (msg) {
-    case WM_KV_COMMAND_DONE:
-        OnCommandDone(static_cast<int>(wParam));
-        *result = 0;
-        return TRUE;
     case WM_KV_VALUE_ENTERED:
         OnValueEntered(static_cast<int>(wParam), static_cast<int>(lParam));
         *result = 0;

@@ -58,11 +58,11 @@ protected:
     void OnOK() override;
     void OnCancel() override;
     plat::BOOL OnWndMsg(plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam, plat::LRESULT* result) override;
+    void OnCommandDone(plat::WPARAM commandId) override;
     void OnOwnerFree(int notifyId) override;
     void OnDisconnected() override;
 
 private:
-    void OnCommandDone(int commandId);
     void OnValueEntered(int notifyId, int value);
     void OnDefaults();
     void OnAutoReportBasisChange();

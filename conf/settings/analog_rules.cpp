@@ -19,10 +19,6 @@ int SettingInteger(std::string_view text) { return static_cast<int>(ReadLeadingI
 
 double SettingNumber(std::string_view text) { return ReadLeadingDecimal(text); }
 
-std::string IntervalEditText(int seconds) {
-    return seconds > 60 ? plat::Format("%d m", seconds / 60) : plat::Format("%d s", seconds);
-}
-
 const char* const kLevelRangeItems[3] = {"0 = 2.5 V", "1 =    5 V", "2 =  10 V"};
 
 int LevelRangeIndex(std::string_view value) { return std::clamp(SettingInteger(value), 0, 2); }
@@ -74,4 +70,22 @@ std::vector<AnalogCommandWrite> AnalogWritePlan(const AnalogValues& v) {
     };
     if (const char letter = RainResetLetter(v.rainReset)) plan.back().values.push_back({"M", std::string(1, letter)});
     return plan;
+}
+
+std::vector<AnalogCommandWrite> WithoutUnchangedValues(const std::vector<AnalogCommandWrite>& plan,
+                                                       const std::vector<AnalogCommandWrite>& loaded) {
+    const auto wasLoaded = [&](const std::string& command, const std::pair<std::string, std::string>& value) {
+        for (const AnalogCommandWrite& write : loaded)
+            if (write.command == command && std::find(write.values.begin(), write.values.end(), value) != write.values.end())
+                return true;
+        return false;
+    };
+    std::vector<AnalogCommandWrite> changed;
+    for (const AnalogCommandWrite& write : plan) {
+        AnalogCommandWrite kept{write.command, {}};
+        for (const auto& value : write.values)
+            if (!wasLoaded(write.command, value)) kept.values.push_back(value);
+        changed.push_back(std::move(kept));
+    }
+    return changed;
 }

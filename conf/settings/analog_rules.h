@@ -18,10 +18,6 @@ double RoundToStep(double x, double step);
 int SettingInteger(std::string_view text);
 double SettingNumber(std::string_view text);
 
-// The interval edit's text for the device's update interval in seconds:
-// whole minutes ("%d m" of n / 60) above 60 s, else "%d s".
-std::string IntervalEditText(int seconds);
-
 // The level range combo box (1851): its items, and the item that a device's
 // value selects (the integer clamped to 0..2; the index is the value).
 extern const char* const kLevelRangeItems[3];
@@ -80,3 +76,10 @@ struct AnalogCommandWrite {
 // reset item selected (the device's value was none of M, L, A) the reset mode
 // is left out, so the device keeps its own.
 std::vector<AnalogCommandWrite> AnalogWritePlan(const AnalogValues& values);
+// The plan without the values that are still what the controls showed when
+// they were filled from the device (`loaded`, the plan of that moment): a
+// field the user did not change is not written, so the device keeps its own
+// text ("1.000" is not rewritten "1.0", nor 1.25 rounded to 1.3). Every
+// command stays, with the values that did change.
+std::vector<AnalogCommandWrite> WithoutUnchangedValues(const std::vector<AnalogCommandWrite>& plan,
+                                                       const std::vector<AnalogCommandWrite>& loaded);

@@ -86,10 +86,6 @@ std::string RememberedCompositeText(const std::string& deviceInterval, const std
 
 bool IsUsableCompositeText(const std::string& text) { return !text.empty() && text != "0 s" && text != "0"; }
 
-std::string IntervalFillText(int seconds) {
-    return seconds <= 60 ? plat::Format("%d", seconds) : plat::Format("%d m", seconds / 60);
-}
-
 // --- Identity, Info and the user port -------------------------------------------------
 
 static bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }

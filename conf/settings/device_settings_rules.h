@@ -126,10 +126,6 @@ std::string RememberedCompositeText(const std::string& deviceInterval, const std
 // A composite edit text worth remembering: not empty, "0 s" or "0".
 bool IsUsableCompositeText(const std::string& text);
 
-// The interval text that the fill writes before validating it: the seconds
-// up to 60, else the whole minutes with " m".
-std::string IntervalFillText(int seconds);
-
 // --- Identity, Info and the user port -------------------------------------------------
 
 // The days of a month (28 to 31); 27 for a month outside 1..12, whose day

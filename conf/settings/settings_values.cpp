@@ -3,6 +3,8 @@
 #include <cctype>
 #include <climits>
 
+#include "platform/text.h"
+
 int DecimalValue(const std::string& text) {
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
@@ -14,4 +16,9 @@ int DecimalValue(const std::string& text) {
         if (value > INT_MAX) return 0;  // no integer the dialog could show
     }
     return static_cast<int>(negative ? -value : value);
+}
+
+std::string IntervalFillText(int seconds) {
+    if (seconds > 60 && seconds % 60 == 0) return plat::Format("%d m", seconds / 60);
+    return plat::Format("%d s", seconds);
 }

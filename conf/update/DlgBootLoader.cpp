@@ -131,6 +131,13 @@ void CDlgBootLoader::OnLoad() {
         AfxMessageBox("Please select the software file name to be updated to the device first.");
         return;
     }
+    // Without a loader that can run, the update would take the device's
+    // settings and report what it never did: it stops before anything changes.
+    const std::string loaderFault = LoaderProgramFault(LoaderProgram(), GetProfileFilePath());
+    if (!loaderFault.empty()) {
+        AfxMessageBox(loaderFault, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     m_modeSending = 0;
     CKVHeronApp& app = App();
     app.m_Port = m_portName;
@@ -181,6 +188,8 @@ void CDlgBootLoader::OnLoad() {
         EnableButtons();
     }
 }
+
+std::string CDlgBootLoader::LoaderProgram() { return GetProfileString(kSettingsSection, kLoaderProgramSetting); }
 
 void CDlgBootLoader::OnClear() { m_output.ResetContent(); }
 

@@ -23,8 +23,9 @@
 //   DlgBootLoader_backup.cpp    the settings backup file: backup and restore
 //
 // Settings: "BootLoaderPort" (the port of the last update), "DefaultFileFolder"
-// (where Browse opens) and "BootLoaderProgram" (the loader program; by default
-// "kvrloader" in the program's folder).
+// (where Browse opens) and "BootLoaderProgram" (the loader program). There is
+// no default loader: while the setting names no program that can be run, Load
+// stops before anything is changed and says which setting to set.
 #pragma once
 
 #include <memory>
@@ -107,6 +108,8 @@ public:
 
     // The output list's lines (for tests and the report).
     std::string GetPortName() const { return m_portName; }
+    // The loader program: the setting "BootLoaderProgram" (empty when unset).
+    static std::string LoaderProgram();
 
 protected:
     void DoDataExchange(plat::CDataExchange* dx) override;

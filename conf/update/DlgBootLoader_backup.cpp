@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "conf/update/DlgBootLoader.h"
 #include "conf/update/IniFile.h"
 #include "conf/update/bootloader_rules.h"
+#include "platform/ini.h"
 #include "platform/msgbox.h"
 #include "platform/thread.h"
 
@@ -14,17 +16,21 @@ using namespace plat;
 
 bool CDlgBootLoader::IsValidProtocolLetter(const std::string& letter) { return ::IsValidProtocolLetter(letter); }
 
-// The backup is written under a temporary name and renamed when every value
-// has been written, so that an interrupted or failed backup never passes for a
-// whole one.
+// The backup is written under a temporary name, read back and compared value
+// by value, and only then renamed over the previous one: until the new backup
+// is complete and verified the previous one stays as it was, so an
+// interrupted or failed backup never costs the only good copy.
 bool CDlgBootLoader::BackupSettings() {
     std::error_code ignored;
-    std::filesystem::remove(m_backupPath, ignored);
     const std::string temporary = m_backupPath + ".new";
     std::filesystem::remove(temporary, ignored);
 
     CIniFile file(temporary);
     const CKVComList& dictionary = m_pEngine->GetDictionary();
+    struct Saved {
+        std::string code, propertyId, value;
+    };
+    std::vector<Saved> saved;
     bool written = true;
     for (const std::string& code : BackupCommandOrder()) {
         const KVComCommand* command = dictionary.FindByName(code);
@@ -32,8 +38,15 @@ bool CDlgBootLoader::BackupSettings() {
         for (int id = 1; id <= command->GetPropCount() && written; ++id) {
             const KVComProp* prop = command->GetProps().FindByID(id);
             if (!prop || IsLeftOutOfBackup(code, prop->GetID())) continue;
-            written = file.WriteString(m_pEngine->GetValue(code, prop->GetID()), prop->GetID(), code);
+            saved.push_back({code, prop->GetID(), m_pEngine->GetValue(code, prop->GetID())});
+            // Quoted where the INI rules would change it, so that it reads back as it was.
+            written = file.WriteString(QuoteIniValue(saved.back().value), saved.back().propertyId, code);
         }
+    }
+    // What the restore will read must be what the device had.
+    for (const Saved& s : saved) {
+        if (!written) break;
+        written = file.HasKey(s.propertyId, s.code) && file.GetString(s.propertyId, s.code) == s.value;
     }
     std::error_code error;
     if (written) std::filesystem::rename(temporary, m_backupPath, error);
@@ -87,10 +100,11 @@ void CDlgBootLoader::RestoreSettings() {
             if (!prop) continue;
             const std::string propertyId = prop->GetID();
             const std::string value = file.GetString(propertyId, code);
+            const bool inBackup = file.HasKey(propertyId, code);
             // The serial number's device id heads every factory request from "WF" on.
             if (code == "WF" && propertyId == "0") m_pEngine->SetDeviceId(DeviceIdOfSerial(file.GetString("n", "XF")));
             if (!IsSentByFinalStep(code, propertyId)) m_pEngine->SetValue(code, propertyId, value, 2);
-            if (IsKeptFromSending(code, propertyId, value)) m_pEngine->SetValue(code, propertyId, value, 0);
+            if (IsKeptFromSending(code, propertyId, value, inBackup)) m_pEngine->SetValue(code, propertyId, value, 0);
         }
         if (code == "WU" && command->GetProps().FindByName("F") && (!m_backupWritten || file.GetString("F", "WU").empty()))
             m_pEngine->SetValue("WU", "F", "", 0);

@@ -4,14 +4,11 @@
 #include <memory>
 #include <system_error>
 
-#include "conf/KVHeronAppSettings.h"
 #include "conf/update/DlgBootLoader.h"
 #include "conf/update/IniFile.h"
 #include "conf/update/ProcessRunner.h"
 #include "conf/update/bootloader_rules.h"
-#include "platform/folders.h"
 #include "platform/msgbox.h"
-#include "platform/settings.h"
 
 using namespace plat;
 
@@ -19,12 +16,6 @@ namespace {
 
 constexpr const char* kAllDone = "Action terminated. All done.";
 constexpr const char* kRestoreAgainQuestion = "An error occured during restoring calibration settings.\nTry restoring again?";
-
-// The loader program: the setting "BootLoaderProgram", by default the
-// stand-in loader beside the program.
-std::string LoaderProgram() {
-    return GetProfileString(kSettingsSection, "BootLoaderProgram", GetProgramFolder() + "/kvrloader");
-}
 
 }  // namespace
 

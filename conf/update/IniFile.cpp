@@ -34,6 +34,11 @@ std::string CIniFile::GetString(const std::string& key, const std::string& secti
     return value;
 }
 
+bool CIniFile::HasKey(const std::string& key, const std::string& section) {
+    // No value holds a line feed: the default comes back only for a missing key.
+    return plat::GetPrivateProfileString(section, key, "\n", m_fileName) != "\n";
+}
+
 bool CIniFile::WriteString(const std::string& value, const std::string& key, const std::string& section) {
     return plat::WritePrivateProfileString(section, key, value, m_fileName);
 }

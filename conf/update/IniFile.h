@@ -24,6 +24,8 @@ public:
     std::vector<std::string>* GetSectionNames();
     // The key's value, at most 254 characters; "" when file, section or key is missing.
     std::string GetString(const std::string& key, const std::string& section);
+    // Whether the section holds the key (with any value, also an empty one).
+    bool HasKey(const std::string& key, const std::string& section);
     // Writes key=value into the section; false (file unchanged) when it fails.
     bool WriteString(const std::string& value, const std::string& key, const std::string& section);
 

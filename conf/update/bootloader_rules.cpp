@@ -1,7 +1,14 @@
 #include "conf/update/bootloader_rules.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <utility>
+
+#include "conf/KVHeronAppSettings.h"
 
 namespace {
 
@@ -35,11 +42,8 @@ bool IsLeftOutOfBackup(const std::string& command, const std::string& id) {
                      {"XU", "V"}, {"XF", "t"}});
 }
 
-bool IsKeptFromSending(const std::string& command, const std::string& id, const std::string& value) {
-    if (IsPairOf(command, id,
-                 {{"XF", "t"}, {"XU", "V"}, {"XU", "N"}, {"WF", "g"}, {"WF", "l"}, {"WF", "t"}, {"RF", "d"},
-                  {"RF", "f"}, {"SF", "t"}, {"XU", "M"}}))
-        return true;
+bool IsKeptFromSending(const std::string& command, const std::string& id, const std::string& value, bool inBackup) {
+    if (!inBackup || IsLeftOutOfBackup(command, id) || (command == "XU" && id == "M")) return true;
     return value.empty() && IsPairOf(command, id, {{"SF", "b"}, {"IF", "3"}, {"IF", "5"}, {"XU", "I"}});
 }
 
@@ -55,6 +59,34 @@ bool IsSettingsGroup(const std::string& command) {
 
 bool IsValidProtocolLetter(const std::string& letter) {
     return IsOneOf(letter, {"S", "P", "p", "A", "a", "V", "v", "W", "w", "N", "Q", "T", "R"});
+}
+
+bool IsRunnableProgram(const std::string& program) {
+    const auto runnable = [](const std::string& path) {
+        std::error_code error;
+        return std::filesystem::is_regular_file(path, error) && access(path.c_str(), X_OK) == 0;
+    };
+    if (program.empty()) return false;
+    if (program.find('/') != std::string::npos) return runnable(program);
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "";
+    for (size_t start = 0; start <= folders.size();) {
+        size_t end = folders.find(':', start);
+        if (end == std::string::npos) end = folders.size();
+        const std::string folder = folders.substr(start, end - start);
+        if (runnable((folder.empty() ? std::string(".") : folder) + "/" + program)) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+std::string LoaderProgramFault(const std::string& program, const std::string& settingsFile) {
+    if (IsRunnableProgram(program)) return {};
+    const std::string how = std::string("\nSet \"") + kLoaderProgramSetting + "\" in the section [" + kSettingsSection +
+                            "] of " + settingsFile + " to the path of the firmware loader program.";
+    if (program.empty()) return std::string("No firmware loader program is set (\"") + kLoaderProgramSetting + "\")." + how;
+    return "The firmware loader program \"" + program + "\" set in \"" + kLoaderProgramSetting +
+           "\" does not exist or cannot be run." + how;
 }
 
 std::vector<std::string> LoaderArguments(const std::string& portName, const std::string& firmwarePath) {

@@ -24,8 +24,12 @@ const std::vector<std::string>& RestoreCommandOrder();
 // the device's own).
 bool IsLeftOutOfBackup(const std::string& command, const std::string& propertyId);
 // Properties that the restore sets once more with mode 0 (not sent) after
-// setting them with mode 2; value is the backup's value.
-bool IsKeptFromSending(const std::string& command, const std::string& propertyId, const std::string& value);
+// setting them with mode 2; value is the backup's value, inBackup whether the
+// backup holds the key at all. What the backup does not hold is never sent:
+// the left-out properties (the device's own after the update) and any key the
+// file lacks; "XU" M goes out with the final step.
+bool IsKeptFromSending(const std::string& command, const std::string& propertyId, const std::string& value,
+                       bool inBackup);
 // "XU" A, C and M: restored by the final step only.
 bool IsSentByFinalStep(const std::string& command, const std::string& propertyId);
 // The factory group ("XF", "WF", "TF", "RF", "IF", "SF") and the settings group.
@@ -34,6 +38,16 @@ bool IsSettingsGroup(const std::string& command);
 
 // The communication mode letters that the final step may restore.
 bool IsValidProtocolLetter(const std::string& letter);
+
+// The setting that names the loader program (section "KVR Configuration Tool").
+inline constexpr const char* kLoaderProgramSetting = "BootLoaderProgram";
+// Whether a program can be started: an executable file at the path given or,
+// for a bare name, in a folder of PATH (where the start looks for it).
+bool IsRunnableProgram(const std::string& program);
+// Why the loader program named by the setting cannot be run, as the box says
+// it: naming the setting, the settings file and the path tried; empty when
+// the program can be run.
+std::string LoaderProgramFault(const std::string& program, const std::string& settingsFile);
 
 // The loader's arguments after the program: "-c<port>", "-m20" and the
 // firmware file's path, each one argument (the path unquoted: no shell reads it).

@@ -303,7 +303,10 @@ public:
     std::string GetText() override;
     void showPopup() override;
     void hidePopup() override;
+    // Scrolls the drop-down list so that the item comes first.
+    void ScrollListTo(int index);
     DWORD style = 0;
+    int pendingTopIndex = -1;  // SetTopIndex while the list was closed
 };
 
 class ListBoxWidget : public Bridged<QListWidget> {

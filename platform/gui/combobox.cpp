@@ -20,6 +20,12 @@ bool ComboWidget::KindDefault(UINT msg, WPARAM, LPARAM, LRESULT* result) {
 void ComboWidget::showPopup() {
     Command(CBN_DROPDOWN);
     QComboBox::showPopup();
+    if (pendingTopIndex >= 0) ScrollListTo(pendingTopIndex);
+    pendingTopIndex = -1;
+}
+
+void ComboWidget::ScrollListTo(int index) {
+    view()->scrollTo(model()->index(index, modelColumn()), QAbstractItemView::PositionAtTop);
 }
 
 void ComboWidget::hidePopup() {
@@ -247,6 +253,22 @@ void CComboBox::ShowDropDown(BOOL show) {
 BOOL CComboBox::GetDroppedState() const {
     ComboWidget* c = ComboOf(this);
     return c && c->view()->isVisible();
+}
+
+int CComboBox::GetTopIndex() const {
+    ComboWidget* c = ComboOf(this);
+    if (!c || c->count() == 0) return CB_ERR;
+    if (!c->view()->isVisible() && c->pendingTopIndex >= 0) return c->pendingTopIndex;
+    const QModelIndex top = c->view()->indexAt(QPoint(1, 1));
+    return top.isValid() ? top.row() : 0;
+}
+
+int CComboBox::SetTopIndex(int index) {
+    ComboWidget* c = ComboOf(this);
+    if (!c || index < 0 || index >= c->count()) return CB_ERR;
+    if (c->view()->isVisible()) c->ScrollListTo(index);
+    else c->pendingTopIndex = index;
+    return 0;
 }
 
 }  // namespace plat

@@ -93,6 +93,13 @@ public:
     DWORD GetEditSel() const;
     void ShowDropDown(BOOL show = TRUE);
     BOOL GetDroppedState() const;
+    // The first item that the drop-down list shows. SetTopIndex scrolls the
+    // list so that the item comes first, or as far as the list scrolls; while
+    // the list is closed it takes effect when the list next drops down, after
+    // the list has scrolled to the selection (so CBN_DROPDOWN's handler may
+    // call it). CB_ERR for an index outside the list.
+    int GetTopIndex() const;
+    int SetTopIndex(int index);
 };
 
 class CListBox : public CWnd {

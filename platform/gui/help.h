@@ -1,17 +1,38 @@
 // Help: every help call of the programs (the HTML Help calls and the
 // framework's help commands) goes to HtmlHelp with the file and topic.
-// The file part is what comes before "::" ("KVRconf.chm::/popups.txt"
-// names KVRconf.chm), with '\' read as '/' and relative to the current
-// folder. When that file exists it is opened with the desktop's viewer;
-// otherwise nothing happens. No help file ships with the programs.
 //
-// Tests install a HelpRecorder: calls are recorded and nothing is opened.
+// A help file "X.chm" ships as the folder help/X of HTML pages, found in the
+// data folders (FindDataFile, platform/folders.h). The file part of a help
+// path is what comes before "::" ("KVRconf.chm::/popups.txt" names
+// KVRconf.chm, folder help/KVRconf); its folder part is not used. In the
+// help folder, index.html is the first page and pages.txt names the page of
+// each window, one "<window id> <page>[#anchor]" a line ('#' starts a
+// comment line). The window id is the id of its dialog template (or form).
+//
+// HtmlHelp opens the page of the window that asks for help:
+//   1. the dialog, property page or form that the owner window is or lies in
+//      (a property sheet: its page in front);
+//   2. else the window that a topic id names: 0x20000 + a resource id (the
+//      framework's help context) or 0x80000000 | dialog id << 16 | control
+//      id (a control's topic);
+//   3. else, with no owner and no topic (the main window's help command,
+//      which a dialog without help of its own asks), the window in front:
+//      the modal dialog that is up, or else the active window;
+//   4. else, and for a window without a page of its own, index.html.
+// The page shows in the program's help window, a text browser with links,
+// Back, Forward and Contents. It opens in front of the modal dialog that is
+// up (a dialog would block it otherwise) and closes with it.
+//
+// Tests install a HelpRecorder: calls are recorded with the page that would
+// open, and nothing is opened.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "platform/types.h"
+
+class QWidget;
 
 namespace plat {
 
@@ -27,21 +48,29 @@ enum : UINT {
 // Commands of the framework's help calls (WinHelp form).
 enum : UINT { HELP_CONTEXT = 0x0001, HELP_CONTEXTPOPUP = 0x0008, HELP_FINDER = 0x000B };
 
-// Opens the help file of `file`; `command` and `data` (a topic id, or a
-// control-to-topic table for the popup commands) are recorded but a desktop
-// viewer only shows the file. Returns true when the file was handed to the
-// viewer.
+// Opens the help of `file` at the page of the asking window (above).
+// `data` is a topic id, or for the popup commands (HH_TP_HELP_*) a
+// control-to-topic table, which is not read: the owner, the control, names
+// the window. Returns true when the page was handed to the help window.
 bool HtmlHelp(HWND owner, const std::string& file, UINT command, uintptr_t data);
 
 // The file that a help path names: the part before "::", '\' as '/'.
 std::string HelpFilePath(const std::string& file);
+// The window that a topic id names (rule 2 above); 0 for none.
+UINT HelpTopicWindow(uintptr_t topic);
+
+// The help window while one is open, else nullptr; CloseHelpWindow ends it.
+QWidget* GetHelpWindow();
+void CloseHelpWindow();
 
 struct HelpCall {
     std::string file;   // as given
     std::string path;   // HelpFilePath(file)
     UINT command = 0;
     uintptr_t data = 0;
-    bool exists = false;
+    UINT window = 0;     // the window whose page opens; 0: the first page
+    std::string page;    // that page in the help folder ("index.html", "x.html#a"); empty without a help folder
+    bool exists = false; // the help folder and the page were found
 };
 
 class HelpRecorder {

@@ -98,17 +98,17 @@ void CScrollView::UpdateBars() {
     // A bar takes room from the other side, which may then need its bar too.
     const QSize full = frame->size();
     const int barW = m_vBar->sizeHint().width(), barH = m_hBar->sizeHint().height();
-    bool needH = m_total.cx > full.width(), needV = m_total.cy > full.height();
-    needV = needV || (needH && m_total.cy > full.height() - barH);
-    needH = needH || (needV && m_total.cx > full.width() - barW);
+    bool needH = !m_hBarHidden && m_total.cx > full.width(), needV = !m_vBarHidden && m_total.cy > full.height();
+    needV = needV || (!m_vBarHidden && needH && m_total.cy > full.height() - barH);
+    needH = needH || (!m_hBarHidden && needV && m_total.cx > full.width() - barW);
     frame->setContentsMargins(0, 0, needV ? barW : 0, needH ? barH : 0);
     const QSize client = frame->contentsRect().size();
     const QSignalBlocker blockH(m_hBar), blockV(m_vBar);
-    m_hBar->setRange(0, std::max(0, static_cast<int>(m_total.cx) - client.width()));
+    m_hBar->setRange(0, needH ? std::max(0, static_cast<int>(m_total.cx) - client.width()) : 0);
     m_hBar->setPageStep(std::max(1, client.width()));
     m_hBar->setGeometry(0, full.height() - barH, client.width(), barH);
     m_hBar->setVisible(needH);
-    m_vBar->setRange(0, std::max(0, static_cast<int>(m_total.cy) - client.height()));
+    m_vBar->setRange(0, needV ? std::max(0, static_cast<int>(m_total.cy) - client.height()) : 0);
     m_vBar->setPageStep(std::max(1, client.height()));
     m_vBar->setGeometry(full.width() - barW, 0, barW, client.height());
     m_vBar->setVisible(needV);
@@ -131,6 +131,12 @@ void CScrollView::ScrollToPosition(POINT pos) {
     // As the class library's scrolling: the children move with the content.
     for (CWnd* child : GetChildren()) child->GetWidget()->move(child->GetWidget()->pos() + delta);
     Invalidate();
+}
+
+void CScrollView::ShowScrollBar(UINT bar, BOOL show) {
+    if (bar == SB_HORZ) m_hBarHidden = !show;
+    else if (bar == SB_VERT) m_vBarHidden = !show;
+    UpdateBars();
 }
 
 void CScrollView::OnPrepareDC(CDC* dc) {

@@ -67,6 +67,9 @@ public:
     // Sizes the parent frame so that the view's client area is the total
     // size; with shrinkOnly a side only becomes smaller.
     void ResizeParentToFit(BOOL shrinkOnly = TRUE);
+    // SB_HORZ or SB_VERT: FALSE hides that bar and keeps it hidden (the view
+    // then does not scroll that way); TRUE gives it back to the rule above.
+    void ShowScrollBar(UINT bar, BOOL show = TRUE);
 
     void OnPrepareDC(CDC* dc) override;
 
@@ -78,6 +81,8 @@ private:
     void UpdateBars();
     CSize m_total;
     CPoint m_pos;
+    bool m_hBarHidden = false;  // ShowScrollBar(SB_HORZ, FALSE)
+    bool m_vBarHidden = false;
     QScrollBar* m_hBar = nullptr;  // plain widgets inside the view's widget
     QScrollBar* m_vBar = nullptr;
 };

@@ -4,7 +4,10 @@
 #include "adjust_wind_fixture.h"
 
 #include "conf/adjust/DlgCalHeating.h"
+#include "conf/adjust/test_runs.h"
 #include "engine/KVMessages.h"
+#include "platform/gui/clipboard.h"
+#include "platform/gui/menu.h"
 
 namespace {
 
@@ -40,6 +43,7 @@ TEST_F(CalHeatingTest, ListsTemperaturesAndStoresOrderedLimits) {
     WriteProfileString("KVR Configuration Tool", "HeatTestInterval", "5 s");
     dlg.m_pKVComFile = engine.get();
     const std::string ptuReport = engine->GetValue("TU", "R");
+    PopupMenuScript menus;
     const INT_PTR result = RunModal(
         dlg,
         [&] {
@@ -53,6 +57,15 @@ TEST_F(CalHeatingTest, ListsTemperaturesAndStoresOrderedLimits) {
             EXPECT_FALSE(List()->GetItemText(0, 0).empty());
             EXPECT_NE(dlg.GetPictureId(), 247);
             SavePicture(&dlg, "heat_control");
+
+            // The list's context menu, and its copy of the selected row.
+            RightClick(List());
+            RunFor(50);
+            ASSERT_EQ(menus.Shown().size(), 1u);
+            List()->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+            dlg.SendMessage(WM_COMMAND, ID_RESULT_COPY, 0);
+            EXPECT_EQ(GetClipboardText(),
+                      ReplaceDecimalPoints(JoinCopiedRows({RowCells(*List(), 0, 0, 3)}), GetDecimalSeparator()));
 
             SetText(1563, "10");
             SetText(1556, "12");

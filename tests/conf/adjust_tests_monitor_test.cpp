@@ -1,6 +1,8 @@
 // The test monitor sheet and its three pages, offscreen, on an engine that
 // the driver clocks against the simulator, on the virtual clock; and the
 // window-free rules of the test runs.
+#include "adjust_wind_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -29,7 +31,7 @@ using namespace plat::test;
 
 namespace {
 
-constexpr int kCom = 7;
+constexpr int kCom = kAdjustSimCom;
 
 // ---- rules ----------------------------------------------------------------
 
@@ -63,63 +65,21 @@ TEST(TestRunRules, FactoryOptionsAndSupervisorFields) {
 
 // ---- the sheet against the simulator ---------------------------------------
 
-class MonitorSheetTest : public test::GuiTest {
+class MonitorSheetTest : public AdjustDialogTest {
 protected:
-    std::unique_ptr<TempHome> home;
-    std::unique_ptr<MessageBoxScript> boxes;
-    KVAppSettingsStub app;
-    std::shared_ptr<SimVirtualDevice> sim;
-    std::unique_ptr<KVComFile> engine;
-    std::unique_ptr<EngineDriver> driver;
-
     void SetUp() override {
-        GuiTest::SetUp();
-        SetResourceProgram("conf");
+        AdjustDialogTest::SetUp();
         ClearTextResources();
-        home = std::make_unique<TempHome>();
-        boxes = std::make_unique<MessageBoxScript>();
-        SetProfileName("KVRConf");
-        app.port = "COM" + std::to_string(kCom);
     }
     void TearDown() override {
-        driver.reset();
-        engine.reset();
-        DetachVirtualDevice(kCom);
-        sim.reset();
-        boxes.reset();
         ClearTextResources();
-        GuiTest::TearDown();
-        home.reset();
+        AdjustDialogTest::TearDown();
     }
-    void Connect(const std::function<void(SimDevice&, int64_t)>& setup = {}) {
-        SimConfig config;
-        config.mode = 'P';
-        sim = SimVirtualDevice::Attach(kCom, config);
-        if (setup) sim->Script(setup);
-        engine = std::make_unique<KVComFile>(app);
-        engine->LoadDictionary(KVR_SHIPPED_DICTIONARY);
-        driver = std::make_unique<EngineDriver>(*engine);
-        driver->Start();
-        ASSERT_TRUE(RunUntil([&] { return engine->IsConnected() != 0; }, 20000));
-        ClearReceived();
-    }
-    std::vector<std::string> Received() {
-        std::vector<std::string> lines;
-        sim->Script([&](SimDevice& d, int64_t) { lines.assign(d.ReceivedLines().begin(), d.ReceivedLines().end()); });
-        return lines;
-    }
+    void Connect(const std::function<void(SimDevice&, int64_t)>& setup = {}) { Start(true, setup); }
     bool WasSent(const std::string& fragment) {
         for (const std::string& line : Received())
             if (line.find(fragment) != std::string::npos) return true;
         return false;
-    }
-    void ClearReceived() {
-        sim->Script([](SimDevice& d, int64_t) { d.TakeReceivedLines(); });
-    }
-    std::string DeviceValue(const std::string& code, const std::string& id) {
-        std::string value;
-        sim->Script([&](SimDevice& d, int64_t) { value = d.Value(code, id); });
-        return value;
     }
     // Runs the sheet from page `start`; the script runs inside its loop.
     INT_PTR RunSheet(CDlgMonitorSheet& sheet, const std::function<void()>& script) {

@@ -4,7 +4,10 @@
 #include "adjust_wind_fixture.h"
 
 #include "conf/adjust/DlgCalWinds.h"
+#include "conf/adjust/test_runs.h"
 #include "engine/KVMessages.h"
+#include "platform/gui/clipboard.h"
+#include "platform/gui/menu.h"
 
 namespace {
 
@@ -32,6 +35,7 @@ TEST_F(WindDialogTest, TestAnswersFillTheListsAndClosingRestoresTheDevice) {
     const std::string averaging = DeviceValue("WU", "A"), interval = DeviceValue("WU", "I");
     CDlgCalWinds dlg(nullptr);
     Prepare(dlg);
+    PopupMenuScript menus;
     const INT_PTR result = RunModal(
         dlg,
         [&] {
@@ -54,6 +58,18 @@ TEST_F(WindDialogTest, TestAnswersFillTheListsAndClosingRestoresTheDevice) {
             EXPECT_EQ(List(dlg, 1115)->GetItemText(rows - 1, 0), engine->GetValue("WT", "W17"));
             EXPECT_EQ(List(dlg, 1109)->GetHeaderCtrl()->IsWindowEnabled(), FALSE);
             SavePicture(&dlg, "wind_adjustments");
+
+            // Each list's context menu; its copy gives a selected row of all three lists side by side.
+            RightClick(List(dlg, 1115));
+            RunFor(50);
+            ASSERT_EQ(menus.Shown().size(), 1u);
+            EXPECT_EQ(menus.Shown()[0], std::vector<std::string>{"&Copy"});
+            List(dlg, 1109)->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+            dlg.SendMessage(WM_COMMAND, ID_RESULT_COPY, 0);
+            std::vector<std::string> cells;
+            for (int id : {1109, 1112, 1115})
+                for (const std::string& cell : RowCells(*List(dlg, id), 0, 0, 8)) cells.push_back(cell);
+            EXPECT_EQ(GetClipboardText(), ReplaceDecimalPoints(JoinCopiedRows({cells}), GetDecimalSeparator()));
 
             // A detect level from the list and a transducer are sent at once.
             Click(dlg.GetDlgItem(1511), CPoint(6, 6));  // East (on its mark)
@@ -78,6 +94,29 @@ TEST_F(WindDialogTest, TestAnswersFillTheListsAndClosingRestoresTheDevice) {
     EXPECT_EQ(GetProfileString("KVR Configuration Tool", "WindTestDuration"), "1");
     EXPECT_EQ(GetProfileString("KVR Configuration Tool", "WindTestInterval"), "1");
     EXPECT_EQ(RecordsOf("CALWIND"), 0);
+}
+
+// Only the NE box drops down with "70" first; the others open at their
+// selection (none here: the device's values are no items of the lists).
+TEST_F(WindDialogTest, TheNeBoxDropsDownAt70) {
+    Start();
+    CDlgCalWinds dlg(nullptr);
+    Prepare(dlg);
+    RunModal(dlg, [&] {
+        auto firstShown = [&](int id) {
+            auto* box = static_cast<CComboBox*>(dlg.GetDlgItem(id));
+            CRect r;
+            box->GetClientRect(&r);
+            Click(box, CPoint(r.right - 4, r.Height() / 2));  // its arrow
+            EXPECT_TRUE(box->GetDroppedState()) << id;
+            const std::string first = box->GetLBText(box->GetTopIndex());
+            box->ShowDropDown(FALSE);
+            return first;
+        };
+        EXPECT_EQ(firstShown(1503), "70");
+        EXPECT_EQ(firstShown(1504), "25");
+        EXPECT_EQ(firstShown(1506), "25");
+    });
 }
 
 TEST_F(WindDialogTest, StoredTimingIsTheDevicesTestTiming) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -81,6 +82,12 @@ protected:
             if (line.size() > code.size() && line.compare(1, code.size(), code) == 0 &&
                 (line.size() == code.size() + 1 || line[code.size() + 1] == ',' || line[code.size() + 1] == '!'))
                 lines.push_back(line);
+        return lines;
+    }
+    // The same without the engine's keep-alive "?".
+    std::vector<std::string> Requests() {
+        std::vector<std::string> lines = Received();
+        lines.erase(std::remove(lines.begin(), lines.end(), "?"), lines.end());
         return lines;
     }
     void ClearReceived() {

@@ -3,12 +3,18 @@
 // profile, edit a cell in place, write the profile to the device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <regex>
+
 #include "conf/KVHeronAppSettings.h"
 #include "conf/files/DlgProfileManager.h"
 #include "conf/files/grid_rules.h"
 #include "platform/gui/filedlg.h"
 #include "platform/ini.h"
 #include "tests/conf/view_link_fixture.h"
+#include "tests/support/unprivileged_files.h"
 
 using namespace plat;
 using namespace plat::test;
@@ -27,6 +33,60 @@ protected:
         for (const auto& box : boxes->Shown())
             if (box.text == text) return true;
         return false;
+    }
+    std::string Desc(const std::string& code) { return Engine().GetDictionary().FindByName(code)->GetDesc(); }
+    std::string ProfilePath(const std::string& name) { return home->Path() + "/" + name + ".kvc"; }
+    // The profile of an analog device as an earlier version saved it, copied
+    // into the profile folder under fileName.
+    std::string CopyOldLayoutProfile(const std::string& fileName) {
+        const std::string path = home->Path() + "/" + fileName;
+        std::filesystem::copy_file(KVR_PROFILE_FIXTURES "/old_layout.kvc", path);
+        return path;
+    }
+    static CListBox* List(CDialog& dlg) { return static_cast<CListBox*>(dlg.GetDlgItem(1359)); }
+    // Selects the listed profile and loads it, as a click in the list does.
+    static void SelectProfile(CDialog& dlg, const std::string& name) {
+        const int index = List(dlg)->FindStringExact(-1, name);
+        ASSERT_GE(index, 0) << name;
+        List(dlg)->SetCurSel(index);
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1359, LBN_SELCHANGE), 0);
+    }
+    // Types text into the Info row's editor and leaves it, which commits it.
+    static void EditInfo(CDlgProfileManager& dlg, const std::string& text) {
+        CFlexGrid& grid = dlg.Grid();
+        Click(&grid, grid.GetCellRect(kInfoRow, 1).CenterPoint());
+        CWnd* edit = dlg.GetDlgItem(1849);
+        ASSERT_TRUE(edit->IsWindowVisible());
+        edit->SetWindowText(text);
+        dlg.GetDlgItem(1359)->SetFocus();
+        EXPECT_FALSE(edit->IsWindowVisible());
+    }
+    // Write to Device until its success box.
+    void WriteToDevice(CDialog& dlg) {
+        ClearReceived();
+        boxes->Clear();
+        ClickDlgItem(&dlg, 1376);
+        EXPECT_TRUE(RunUntil([&] { return BoxShown("All values successfully updated."); }, 60000));
+    }
+    // The assignments ("X=1000") of the requests of one command that reached
+    // the simulator, in the order sent.
+    std::vector<std::string> AssignmentsSent(const std::string& code) {
+        std::vector<std::string> sent;
+        for (const std::string& line : Received()) {
+            const size_t start = line.find(code + ",");
+            if (start == std::string::npos) continue;
+            std::string rest = line.substr(start + code.size() + 1);
+            if (!rest.empty() && rest.back() == '!') rest.pop_back();
+            for (size_t from = 0; from <= rest.size();) {
+                const size_t comma = std::min(rest.find(',', from), rest.size());
+                sent.push_back(rest.substr(from, comma - from));
+                from = comma + 1;
+            }
+        }
+        return sent;
+    }
+    static bool Holds(const std::vector<std::string>& list, const std::string& item) {
+        return std::find(list.begin(), list.end(), item) != list.end();
     }
 };
 
@@ -121,6 +181,228 @@ TEST_F(ProfileManagerTest, DisconnectedStartAndDelete) {
     EXPECT_FALSE(std::filesystem::exists(home->Path() + "/Old.kvc"));
     EXPECT_EQ(View().GetProfile()->GetProfileName(), "");
     EXPECT_EQ(Frame()->GetWindowText(), "Norlume Configuration Tool - No profile");
+}
+
+// A profile whose unit rows hold unit ids (as older files do) keeps its
+// accumulation limits through an edit and a reload, and Write to Device
+// sends them as the file holds them.
+TEST_F(ProfileManagerTest, AccumulationLimitsOfAnOlderFileReachTheDeviceUnchanged) {
+    StartConnected();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string path = CopyOldLayoutProfile("Older.kvc");
+    const std::string ru = Desc("RU");
+    for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+             {"Rain unit", "M"}, {"Hail unit", "M"}, {"Rain accumulation limit", "1000"},
+             {"Hail accumulation limit", "25"}})
+        ASSERT_TRUE(WritePrivateProfileString(ru, key, value, path));
+    CDlgProfileManager dlg(&View());
+    dlg.m_pEngine = &Engine();
+    dlg.m_pProfile = View().GetProfile();
+    RunModal(dlg, [&] {
+        SelectProfile(dlg, "Older");
+        EditInfo(dlg, "Roof");  // saved at once
+        EXPECT_EQ(GetPrivateProfileString("File source", "Info", "", path), "Roof");
+        EXPECT_EQ(GetPrivateProfileString(ru, "Rain accumulation limit", "", path), "1000");
+        EXPECT_EQ(GetPrivateProfileString(ru, "Hail accumulation limit", "", path), "25");
+        SelectProfile(dlg, "Older");
+        EXPECT_DOUBLE_EQ(dlg.RawRainLimit(), 1000);
+        EXPECT_DOUBLE_EQ(dlg.RawHailLimit(), 25);
+        WriteToDevice(dlg);
+    });
+    const std::vector<std::string> sent = AssignmentsSent("RU");
+    EXPECT_TRUE(Holds(sent, "X=1000"));
+    EXPECT_TRUE(Holds(sent, "Y=25"));
+    EXPECT_EQ(DeviceValue("RU", "X"), "1000");
+    EXPECT_EQ(DeviceValue("RU", "Y"), "25");
+}
+
+// A profile saved on a device without analog inputs, written to one with
+// them: its empty analog cells are left out of the write, so no request
+// carries an empty value and the device keeps its analog settings.
+TEST_F(ProfileManagerTest, EmptyCellsAreLeftOutOfTheWrite) {
+    StartConnected();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string path = CopyOldLayoutProfile("Plain.kvc");
+    for (const std::string& section : {Desc("IU"), Desc("IS"), Desc("IP"), Desc("IA"), Desc("IB"), Desc("IU") + " message"})
+        ASSERT_TRUE(WritePrivateProfileString(section, std::nullopt, std::nullopt, path));
+    const KVComCommand* su = Engine().GetDictionary().FindByName("SU");
+    for (int id = 1; id <= su->GetPropCount(); ++id) {
+        const KVComProp* p = su->GetProps().FindByID(id);
+        if (p->GetType() == 8) {
+            ASSERT_TRUE(WritePrivateProfileString(Desc("SU"), p->GetDesc(), std::nullopt, path));
+        }
+    }
+    const std::string interval = DeviceValue("IU", "I"), gain = DeviceValue("IS", "G"), limit = DeviceValue("SU", "L1");
+    CDlgProfileManager dlg(&View());
+    dlg.m_pEngine = &Engine();
+    dlg.m_pProfile = View().GetProfile();
+    RunModal(dlg, [&] {
+        SelectProfile(dlg, "Plain");
+        EXPECT_EQ(dlg.Grid().GetTextMatrix(FindRow(dlg.Grid(), "Supervision interval", 0, 0), 1), "30");
+        WriteToDevice(dlg);
+    });
+    const std::regex emptyValue("=(,|!|$)");
+    for (const std::string& line : Received()) EXPECT_FALSE(std::regex_search(line, emptyValue)) << line;
+    EXPECT_TRUE(Holds(AssignmentsSent("IU"), "I=" + interval));
+    EXPECT_EQ(DeviceValue("IU", "I"), interval);
+    EXPECT_EQ(DeviceValue("IS", "G"), gain);
+    EXPECT_EQ(DeviceValue("SU", "L1"), limit);
+    EXPECT_EQ(DeviceValue("SU", "I"), "30");
+}
+
+// A profile whose extension is in capitals, as files copied from Windows
+// often are, is loaded, saved and deleted under its name on disk.
+TEST_F(ProfileManagerTest, ProfilesAreOpenedSavedAndDeletedUnderTheirNameOnDisk) {
+    Start('P', {}, [&] { WriteProfileString(kSettingsSection, "DefaultFileFolder", home->Path()); });
+    const std::string path = CopyOldLayoutProfile("Mast.KVC");
+    CDlgProfileManager dlg(&View());
+    dlg.m_pEngine = &Engine();
+    dlg.m_pProfile = View().GetProfile();
+    FileDialogScript files;
+    RunModal(dlg, [&] {
+        ASSERT_EQ(List(dlg)->GetCount(), 1);
+        SelectProfile(dlg, "Mast");
+        CFlexGrid& grid = dlg.Grid();
+        EXPECT_EQ(grid.GetTextMatrix(kInfoRow, 1), "Mast");
+        EXPECT_EQ(grid.GetTextMatrix(FindRow(grid, "Supervision interval", 0, 0), 1), "30");
+        EditInfo(dlg, "Roof");
+        EXPECT_EQ(GetPrivateProfileString("File source", "Info", "", path), "Roof");
+        // Save As onto the same name in other case asks to overwrite that file.
+        files.Answer(home->Path() + "/mast.kvc");
+        boxes->Answer(IDYES);
+        ClickDlgItem(&dlg, 1368);
+        EXPECT_TRUE(BoxShown("Overwrite file " + path + "?"));
+        boxes->Answer(IDYES);
+        ClickDlgItem(&dlg, 1378);  // Delete
+        EXPECT_TRUE(BoxShown("Do you want to delete profile file " + path + "?"));
+        EXPECT_EQ(List(dlg)->GetCount(), 0);
+    });
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(std::filesystem::is_empty(home->Path() + "/Documents"));
+    for (const auto& entry : std::filesystem::directory_iterator(home->Path()))
+        EXPECT_NE(entry.path().extension(), ".kvc") << entry.path();
+}
+
+// An edit whose save does not reach the file, a read-only one or one in a
+// folder that takes no new file, says so in one box; the file keeps what it held.
+TEST_F(ProfileManagerTest, AFailedSaveIsReportedInABox) {
+    Start('P', {}, [&] { WriteProfileString(kSettingsSection, "DefaultFileFolder", home->Path()); });
+    struct Case {
+        const char* name;
+        mode_t file, folder;
+    };
+    for (const Case& c : {Case{"Locked", 0444, 0755}, Case{"Shared", 0666, 0555}}) {
+        SCOPED_TRACE(c.name);
+        const std::string path = CopyOldLayoutProfile(std::string(c.name) + ".kvc");
+        ::chmod(path.c_str(), c.file);
+        CDlgProfileManager dlg(&View());
+        dlg.m_pEngine = &Engine();
+        dlg.m_pProfile = View().GetProfile();
+        boxes->Clear();
+        RunModal(dlg, [&] {
+            SelectProfile(dlg, c.name);
+            ::chmod(home->Path().c_str(), c.folder);
+            {
+                UnprivilegedFileAccess asUser(home->Path());
+                EditInfo(dlg, "Roof");
+            }
+            ::chmod(home->Path().c_str(), 0755);
+            EXPECT_EQ(dlg.Grid().GetTextMatrix(kInfoRow, 1), "Roof");
+        });
+        ASSERT_EQ(boxes->Shown().size(), 1u);
+        EXPECT_EQ(boxes->Shown()[0].text, "Failed to save file " + path + ".");
+        EXPECT_EQ(GetPrivateProfileString("File source", "Info", "", path), "Mast");
+        ::chmod(path.c_str(), 0644);
+        std::filesystem::remove(path);
+    }
+}
+
+// Save As that saves nothing (cancelled, refused, not to overwrite, failed)
+// loads no profile over the values just read from the device.
+TEST_F(ProfileManagerTest, SaveAsThatSavesNothingKeepsTheValuesReadFromTheDevice) {
+    StartConnected();
+    ASSERT_FALSE(HasFatalFailure());
+    CopyOldLayoutProfile("Bench.kvc");
+    CopyOldLayoutProfile("Factory (read-only).kvc");
+    FileDialogScript files;
+    CDlgProfileManager dlg(&View());
+    dlg.m_pEngine = &Engine();
+    dlg.m_pProfile = View().GetProfile();
+    RunModal(dlg, [&] {
+        ClickDlgItem(&dlg, 1374);  // Read from Device
+        const std::string caption = dlg.GetDlgItemText(1381);
+        std::vector<std::string> read;
+        for (int row = 0; row < dlg.Grid().GetRows(); ++row) read.push_back(dlg.Grid().GetTextMatrix(row, 1));
+        auto keepsTheDeviceValues = [&](const char* what) {
+            SCOPED_TRACE(what);
+            EXPECT_EQ(List(dlg)->GetCurSel(), -1);
+            EXPECT_EQ(dlg.GetDlgItemText(1381), caption);
+            for (int row = 0; row < dlg.Grid().GetRows(); ++row)
+                EXPECT_EQ(dlg.Grid().GetTextMatrix(row, 1), read[static_cast<size_t>(row)]) << row;
+        };
+        files.Cancel();
+        ClickDlgItem(&dlg, 1368);
+        keepsTheDeviceValues("cancelled");
+        files.Answer(home->Path() + "/Factory (read-only).kvc");
+        ClickDlgItem(&dlg, 1368);
+        EXPECT_TRUE(BoxShown("Factory (read-only).kvc is a read-only file."));
+        keepsTheDeviceValues("read-only");
+        files.Answer(home->Path() + "/Bench.kvc");
+        boxes->Answer(IDNO);
+        ClickDlgItem(&dlg, 1368);
+        keepsTheDeviceValues("not overwritten");
+        files.Answer(home->Path() + "/missing/Bench.kvc");
+        ClickDlgItem(&dlg, 1368);
+        EXPECT_TRUE(BoxShown("Failed to save file " + home->Path() + "/missing/Bench.kvc."));
+        keepsTheDeviceValues("failed");
+    });
+    EXPECT_EQ(GetPrivateProfileString("File source", "Info", "", ProfilePath("Bench")), "Mast");
+}
+
+// The aux. temperature input's mode has a row of its own: read from a device
+// with a leaf-wetness sensor, saved and written back. A profile written before
+// the row existed loads into the rows below it as before, and leaves the
+// device's mode alone.
+TEST_F(ProfileManagerTest, TheAuxTemperatureInputModeHasARowAndOlderFilesStillLoad) {
+    Start('P', [](SimDevice& d, int64_t now) { d.SetValue("IP", "M", "L", now); },
+          [&] { WriteProfileString(kSettingsSection, "DefaultFileFolder", home->Path()); });
+    ASSERT_TRUE(RunUntilConnected());
+    CopyOldLayoutProfile("Old layout.kvc");
+    FileDialogScript files;
+    CDlgProfileManager dlg(&View());
+    dlg.m_pEngine = &Engine();
+    dlg.m_pProfile = View().GetProfile();
+    RunModal(dlg, [&] {
+        CFlexGrid& grid = dlg.Grid();
+        ASSERT_EQ(grid.GetRows(), 140);
+        const int modeRow = FindRow(grid, "Aux. temperature input mode", 0, 0);
+        ASSERT_EQ(modeRow, 76);
+        EXPECT_EQ(ProfileRowKind(true, modeRow), ROW_CHOICE);
+
+        SelectProfile(dlg, "Old layout");
+        EXPECT_EQ(grid.GetTextMatrix(modeRow, 1), "");
+        EXPECT_EQ(grid.GetTextMatrix(modeRow - 1, 1), "3");  // the averaging time above it
+        EXPECT_EQ(grid.GetTextMatrix(87, 0), "Supervision interval");
+        EXPECT_EQ(grid.GetTextMatrix(87, 1), "30");
+        EXPECT_EQ(grid.GetTextMatrix(99, 1), "15");  // the last self-diagnostic limit
+        EXPECT_EQ(grid.GetTextMatrix(138, 0), "Info");  // the last composite field
+        EXPECT_EQ(grid.GetTextMatrix(138, 1), "Enabled");
+        WriteToDevice(dlg);
+        EXPECT_FALSE(Holds(AssignmentsSent("IP"), "M="));
+        EXPECT_EQ(DeviceValue("IP", "M"), "L");
+        EXPECT_EQ(DeviceValue("SU", "I"), "30");
+
+        ClickDlgItem(&dlg, 1374);  // Read from Device
+        EXPECT_EQ(grid.GetTextMatrix(modeRow, 1), "Leaf wetness");
+        files.Answer(ProfilePath("Leaf"));
+        ClickDlgItem(&dlg, 1368);
+        EXPECT_EQ(GetPrivateProfileString(Desc("IP"), "Aux. temperature input mode", "", ProfilePath("Leaf")), "L");
+        sim->Script([](SimDevice& d, int64_t now) { d.SetValue("IP", "M", "T", now); });
+        WriteToDevice(dlg);
+        EXPECT_TRUE(Holds(AssignmentsSent("IP"), "M=L"));
+    });
+    EXPECT_EQ(DeviceValue("IP", "M"), "L");
+    EXPECT_EQ(View().GetProfile()->GetValue("IP", "M"), "L");
 }
 
 }  // namespace

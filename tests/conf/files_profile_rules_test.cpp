@@ -6,9 +6,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
+#include "conf/files/file_rules.h"
 #include "conf/files/grid_rules.h"
 #include "conf/files/profile_rules.h"
 #include "engine/KVAppSettings.h"
@@ -63,7 +65,7 @@ TEST_F(ProfileRulesTest, RowsFromTheDictionaryFitTheKindTables) {
     for (bool analog : {true, false}) {
         SCOPED_TRACE(analog ? "analog" : "plain");
         Build(analog);
-        const int rows = analog ? 139 : 98;
+        const int rows = analog ? 140 : 98;
         ASSERT_EQ(grid.GetRows(), rows);
         EXPECT_FALSE(grid.GetTextMatrix(rows - 2, 0).empty());  // the last composite field
         EXPECT_TRUE(grid.GetTextMatrix(rows - 1, 0).empty());
@@ -169,6 +171,49 @@ TEST_F(ProfileRulesTest, NumericRangesByKind) {
     }
 }
 
+// One rule scales the accumulation limits both ways: a profile loaded and
+// saved again keeps its device counts, whatever unit text a device or an
+// older file left in it (none, another spelling, a unit id), and the editor's
+// range holds the value shown.
+TEST_F(ProfileRulesTest, AccumulationLimitsKeepTheirCountsThroughLoadAndSave) {
+    ProfileGrid g = Build(false);
+    const std::string section = g.Desc("RU");
+    const std::string path = Path("Units");
+    struct Limits {
+        const char* rain;
+        const char* hail;
+    };
+    for (const char* unit : {"Metric", "Imperial", "Hits", "", "metric", "M", "I", "H"}) {
+        for (const Limits& limits : {Limits{"1000", "25"}, Limits{"12345", "250"}}) {
+            SCOPED_TRACE(std::string("unit '") + unit + "', limits " + limits.rain + " " + limits.hail);
+            std::filesystem::remove(path);
+            if (*unit) {
+                ASSERT_TRUE(plat::WritePrivateProfileString(section, "Rain unit", unit, path));
+                ASSERT_TRUE(plat::WritePrivateProfileString(section, "Hail unit", unit, path));
+            }
+            ASSERT_TRUE(plat::WritePrivateProfileString(section, "Rain accumulation limit", limits.rain, path));
+            ASSERT_TRUE(plat::WritePrivateProfileString(section, "Hail accumulation limit", limits.hail, path));
+            for (int pass = 0; pass < 2; ++pass) {
+                EmptyValueColumn(grid);
+                ReadProfileFile(g, path);
+                EXPECT_DOUBLE_EQ(g.rawRainLimit, std::stod(limits.rain));
+                EXPECT_DOUBLE_EQ(g.rawHailLimit, std::stod(limits.hail));
+                const double rainShown = LeadingDecimal(Value("Rain accumulation limit"));
+                const double hailShown = LeadingDecimal(Value("Hail accumulation limit"));
+                const NumericRange rain = NumericRangeOf(11, Value("Rain unit"), Value("Hail unit"));
+                const NumericRange hail = NumericRangeOf(12, Value("Rain unit"), Value("Hail unit"));
+                EXPECT_TRUE(rainShown >= rain.min && rainShown <= rain.max) << rainShown;
+                if (g.rawHailLimit >= 100) {
+                    EXPECT_TRUE(hailShown >= hail.min && hailShown <= hail.max) << hailShown;
+                }
+                ASSERT_TRUE(SaveProfileFile(g, path, DeviceSource{}));
+                EXPECT_EQ(plat::GetPrivateProfileString(section, "Rain accumulation limit", "", path), limits.rain);
+                EXPECT_EQ(plat::GetPrivateProfileString(section, "Hail accumulation limit", "", path), limits.hail);
+            }
+        }
+    }
+}
+
 // A profile written while disconnected and read back into an empty value
 // column gives the same values; the limits go to the file raw.
 TEST_F(ProfileRulesTest, FileWrittenAndReadBack) {
@@ -256,6 +301,23 @@ TEST_F(ProfileRulesTest, BrokenFilesAreRefusedAndKept) {
     EmptyValueColumn(grid);
     ReadProfileFile(g, huge);
     EXPECT_EQ(grid.GetTextMatrix(kInfoRow, 1), "");
+}
+
+// Files are listed by their extension in any case and named as on disk; a
+// chosen name finds the file that differs from it only in case.
+TEST_F(ProfileRulesTest, FilesListedAndFoundUnderTheirNamesOnDisk) {
+    for (const char* name : {"Roof.kvc", "Roof.KVC", "Mast.Kvc", "Notes.txt", ".kvc"}) std::ofstream(home.Path() + "/" + name);
+    std::filesystem::create_directories(home.Path() + "/Folder.kvc");
+    std::vector<std::pair<std::string, std::string>> listed;
+    for (const ListedFile& file : ListFilesByExtension(home.Path(), ".kvc")) listed.push_back({file.name, file.fileName});
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::pair<std::string, std::string>>{
+                          {"Mast", "Mast.Kvc"}, {"Roof", "Roof.KVC"}, {"Roof", "Roof.kvc"}}));
+    EXPECT_TRUE(ListFilesByExtension(home.Path() + "/missing", ".kvc").empty());
+    EXPECT_EQ(OnDiskPath(home.Path() + "/Roof.kvc"), home.Path() + "/Roof.kvc");
+    EXPECT_EQ(OnDiskPath(home.Path() + "/MAST.kvc"), home.Path() + "/Mast.Kvc");
+    EXPECT_EQ(OnDiskPath(home.Path() + "/New.kvc"), home.Path() + "/New.kvc");
+    EXPECT_EQ(PathInFolder(home.Path(), "Mast.Kvc"), home.Path() + "/Mast.Kvc");
 }
 
 }  // namespace

@@ -83,8 +83,8 @@ TEST_F(AnalogSetupTest, OpensWithTheDevicesValuesInAnalogTestModeAndCancelRestor
         dlg,
         [&] {
             EXPECT_EQ(dlg.GetWindowText(), "Analog Inputs Settings");
-            EXPECT_EQ(dlg.Text(1562), "1 min") << "90 s shows as whole minutes";
-            EXPECT_EQ(dlg.Slider()->GetPos(), 8) << "the slider at one minute";
+            EXPECT_EQ(dlg.Text(1562), "90 s") << "no whole minutes: shown as it is";
+            EXPECT_EQ(dlg.Slider()->GetPos(), 9) << "the slider at 90 s";
             EXPECT_EQ(dlg.Text(1564), "0.25");
             EXPECT_EQ(dlg.Text(1850), "3");
             EXPECT_EQ(dlg.Text(1566), "2.5");
@@ -139,8 +139,9 @@ TEST_F(AnalogSetupTest, OkSendsEveryCommandThenTheModeAndEndsOnceTheDeviceAnswer
         },
         true);
     EXPECT_EQ(result, IDOK);
-    EXPECT_EQ(WrittenCodes(), (std::vector<std::string>{"XU", "IU", "IS", "IP", "IB", "IA", "XU"}));
-    EXPECT_EQ(DeviceValue("IU", "I"), "60") << "the interval as shown: one minute";
+    EXPECT_EQ(WrittenCodes(), (std::vector<std::string>{"XU", "IS", "IP", "IB", "IA", "XU"}))
+        << "\"IU\" untouched: not written";
+    EXPECT_EQ(DeviceValue("IU", "I"), "90");
     EXPECT_EQ(DeviceValue("IS", "M"), "2");
     EXPECT_EQ(DeviceValue("IS", "G"), "1.1");
     EXPECT_EQ(DeviceValue("IP", "A"), "12.5");
@@ -149,6 +150,50 @@ TEST_F(AnalogSetupTest, OkSendsEveryCommandThenTheModeAndEndsOnceTheDeviceAnswer
     EXPECT_EQ(DeviceValue("XU", "M"), "P");
     EXPECT_EQ(engine->GetValue("XU", "T"), "16") << "the test bits stay in the model";
     EXPECT_TRUE(engine->GetQueue().IsOwnerFree("ANSET", 1));
+}
+
+// OK writes only what the user changed (here through Defaults): a field left
+// as the device's value showed it keeps the device's own text.
+TEST_F(AnalogSetupTest, OkWritesOnlyTheFieldsThatChanged) {
+    StartLink();
+    DeviceHas("IU", "I", "90");
+    DeviceHas("IB", "G", "1.25");  // shown on the edit's 0.1 grid as 1.3
+    profile.CopyDictionary(*engine);
+    profile.SetProfileName("bench");
+    profile.SetValue("IU", "I", "150", CHANGE_NONE);
+    profile.SetValue("IA", "G", "2.5", CHANGE_NONE);
+
+    for (const bool defaults : {false, true}) {
+        SCOPED_TRACE(defaults ? "after Defaults" : "untouched");
+        ForgetReceived();
+        TestAnalogDialog dlg;
+        Open(dlg);
+        const INT_PTR result = RunModal(
+            dlg,
+            [&] {
+                RunUntilTestMode();
+                EXPECT_EQ(dlg.Text(1562), "90 s");
+                if (defaults) {
+                    ClickDlgItem(&dlg, 1565);
+                    EXPECT_EQ(dlg.Text(1562), "150 s");
+                }
+                ClickDlgItem(&dlg, IDOK);
+            },
+            true);
+        EXPECT_EQ(result, IDOK);
+        std::vector<std::string> written;
+        for (const std::string& line : Received())
+            if (line.find('=') != std::string::npos && line.find("XU,") == std::string::npos) written.push_back(line);
+        if (defaults)
+            EXPECT_EQ(written, (std::vector<std::string>{"?IU,I=150", "?IA,G=2.5"}));
+        else
+            EXPECT_TRUE(written.empty()) << ::testing::PrintToString(written);
+        EXPECT_EQ(DeviceValue("IU", "I"), defaults ? "150" : "90");
+        EXPECT_EQ(DeviceValue("IB", "G"), "1.25");
+        EXPECT_EQ(DeviceValue("IS", "G"), "1.000") << "not rewritten as 1.0";
+        DeviceHas("IU", "I", "90");
+        DeviceHas("IA", "G", "1.000");
+    }
 }
 
 TEST_F(AnalogSetupTest, TheAveragingTimeNeverExceedsTheUpdateInterval) {

@@ -39,12 +39,6 @@ TEST(AnalogRules, SettingTextsReadTheirLeadingNumberAndZeroWithoutOne) {
     EXPECT_DOUBLE_EQ(SettingNumber("#"), 0);
 }
 
-TEST(AnalogRules, IntervalTextIsWholeMinutesAboveOneMinute) {
-    const std::pair<int, const char*> cases[] = {{0, "0 s"}, {5, "5 s"}, {60, "60 s"}, {61, "1 m"},
-                                                 {90, "1 m"}, {3600, "60 m"}, {7200, "120 m"}};
-    for (const auto& [seconds, text] : cases) EXPECT_EQ(IntervalEditText(seconds), text) << seconds;
-}
-
 TEST(AnalogRules, LevelRangeIsTheIntegerClampedToTheThreeItems) {
     const std::pair<const char*, int> cases[] = {{"0", 0}, {"1", 1}, {"2", 2}, {"7", 2}, {"-1", 0}, {"#", 0}, {"", 0}};
     for (const auto& [value, index] : cases) EXPECT_EQ(LevelRangeIndex(value), index) << value;
@@ -93,6 +87,19 @@ TEST(AnalogRules, WithoutAResetItemTheDeviceKeepsItsResetMode) {
     const std::vector<AnalogCommandWrite> plan = AnalogWritePlan(v);
     ASSERT_EQ(plan.back().command, "IA");
     EXPECT_EQ(plan.back().values, (std::vector<std::pair<std::string, std::string>>{{"G", "0.2"}, {"L", "1000.0"}}));
+}
+
+TEST(AnalogRules, ValuesStillAsLoadedFromTheDeviceAreLeftOut) {
+    const std::vector<AnalogCommandWrite> loaded = AnalogWritePlan(SampleValues());
+    AnalogValues v = SampleValues();
+    v.levelGain = 2;
+    v.rainReset = 2;
+    const std::vector<AnalogCommandWrite> expected = {
+        {"IU", {}}, {"IS", {{"G", "2.0"}}}, {"IP", {}}, {"IB", {}}, {"IA", {{"M", "A"}}},
+    };
+    EXPECT_EQ(WithoutUnchangedValues(AnalogWritePlan(v), loaded), expected);
+    // Nothing loaded (no device values): everything is written.
+    EXPECT_EQ(WithoutUnchangedValues(AnalogWritePlan(v), {}), AnalogWritePlan(v));
 }
 
 TEST(AnalogRules, NumbersAreWrittenWithADotInAnyLocale) {

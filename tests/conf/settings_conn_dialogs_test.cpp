@@ -317,6 +317,10 @@ TEST_F(ConnectionSetupTest, HelpPopups) {
         }
     });
     ASSERT_EQ(help.Calls().size(), 3u);
+    for (const HelpCall& call : help.Calls()) {
+        EXPECT_EQ(call.page, "connection-setup.html");  // a control's help opens its dialog's page
+        EXPECT_TRUE(call.exists);
+    }
     const DWORD* table = dlg.GetHelpTable();
     EXPECT_EQ(help.Calls()[0].data, reinterpret_cast<uintptr_t>(table));
     EXPECT_EQ(FindHelpTopic(table, 1764), 0x8093068Cu);

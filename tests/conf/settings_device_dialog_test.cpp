@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,26 @@ protected:
     }
     // A click on a box's mark (its centre may lie beyond a short caption).
     void ClickMark(int id) { test::Click(dlg.GetDlgItem(id), CPoint(6, 6)); }
+    // A device value that the engine's model holds as read from the device.
+    void DeviceHas(const std::string& code, const std::string& id, const std::string& value) {
+        sim->Script([&](SimDevice& d, int64_t now) { d.SetValue(code, id, value, now); });
+        engine->SetValue(code, id, value, CHANGE_NONE);
+    }
+    // A profile chosen in the profile manager: the device's values with some of its own.
+    void ChooseProfile(CKVProfile& profile, const std::vector<std::array<const char*, 3>>& values) {
+        profile.CopyDictionary(*engine);
+        profile.SetProfileName("bench");
+        for (const auto& [code, id, value] : values) profile.SetValue(code, id, value, CHANGE_ALWAYS);
+        dlg.SetProfile(&profile);
+    }
+    // OK, and the settings requests that reached the device until the dialog ended.
+    std::vector<std::string> OkAndSent() {
+        const size_t before = Received().size();
+        test::ClickDlgItem(&dlg, IDOK);
+        EXPECT_TRUE(RunUntilEnded());
+        RunFor(2000);  // a request queued at the end (Modbus RTU) goes out too
+        return SettingsSent(before);
+    }
     bool RunUntilEnded(int64_t ms = 20000) {
         return RunUntil([&] { return !dlg.IsModalLoopRunning(); }, ms);
     }
@@ -341,18 +362,83 @@ TEST_F(SettingsDevice, DefaultsFillsTheControlsFromTheProfileAndSendsNothing) {
         EXPECT_TRUE(Checked(IDC_DEV_CRC));
         EXPECT_FALSE(Checked(IDC_DEV_POLLING_ONLY));
         EXPECT_EQ(Text(IDC_DEV_ASCII), "ASCII auto");
-        EXPECT_FALSE(Checked(IDC_DEV_XDR));  // unchecked by the protocol fill, not set again
+        EXPECT_TRUE(Checked(IDC_DEV_XDR));  // the profile's "T", as the device has it
         EXPECT_EQ(Text(IDC_DEV_PORT_TYPE), "RS-485");
         EXPECT_TRUE(Enabled(IDC_DEV_LINE_DELAY));
         EXPECT_EQ(Text(IDC_DEV_LINE_DELAY), "100");
         EXPECT_FALSE(Checked(IDC_DEV_HEATING));
         EXPECT_TRUE(Enabled(IDC_DEV_SUPERVISION_EDIT));
-        EXPECT_EQ(Text(IDC_DEV_SUPERVISION_EDIT), "1 min");  // 90 s is filled as whole minutes
+        EXPECT_EQ(Text(IDC_DEV_SUPERVISION_EDIT), "90 s");
         EXPECT_FALSE(Checked(IDC_DEV_ERROR_MESSAGING));
         EXPECT_FALSE(Checked(IDC_DEV_COMPOSITE));
         RunFor(2000);
         EXPECT_TRUE(SettingsSent(before).empty());
     });
+}
+
+// An interval above a minute that is not whole minutes is shown as its
+// seconds and, left alone, not written: OK sends neither "SU" nor "XU" I.
+TEST_F(SettingsDevice, AnIntervalThatIsNoWholeMinutesIsShownAsItIsAndNotWritten) {
+    StartLink();
+    DeviceHas("SU", "H", "N");
+    DeviceHas("SU", "I", "90");
+    DeviceHas("XU", "I", "150");
+    Open();
+    std::vector<std::string> sent;
+    const INT_PTR result = test::RunModal(dlg, [&] {
+        EXPECT_EQ(Text(IDC_DEV_SUPERVISION_EDIT), "90 s");
+        EXPECT_TRUE(Checked(IDC_DEV_COMPOSITE));
+        EXPECT_EQ(Text(IDC_DEV_COMPOSITE_EDIT), "150");  // the raw seconds, read back unchanged
+        sent = OkAndSent();
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_TRUE(sent.empty()) << ::testing::PrintToString(sent);
+    EXPECT_EQ(DeviceValue("SU", "I"), "90");
+    EXPECT_EQ(DeviceValue("XU", "I"), "150");
+}
+
+// Defaults shows the profile's values as they are and OK writes exactly what
+// differs from the device: the profile's 90 s, its protocol, and no ("WU",
+// "N") = "W" where device and profile both hold "T".
+TEST_F(SettingsDevice, OkAfterDefaultsWritesWhatTheProfileHoldsAndNothingElse) {
+    StartLink();
+    ASSERT_EQ(DeviceValue("WU", "N"), "T");
+    CKVProfile profile;
+    ChooseProfile(profile, {{"SU", "H", "N"}, {"SU", "I", "90"}, {"XU", "M", "Q"}});
+    Open();
+    std::vector<std::string> sent;
+    const INT_PTR result = test::RunModal(dlg, [&] {
+        test::ClickDlgItem(&dlg, IDC_DEV_DEFAULTS);
+        EXPECT_TRUE(Checked(IDC_DEV_NMEA));
+        EXPECT_TRUE(Checked(IDC_DEV_QUERY_ONLY));
+        EXPECT_TRUE(Checked(IDC_DEV_XDR));
+        EXPECT_EQ(Text(IDC_DEV_SUPERVISION_EDIT), "90 s");
+        sent = OkAndSent();
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(sent, (std::vector<std::string>{"?SU,I=90,H=N", "?XU,M=Q"}));
+    EXPECT_EQ(DeviceValue("WU", "N"), "T");
+    EXPECT_EQ(DeviceValue("SU", "I"), "90");
+}
+
+// A profile saved from a device in Modbus RTU: Defaults checks that radio and
+// OK writes its letter (the dialog ends at once, the request goes out after).
+TEST_F(SettingsDevice, DefaultsFromAModbusProfileChecksModbusRtuAndOkWritesIt) {
+    StartLink();
+    CKVProfile profile;
+    ChooseProfile(profile, {{"XU", "M", "M"}});
+    Open();
+    std::vector<std::string> sent;
+    const INT_PTR result = test::RunModal(dlg, [&] {
+        test::ClickDlgItem(&dlg, IDC_DEV_DEFAULTS);
+        EXPECT_TRUE(Checked(IDC_DEV_MODBUS));
+        for (int id : {IDC_DEV_ASCII, IDC_DEV_NMEA, IDC_DEV_SDI12}) EXPECT_FALSE(Checked(id)) << id;
+        EXPECT_FALSE(Enabled(IDC_DEV_POLLING_ONLY));
+        sent = OkAndSent();
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(sent, (std::vector<std::string>{"?XU,M=M"}));
+    EXPECT_EQ(DeviceValue("XU", "M"), "M");
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "conf/adjust/calibration_codes.h"
 #include "conf/settings/DlgConventions.h"
 #include "conf/settings/device_settings_rules.h"
+#include "conf/settings/settings_values.h"
+#include "controls/slider_rules.h"
 
 namespace {
 
@@ -159,15 +161,28 @@ TEST(SettingsDeviceRules, RememberedCompositeTextAndFillTexts) {
     for (const char* text : {"", "0", "0 s"}) EXPECT_FALSE(IsUsableCompositeText(text)) << text;
     for (const char* text : {"1 s", "00", "2 min"}) EXPECT_TRUE(IsUsableCompositeText(text)) << text;
 
+    for (const auto& [text, value] : std::vector<std::pair<std::string, int>>{
+             {"90", 90}, {"#", 0}, {"", 0}, {"12abc", 12}, {" 7", 7}, {"-3", -3}})
+        EXPECT_EQ(DecimalValue(text), value) << text;
+}
+
+// The fill text of the device and analog input dialogs' interval edits:
+// whole minutes only where the interval is whole minutes, so that every
+// interval the time scale takes reads back as the same number of seconds.
+TEST(SettingsDeviceRules, IntervalFillTextReadsBackUnchanged) {
     struct Case {
         int seconds;
         const char* text;
     };
-    for (const Case& c : {Case{45, "45"}, Case{60, "60"}, Case{90, "1 m"}, Case{3600, "60 m"}, Case{0, "0"}})
+    for (const Case& c : {Case{0, "0 s"}, Case{45, "45 s"}, Case{60, "60 s"}, Case{90, "90 s"}, Case{120, "2 m"},
+                          Case{3599, "3599 s"}, Case{3600, "60 m"}})
         EXPECT_EQ(IntervalFillText(c.seconds), c.text) << c.seconds;
-    for (const auto& [text, value] : std::vector<std::pair<std::string, int>>{
-             {"90", 90}, {"#", 0}, {"", 0}, {"12abc", 12}, {" 7", 7}, {"-3", -3}})
-        EXPECT_EQ(DecimalValue(text), value) << text;
+    const SliderRange range = SliderRangeOf(kSliderTimeScale, 1, 15);
+    for (int seconds = range.minValue; seconds <= range.maxValue; ++seconds) {
+        const SliderParse parse = ParseSliderTime(IntervalFillText(seconds), range);
+        ASSERT_TRUE(parse.accepted) << seconds;
+        EXPECT_EQ(parse.value, seconds) << IntervalFillText(seconds);
+    }
 }
 
 TEST(SettingsDeviceRules, InfoTextParityAndPortPresets) {

@@ -78,6 +78,19 @@ TEST_F(MessageDialog, OpensWithTheDevicesSelectionsAndAPicture) {
     });
 }
 
+// A leaf-wetness sensor on the aux. temperature input names its boxes in
+// both columns.
+TEST_F(MessageDialog, ALeafWetnessSensorNamesTheAuxTemperatureBoxes) {
+    Open();
+    Preset("IP", "M", "L");
+    CDlgMessageSettings dlg(nullptr, true);
+    dlg.SetEngine(engine.get());
+    test::RunModal(dlg, [&] {
+        EXPECT_EQ(dlg.GetDlgItemText(1178), "Leaf wetness");
+        EXPECT_EQ(dlg.GetDlgItemText(1222), "Leaf wetness");
+    });
+}
+
 TEST_F(MessageDialog, ClearingRainPeakSendsOnlyThePrecipitationStringAndEndsOnItsAnswer) {
     Open();
     Preset("RU", "R", "1111111110100010");  // rain peak in both messages

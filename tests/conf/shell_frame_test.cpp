@@ -68,6 +68,9 @@ protected:
     CStatusBar& Status() { return *frame->GetStatusBar(); }
 
     TempHome home;
+    // The view's ticks find no port COM1 (the tests see no serial device):
+    // its box is answered here.
+    MessageBoxScript portBoxes;
     CKVHeronApp app;
     CMainFrame* frame = nullptr;
 };
@@ -237,6 +240,8 @@ TEST_F(ShellStart, TheFirstKeyOrButtonOnlyClosesTheSplash) {
     PressKey(frame->GetActiveView(), Qt::Key_F1, Qt::ShiftModifier);
     ASSERT_EQ(help.Calls().size(), 1u);
     EXPECT_EQ(help.Calls()[0].command, static_cast<UINT>(HELP_FINDER));
+    EXPECT_EQ(help.Calls()[0].page, "index.html");
+    EXPECT_TRUE(help.Calls()[0].exists);
 
     // Which messages close it.
     const struct {

@@ -18,6 +18,7 @@
 #include "platform/gui/app_resources.h"
 #include "platform/gui/filedlg.h"
 #include "platform/gui/resource.h"
+#include "platform/ini.h"
 #include "platform/message.h"
 #include "platform/msgbox.h"
 #include "platform/serial_virtual.h"
@@ -131,6 +132,8 @@ protected:
 
 TEST_F(BootLoaderTest, UpdateSavesSettingsRunsTheLoaderAndRestoresThem) {
     Start();
+    sim->Script([](SimDevice& d, int64_t now) { d.SetValue("RF", "d", "Y", now); });
+    Engine().SetValue("RF", "d", "Y", 0);
     const std::string calibration = DeviceValue("XF", "c");
     const std::string windSettings = DeviceValue("WU", "I");
     CDlgBootLoader dlg(nullptr, programFolder);
@@ -145,7 +148,10 @@ TEST_F(BootLoaderTest, UpdateSavesSettingsRunsTheLoaderAndRestoresThem) {
             d.SetValue("XF", "n", "00000000", now);
             d.SetValue("XF", "c", "", now);
             d.SetValue("SU", "I", "1", now);
+            d.SetValue("RF", "d", "N", now);
+            d.SetValue("RF", "t", "7", now);  // the new firmware's own; the backup leaves it out
             d.SetMode('A', now);
+            d.TakeReceivedLines();
         });
         ASSERT_TRUE(RunUntilChildDone([&] { return Shows(dlg, "Boot loader sequence completed."); }));
         ASSERT_TRUE(plat::RunUntil(
@@ -161,6 +167,19 @@ TEST_F(BootLoaderTest, UpdateSavesSettingsRunsTheLoaderAndRestoresThem) {
     EXPECT_EQ(DeviceValue("XF", "n"), kSerial);
     EXPECT_EQ(DeviceValue("XF", "c"), calibration);
     EXPECT_EQ(DeviceValue("WU", "I"), windSettings);
+    // Exactly what was saved goes back: "RF" d, and nothing for "RF" t.
+    EXPECT_EQ(DeviceValue("RF", "d"), "Y");
+    EXPECT_EQ(DeviceValue("RF", "t"), "7");
+    std::vector<std::string> rf;
+    sim->Script([&](SimDevice& d, int64_t) {
+        for (const std::string& line : d.ReceivedLines())
+            if (line.rfind("?RF,", 0) == 0 && line.find('=') != std::string::npos) rf.push_back(line);
+    });
+    ASSERT_FALSE(rf.empty());
+    for (const std::string& line : rf) {
+        EXPECT_EQ(line.find(",t="), std::string::npos) << line;
+        EXPECT_NE(line.find(",d=Y"), std::string::npos) << line;
+    }
     sim->Script([](SimDevice& d, int64_t) { EXPECT_EQ(d.Mode(), 'P'); });
     EXPECT_EQ(ReadFile(home->Path() + "/Documents/Patch.txt"), "patch\n");
     EXPECT_EQ(plat::GetProfileString(kSettingsSection, "BootLoaderPort"), "COM7");
@@ -186,6 +205,7 @@ TEST_F(BootLoaderTest, BackupFileFormat) {
     EXPECT_EQ(backup.GetString("n", "XF"), kSerial);
     EXPECT_EQ(backup.GetString("M", "XU"), "P");
     EXPECT_EQ(backup.GetString("c", "XF"), Engine().GetValue("XF", "c"));
+    EXPECT_EQ(backup.GetString("M", "IP"), "T");  // the aux. temperature input's mode
     for (const auto& [code, id] : std::vector<std::pair<std::string, std::string>>{
              {"XU", "N"}, {"XU", "V"}, {"XF", "t"}, {"WF", "g"}, {"RF", "t"}, {"SF", "t"}}) {
         for (const std::string& line : *backup.GetSection(code))
@@ -194,14 +214,77 @@ TEST_F(BootLoaderTest, BackupFileFormat) {
     const std::string text = ReadFile(BackupPath());
     EXPECT_EQ(text.rfind("[XF]\r\n", 0), 0u);
 
+    // A value the INI rules would change on reading is kept as it is.
+    Engine().SetValue("XF", "i", " \"one\" ", 0);
+    ASSERT_TRUE(dlg.BackupSettings());
+    EXPECT_EQ(CIniFile(BackupPath()).GetString("i", "XF"), " \"one\" ");
+
     // A file that lacks sections (an interrupted write) is no backup.
     std::ofstream(BackupPath(), std::ios::binary) << "[XF]\r\nn=12345678\r\n";
     EXPECT_FALSE(dlg.BackupExists());
-    // A backup that cannot be written leaves no file behind.
-    // (A folder in the way of the file being written.)
+}
+
+// The previous backup stays as it was until a new one is complete and
+// verified: a backup that fails (here a folder in the way of the file being
+// written, or a value too long to read back) leaves it, and nothing else.
+TEST_F(BootLoaderTest, AFailedBackupKeepsThePreviousOne) {
+    Start();
+    CDlgBootLoader dlg(nullptr, programFolder);
+    dlg.m_pEngine = &Engine();
+    ASSERT_TRUE(dlg.BackupSettings());
+    const std::string good = ReadFile(BackupPath());
+
     std::filesystem::create_directories(BackupPath() + ".new/in-the-way");
+    Engine().SetValue("XF", "n", "00000000", 0);  // what a reset device would give
     EXPECT_FALSE(dlg.BackupSettings());
-    EXPECT_FALSE(std::filesystem::exists(BackupPath()));
+    EXPECT_EQ(ReadFile(BackupPath()), good);
+    std::filesystem::remove_all(BackupPath() + ".new");
+
+    Engine().SetValue("XF", "i", std::string(300, 'x'), 0);
+    EXPECT_FALSE(dlg.BackupSettings());
+    EXPECT_EQ(ReadFile(BackupPath()), good);
+    EXPECT_FALSE(std::filesystem::exists(BackupPath() + ".new"));
+    EXPECT_TRUE(dlg.BackupExists());
+}
+
+// No loader program set, or one that cannot run: Load stops with a box that
+// names the setting and the path tried, before the port, the settings or the
+// backup change.
+TEST_F(BootLoaderTest, LoadStopsWithoutALoaderThatCanRun) {
+    Start();
+    const std::string plainFile = home->Path() + "/loader.txt";
+    std::ofstream(plainFile) << "not a program\n";
+    std::ofstream(BackupPath(), std::ios::binary) << "earlier";
+    const std::string missing = home->Path() + "/no/bsldemo";
+    for (const std::string& loader : {std::string(), missing, plainFile}) {
+        SCOPED_TRACE(loader);
+        if (loader.empty())
+            plat::WritePrivateProfileString(kSettingsSection, "BootLoaderProgram", std::nullopt, plat::GetProfileFilePath());
+        else
+            plat::WriteProfileString(kSettingsSection, "BootLoaderProgram", loader);
+        boxes->Clear();
+        const int bps = app->m_BPS;
+        CDlgBootLoader dlg(nullptr, programFolder);
+        dlg.m_pEngine = &Engine();
+        RunModal(dlg, [&] {
+            ChooseAndLoad(dlg, firmware, "COM7");
+            EXPECT_TRUE(Output(dlg).empty());
+            EXPECT_TRUE(Enabled(dlg, CDlgBootLoader::kLoadButton));
+            EXPECT_EQ(Engine().GetPortNumber(), 0) << "no service connection";
+            EXPECT_EQ(app->m_BPS, bps);
+            plat::RunFor(30000);
+            EXPECT_FALSE(Shows(dlg, "Starting boot loader sequence..."));
+        });
+        ASSERT_EQ(BoxTexts().size(), 1u);
+        const std::string box = BoxTexts()[0];
+        EXPECT_NE(box.find("\"BootLoaderProgram\""), std::string::npos) << box;
+        EXPECT_NE(box.find(plat::GetProfileFilePath()), std::string::npos) << box;
+        if (!loader.empty()) {
+            EXPECT_NE(box.find("\"" + loader + "\""), std::string::npos) << box;
+        }
+        EXPECT_EQ(ReadFile(BackupPath()), "earlier");
+        EXPECT_FALSE(std::filesystem::exists(home->Path() + "/Documents/Patch.txt"));
+    }
 }
 
 TEST_F(BootLoaderTest, LoadRefusesBadFirmwareFiles) {

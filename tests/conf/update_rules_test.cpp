@@ -38,11 +38,37 @@ TEST(BootLoaderRules, BackupAndRestoreLists) {
     EXPECT_TRUE(IsLeftOutOfBackup("XU", "N"));
     EXPECT_TRUE(IsLeftOutOfBackup("RF", "t"));
     EXPECT_FALSE(IsLeftOutOfBackup("RF", "d"));
-    EXPECT_TRUE(IsKeptFromSending("RF", "d", "1"));
-    EXPECT_FALSE(IsKeptFromSending("RF", "t", ""));
-    EXPECT_TRUE(IsKeptFromSending("IF", "3", ""));
-    EXPECT_FALSE(IsKeptFromSending("IF", "3", "0"));
+    // Exactly what the backup holds is restored: "RF" d is saved and sent,
+    // "RF" t is left out and never sent, nor is any key the file lacks.
+    EXPECT_FALSE(IsKeptFromSending("RF", "d", "1", true));
+    EXPECT_TRUE(IsKeptFromSending("RF", "t", "", false));
+    EXPECT_TRUE(IsKeptFromSending("RF", "t", "", true));
+    EXPECT_TRUE(IsKeptFromSending("WU", "I", "", false));
+    EXPECT_FALSE(IsKeptFromSending("WU", "I", "", true));
+    EXPECT_TRUE(IsKeptFromSending("XU", "M", "P", true));
+    EXPECT_TRUE(IsKeptFromSending("IF", "3", "", true));
+    EXPECT_FALSE(IsKeptFromSending("IF", "3", "0", true));
     EXPECT_EQ(RestoreCommandOrder().back(), "XU");
+}
+
+TEST(BootLoaderRules, TheLoaderMustBeAProgramThatCanRun) {
+    TempHome home;
+    const std::string plain = home.Path() + "/not-a-program";
+    std::ofstream(plain) << "text\n";
+    EXPECT_TRUE(IsRunnableProgram(KVR_STAND_IN_LOADER));
+    EXPECT_TRUE(IsRunnableProgram("sh")) << "a bare name is looked for in PATH, as the start does";
+    for (const std::string& program : {std::string(), plain, home.Path() + "/missing", home.Path(),
+                                       std::string("no-such-loader-anywhere")})
+        EXPECT_FALSE(IsRunnableProgram(program)) << program;
+
+    EXPECT_EQ(LoaderProgramFault(KVR_STAND_IN_LOADER, "/c/KVRConf.ini"), "");
+    EXPECT_EQ(LoaderProgramFault("", "/c/KVRConf.ini"),
+              "No firmware loader program is set (\"BootLoaderProgram\").\nSet \"BootLoaderProgram\" in the section "
+              "[KVR Configuration Tool] of /c/KVRConf.ini to the path of the firmware loader program.");
+    EXPECT_EQ(LoaderProgramFault(plain, "/c/KVRConf.ini"),
+              "The firmware loader program \"" + plain +
+                  "\" set in \"BootLoaderProgram\" does not exist or cannot be run.\nSet \"BootLoaderProgram\" in the "
+                  "section [KVR Configuration Tool] of /c/KVRConf.ini to the path of the firmware loader program.");
 }
 
 class IniFileTest : public ::testing::Test {
@@ -76,6 +102,15 @@ TEST_F(IniFileTest, BuffersCutWholeEntries) {
     EXPECT_GT(used + lines.back().size() + 2, CIniFile::kListBufferSize - 10);
     EXPECT_EQ(lines.back(), "k" + std::to_string(lines.size() - 1) + "=value");
     EXPECT_EQ(ini.GetString("long", "T").size(), 254u);
+}
+
+TEST_F(IniFileTest, HasKeyTellsAnEmptyValueFromAMissingKey) {
+    WriteFile("[RF]\r\nd=\r\nn = 1.00\r\n");
+    CIniFile ini(path);
+    EXPECT_TRUE(ini.HasKey("d", "RF"));
+    EXPECT_TRUE(ini.HasKey("N", "rf"));
+    EXPECT_FALSE(ini.HasKey("t", "RF"));
+    EXPECT_FALSE(ini.HasKey("d", "XU"));
 }
 
 TEST_F(IniFileTest, WriteCreatesFileAndSection) {

@@ -15,7 +15,6 @@ protected:
         const std::vector<std::string> lines = Received();
         return static_cast<int>(std::count(lines.begin(), lines.end(), line));
     }
-    void Command(UINT id) { Frame()->SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0); }
     CCmdUI State(UINT id) {
         CCmdUI ui(id);
         View().OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui);

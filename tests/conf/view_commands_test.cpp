@@ -54,7 +54,6 @@ TEST(ViewCommands, EnableAndCheckByLinkModelAndSelection) {
         {"Modbus reset, link down", kCmdModbusReset, false, "", 0, 0, 0, true, std::nullopt},
         {"read profile", kCmdReadProfile, false, "", 0, 0, 0, false, std::nullopt},
         {"write profile", kCmdWriteProfile, true, "", 0, 0, 0, true, std::nullopt},
-        {"factory manager", kCmdFactoryManager, false, "", 0, 0, 0, true, std::nullopt},
     };
     for (const Case& c : cases) {
         FakeEngine e;
@@ -69,6 +68,7 @@ TEST(ViewCommands, EnableAndCheckByLinkModelAndSelection) {
     EXPECT_EQ(ViewCommandUi(kCmdCompositeMessage, e.Values(), false), (CommandUi{true, true}));
     EXPECT_EQ(ViewCommandUi(kCmdTimingControls, e.Values(), false), (CommandUi{true, false}));
     EXPECT_EQ(ViewCommandUi(kCmdBootloader, e.Values(), false), std::nullopt);
+    EXPECT_EQ(ViewCommandUi(kCmdFactoryManager, e.Values(), false), std::nullopt);
     EXPECT_EQ(ViewCommandUi(32784, e.Values(), false), std::nullopt);
 }
 

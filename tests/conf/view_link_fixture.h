@@ -91,4 +91,14 @@ protected:
     void ClearReceived() {
         sim->Script([](SimDevice& d, int64_t) { d.TakeReceivedLines(); });
     }
+    // A menu or tool bar command, as the frame routes it.
+    void Command(plat::UINT id) { Frame()->SendMessage(plat::WM_COMMAND, plat::MAKEWPARAM(id, 0), 0); }
+    // The view's periodic data requests in the engine's queue.
+    int PollsQueued() {
+        const COutMessageList& queue = Engine().GetQueue();
+        int n = 0;
+        for (int i = 0; i < queue.GetCount(); ++i)
+            if (const COutMessage* m = queue.GetAt(i); m && m->GetOwner() == "VIEW" && m->GetInterval() > 0) ++n;
+        return n;
+    }
 };

@@ -4,6 +4,7 @@
 // status lines down, polls by the message selection and the intervals and
 // recovers after the device has been silent.
 #include <fstream>
+#include <iterator>
 #include <regex>
 
 #include "conf/view_display.h"
@@ -276,6 +277,31 @@ TEST_F(ViewLinkTest, AutomaticModeListensAndTheEnteredIntervalReachesTheDevice) 
     plat::test::Key(edit, plat::VK_RETURN);
     ASSERT_TRUE(RunUntil([&] { return DeviceValue("WU", "I") == "10"; }, 10000));
     EXPECT_TRUE(RunUntil([&] { return Remaining(Text(1646)) == 9; }, 30000)) << Text(1646);
+}
+
+// Line settings that the port refuses (a bad value in the settings file) are
+// shown once; the view's timer goes on trying quietly.
+TEST_F(ViewLinkTest, RefusedLineSettingsAreShownOnceWhileTheViewRetries) {
+    Start('P', {}, [] { plat::WriteProfileInt(kSettingsSection, "DataBits", 9); });
+    RunFor(5000);
+    EXPECT_EQ(Engine().GetPortNumber(), 0);
+    ASSERT_EQ(boxes->Shown().size(), 1u);
+    EXPECT_EQ(boxes->Shown()[0].text, "Unable to configure COM7: bad data bits in baud=19200 parity=N data=9 stop=1.");
+    plat::FlushLogFiles();
+    std::ifstream log(home->StateFolder() + "/KVRConf-PortLog_1.txt");
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    size_t tries = 0;
+    for (size_t at = text.find("settings: "); at != std::string::npos; at = text.find("settings: ", at + 1)) ++tries;
+    EXPECT_GT(tries, 5u) << "every tick tries again";
+}
+
+// The aux. temperature input's mode, read out with the other settings,
+// names the analog panel's field.
+TEST_F(ViewLinkTest, ALeafWetnessSensorNamesTheAuxTemperatureField) {
+    Start('P', [](SimDevice& d, int64_t now) { d.SetValue("IP", "M", "L", now); });
+    ASSERT_TRUE(RunUntilConnected());
+    EXPECT_EQ(Engine().GetValue("IP", "M"), "L");
+    EXPECT_EQ(Text(1437), "Leaf wetness:");
 }
 
 TEST_F(ViewLinkTest, PictureOfTheLiveView) {

@@ -8,18 +8,7 @@ namespace {
 
 using namespace plat;
 
-class ViewMenu : public ViewLinkTest {
-protected:
-    void Command(UINT id) { Frame()->SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0); }
-    // The view's periodic data requests in the engine's queue.
-    int PollsQueued() {
-        const COutMessageList& queue = Engine().GetQueue();
-        int n = 0;
-        for (int i = 0; i < queue.GetCount(); ++i)
-            if (const COutMessage* m = queue.GetAt(i); m && m->GetOwner() == "VIEW" && m->GetInterval() > 0) ++n;
-        return n;
-    }
-};
+class ViewMenu : public ViewLinkTest {};
 
 TEST_F(ViewMenu, DialogCommandsRunWithThePollsStoppedAndPlanThemAgain) {
     struct Case { UINT command; const char* caption; int close = IDCANCEL; };

@@ -44,6 +44,7 @@ TEST_F(ViewPanels, FirstStartShowsEveryPanelAndTheIntervalColumnInAFullSizeFrame
         EXPECT_NEAR(box.bottom, GroupBoxSpan(panel, shown).bottom, 1) << panel;  // the template's rounding
         for (int id : kPanels[panel].intervalControls) EXPECT_TRUE(View().GetDlgItem(id)->IsWindowVisible()) << id;
     }
+    for (UINT item : {32780u, 32781u, 32782u, 32783u, 32812u}) EXPECT_TRUE(Checked(item)) << item;
     EXPECT_EQ(GetProfileString(kSettingsSection, "Polling interval"), "3");
 }
 

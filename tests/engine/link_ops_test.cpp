@@ -38,7 +38,7 @@ TEST_F(LinkOpsTest, ConnectOpensThePortWithTheApplicationsSettingsAndWakesTheDev
     EXPECT_EQ(log.back(), "OUT: ?XZM!");
 }
 
-TEST_F(LinkOpsTest, AnUnknownParityOrPortLeavesNoPortOpen) {
+TEST_F(LinkOpsTest, AnUnknownParityOrPortLeavesNoPortOpenAndSaysSoOnce) {
     app.parity = "Mark";
     engine.Connect(view.Handle());
     EXPECT_EQ(engine.GetPortNumber(), 0);
@@ -47,12 +47,13 @@ TEST_F(LinkOpsTest, AnUnknownParityOrPortLeavesNoPortOpen) {
     app.port = "COM";
     engine.Connect(view.Handle());
     EXPECT_EQ(engine.GetPortNumber(), 0);
-    ASSERT_EQ(BoxTexts(), std::vector<std::string>{"Unable to open COM0"});
+    ASSERT_EQ(BoxTexts(), (std::vector<std::string>{"Unable to configure COM7: bad parity in baud=19200 parity=  data=8 stop=1.",
+                                                    "Unable to open COM0"}));
     engine.Reconnect();  // the box once
-    EXPECT_EQ(BoxTexts().size(), 1u);
+    EXPECT_EQ(BoxTexts().size(), 2u);
     engine.EnableOpenErrorBox();
     engine.Reconnect();
-    EXPECT_EQ(BoxTexts().size(), 2u);
+    EXPECT_EQ(BoxTexts().size(), 3u);
 }
 
 TEST_F(LinkOpsTest, DisconnectTellsTheRegistrationsAndFreesEverythingElse) {

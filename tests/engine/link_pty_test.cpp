@@ -16,7 +16,7 @@ TEST(LinkOverPty, IdentifiesReadsOutAndReportsTheLossWhenTheSimulatorEnds) {
     plat::ResetMessageCore();
     plat::MessageBoxScript boxes;
     {
-        KvrsimOnPty sim(KVRSIM_BINARY, {"--mode", "P", "--address", "4"}, kPtyCom, home.ConfigFolder());
+        KvrsimOnPty sim(KVRSIM_BINARY, {"--mode", "P", "--address", "4"}, kPtyCom);
         ASSERT_TRUE(sim.WaitReady(5000));
 
         KVAppSettingsStub app;

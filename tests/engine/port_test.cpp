@@ -1,6 +1,8 @@
 // CSerialPort on a scripted virtual device, on the virtual clock.
 #include <algorithm>
+#include <cstdlib>
 #include <deque>
+#include <fstream>
 #include <mutex>
 
 #include "engine/SerialPort.h"
@@ -133,18 +135,40 @@ TEST_F(PortTest, AFailedOpenIsShownOnceUntilThePortIsClosed) {
 }
 
 // A port with line settings it does not have would read garbage: it does not
-// count as open.
-TEST_F(PortTest, AFailedConfigurationClosesThePortAgain) {
+// count as open. The user is told once which setting the port refuses; the
+// retries stay silent until the port is closed.
+TEST_F(PortTest, AFailedConfigurationClosesThePortAgainAndIsShownOnce) {
     CSerialPort port;
     EXPECT_FALSE(Open(port, ' '));
     EXPECT_FALSE(port.IsOpen());
-    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_FALSE(Open(port, ' '));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "Unable to configure COM7: bad parity in baud=19200 parity=  data=8 stop=1.");
     const std::vector<std::string> log = LogTexts(LogPath(1));
     EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& t) {
         return t.rfind("WARNING:  Configure() Failed with the following error: ", 0) == 0;
     }));
     EXPECT_FALSE(Contains(log, "Port opened."));
+    port.ClosePort();
+    EXPECT_FALSE(Open(port, ' '));
+    EXPECT_EQ(boxes.Shown().size(), 2u);
     EXPECT_TRUE(Open(port, 'N'));  // the same port opens with good settings
+}
+
+TEST(PortSettings, TheBoxOfRefusedSettingsNamesThePortAndTheSetting) {
+    const struct {
+        int baud;
+        char parity;
+        int dataBits, stopBits;
+        const char* text;
+    } cases[] = {
+        {12345, 'N', 8, 1, "Unable to configure COM3: bad baud rate in baud=12345 parity=N data=8 stop=1."},
+        {19200, 'N', 9, 1, "Unable to configure COM3: bad data bits in baud=19200 parity=N data=9 stop=1."},
+        {19200, 'E', 8, 3, "Unable to configure COM3: bad stop bits in baud=19200 parity=E data=8 stop=3."},
+        {19200, 'N', 8, 1, "Unable to configure COM3: the port refuses baud=19200 parity=N data=8 stop=1."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CSerialPort::RefusedSettingsText(3, c.baud, c.parity, c.dataBits, c.stopBits), c.text);
 }
 
 TEST_F(PortTest, ASecondInstanceLogsToTheNextNumberAndAFreeLogIsReused) {
@@ -333,12 +357,14 @@ TEST_F(PortTest, TheMonitorVariant) {
     {
         CSerialPort port(CSerialPort::MonitorVariant());
         EXPECT_EQ(port.GetLogPath(), LogPath(1, "KVRMonitor-PortLog_"));
+        EXPECT_EQ(CSerialPort(CSerialPort::MonitorVariant()).GetLogPath(), LogPath(2, "KVRMonitor-PortLog_"))
+            << "a second monitor while the first runs";
         ASSERT_TRUE(Open(port));
         EXPECT_EQ(owner.got, (std::vector<RecorderWnd::Entry>{{WM_KV_PORT_OPENED, 0, 0}}));
         owner.got.clear();
         port.StartReader();
         device->SendNow("x");
-        plat::RunFor(10);
+        plat::RunFor(30);  // the reader waits 20 ms for the rest of a line
         EXPECT_EQ(owner.got, (std::vector<RecorderWnd::Entry>{{WM_KV_CTS, 0, kSimCom}, {WM_KV_RXCHAR, 'x', kSimCom}}));
         const int64_t before = plat::NowMs();
         port.WriteText("a\r\n");
@@ -353,9 +379,40 @@ TEST_F(PortTest, TheMonitorVariant) {
     EXPECT_EQ(lines[0], "09:00:00:  | Logfile opened.");
     const std::vector<std::string> texts = LogTexts(LogPath(1, "KVRMonitor-PortLog_"));
     EXPECT_FALSE(Contains(texts, "DTR High"));
+    EXPECT_FALSE(Contains(texts, "Port closed.")) << "its view closes it; the port's end logs nothing";
+    EXPECT_FALSE(Contains(texts, "Logfile closed."));
     const auto out = std::find(lines.begin(), lines.end(), "09:00:00:  | OUT: a");
     ASSERT_NE(out, lines.end());
     EXPECT_EQ(*(out + 1), "");  // its CR LF kept: an empty line follows
+}
+
+// A folder that cannot hold files ends the search for a log: the port
+// works without one.
+TEST_F(PortTest, WithoutAWritableLogFolderThePortRunsWithoutALog) {
+    const std::string notAFolder = home.Path() + "/state-file";
+    std::ofstream(notAFolder) << "x";
+    ::setenv("XDG_STATE_HOME", notAFolder.c_str(), 1);  // put back by the fixture's home
+    CSerialPort port(CSerialPort::MonitorVariant());
+    EXPECT_EQ(port.GetLogPath(), "");
+    EXPECT_TRUE(Open(port));
+    port.ClosePort();
+}
+
+// What both programs pass to OpenPort for their settings.
+TEST(PortSettings, NumberAndParityLetterOfTheSettings) {
+    const struct {
+        const char* setting;
+        unsigned number;
+    } numbers[] = {{"COM3", 3},   {"COM12", 12},  {"com7", 7},    {"COM", 0},          {"CO", 0},
+                   {"COMx", 0},   {"COM4x", 4},   {"COM 5", 5},   {"COM-3", 0},        {"COM0", 0},
+                   {"COM99999", 99999}, {"COM100000", 0}, {"COM99999999999", 0}};
+    for (const auto& c : numbers) EXPECT_EQ(PortNumberFromSetting(c.setting), c.number) << c.setting;
+
+    const struct {
+        const char* parity;
+        char letter;
+    } letters[] = {{"None", 'N'}, {"Even", 'E'}, {"Odd", 'O'}, {"Mark", ' '}, {"", ' '}, {"none", ' '}};
+    for (const auto& c : letters) EXPECT_EQ(ParityLetter(c.parity), c.letter) << c.parity;
 }
 
 }  // namespace

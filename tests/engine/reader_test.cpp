@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "engine_fixture.h"
+#include "platform/folders.h"
 #include "tests/support/temp_home.h"
 
 namespace {
@@ -53,7 +54,7 @@ TEST(TrimToTag, DeletesWhatStandsBeforeTheFirstTag) {
 TEST_F(ReaderTest, ValueLinesDropTheirClosingPartByLength) {
     ReadText("<?xml version=\"1.0\"?>\n<KVHeron>\n<Command>\n"
              "\t  <CommandName>XU</>\n"
-             "<CommandDesc>Desc</CommandDesc>\n"  // a full closing tag is not dropped
+             "<CommandDesc>Desc?!></>\n"  // the last three characters are the closing part
              "<CommandType> 12abc</>\n"
              "<Property>\n<PropertyID>A</>\n<PropertyPos>-3</>\n<PropertyType>x</>\n"
              "<PropertyDesc></>\n</Property>\n"
@@ -63,7 +64,7 @@ TEST_F(ReaderTest, ValueLinesDropTheirClosingPartByLength) {
     const KVComCommand* command = Dictionary().FindByID(1);
     ASSERT_NE(command, nullptr);
     EXPECT_EQ(command->GetName(), "WU");
-    EXPECT_EQ(command->GetDesc(), "Desc</CommandDe");
+    EXPECT_EQ(command->GetDesc(), "Desc?!>");
     EXPECT_EQ(command->GetType(), 12);
     const KVComProp* prop = command->GetProps().FindByID(1);
     EXPECT_EQ(prop->GetID(), "A");
@@ -80,6 +81,70 @@ TEST_F(ReaderTest, StructureLinesMustMatchExactly) {
     ASSERT_EQ(Dictionary().GetCounter(), 1);
     EXPECT_EQ(Dictionary().FindByID(1)->GetName(), "BB");
     EXPECT_EQ(Dictionary().FindByID(1)->GetPropCount(), 0);
+    // "<Command> " opened nothing, so its "</Command>" closes nothing.
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{kReadError + ":\nline 3: \"</Command>\" without \"<Command>\""});
+}
+
+// A malformed file: every line at fault is reported with its number in one
+// box, and the reading follows the structure lines that are there, so that
+// no command or property is lost or merged into another.
+TEST_F(ReaderTest, MalformedLinesAreReportedAndNothingIsMergedOrLost) {
+    struct Case {
+        const char* what;
+        std::string file;
+        std::vector<std::string> faults;
+        std::vector<std::pair<std::string, std::vector<std::string>>> commands;  // name and PropertyIDs, in file order
+    } cases[] = {
+        {"a missing </Command>",
+         "<Command>\n<CommandName>WU</>\n<Command>\n<CommandName>XU</>\n</Command>\n",
+         {"line 3: \"</Command>\" is missing before \"<Command>\""},
+         {{"WU", {}}, {"XU", {}}}},
+        {"a missing </Property>",
+         "<Command>\n<CommandName>XU</>\n<Property>\n<PropertyID>A</>\n<Property>\n<PropertyID>M</>\n"
+         "</Property>\n</Command>\n",
+         {"line 5: \"</Property>\" is missing before \"<Property>\""},
+         {{"XU", {"A", "M"}}}},
+        {"missing </Property> and </Command>",
+         "<Command>\n<CommandName>XU</>\n<Property>\n<PropertyID>A</>\n<Command>\n<CommandName>WU</>\n</Command>\n",
+         {"line 5: \"</Property>\" is missing before \"<Command>\"",
+          "line 5: \"</Command>\" is missing before \"<Command>\""},
+         {{"XU", {"A"}}, {"WU", {}}}},
+        {"a closing tag on one-line elements",
+         "<Command>\n<CommandName>XU</CommandName>\n<Property>\n<PropertyID>A</PropertyID>\n</Property>\n"
+         "</Command>\n",
+         {"line 2: \"<CommandName>\" does not end in \"</>\"", "line 4: \"<PropertyID>\" does not end in \"</>\""},
+         {{"XU", {"A"}}}},
+        {"a missing </Unit>",
+         "<Command>\n<CommandName>XU</>\n<Property>\n<PropertyID>A</>\n<Unit>\n<UnitID>u</>\n</Property>\n"
+         "<Property>\n<PropertyID>B</>\n<Unit>\n<UnitID>v</>\n</Unit>\n</Property>\n</Command>\n",
+         {"line 7: \"</Unit>\" is missing before \"</Property>\""},
+         {{"XU", {"A", "B"}}}},
+        {"stray and crossed closing lines",
+         "</Property>\n<Command>\n<CommandName>XU</>\n</Unit>\n<Property>\n<PropertyID>A</>\n<Unit>\n"
+         "<UnitID>u</>\n</UnitSpan>\n</Property>\n</Command>\n",
+         {"line 1: \"</Property>\" without \"<Property>\"", "line 4: \"</Unit>\" without \"<Unit>\"",
+          "line 9: \"</UnitSpan>\" where \"</Unit>\" belongs"},
+         {{"XU", {"A"}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine.GetDictionary().RemoveAll();
+        boxes.Clear();
+        ReadText(c.file);
+        std::string report = kReadError + ":";
+        for (const std::string& fault : c.faults) report += "\n" + fault;
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{report});
+        ASSERT_EQ(Dictionary().GetCounter(), static_cast<int>(c.commands.size()));
+        for (int id = 1; id <= Dictionary().GetCounter(); ++id) {
+            const KVComCommand* command = Dictionary().FindByID(id);
+            const auto& [name, props] = c.commands[id - 1];
+            EXPECT_EQ(command->GetName(), name);
+            std::vector<std::string> ids;
+            for (int p = 1; p <= command->GetPropCount(); ++p) ids.push_back(command->GetProps().FindByID(p)->GetID());
+            EXPECT_EQ(ids, props) << name;
+        }
+    }
+    EXPECT_EQ(UnitIds("XU", "A"), std::vector<std::string>{"u"});
 }
 
 TEST_F(ReaderTest, FileOrderGivesIdsAndTheNewestWins) {
@@ -144,7 +209,8 @@ TEST_F(ReaderTest, BadSpansAreReportedAndReadingGoesOn) {
 
 TEST_F(ReaderTest, ASpanValueWithAShortClosingPartIsEmpty) {
     ReadText(PropertyFile("<UnitSpan>\n<UnitIDStart>1</>\n<UnitIDEnd>3</UnitIDEnd>\n<Delta>1</Delta>\n</UnitSpan>\n"));
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{kSpanError});
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{
+                              kSpanError, kReadError + ":\nline 6: \"<UnitIDStart>\" does not end in \"</UnitIDStart>\""}));
     EXPECT_TRUE(UnitIds().empty());
 }
 
@@ -211,10 +277,20 @@ TEST_F(LoadTest, BesideTheExecutableWhenNotInTheWorkingFolder) {
     EXPECT_NE(Dictionary().FindByName("XU"), nullptr);
 }
 
-TEST_F(LoadTest, AMissingFileIsReportedAndLeavesTheDictionaryEmpty) {
+TEST_F(LoadTest, AMissingFileIsReportedWithThePlacesLookedInAndLeavesTheDictionaryEmpty) {
     EXPECT_EQ(engine.LoadDictionary("missing.xml"), 1);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"kvheron.xml - file read error: file not found"});
+    const std::vector<std::string> folders = plat::GetDataFolders();
+    ASSERT_EQ(folders.size(), 3u);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"kvheron.xml - file read error: file not found\n\nLooked in:\n" +
+                                                   folders[0] + "/missing.xml\n" + folders[1] + "/missing.xml\n" +
+                                                   folders[2] + "/missing.xml"});
+    EXPECT_EQ(folders[0], home.Path()) << "the working folder comes first";
     EXPECT_EQ(Dictionary().GetCounter(), 0);
+
+    boxes.Clear();
+    engine.LoadDictionary(home.Path() + "/nowhere/kvheron.xml");  // a path is taken as it is
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"kvheron.xml - file read error: file not found\n\nLooked in:\n" +
+                                                   home.Path() + "/nowhere/kvheron.xml"});
 }
 
 TEST_F(LoadTest, ABinaryFileIsReportedAndLeavesTheDictionaryEmpty) {
@@ -224,6 +300,20 @@ TEST_F(LoadTest, ABinaryFileIsReportedAndLeavesTheDictionaryEmpty) {
     engine.LoadDictionary("binary.xml");
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"kvheron.xml - file read error: no commands"});
     EXPECT_EQ(Dictionary().GetCounter(), 0);
+}
+
+// The report names the file opened, as a full path, and lists at most ten
+// lines.
+TEST_F(LoadTest, AMalformedFileIsReportedWithThePathOpened) {
+    std::string bytes = "<Command>\r\n<CommandName>XU</CommandName>\r\n</Command>\r\n";
+    for (int i = 0; i < 11; ++i) bytes += "</Unit>\r\n";
+    Write("bad.xml", bytes);
+    engine.LoadDictionary("bad.xml");
+    std::string report = kReadError + ": " + home.Path() + "/bad.xml\nline 2: \"<CommandName>\" does not end in \"</>\"";
+    for (int line = 4; line < 13; ++line) report += "\nline " + std::to_string(line) + ": \"</Unit>\" without \"<Unit>\"";
+    report += "\n(2 more lines)";
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{report});
+    EXPECT_EQ(Dictionary().FindByID(1)->GetName(), "XU");
 }
 
 TEST_F(LoadTest, ATruncatedFileKeepsWhatWasRead) {

@@ -215,6 +215,17 @@ TEST_F(SendTest, FactoryMessagesBeginWithTheDeviceId) {
     engine.SendSettings("FACCONF", dialog.Handle(), 3, "XF");
     EXPECT_EQ(QueuedTexts(), (std::vector<std::string>{"?XF,w=1234,i=" + std::string(20, 'i') + "\r\n",
                                                        "?XF,w=1234,o=X,c=J235\r\n"}));
+
+    // A new serial number changes the device id: it goes into the last request,
+    // so that the requests before it reach the device under the id it still has.
+    engine.GetQueue().RemoveAllMessages();
+    for (const char* id : {"i", "o", "c"}) Dictionary().FindProp("XF", id)->SetState(0);  // answered
+    engine.SetDeviceId(engine.GetDeviceId());  // the id the device reported, kept before the serial changes
+    Change("XF", {{"n", "K3450042"}, {"o", "KVR536AA1B2C3"}, {"f", "1111110110000000"}});
+    engine.SendSettings("FACCONF", dialog.Handle(), 3, "XF");
+    EXPECT_EQ(QueuedTexts(),
+              (std::vector<std::string>{"?XF,w=1234,o=KVR536AA1B2C3\r\n", "?XF,w=1234,f=1111110110000000\r\n",
+                                        "?XF,w=1234,n=K3450042\r\n"}));
 }
 
 TEST_F(SendTest, TheDeviceIdIsTheSerialNumbersTailUnlessAnotherWasSet) {

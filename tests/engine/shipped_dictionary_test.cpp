@@ -26,7 +26,7 @@ const Pairs kSettings = {
     {"SU", {"H", "I", "R", "S"}},
     {"IU", {"A", "I", "R"}},
     {"IS", {"G", "M"}},
-    {"IP", {"A"}},  // ("IP", "M") has no place in the profile grid's fixed rows, see NotInTheDictionary
+    {"IP", {"A", "M"}},
     {"IA", {"G", "L", "M"}},
     {"IB", {"G"}},
     {"XF", {"2", "3", "c", "f", "i", "n", "o", "t"}},
@@ -107,11 +107,16 @@ TEST_F(ShippedDictionary, EveryAddressedCommandAndPropertyIsThere) {
         EXPECT_TRUE(names.insert(Dictionary().FindByID(id)->GetName()).second) << Dictionary().FindByID(id)->GetName();
 }
 
-TEST_F(ShippedDictionary, NotInTheDictionary) {
-    // ("IP", "M"), the leaf-wetness mode, would add a row to the analog
-    // groups of the profile grid, whose fixed row-kind table has exactly one
-    // row for "IP". Its readers then see "#" and show the aux. temperature.
-    EXPECT_EQ(engine.GetValue("IP", "M"), "#");
+TEST_F(ShippedDictionary, TheAuxTemperatureInputModeChoosesLeafWetness) {
+    // The view and the message settings show "Leaf wetness" for "L", the
+    // aux. temperature for "T"; the profile grid offers both.
+    const KVComProp* mode = Prop("IP", "M");
+    ASSERT_NE(mode, nullptr);
+    ASSERT_EQ(mode->GetUnits().GetCount(), 2);
+    EXPECT_EQ(mode->GetUnits().FindByID(1)->GetID(), "T");
+    EXPECT_EQ(mode->GetUnits().FindByID(2)->GetID(), "L");
+    EXPECT_EQ(mode->GetUnits().FindByID(2)->GetDesc(), "Leaf wetness");
+    EXPECT_EQ(Command("IP")->GetProps().FindByID(1)->GetID(), "A");  // the mode's row comes after the averaging time
 }
 
 TEST_F(ShippedDictionary, NoPseudoCommandIsReadAtConnection) {
@@ -244,9 +249,9 @@ std::vector<int> KindTable(bool analog) {
     const std::vector<std::pair<int, int>> withAnalog = {
         {0, 0}, {1, 2}, {9, 91}, {10, 0}, {12, 1}, {13, 2}, {14, 6}, {15, 9}, {16, 2}, {19, 0}, {21, 2}, {28, 0},
         {30, 7}, {31, 2}, {33, 0}, {35, 2}, {39, 0}, {41, 1}, {42, 2}, {46, 11}, {47, 12}, {48, 0}, {50, 2},
-        {58, 0}, {60, 1}, {61, 3}, {62, 0}, {64, 2}, {69, 0}, {71, 13}, {72, 2}, {73, 0}, {75, 1}, {76, 0},
-        {78, 2}, {79, 13}, {81, 0}, {83, 13}, {84, 0}, {86, 1}, {87, 2}, {89, 8}, {99, 0}, {101, 2}, {106, 0},
-        {108, 10}, {109, 2}, {138, -1}};
+        {58, 0}, {60, 1}, {61, 3}, {62, 0}, {64, 2}, {69, 0}, {71, 13}, {72, 2}, {73, 0}, {75, 1}, {76, 2},
+        {77, 0}, {79, 2}, {80, 13}, {82, 0}, {84, 13}, {85, 0}, {87, 1}, {88, 2}, {90, 8}, {100, 0}, {102, 2},
+        {107, 0}, {109, 10}, {110, 2}, {139, -1}};
     const std::vector<std::pair<int, int>> withoutAnalog = {
         {61, 2}, {63, 0}, {65, 2}, {70, 0}, {72, 10}, {73, 2}, {97, -1}};
     std::vector<int> kinds;
@@ -271,7 +276,7 @@ TEST_F(ShippedDictionary, TheProfileGridFitsItsFixedRowTables) {
     for (bool analog : {true, false}) {
         const std::vector<GridRow> rows = BuildProfileRows(Dictionary(), analog);
         const std::vector<int> kinds = KindTable(analog);
-        const size_t gridRows = analog ? 139 : 98;
+        const size_t gridRows = analog ? 140 : 98;
         ASSERT_EQ(kinds.size(), gridRows - 1);
         ASSERT_EQ(rows.size(), gridRows - 1) << (analog ? "with" : "without") << " analog inputs";
         for (size_t r = 0; r < rows.size(); ++r) {

@@ -7,6 +7,7 @@
 #include "monitor/resource.h"
 #include "platform/gui/help.h"
 #include "platform/gui/resource.h"
+#include "platform/msgbox.h"
 #include "platform/serial.h"
 #include "platform/settings.h"
 #include "platform/types.h"
@@ -42,6 +43,7 @@ protected:
     int IndexOf(CComboBox* combo, const std::string& text) { return combo->FindStringExact(-1, text); }
 
     TempHome home;
+    MessageBoxScript boxes;
     MonitorSettings settings;
     std::vector<int> attached;
 };
@@ -83,6 +85,26 @@ TEST_F(ConnectionDialogTest, ListsThePresentPortsAndSelectsTheWholeName) {
         ASSERT_GE(port->GetCurSel(), 0);
         EXPECT_EQ(port->GetLBText(port->GetCurSel()), "COM17");
     });
+}
+
+// No port found: the user is told where to look, and COM1 to COM16 stay to
+// choose from, the stored one selected.
+TEST_F(ConnectionDialogTest, WithNoPortFoundItSaysWhereToLookAndOffersCom1ToCom16) {
+    if (!ListSerialPorts().empty()) GTEST_SKIP() << "this machine has serial ports";
+    settings.port = "COM3";
+    CDlgConnectionSetup dlg(settings);
+    RunModal(dlg, [&] {
+        CComboBox* port = Combo(dlg, IDC_PORT_COMBO);
+        ASSERT_EQ(port->GetCount(), 16);
+        EXPECT_EQ(port->GetLBText(0), "COM1");
+        EXPECT_EQ(port->GetLBText(15), "COM16");
+        ASSERT_GE(port->GetCurSel(), 0);
+        EXPECT_EQ(port->GetLBText(port->GetCurSel()), "COM3");
+    });
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text,
+              "No active ports on 'HKEY_LOCAL_MACHINE\\HARDWARE\\DEVICEMAP\\SERIALCOMM' registry key.\n Check possible "
+              "USB devices.");
 }
 
 // OK ends the dialog with IDOK only when a line setting changed; the flags
@@ -147,14 +169,16 @@ TEST_F(ConnectionDialogTest, TypedTextAndCancelChangeNothing) {
     EXPECT_EQ(LoadMonitorSettings(), MonitorSettings{});
 }
 
-// F1 on a control opens the program's help file at its default topic.
-TEST_F(ConnectionDialogTest, F1OpensTheHelpFile) {
+// F1 on a control opens the program's help at the dialog's page.
+TEST_F(ConnectionDialogTest, F1OpensTheHelpAtTheDialogsPage) {
     HelpRecorder help;
     CDlgConnectionSetup dlg(settings);
     RunModal(dlg, [&] { Key(dlg.GetDlgItem(IDC_BAUD_COMBO), VK_F1); });
     ASSERT_EQ(help.Calls().size(), 1u);
     EXPECT_EQ(help.Calls()[0].file, ".\\KVRMonitor.chm");
     EXPECT_EQ(help.Calls()[0].command, HH_DISPLAY_TOPIC);
+    EXPECT_EQ(help.Calls()[0].page, "connection-setup.html");
+    EXPECT_TRUE(help.Calls()[0].exists);
 }
 
 }  // namespace

@@ -44,7 +44,10 @@ TEST(LineList, KeepsTheNewest10000Rows) {
 TEST(LineList, PauseCaptionAndDataColumn) {
     EXPECT_STREQ(PauseButtonCaption(true), "&Start");
     EXPECT_STREQ(PauseButtonCaption(false), "&Stop");
-    EXPECT_EQ(DataColumnWidth(600), 470);
+    EXPECT_EQ(DataColumnWidth(600, kDateColumnWidth, kTimeColumnWidth), 470);
+    EXPECT_EQ(DataColumnWidth(600, 80, kTimeColumnWidth), 450);
+    EXPECT_EQ(ColumnWidthFor(kDateColumnWidth, 40), 60);  // the text fits: the column keeps its width
+    EXPECT_EQ(ColumnWidthFor(kDateColumnWidth, 70), 82);  // the text and the cell's margins
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ protected:
 
 TEST_F(MonitorWithKvrsim, AutomaticLinesAppearInTheListAndTheDailyFile) {
     constexpr int kSimCom = 9;
-    KvrsimOnPty sim(KVRSIM_BINARY, {"--mode", "A", "--baud", "19200", "--verbose"}, kSimCom, home.ConfigFolder());
+    KvrsimOnPty sim(KVRSIM_BINARY, {"--mode", "A", "--baud", "19200", "--verbose"}, kSimCom);
     ASSERT_TRUE(sim.WaitReady(5000));
     Store("Port", "COM9");
     Store("BPS", "19200");

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <QFontMetrics>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "monitor/AboutDlg.h"
 #include "monitor/DlgConnectionSetup.h"
-#include "monitor/SplashWnd.h"
+#include "conf/Splash.h"
 #include "monitor/resource.h"
+#include "platform/clock.h"
 #include "platform/gui/clipboard.h"
 #include "platform/gui/help.h"
 #include "platform/gui/menu.h"
@@ -49,6 +52,18 @@ TEST_F(MonitorView, ListsAndLogsEveryLineFromThePort) {
     EXPECT_EQ(DailyFile("20260105.txt"), "2026-01-05,09:00:00,0R1,Dn=236D,Dm=12.5D\r\n2026-01-05,09:00:01,0R2,Ta=21.3C\r\n");
     EXPECT_EQ(device->Settings().back(), "115200,8,N,1");
     EXPECT_EQ(Frame()->GetWindowText(), "Norlume Online Monitor");
+
+    // The date and the port settings are shown whole, measured in the fonts
+    // that show them (the list's cells, the bar's pane less its padding).
+    const QFontMetrics cells(List().GetWidget()->font());
+    constexpr int kCellMargins = 2 * 4;
+    EXPECT_GE(List().GetColumnWidth(0), cells.horizontalAdvance("2026-01-05") + kCellMargins);
+    EXPECT_GE(List().GetColumnWidth(1), cells.horizontalAdvance("09:00:01") + kCellMargins);
+    CRect pane;
+    Frame()->StatusBar().GetItemRect(1, &pane);
+    const QFontMetrics bar(Frame()->StatusBar().GetWidget()->font());
+    EXPECT_EQ(Frame()->StatusBar().GetPaneText(1), "COM31:115200,8,N,1");
+    EXPECT_GE(pane.Width() - 4, bar.horizontalAdvance("COM31:115200,8,N,1"));
     SavePicture(Frame(), "monitor-window");
 }
 
@@ -204,6 +219,17 @@ TEST_F(MonitorView, StatusBarShowsConnectionTimeAndPortSettings) {
     EXPECT_EQ(Frame()->StatusBar().GetPaneText(1), "COM31:115200,8,N,1");
 }
 
+// The connection time runs on when the local clock steps back an hour at
+// the end of summer time.
+TEST_F(MonitorView, ConnectionTimeCountsOnAcrossALocalClockStep) {
+    Start();
+    RunFor(2050);
+    EXPECT_EQ(Frame()->StatusBar().GetPaneText(0), "Connected 0:00:02");
+    StepVirtualLocalTime(-3600 * 1000);
+    RunFor(2000);
+    EXPECT_EQ(Frame()->StatusBar().GetPaneText(0), "Connected 0:00:04");
+}
+
 TEST_F(MonitorView, APortThatDoesNotOpenShowsDisconnectedAndOneBox) {
     Store("Port", "COM32");
     MessageBoxScript boxes;
@@ -217,17 +243,47 @@ TEST_F(MonitorView, APortThatDoesNotOpenShowsDisconnectedAndOneBox) {
 }
 
 // A port whose line refuses the settings (here a parity setting that gives
-// no letter) does not count as open: no reader, no box, "Disconnected".
-TEST_F(MonitorView, APortThatRefusesItsLineSettingsStaysClosed) {
+// no letter) does not count as open: no reader, "Disconnected", and one box
+// that says which setting to mend.
+TEST_F(MonitorView, APortThatRefusesItsLineSettingsStaysClosedAndSaysWhy) {
     Store("Parity", "Mark");
     MessageBoxScript boxes;
     Start();
     EXPECT_EQ(View()->OpenPortNumber(), 0u);
     EXPECT_FALSE(View()->Port().IsOpen());
     EXPECT_EQ(Frame()->StatusBar().GetPaneText(0), "Disconnected");
-    EXPECT_TRUE(boxes.Shown().empty());
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "Unable to configure COM31: bad parity in baud=115200 parity=  data=8 stop=1.");
+    View()->RestartPort();
+    EXPECT_EQ(boxes.Shown().size(), 1u) << "one box per streak of failures";
     Receive("lost\r\n");
     EXPECT_EQ(List().GetItemCount(), 0);
+}
+
+// The list takes the view's width, so the window has no horizontal scroll
+// bar, also when it is narrower than the form.
+TEST_F(MonitorView, NoHorizontalScrollBar) {
+    Start();
+    Frame()->MoveWindow(0, 0, 300, 400);
+    Flush();
+    CRect client, window;
+    View()->GetClientRect(&client);
+    View()->GetWindowRect(&window);
+    EXPECT_EQ(client.Height(), window.Height());
+}
+
+// At exit the view closes the port twice (its window's end and its
+// destructor), and the port itself adds nothing.
+TEST_F(MonitorView, ThePortLogSaysPortClosedTwiceAtExit) {
+    Start();
+    const std::string log = View()->Port().GetLogPath();
+    app->m_pMainWnd->DestroyWindow();
+    ProcessPending();
+    const std::string text = ReadFile(log);
+    size_t closed = 0;
+    for (size_t at = text.find("Port closed."); at != std::string::npos; at = text.find("Port closed.", at + 1)) ++closed;
+    EXPECT_EQ(closed, 2u) << text;
+    EXPECT_EQ(text.find("Logfile closed."), std::string::npos);
 }
 
 // The splash shows for 3000 ms unless the command line turns it off; the
@@ -257,6 +313,8 @@ TEST_F(MonitorView, HelpTopicsOpenTheHelpFile) {
     Frame()->SendMessage(WM_COMMAND, ID_HELP_FINDER);
     ASSERT_EQ(help.Calls().size(), 1u);
     EXPECT_EQ(help.Calls()[0].file, ".\\KVRMonitor.chm");
+    EXPECT_EQ(help.Calls()[0].page, "index.html");  // the program's page
+    EXPECT_TRUE(help.Calls()[0].exists);
 }
 
 TEST_F(MonitorView, NoSplashWhenTheCommandLineSaysSo) {

@@ -5,9 +5,8 @@
 namespace {
 
 TEST(MonitorStatus, ConnectedTextDropsWholeDays) {
-    const long long connect = LocalSeconds(plat::LocalTime{2026, 1, 5, 1, 9, 0, 0, 400});
     const struct {
-        long long after;
+        int64_t seconds;
         const char* text;
     } cases[] = {
         {0, "Connected 0:00:00"},
@@ -16,19 +15,13 @@ TEST(MonitorStatus, ConnectedTextDropsWholeDays) {
         {23 * 3600 + 59 * 60 + 59, "Connected 23:59:59"},
         {25 * 3600 + 3 * 60 + 4, "Connected 1:03:04"},
     };
-    for (const auto& c : cases) EXPECT_EQ(ConnectedText(connect, connect + c.after), c.text) << c.after;
+    for (const auto& c : cases) EXPECT_EQ(ConnectedText(c.seconds), c.text) << c.seconds;
 }
 
 TEST(MonitorStatus, TextChangesOnceASecond) {
-    const plat::LocalTime t{2026, 1, 5, 1, 9, 0, 0, 0};
-    const long long now = LocalSeconds(t);
-    plat::LocalTime later = t;
-    later.millisecond = 900;  // one-second resolution: the same second
-    EXPECT_EQ(LocalSeconds(later), now);
-    EXPECT_FALSE(StatusTextDue(now, now));
-    EXPECT_TRUE(StatusTextDue(now, now + 1));
-    EXPECT_TRUE(StatusTextDue(0, now));  // the first tick after the start
-    EXPECT_FALSE(StatusTextDue(now, now + 86400));  // whole days are not counted
+    EXPECT_TRUE(StatusTextDue(std::nullopt, 0));  // the first tick after the start
+    EXPECT_FALSE(StatusTextDue(5, 5));
+    EXPECT_TRUE(StatusTextDue(5, 6));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "platform/folders.h"
 #include "tests/support/temp_home.h"
@@ -40,6 +41,25 @@ TEST(Folders, FollowTheXdgVariables) {
     char exe[4096] = {};
     ASSERT_GT(::readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
     EXPECT_EQ(GetProgramFolder(), std::filesystem::path(exe).parent_path().string());
+}
+
+TEST(Folders, DataFilesAreFoundInTheWorkingFolderBesideTheProgramAndInTheInstalledFolder) {
+    TempHome home;
+    const std::string previous = std::filesystem::current_path().string();
+    std::filesystem::current_path(home.Path());
+    const std::string program = GetProgramFolder();
+    EXPECT_EQ(GetDataFolders(), (std::vector<std::string>{
+                                    home.Path(), program,
+                                    std::filesystem::path(program).parent_path().string() + "/share/kvr"}));
+
+    // The build copies the dictionary beside every program, the test's too.
+    EXPECT_EQ(FindDataFile("kvheron.xml"), program + "/kvheron.xml");
+    std::ofstream(home.Path() + "/kvheron.xml") << "mine";
+    EXPECT_EQ(FindDataFile("kvheron.xml"), home.Path() + "/kvheron.xml");  // the working folder comes first
+    std::filesystem::create_directories(home.Path() + "/help/Prog");
+    EXPECT_EQ(FindDataFile("help/Prog"), home.Path() + "/help/Prog");     // folders count too
+    EXPECT_EQ(FindDataFile("no-such-file.xml"), "");
+    std::filesystem::current_path(previous);
 }
 
 TEST(ExclusiveFile, ASecondWriterIsDeniedAndAFailedOpenCutsNothing) {

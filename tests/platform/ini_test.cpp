@@ -120,6 +120,8 @@ TEST_F(IniTest, WritesChangeOnlyTheirLine) {
         {"delete a section", "PTU", std::nullopt, std::nullopt,
          Replace(kOriginal, "[PTU]\r\nTemperature=\xB0" "C\r\nQuoted=\"  spaced  \"\r\nEmpty=\r\n\r\n", "")},
         {"delete what is not there", "PTU", "Nothing", std::nullopt, kOriginal},
+        {"the value it holds keeps the line, blanks and all", "Wind", "3.5V reference voltage", "3.5001", kOriginal},
+        {"... also with blanks around \"=\"", "Wind", "Speed Unit", "m/s", kOriginal},
     };
     for (const Case& c : cases) {
         WriteBytes(file, kOriginal);
@@ -187,6 +189,35 @@ TEST_F(IniTest, DamagedFilesGiveDefaultsAndAreLeftAsTheyWere) {
     EXPECT_EQ(GetPrivateProfileString("Wind", "Speed Unit", "d", file), "d");
     EXPECT_FALSE(WritePrivateProfileString("Wind", "Speed Unit", "x", file));
     EXPECT_EQ(std::filesystem::file_size(file), huge.size());
+}
+
+// A save of many keys replaces the file only when every write succeeded.
+TEST_F(IniTest, WholeFileEditsReplaceTheFileCompleteOrNotAtAll) {
+    WriteBytes(file, kOriginal);
+    ::chmod(file.c_str(), 0640);
+    EXPECT_FALSE(EditPrivateProfileFile(file, [](const std::string& copy) {
+        return WritePrivateProfileString("Wind", "Speed Unit", "km/h", copy) &&
+               WritePrivateProfileString("Wind", "Bad", "a\nb", copy);
+    }));
+    EXPECT_EQ(ReadBytes(file), kOriginal);
+    for (const auto& entry : std::filesystem::directory_iterator(home.Path()))  // no copy left beside it
+        EXPECT_EQ(entry.path().filename().string().rfind("profile.kvc.", 0), std::string::npos);
+
+    EXPECT_TRUE(EditPrivateProfileFile(file, [](const std::string& copy) {
+        return WritePrivateProfileString("Wind", "Speed Unit", "km/h", copy) &&
+               WritePrivateProfileString("New", "k", "v", copy);
+    }));
+    EXPECT_EQ(ReadBytes(file), Replace(kOriginal, "Speed Unit = m/s", "Speed Unit=km/h") + "[New]\r\nk=v\r\n");
+    struct stat st{};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+    const std::string fresh = home.Path() + "/fresh.kvf";
+    EXPECT_TRUE(EditPrivateProfileFile(fresh, [](const std::string& copy) {
+        return WritePrivateProfileString("S", "k", "v", copy);
+    }));
+    EXPECT_EQ(ReadBytes(fresh), "[S]\r\nk=v\r\n");
+    EXPECT_FALSE(EditPrivateProfileFile(home.Path() + "/no/such/folder/f.kvf", [](const std::string&) { return true; }));
 }
 
 TEST_F(IniTest, WritesThroughSymbolicLinksAndKeepsThePermissions) {

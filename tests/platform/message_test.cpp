@@ -179,6 +179,17 @@ TEST_F(MessageCore, LocalTimeFollowsVirtualClockOverMidnight) {
     EXPECT_EQ(t.dayOfWeek, 5);  // a Friday
 }
 
+TEST_F(MessageCore, ALocalTimeStepLeavesTheMonotonicClock) {
+    UseVirtualClock(LocalTime{2026, 10, 25, 0, 2, 59, 0, 0});
+    const int64_t before = NowMs();
+    StepVirtualLocalTime(-3600000);  // summer time ends
+    EXPECT_EQ(GetLocalTime().hour, 1);
+    EXPECT_EQ(NowMs(), before);
+    AdvanceVirtualClock(1000);
+    EXPECT_EQ(GetLocalTime().second, 1);
+    EXPECT_EQ(NowMs(), before + 1000);
+}
+
 TEST_F(MessageCore, ScriptedMessageBoxesAnswerAndRecord) {
     MessageBoxScript script;
     script.Answer(IDNO);

@@ -464,6 +464,30 @@ TEST_F(VirtualLine, LinesAndExclusiveOpen) {
     EXPECT_EQ(readOnly.Write("x", 10), 0u);
 }
 
+// A virtual line refuses what a device line refuses, and the refused
+// setting is named.
+TEST_F(VirtualLine, RefusedLineSettingsAreNamed) {
+    const struct {
+        int baud;
+        char parity;
+        int dataBits, stopBits;
+        LineSetting refused;
+    } cases[] = {
+        {19200, 'N', 8, 1, LineSetting::None},      {115200, 'e', 7, 2, LineSetting::None},
+        {12345, 'N', 8, 1, LineSetting::Baud},      {0, 'N', 8, 1, LineSetting::Baud},
+        {19200, ' ', 8, 1, LineSetting::Parity},    {19200, 'M', 8, 1, LineSetting::Parity},
+        {19200, 'N', 9, 1, LineSetting::DataBits},  {19200, 'N', 4, 1, LineSetting::DataBits},
+        {19200, 'N', 8, 0, LineSetting::StopBits},  {12345, ' ', 9, 3, LineSetting::Baud},  // the first one
+    };
+    SerialLine line;
+    ASSERT_EQ(line.Open(3), 0);
+    for (const auto& c : cases) {
+        EXPECT_EQ(RefusedLineSetting(c.baud, c.parity, c.dataBits, c.stopBits), c.refused) << c.baud << c.parity;
+        EXPECT_EQ(line.Configure(c.baud, c.parity, c.dataBits, c.stopBits), c.refused == LineSetting::None)
+            << c.baud << c.parity;
+    }
+}
+
 TEST_F(VirtualLine, DetachedDeviceVanishes) {
     SerialLine line;
     ASSERT_EQ(line.Open(3), 0);

@@ -113,6 +113,8 @@ TEST(SimDevice, FactoryWriteNeedsTheDeviceId) {
     EXPECT_TRUE(line.Ask("?XF,w=1234,i=Old\r\n").empty());
     EXPECT_EQ(line.AskOne("?XF,w=7777,i=New\r\n"), "0XF,i=New");
     EXPECT_EQ(line.AskOne("?XF,c,i\r\n"), "0XF,c=V101,i=New");  // reading needs no id
+    EXPECT_EQ(line.AskOne("?WF,w=7777,t\r\n"), "0WF,t=A");    // ... but takes only the right one
+    EXPECT_TRUE(line.Ask("?WF,w=1234,t\r\n").empty());
 }
 
 TEST(SimDevice, CrcFormRequestsAndAnswers) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -54,6 +55,16 @@ private:
     plat::Event m_gotPath{true, false};
     plat::ProcessEnd m_end;
 };
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 int OpenRaw(const std::string& path) {
     int fd = open(path.c_str(), O_RDWR | O_NOCTTY);
@@ -113,6 +124,50 @@ TEST(Kvrsim, StaysForTheNextClientUntilSigterm) {
     }
     kill(sim.Pid(), SIGTERM);
     EXPECT_EQ(sim.ExitCode(5000), 0);
+}
+
+// --com enters the line in the ports file and --program the program's port
+// setting; at its end, by signal or by its client, the entry holds its old
+// value again (the key's spelling kept, blanks around "=" dropped).
+TEST(Kvrsim, EntersItsLineInThePortsFileAndPutsTheEntryBack) {
+    TempHome home;
+    const std::string ports = home.ConfigFolder() + "/KVR/ports.ini";
+    // The file around the entry: a comment, another entry, another section.
+    auto around = [](const std::string& entry) {
+        return "; kept\r\n[ports]\r\n" + entry + "\r\nCOM6=/dev/six\r\n[Other]\r\nCOM5=x\r\n";
+    };
+    const struct {
+        int signal;  // 0: the client closes the line
+        bool hadEntry;
+    } cases[] = {{SIGTERM, true}, {SIGINT, true}, {0, false}};
+    for (const auto& c : cases) {
+        if (c.hadEntry) WriteFile(ports, around("com5 = \"/dev/old\""));
+        else std::filesystem::remove(ports);
+        Kvrsim sim({"--com", "5", "--program", "KVRMonitor", "--dictionary", ""});
+        const std::string path = sim.SlavePath();
+        ASSERT_FALSE(path.empty());
+        EXPECT_EQ(ReadFile(ports), c.hadEntry ? around("com5=" + path) : "[Ports]\r\nCOM5=" + path + "\r\n");
+        EXPECT_EQ(ReadFile(home.ConfigFolder() + "/KVR/KVRMonitor.ini"), "[KVR Online Monitor]\r\nPort=COM5\r\n");
+        if (c.signal) {
+            kill(sim.Pid(), c.signal);
+        } else {
+            int fd = OpenRaw(path);
+            ASSERT_GE(fd, 0);
+            EXPECT_EQ(Exchange(fd, "?\r\n", 3000), "0");  // the simulator has seen its client
+            close(fd);
+        }
+        EXPECT_EQ(sim.ExitCode(5000), 0) << c.signal;
+        EXPECT_EQ(ReadFile(ports), c.hadEntry ? around("com5=\"/dev/old\"") : "[Ports]\r\n") << c.signal;
+    }
+}
+
+TEST(Kvrsim, RefusesBadComAndProgramOptions) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--com", "0"}, {"--com", "x9"}, {"--com", "12345"}, {"--com", "5", "--program", "Other"}, {"--program", "KVRConf"}};
+    for (const std::vector<std::string>& args : cases) {
+        Kvrsim sim(args);
+        EXPECT_EQ(sim.ExitCode(5000), 2) << ::testing::PrintToString(args);
+    }
 }
 
 TEST(WithSim, RunsTheProgramOnTheSimulatorsComNumber) {

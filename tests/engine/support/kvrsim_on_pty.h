@@ -1,15 +1,14 @@
 // kvrsim, the simulator program, as a child process on a pseudo-terminal in
-// real time, with its path given a COM number in the ports file of a settings
-// folder. For the few real-time tests and the benchmarks.
+// real time, started with --com so that it gives its path a COM number in the
+// ports file of the settings folder that the environment names (a TempHome's).
+// For the few real-time tests and the benchmarks.
 //
-//     KvrsimOnPty sim(KVRSIM_BINARY, {"--mode", "P"}, 9, home.ConfigFolder());
+//     KvrsimOnPty sim(KVRSIM_BINARY, {"--mode", "P"}, 9);
 //     ASSERT_TRUE(sim.WaitReady(5000));   // COM9 now names its pseudo-terminal
 //     ... open COM9 ...
 //     sim.Kill();                         // its side of the line closes
 #pragma once
 
-#include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -19,10 +18,8 @@
 
 class KvrsimOnPty {
 public:
-    KvrsimOnPty(const std::string& binary, std::vector<std::string> args, int comNumber,
-                const std::string& configFolder)
-        : m_comNumber(comNumber), m_configFolder(configFolder) {
-        args.insert(args.begin(), binary);
+    KvrsimOnPty(const std::string& binary, std::vector<std::string> args, int comNumber) {
+        args.insert(args.begin(), {binary, "--com", std::to_string(comNumber)});
         m_started = m_process.Start(
             args,
             [this](std::string line) {
@@ -34,18 +31,12 @@ public:
             [](const plat::ProcessEnd&) {});
     }
 
-    // True once the simulator has printed its path and the ports file names it.
+    // True once the simulator has printed its path, which it does after the
+    // ports file names it.
     bool WaitReady(int64_t timeoutMs) {
         if (m_started != 0 || !plat::WaitFor(m_gotPath, timeoutMs)) return false;
-        std::string path;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            path = m_path;
-        }
-        std::filesystem::create_directories(m_configFolder + "/KVR");
-        std::ofstream(m_configFolder + "/KVR/ports.ini", std::ios::binary)
-            << "[Ports]\r\nCOM" << m_comNumber << "=" << path << "\r\n";
-        return !path.empty();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return !m_path.empty();
     }
 
     // The lines it wrote after its path (with --verbose, the line's traffic).
@@ -63,8 +54,6 @@ public:
 private:
     plat::ChildProcess m_process;
     int m_started = -1;
-    int m_comNumber;
-    std::string m_configFolder;
     std::mutex m_mutex;
     std::string m_path;
     std::vector<std::string> m_lines;

@@ -236,6 +236,33 @@ TEST_F(Controls, AReportListSelectsSeveralRowsAndReportsClicks) {
     });
 }
 
+// A top index set while the list is closed holds when it drops down, after
+// the list's own scrolling to the selection; an open list scrolls at once,
+// at most to its end.
+TEST_F(Controls, AComboListComesFirstAtItsTopIndex) {
+    ControlsDialog dlg;
+    RunModal(dlg, [&] {
+        dlg.m_port.ResetContent();
+        for (int i = 0; i < 40; ++i) dlg.m_port.AddString("COM" + std::to_string(i + 1));
+        dlg.m_port.SetCurSel(0);
+        EXPECT_EQ(dlg.m_port.SetTopIndex(40), CB_ERR);
+        EXPECT_EQ(dlg.m_port.SetTopIndex(12), 0);
+        dlg.m_port.ShowDropDown(TRUE);
+        Flush();
+        ASSERT_TRUE(dlg.m_port.GetDroppedState());
+        EXPECT_EQ(dlg.m_port.GetTopIndex(), 12);
+        dlg.m_port.SetTopIndex(39);
+        const int last = dlg.m_port.GetTopIndex();
+        EXPECT_GT(last, 12);
+        EXPECT_LT(last, 39) << "the list shows more than one item: its end stops the scrolling";
+        dlg.m_port.ShowDropDown(FALSE);
+        dlg.m_port.ShowDropDown(TRUE);
+        Flush();
+        EXPECT_EQ(dlg.m_port.GetTopIndex(), 0) << "dropped again: at its selection";
+        dlg.m_port.ShowDropDown(FALSE);
+    });
+}
+
 TEST_F(Controls, AComboKeepsTypedTextApartFromItsSelection) {
     ControlsDialog dlg;
     RunModal(dlg, [&] {

@@ -1,11 +1,9 @@
 #include <filesystem>
-#include <fstream>
 
 #include "frame_support.h"
 #include "platform/gui/app.h"
 #include "platform/gui/clipboard.h"
 #include "platform/gui/filedlg.h"
-#include "platform/gui/help.h"
 #include "platform/msgbox.h"
 #include "platform/settings.h"
 #include "tests/support/temp_home.h"
@@ -86,21 +84,6 @@ TEST_F(Services, FileAndFolderDialogsAnswerFromTheScript) {
     EXPECT_EQ(script.Shown()[0].defExt, "kvc");
     EXPECT_EQ(script.Shown()[3].kind, ShownFileDialog::Folder);
     EXPECT_EQ(script.Shown()[3].title, "Change profile folder");
-}
-
-TEST_F(Services, HelpOpensOnlyAFileThatExists) {
-    TempHome home;
-    const std::string chm = home.Path() + "/KVRconf.chm";
-    std::ofstream(chm) << "help";
-    HelpRecorder recorder;
-    EXPECT_TRUE(HtmlHelp(HWND_NONE, chm + "::/popups.txt", HH_TP_HELP_WM_HELP, 0x80C10001));
-    EXPECT_FALSE(HtmlHelp(HWND_NONE, ".\\KVRMonitor.chm", HH_DISPLAY_TOPIC, 0));
-    ASSERT_EQ(recorder.Calls().size(), 2u);
-    EXPECT_EQ(recorder.Calls()[0].path, chm);
-    EXPECT_EQ(recorder.Calls()[0].data, 0x80C10001u);
-    EXPECT_TRUE(recorder.Calls()[0].exists);
-    EXPECT_EQ(recorder.Calls()[1].path, "./KVRMonitor.chm");
-    EXPECT_FALSE(recorder.Calls()[1].exists);
 }
 
 TEST_F(Services, ProfileFunctionsOfTheApplicationUseTheSettingsFile) {

@@ -413,6 +413,32 @@ TEST_F(Frame, AFormSmallerThanItsTemplateScrollsItsControlsAndTheFrameResizesToF
     EXPECT_EQ(view->GetScrollPosition(), CPoint(0, 0));
 }
 
+// A bar hidden by the program stays hidden when the view is sized again,
+// and the view then does not scroll that way.
+TEST_F(Frame, AHiddenHorizontalScrollBarStaysHidden) {
+    TestFrame* frame = app.frame();
+    TestView* view = app.view();
+    frame->MoveWindow(0, 0, 200, 200);
+    Flush();
+    CRect withBar;
+    view->GetClientRect(&withBar);
+    CRect window;
+    view->GetWindowRect(&window);
+    ASSERT_LT(withBar.Height(), window.Height()) << "the form is wider than the view: a horizontal bar";
+    view->ShowScrollBar(SB_HORZ, FALSE);
+    frame->MoveWindow(0, 0, 190, 200);
+    Flush();
+    CRect client;
+    view->GetClientRect(&client);
+    view->GetWindowRect(&window);
+    EXPECT_EQ(client.Height(), window.Height());
+    view->ScrollToPosition(CPoint(50, 0));
+    EXPECT_EQ(view->GetScrollPosition().x, 0);
+    view->ShowScrollBar(SB_HORZ, TRUE);
+    view->GetClientRect(&client);
+    EXPECT_EQ(client.Height(), withBar.Height());
+}
+
 TEST_F(FrameTest, TheApplicationKeepsNumbersInTheCLocaleButNotTheRest) {
     // Qt sets the user's locale when its application object starts; the
     // application object puts the numbers back.

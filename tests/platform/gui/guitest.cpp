@@ -201,13 +201,15 @@ void CloseWindow(CWnd* wnd) {
     Flush();
 }
 
-std::string SavePicture(CWnd* wnd, const std::string& name) {
+std::string SavePicture(CWnd* wnd, const std::string& name) { return SavePicture(wnd->GetWidget(), name); }
+
+std::string SavePicture(QWidget* widget, const std::string& name) {
     QString dir = qEnvironmentVariable("KVR_TEST_OUTPUT");
     if (dir.isEmpty()) dir = KVR_TEST_OUTPUT_DIR;
     QDir().mkpath(dir);
     const QString path = QDir(dir).filePath(QString::fromStdString(name) + ".png");
     Flush();
-    wnd->GetWidget()->grab().save(path, "PNG");
+    widget->grab().save(path, "PNG");
     return path.toStdString();
 }
 

@@ -73,5 +73,7 @@ void CloseWindow(CWnd* wnd);
 // Saves a picture of the window as $KVR_TEST_OUTPUT/<name>.png (the build's
 // test-output folder when unset) and returns the file's path.
 std::string SavePicture(CWnd* wnd, const std::string& name);
+// The same for a window of Qt's own (the help window).
+std::string SavePicture(QWidget* widget, const std::string& name);
 
 }  // namespace plat::test

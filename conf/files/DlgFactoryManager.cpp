@@ -1,0 +1,256 @@
+#include "conf/files/DlgFactoryManager.h"
+
+#include <filesystem>
+
+#include "conf/KVHeronAppSettings.h"
+#include "conf/adjust/test_runs.h"
+#include "conf/files/file_rules.h"
+#include "conf/files/grid_rules.h"
+#include "controls/KVMessages.h"
+#include "engine/OutMessage.h"
+#include "platform/folders.h"
+#include "platform/gui/filedlg.h"
+#include "platform/msgbox.h"
+#include "platform/settings.h"
+
+using namespace plat;
+
+namespace {
+
+constexpr const char* kOwner = "FACTMAN";
+constexpr const char* kFolderValue = "DefaultFileFolder";
+constexpr const char* kTitle = "Factory Manager - ";
+constexpr const char* kExtension = ".kvf";
+constexpr int kOwnerNotify = 2;
+constexpr int kWriteNotify = 1;
+
+std::string Last4(const std::string& text) { return text.size() > 4 ? text.substr(text.size() - 4) : text; }
+
+}  // namespace
+
+CDlgFactoryManager::CDlgFactoryManager(CWnd* parent) : CDialog(IDD, parent) {}
+
+CDlgFactoryManager::~CDlgFactoryManager() = default;
+
+void CDlgFactoryManager::DoDataExchange(CDataExchange* dx) {
+    CDialog::DoDataExchange(dx);
+    DDX_Control(dx, IDC_FILES, m_list);
+    DDX_Control(dx, IDC_GRID, m_grid);
+}
+
+BOOL CDlgFactoryManager::OnInitDialog() {
+    CDialog::OnInitDialog();
+    // Without a folder setting the files go where the profile manager's do.
+    m_folder = GetProfileString(kSettingsSection, kFolderValue, "");
+    if (m_folder.empty()) m_folder = GetDocumentsFolder();
+    SetWindowText(kTitle + m_folder);
+
+    m_unanswered.clear();
+    m_writing = false;
+    m_grid.SetColWidth(0, 2000);
+    m_grid.SetColWidth(1, 2050);
+    m_grid.SetColAlignment(0, 0);
+    m_grid.SetColAlignment(1, 0);
+    BuildGrid();
+    ListFactoryFiles();
+
+    GetDlgItem(IDC_WRITE)->EnableWindow(FALSE);
+    if (!m_pEngine->IsConnected()) {
+        GetDlgItem(IDC_READ)->EnableWindow(FALSE);
+        GetDlgItem(IDC_SAVE)->EnableWindow(FALSE);
+    }
+    m_grid.SetFocus();
+    m_pEngine->GetQueue().AddMessage(kOwner, m_hWnd, kOwnerNotify, OMK_OWNER, 0, "DO");
+    return FALSE;  // the focus is on the grid
+}
+
+// --- Grid and files ------------------------------------------------------------
+
+void CDlgFactoryManager::BuildGrid() { BuildFactoryGrid(Rules()); }
+
+bool CDlgFactoryManager::SaveFactoryFile(const std::string& path) {
+    FactorySource source;
+    if (m_pEngine->IsConnected()) source = {true, m_pEngine->GetValue("XU", "N"), m_pEngine->GetValue("XU", "V")};
+    return ::SaveFactoryFile(Rules(), path, source);
+}
+
+void CDlgFactoryManager::LoadFactoryFile() {
+    const std::string fileName = SelectedFileName();
+    if (!fileName.empty()) ::LoadFactoryFile(Rules(), PathInFolder(m_folder, fileName));
+}
+
+void CDlgFactoryManager::ListFactoryFiles() {
+    m_list.ResetContent();
+    m_files.clear();
+    for (const ListedFile& file : ListFilesByExtension(m_folder, kExtension)) {
+        m_list.SetItemData(m_list.AddString(file.name), m_files.size());
+        m_files.push_back(file.fileName);
+    }
+}
+
+std::string CDlgFactoryManager::SelectedFileName() const {
+    const int sel = m_list.GetCurSel();
+    if (sel < 0) return "";
+    const DWORD_PTR i = m_list.GetItemData(sel);
+    return i < m_files.size() ? m_files[i] : std::string();
+}
+
+void CDlgFactoryManager::SelectFile(const std::string& fileName) {
+    for (int i = 0; i < m_list.GetCount(); ++i) {
+        const DWORD_PTR file = m_list.GetItemData(i);
+        if (file < m_files.size() && m_files[file] == fileName) m_list.SetCurSel(i);
+    }
+}
+
+// --- Handlers ------------------------------------------------------------------
+
+void CDlgFactoryManager::OnSelChange() {
+    const int sel = m_list.GetCurSel();
+    if (sel < 0) return;
+    SetDlgItemText(IDC_FILE_NAME, m_list.GetText(sel));
+    EmptyValueColumn(m_grid);
+    LoadFactoryFile();
+    // During a write the button waits for its end: one write at a time.
+    if (m_pEngine->IsConnected() && !m_writing) GetDlgItem(IDC_WRITE)->EnableWindow(TRUE);
+}
+
+void CDlgFactoryManager::OnSave() {
+    const std::string serial = m_pEngine->GetValue("XF", "n");
+    const std::string refused = FactoryFileNameError(serial);
+    if (!refused.empty()) {
+        AfxMessageBox(refused, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    // A file of this serial number keeps the name it has on disk (".KVF" too).
+    const std::string path = OnDiskPath(PathInFolder(m_folder, serial + kExtension));
+    const bool saved = SaveFactoryFile(path);
+    ListFactoryFiles();
+    if (!saved) {
+        ReportFailedSave(path);
+        return;
+    }
+    SelectFile(std::filesystem::path(path).filename().string());
+    SetDlgItemText(IDC_FILE_NAME, serial);
+}
+
+void CDlgFactoryManager::OnReadFromDevice() {
+    EmptyValueColumn(m_grid);
+    ModelToFactoryGrid(Rules(), *m_pEngine);
+}
+
+void CDlgFactoryManager::WriteFactoryData() {
+    if (AfxMessageBox("This will overwrite all factory and calibration data.", MB_OKCANCEL) != IDOK) return;
+    m_unanswered.clear();
+    EnableFiveButtons(false);
+    KVComFile& e = *m_pEngine;
+    if (!SerialNumbersMatch(Rules(), e.GetValue("XF", "n"), GetDlgItemText(IDC_FILE_NAME)) &&
+        AfxMessageBox("Serial numbers do not match. Do you want to proceed?", MB_YESNO) != IDYES) {
+        EnableFiveButtons(true);
+        return;
+    }
+    // Every group is counted before it is queued, so an answer can never
+    // find the count at zero while groups are still to come.
+    m_writing = true;
+    std::vector<std::string> queued;
+    for (const char* code : kFactoryGroups) {
+        const KVComCommand* command = e.GetDictionary().FindByName(code);
+        if (!command || !command->IsSupported()) continue;
+        if (!FactoryGroupToModel(Rules(), code, e)) continue;
+        m_unanswered.insert(code);
+        queued.push_back(code);
+    }
+    for (const std::string& code : queued) {
+        // "XF" went out under the old serial number; the others carry the one written.
+        if (code == "WF") e.SetDeviceId(Last4(e.GetValue("XF", "n")));
+        e.SendSettings(kOwner, m_hWnd, kWriteNotify, code);
+    }
+    if (m_unanswered.empty()) {  // nothing to write
+        m_writing = false;
+        EnableFiveButtons(true);
+    }
+}
+
+void CDlgFactoryManager::OnCommandDone(WPARAM id) {
+    if (!m_writing) return;
+    const KVComCommand* command = m_pEngine->GetDictionary().FindByID(static_cast<int>(id));
+    if (!command || command->GetType() != 1) return;
+    if (m_unanswered.count(command->GetName()) && command->GetProps().AllInState(0))
+        m_unanswered.erase(command->GetName());
+    if (!m_unanswered.empty()) return;
+    m_writing = false;
+    AfxMessageBox("All values successfully updated.", MB_OK);
+    EnableFiveButtons(true);
+}
+
+void CDlgFactoryManager::OnDisconnected() {
+    for (int id : {IDC_WRITE, IDC_READ, IDC_SAVE, IDC_CHANGE_FOLDER}) GetDlgItem(id)->EnableWindow(FALSE);
+    GetDlgItem(IDCANCEL)->EnableWindow(TRUE);
+    if (!m_writing || m_unanswered.empty()) return;
+    m_writing = false;
+    m_unanswered.clear();
+    AfxMessageBox("Failed to restore all calibration parameters.\n"
+                  "Try again with selecting the calibration file and pressing Write to device.",
+                  MB_OK);
+    // The device buttons wait for the link: a write now would go to whatever connects next.
+    for (int id : {IDC_SAVE, IDC_CHANGE_FOLDER}) GetDlgItem(id)->EnableWindow(TRUE);
+}
+
+void CDlgFactoryManager::OnChangeFolder() {
+    const std::optional<std::string> chosen = BrowseForFolder(m_hWnd, "Change factory folder", m_folder);
+    if (!chosen) return;
+    m_folder = *chosen;
+    SetWindowText(kTitle + m_folder);
+    WriteProfileString(kSettingsSection, kFolderValue, m_folder);
+    ListFactoryFiles();
+}
+
+void CDlgFactoryManager::EnableFiveButtons(bool enable) {
+    for (int id : {int(IDCANCEL), int(IDC_SAVE), int(IDC_WRITE), int(IDC_READ), int(IDC_CHANGE_FOLDER)})
+        GetDlgItem(id)->EnableWindow(enable);
+}
+
+void CDlgFactoryManager::OnDestroy() {
+    m_pEngine->CancelMessages("DO", kOwner);
+    for (const char* code : kFactoryGroups) m_pEngine->CancelMessages(code, kOwner);
+    CDialog::OnDestroy();
+}
+
+BOOL CDlgFactoryManager::OnHelpInfo(HELPINFO* info) {
+    ShowPopupHelp(info, {{IDC_FILES_LABEL, IDD, IDC_GRID},
+                         {IDC_FILES, IDD, IDC_GRID},
+                         {IDC_SAVE, IDD, 1811},
+                         {IDC_READ, IDD, 1813},
+                         {IDC_WRITE, IDD, 1814},
+                         {IDC_CHANGE_FOLDER, IDD, 1815},
+                         {IDC_GRID, IDD, 1816},
+                         {IDOK, 155, 1},
+                         {IDCANCEL, 157, 1844}});
+    return TRUE;
+}
+
+BOOL CDlgFactoryManager::OnWndMsg(UINT msg, WPARAM w, LPARAM l, LRESULT* result) {
+    switch (msg) {
+    case WM_KV_COMMAND_DONE: OnCommandDone(w); *result = 0; return TRUE;
+    case WM_KV_DISCONNECTED: OnDisconnected(); *result = 0; return TRUE;
+    case WM_KV_CONNECTED: PostMessage(WM_CLOSE); *result = 0; return TRUE;
+    case WM_COMMAND: {
+        const int id = LOWORD(w), code = HIWORD(w);
+        if (code == BN_CLICKED) {
+            switch (id) {
+            case IDC_SAVE: OnSave(); return TRUE;
+            case IDC_READ: OnReadFromDevice(); return TRUE;
+            case IDC_WRITE: WriteFactoryData(); return TRUE;
+            case IDC_CHANGE_FOLDER: OnChangeFolder(); return TRUE;
+            default: break;
+            }
+        }
+        if (id == IDC_FILES && code == LBN_SELCHANGE) {
+            OnSelChange();
+            return TRUE;
+        }
+        break;
+    }
+    default: break;
+    }
+    return CDialog::OnWndMsg(msg, w, l, result);
+}

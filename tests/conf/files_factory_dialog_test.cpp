@@ -1,0 +1,289 @@
+// The factory manager over KVRConf's main view and the device simulator on
+// the virtual clock: read from the device, save, load a file written on
+// Windows, write it back to the device, and what a lost link or a refused
+// save leaves; the view's command that opens it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "conf/KVHeronAppSettings.h"
+#include "conf/dialog_common.h"
+#include "conf/files/DlgFactoryManager.h"
+#include "conf/files/grid_rules.h"
+#include "platform/gui/filedlg.h"
+#include "platform/gui/help.h"
+#include "platform/ini.h"
+#include "tests/conf/view_link_fixture.h"
+#include "tests/support/file_bytes.h"
+
+using namespace plat;
+using namespace plat::test;
+
+namespace {
+
+const std::string kFixture = std::string(KVR_FACTORY_FIXTURES) + "/U3451234.kvf";
+
+class FactoryManagerTest : public ViewLinkTest {
+protected:
+    std::string folder;
+
+    void SetUp() override {
+        ViewLinkTest::SetUp();
+        folder = home->Path() + "/factory";
+        std::filesystem::create_directory(folder);
+    }
+    void StartConnected(const std::function<void(SimDevice&, int64_t)>& setup = {}) {
+        Start('P', setup, [&] { WriteProfileString(kSettingsSection, "DefaultFileFolder", folder); });
+        ASSERT_TRUE(RunUntilConnected());
+        boxes->Clear();
+    }
+    void OpenDialog(CDlgFactoryManager& dlg, const std::function<void()>& script) {
+        dlg.m_pEngine = &Engine();
+        RunModal(dlg, script);
+    }
+    bool Enabled(CDialog& dlg, int id) { return dlg.GetDlgItem(id)->IsWindowEnabled() != FALSE; }
+    CListBox* List(CDialog& dlg) { return static_cast<CListBox*>(dlg.GetDlgItem(CDlgFactoryManager::IDC_FILES)); }
+    void Select(CDialog& dlg, const std::string& name) {
+        CListBox* list = List(dlg);
+        ASSERT_GE(list->SelectString(-1, name), 0) << name;
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(CDlgFactoryManager::IDC_FILES, LBN_SELCHANGE), 0);
+    }
+    bool BoxShown(const std::string& text) {
+        for (const auto& box : boxes->Shown())
+            if (box.text == text) return true;
+        return false;
+    }
+    // The factory requests (second letter "F") that the device received.
+    std::vector<std::string> FactoryRequests() {
+        std::vector<std::string> lines;
+        for (const std::string& line : Received())
+            if (line.size() > 3 && line[0] == '?' && line[2] == 'F') lines.push_back(line);
+        return lines;
+    }
+};
+
+TEST_F(FactoryManagerTest, ReadFromDeviceFillsEveryRowAndSaveNamesTheFileBySerialNumber) {
+    StartConnected([](SimDevice& d, int64_t now) { d.SetValue("XF", "i", "Mast 3", now); });
+    ASSERT_FALSE(HasFatalFailure());
+    CDlgFactoryManager dlg(nullptr);
+    OpenDialog(dlg, [&] {
+        EXPECT_EQ(dlg.GetWindowText(), "Factory Manager - " + folder);
+        EXPECT_FALSE(Enabled(dlg, CDlgFactoryManager::IDC_WRITE));
+        EXPECT_TRUE(Enabled(dlg, CDlgFactoryManager::IDC_READ));
+        EXPECT_TRUE(Enabled(dlg, CDlgFactoryManager::IDC_SAVE));
+
+        ClickDlgItem(&dlg, CDlgFactoryManager::IDC_READ);
+        CFlexGrid& grid = dlg.Grid();
+        for (int row = 0; row < grid.GetRows(); ++row) {
+            grid.SetRow(row);
+            grid.SetCol(0);
+            const std::string label = grid.GetTextMatrix(row, 0);
+            if (label.empty() || grid.GetCellFontBold()) continue;
+            EXPECT_FALSE(grid.GetTextMatrix(row, 1).empty()) << row << " " << label;
+        }
+        EXPECT_EQ(grid.GetTextMatrix(FindRow(grid, "Active transducers", 0, 0), 1), "All");
+        EXPECT_EQ(grid.GetTextMatrix(FindRow(grid, "Heating", 0, 0), 1), "Enabled");
+        EXPECT_EQ(grid.GetTextMatrix(FindRow(grid, "Option 10", 0, 0), 1), "Disabled");
+
+        ClickDlgItem(&dlg, CDlgFactoryManager::IDC_SAVE);
+        EXPECT_EQ(dlg.GetDlgItemText(CDlgFactoryManager::IDC_FILE_NAME), "U3451234");
+        ASSERT_EQ(List(dlg)->GetCount(), 1);
+        EXPECT_EQ(List(dlg)->GetCurSel(), 0);
+        EXPECT_EQ(List(dlg)->GetText(0), "U3451234");
+    });
+    const std::string path = folder + "/U3451234.kvf";
+    EXPECT_EQ(GetPrivateProfileString("File source", "Model", "", path), "KVR536");
+    EXPECT_EQ(GetPrivateProfileString("Factory data", "Info", "", path), "Mast 3");
+    EXPECT_EQ(GetPrivateProfileString("Wind factory settings", "Active transducers", "", path), "All");
+    EXPECT_EQ(GetPrivateProfileString("Factory data message", "Heating", "", path), "Enabled");
+    EXPECT_TRUE(boxes->Shown().empty());
+}
+
+// A file of capitals (".KVF"), as a Windows program wrote it: listed, opened
+// and saved under its own name, byte for byte the same.
+TEST_F(FactoryManagerTest, WindowsFileOpensUnderItsNameOnDiskAndSavesBackUnchanged) {
+    const std::string path = folder + "/U3451234.KVF";
+    std::filesystem::copy_file(kFixture, path);
+    const std::string original = ReadFileBytes(path);
+    StartConnected();
+    ASSERT_FALSE(HasFatalFailure());
+    CDlgFactoryManager dlg(nullptr);
+    OpenDialog(dlg, [&] {
+        ASSERT_EQ(List(dlg)->GetCount(), 1);
+        Select(dlg, "U3451234");
+        EXPECT_EQ(dlg.GetDlgItemText(CDlgFactoryManager::IDC_FILE_NAME), "U3451234");
+        CFlexGrid& grid = dlg.Grid();
+        EXPECT_EQ(grid.GetTextMatrix(FindRow(grid, " +50\xB0" "C ref. point", 0, 0), 1), "1192.8");
+        EXPECT_TRUE(Enabled(dlg, CDlgFactoryManager::IDC_WRITE));
+        SavePicture(&dlg, "factory_manager");
+        ClickDlgItem(&dlg, CDlgFactoryManager::IDC_SAVE);
+    });
+    EXPECT_EQ(ReadFileBytes(path), original);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+    EXPECT_TRUE(boxes->Shown().empty());
+}
+
+TEST_F(FactoryManagerTest, WriteSendsTheGroupsWithValuesUnderTheDeviceId) {
+    const std::string path = folder + "/U3451234.kvf";
+    std::filesystem::copy_file(kFixture, path);
+    ASSERT_TRUE(WritePrivateProfileString("Supervisor factory settings", std::nullopt, std::nullopt, path));
+    StartConnected();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string heatBase = DeviceValue("SF", "b");
+    CDlgFactoryManager dlg(nullptr);
+    OpenDialog(dlg, [&] {
+        Select(dlg, "U3451234");
+        ClearReceived();
+        boxes->Answer(IDOK);
+        ClickDlgItem(&dlg, CDlgFactoryManager::IDC_WRITE);
+        EXPECT_EQ(boxes->Shown().at(0).text, "This will overwrite all factory and calibration data.");
+        EXPECT_FALSE(Enabled(dlg, IDCANCEL));
+        EXPECT_TRUE(RunUntil([&] { return BoxShown("All values successfully updated."); }, 60000));
+        for (int id : {int(IDCANCEL), 1812, 1814, 1815, 1816}) EXPECT_TRUE(Enabled(dlg, id)) << id;
+        EXPECT_EQ(List(dlg)->GetCount(), 1);
+    });
+    // Exactly the groups that got values, each request with the device id first.
+    std::vector<std::string> groups;
+    for (const std::string& line : FactoryRequests()) {
+        EXPECT_EQ(line.substr(3, 8), ",w=1234,") << line;
+        const std::string code = line.substr(1, 2);
+        if (std::find(groups.begin(), groups.end(), code) == groups.end()) groups.push_back(code);
+        if (code == "IF") EXPECT_EQ(line.find(",t="), std::string::npos) << line;  // the board type stays
+    }
+    EXPECT_EQ(groups, (std::vector<std::string>{"XF", "WF", "RF", "IF"}));
+    EXPECT_EQ(DeviceValue("WF", "0"), "0.12");
+    EXPECT_EQ(DeviceValue("WF", "l"), "S");
+    EXPECT_EQ(DeviceValue("RF", "f"), "2");
+    EXPECT_EQ(DeviceValue("IF", "1"), "1192.8");
+    EXPECT_EQ(DeviceValue("XF", "i"), "Mast 3 north");
+    EXPECT_EQ(DeviceValue("SF", "b"), heatBase);
+}
+
+TEST_F(FactoryManagerTest, FileOfAnotherSerialNumberAsksBeforeAnythingIsSent) {
+    std::filesystem::copy_file(kFixture, folder + "/U3459999.kvf");
+    StartConnected();
+    ASSERT_FALSE(HasFatalFailure());
+    CDlgFactoryManager dlg(nullptr);
+    OpenDialog(dlg, [&] {
+        Select(dlg, "U3459999");
+        ClearReceived();
+        boxes->Answer(IDOK);
+        boxes->Answer(IDNO);
+        ClickDlgItem(&dlg, CDlgFactoryManager::IDC_WRITE);
+        ASSERT_EQ(boxes->Shown().size(), 2u);
+        EXPECT_EQ(boxes->Shown()[1].text, "Serial numbers do not match. Do you want to proceed?");
+        for (int id : {int(IDCANCEL), 1812, 1814, 1815, 1816}) EXPECT_TRUE(Enabled(dlg, id)) << id;
+        RunFor(3000);
+    });
+    EXPECT_TRUE(FactoryRequests().empty());
+}
+
+TEST_F(FactoryManagerTest, LinkLostDuringTheWriteReportsItIncompleteAndLeavesTheDialogUsable) {
+    std::filesystem::copy_file(kFixture, folder + "/U3451234.kvf");
+    StartConnected();
+    ASSERT_FALSE(HasFatalFailure());
+    CDlgFactoryManager dlg(nullptr);
+    OpenDialog(dlg, [&] {
+        Select(dlg, "U3451234");
+        boxes->Answer(IDOK);
+        ClickDlgItem(&dlg, CDlgFactoryManager::IDC_WRITE);
+        sim->Script([](SimDevice& d, int64_t) { d.SetSilent(true); });
+        EXPECT_TRUE(RunUntil([&] { return Engine().IsConnected() == 0; }, 60000));
+        EXPECT_TRUE(BoxShown("Failed to restore all calibration parameters.\n"
+                             "Try again with selecting the calibration file and pressing Write to device."));
+        EXPECT_FALSE(BoxShown("All values successfully updated."));
+        EXPECT_FALSE(dlg.IsWriting());
+        for (int id : {int(IDCANCEL), 1812, 1816}) EXPECT_TRUE(Enabled(dlg, id)) << id;
+        for (int id : {1814, 1815}) EXPECT_FALSE(Enabled(dlg, id)) << id;
+        ClickDlgItem(&dlg, IDCANCEL);
+    });
+}
+
+TEST_F(FactoryManagerTest, SavesThatCannotBeMadeAreRefusedWithABox) {
+    StartConnected([](SimDevice& d, int64_t now) { d.SetValue("XF", "n", "", now); });
+    ASSERT_FALSE(HasFatalFailure());
+    CDlgFactoryManager dlg(nullptr);
+    OpenDialog(dlg, [&] {
+        ClickDlgItem(&dlg, CDlgFactoryManager::IDC_READ);
+        ClickDlgItem(&dlg, CDlgFactoryManager::IDC_SAVE);
+        ASSERT_EQ(boxes->Shown().size(), 1u);
+        EXPECT_EQ(boxes->Shown()[0].text,
+                  "The device reported no serial number, so the factory file has no name. Nothing was saved.");
+        EXPECT_FALSE(std::filesystem::exists(folder + "/.kvf"));
+
+        Engine().SetValue("XF", "n", "U3451234", 0);
+        std::filesystem::remove_all(folder);  // the folder went away (a removed stick, a network share)
+        ClickDlgItem(&dlg, CDlgFactoryManager::IDC_SAVE);
+        ASSERT_EQ(boxes->Shown().size(), 2u);
+        EXPECT_EQ(boxes->Shown()[1].text, "Failed to save file " + folder + "/U3451234.kvf.");
+        EXPECT_EQ(dlg.GetDlgItemText(CDlgFactoryManager::IDC_FILE_NAME), "");
+    });
+}
+
+TEST_F(FactoryManagerTest, DisconnectedStartChangeFolderAndHelp) {
+    std::filesystem::create_directory(home->Path() + "/other");
+    std::filesystem::copy_file(kFixture, home->Path() + "/other/U3451234.kvf");
+    Start('P', {}, [&] { WriteProfileString(kSettingsSection, "DefaultFileFolder", folder); });
+    HelpRecorder help;
+    FileDialogScript folders;
+    CDlgFactoryManager dlg(nullptr);
+    OpenDialog(dlg, [&] {
+        for (int id : {1812, 1814, 1815}) EXPECT_FALSE(Enabled(dlg, id)) << id;
+        folders.Answer(home->Path() + "/other");
+        ClickDlgItem(&dlg, CDlgFactoryManager::IDC_CHANGE_FOLDER);
+        EXPECT_EQ(dlg.GetWindowText(), "Factory Manager - " + home->Path() + "/other");
+        Select(dlg, "U3451234");
+        EXPECT_FALSE(Enabled(dlg, CDlgFactoryManager::IDC_WRITE));  // only while connected
+
+        HELPINFO info{};
+        info.iCtrlId = CDlgFactoryManager::IDC_SAVE;
+        dlg.SendMessage(WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+    });
+    EXPECT_EQ(GetProfileString(kSettingsSection, "DefaultFileFolder", ""), home->Path() + "/other");
+    ASSERT_EQ(help.Calls().size(), 1u);
+    EXPECT_EQ(help.Calls()[0].file, "KVRconf.chm::/popups.txt");
+    const auto* table = reinterpret_cast<const DWORD*>(help.Calls()[0].data);
+    const std::vector<std::pair<DWORD, DWORD>> expected = {
+        {1813, HelpTopicId(225, 1817)}, {1818, HelpTopicId(225, 1817)}, {1812, HelpTopicId(225, 1811)},
+        {1814, HelpTopicId(225, 1813)}, {1815, HelpTopicId(225, 1814)}, {1816, HelpTopicId(225, 1815)},
+        {1817, HelpTopicId(225, 1816)}, {1, HelpTopicId(155, 1)},       {2, HelpTopicId(157, 1844)},
+        {0, 0}};
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(table[2 * i], expected[i].first) << i;
+        EXPECT_EQ(table[2 * i + 1], expected[i].second) << i;
+    }
+}
+
+// The view's command runs the dialog with the polls stopped and the engine's
+// manager-open flag set, and asks the device for "XU" again after it.
+TEST_F(FactoryManagerTest, ViewCommandPausesThePollingAroundTheDialog) {
+    StartConnected();
+    ASSERT_FALSE(HasFatalFailure());
+    RunFor(3000);
+    ClearReceived();
+    std::string caption;
+    int managerOpen = -1;
+    RunModal([&] { Frame()->SendMessage(WM_COMMAND, MAKEWPARAM(32832, 0), 0); return INT_PTR(IDOK); },
+             [&] {
+                 CWnd* dialog = CWnd::GetActiveWindow();
+                 ASSERT_NE(dialog, nullptr);
+                 caption = dialog->GetWindowText();
+                 managerOpen = Engine().IsManagerOpen();
+                 RunFor(1000);  // what was on the line when the command came
+                 ClearReceived();
+                 RunFor(5000);
+                 for (const std::string& line : Received())  // no data polls while it runs
+                     EXPECT_NE(line.rfind("?R", 0), 0u) << line;
+                 ClickDlgItem(dialog, IDCANCEL);
+             });
+    EXPECT_EQ(caption, "Factory Manager - " + folder);
+    EXPECT_EQ(managerOpen, 1);
+    EXPECT_EQ(Engine().IsManagerOpen(), 0);
+    RunFor(2000);
+    const std::vector<std::string> lines = Received();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "?XU"), lines.end());
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# The installed programs: `cmake --install` into a temporary DESTDIR puts the
+# programs, their data, desktop entries and icons in place (and no test
+# equipment); then the installed KVRConf and KVRMonitor, run offscreen from
+# another working folder against the device simulator, find their installed
+# data and reach the device. Real time, a few seconds.
+#
+#   install_test.sh BUILD-DIR SOURCE-DIR KVRSIM
+#   install_test.sh --watch conf|monitor PROGRAM   (run by with-sim, below)
+set -u
+
+# --watch: runs the program until its log shows what it must, then stops it.
+if [ "${1:-}" = --watch ]; then
+  kind=$2 exe=$3
+  "$exe" -nologo > "$HOME/$kind-out.txt" 2>&1 &
+  pid=$!
+  status=1
+  for _ in $(seq 300); do
+    kill -0 $pid 2>/dev/null || break
+    case $kind in
+      # The device answered with its identity (model N=) and the read-out,
+      # whose commands come from the dictionary, is complete.
+      conf) if grep -qs 'MessageIn: .XU,.*N=' "$XDG_STATE_HOME"/KVRConf-ComLog_*.txt &&
+               grep -qs 'CONNECTION ESTABLISHED' "$XDG_STATE_HOME"/KVRConf-ComLog_*.txt; then status=0; break; fi ;;
+      monitor) if grep -qs 'Initializing port COM9' "$XDG_STATE_HOME"/KVRMonitor-PortLog_*.txt &&
+                  grep -qs 'Port opened' "$XDG_STATE_HOME"/KVRMonitor-PortLog_*.txt; then status=0; break; fi ;;
+    esac
+    sleep 0.1
+  done
+  kill -TERM $pid 2>/dev/null; wait $pid 2>/dev/null
+  if [ $status -ne 0 ]; then
+    echo "the installed $kind program did not get there; its output and logs:"
+    cat "$HOME/$kind-out.txt" "$XDG_STATE_HOME"/*.txt 2>/dev/null | tail -40
+  fi
+  exit $status
+fi
+
+build=$1 source=$2 kvrsim=$3
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/config XDG_STATE_HOME=$tmp/home/state QT_QPA_PLATFORM=offscreen
+mkdir -p "$HOME" "$tmp/work"
+
+if ! DESTDIR=$tmp/root cmake --install "$build" --prefix /usr > "$tmp/install.txt" 2>&1; then
+  cat "$tmp/install.txt"; exit 1
+fi
+usr=$tmp/root/usr
+failed=0
+for f in bin/KVRConf bin/KVRMonitor share/kvr/kvheron.xml share/kvr/help/KVRconf/index.html \
+         share/kvr/help/KVRconf/pages.txt share/kvr/help/KVRMonitor/index.html \
+         share/applications/kvrconf.desktop share/applications/kvrmonitor.desktop \
+         share/icons/hicolor/48x48/apps/kvrconf.png share/icons/hicolor/256x256/apps/kvrmonitor.png; do
+  [ -e "$usr/$f" ] || { echo "not installed: $f"; failed=1; }
+done
+for f in bin/kvrsim bin/kvrloader; do
+  [ -e "$usr/$f" ] && { echo "test equipment installed: $f"; failed=1; }
+done
+# The dictionary is in share/kvr only, so the programs can have read no other.
+[ -e "$usr/bin/kvheron.xml" ] && { echo "a dictionary beside the installed programs"; failed=1; }
+[ $failed -eq 0 ] || exit 1
+
+# Both programs use COM9, which with-sim gives the simulator's terminal.
+mkdir -p "$XDG_CONFIG_HOME/KVR"
+printf '[KVR Configuration Tool]\r\nPort=COM9\r\n' > "$XDG_CONFIG_HOME/KVR/KVRConf.ini"
+printf '[KVR Online Monitor]\r\nPort=COM9\r\n' > "$XDG_CONFIG_HOME/KVR/KVRMonitor.ini"
+
+# From a working folder without a dictionary: only share/kvr has one.
+cd "$tmp/work"
+for kind in conf monitor; do
+  exe=$usr/bin/KVRConf
+  [ $kind = monitor ] && exe=$usr/bin/KVRMonitor
+  if ! KVRSIM=$kvrsim "$source/scripts/with-sim" --com 9 -- "$0" --watch $kind "$exe" 2> "$tmp/with-sim.txt"; then
+    cat "$tmp/with-sim.txt"; exit 1
+  fi
+done
+echo "installed KVRConf identified the simulator; installed KVRMonitor opened its port"

@@ -1,0 +1,154 @@
+// Help: the page that opens for each kind of help call, and the help window
+// itself, on a small help folder of the test's own in its working folder.
+#include <QTextBrowser>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "guitest.h"
+#include "platform/gui/help.h"
+#include "platform/gui/propsheet.h"
+#include "tests/support/temp_home.h"
+
+using namespace plat;
+using namespace plat::test;
+
+namespace {
+
+void WritePage(const std::string& path, const std::string& title) {
+    std::ofstream(path) << "<html><head><meta charset=\"utf-8\"><title>" << title
+                        << "</title></head><body><h1>" << title << "</h1><a name=\"b\"></a><p>B</p></body></html>";
+}
+
+// help/Prog in a temporary working folder: the first page, a page for
+// dialog 100 and one for page 102 (with an anchor); 101 has none.
+class Help : public GuiTest {
+protected:
+    TempHome home;
+    std::filesystem::path previous = std::filesystem::current_path();
+    void SetUp() override {
+        GuiTest::SetUp();
+        const std::string folder = home.Path() + "/help/Prog";
+        std::filesystem::create_directories(folder);
+        WritePage(folder + "/index.html", "Contents");
+        WritePage(folder + "/dialog.html", "Test Dialog");
+        WritePage(folder + "/pages.html", "Pages");
+        std::ofstream(folder + "/pages.txt") << "# window page\n100 dialog.html\n\n102 pages.html#b\n7 missing.html\n";
+        std::filesystem::current_path(home.Path());
+    }
+    void TearDown() override {
+        CloseHelpWindow();
+        std::filesystem::current_path(previous);
+        GuiTest::TearDown();
+    }
+};
+
+class TwoPageSheet : public CPropertySheet {
+public:
+    TwoPageSheet() : CPropertySheet("Sheet") {
+        AddPage(&first);
+        AddPage(&second);
+    }
+    CPropertyPage first{101};
+    CPropertyPage second{102};
+};
+
+TEST_F(Help, EachCallOpensThePageOfTheWindowThatAsks) {
+    HelpRecorder recorder;
+    CDialog dlg(100);
+    RunModal(dlg, [&] {
+        // A control's popup help (the dialog's table is not read): its dialog's page.
+        HtmlHelp(dlg.GetDlgItemHwnd(1002), "Prog.chm::/popups.txt", HH_TP_HELP_WM_HELP, 0);
+        // No owner and no topic (the main window's help command): the modal dialog in front.
+        HtmlHelp(HWND_NONE, ".\\Prog.chm", HH_DISPLAY_TOPIC, 0);
+    });
+    CWnd frame;  // a top-level window that is no dialog
+    ASSERT_TRUE(frame.CreateEx(0, "Frame", "frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 200, 100), nullptr, 0));
+    HtmlHelp(frame.GetSafeHwnd(), ".\\Prog.chm", HELP_CONTEXT, 0x20000 + 100);  // a resource's help context
+    HtmlHelp(HWND_NONE, ".\\Prog.chm", HELP_CONTEXTPOPUP, 0x80000000u | 102u << 16 | 1001u);  // a control's topic
+    HtmlHelp(frame.GetSafeHwnd(), ".\\Prog.chm", HELP_FINDER, 0);  // no window: the first page
+    HtmlHelp(HWND_NONE, ".\\Prog.chm", HELP_CONTEXT, 0x20000 + 101);  // a window without a page
+    HtmlHelp(HWND_NONE, ".\\Prog.chm", HELP_CONTEXT, 0x20000 + 7);    // a page that is not there
+    HtmlHelp(HWND_NONE, ".\\Other.chm", HH_DISPLAY_TOPIC, 0);          // no such help folder
+    frame.DestroyWindow();
+
+    struct Expected {
+        UINT window;
+        std::string page;
+        bool exists;
+    };
+    const std::vector<Expected> expected = {
+        {100, "dialog.html", true}, {100, "dialog.html", true},  {100, "dialog.html", true},
+        {102, "pages.html#b", true}, {0, "index.html", true},    {101, "index.html", true},
+        {7, "missing.html", false},  {0, "", false},
+    };
+    ASSERT_EQ(recorder.Calls().size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const HelpCall& call = recorder.Calls()[i];
+        EXPECT_EQ(call.window, expected[i].window) << i;
+        EXPECT_EQ(call.page, expected[i].page) << i;
+        EXPECT_EQ(call.exists, expected[i].exists) << i;
+    }
+    EXPECT_EQ(recorder.Calls()[0].path, "Prog.chm");
+
+    // A modeless dialog in front (no modal one): its page.
+    CDialog modeless;
+    ASSERT_TRUE(modeless.Create(100));
+    modeless.ShowWindow(SW_SHOW);
+    modeless.GetWidget()->activateWindow();
+    Flush();
+    HtmlHelp(HWND_NONE, ".\\Prog.chm", HH_DISPLAY_TOPIC, 0);
+    modeless.DestroyWindow();
+    EXPECT_EQ(recorder.Calls().back().page, "dialog.html");
+    EXPECT_EQ(recorder.Calls()[1].path, "./Prog.chm");
+    EXPECT_EQ(GetHelpWindow(), nullptr) << "the recorder opens nothing";
+}
+
+TEST_F(Help, APropertySheetAsksWithThePageInFront) {
+    HelpRecorder recorder;
+    TwoPageSheet sheet;
+    RunModal([&] { return sheet.DoModal(); },
+             [&] {
+                 HtmlHelp(sheet.GetSafeHwnd(), ".\\Prog.chm", HELP_CONTEXTPOPUP, 0x80000000u | 157u << 16 | 1844u);
+                 sheet.SetActivePage(1);
+                 HtmlHelp(HWND_NONE, ".\\Prog.chm", HH_DISPLAY_TOPIC, 0);
+                 sheet.EndDialog(IDCANCEL);
+             });
+    ASSERT_EQ(recorder.Calls().size(), 2u);
+    EXPECT_EQ(recorder.Calls()[0].window, 101u) << "the sheet's own button asks for the page in front";
+    EXPECT_EQ(recorder.Calls()[1].page, "pages.html#b");
+}
+
+TEST_F(Help, TheHelpWindowShowsThePageInFrontOfTheModalDialogAndClosesWithIt) {
+    EXPECT_FALSE(HtmlHelp(HWND_NONE, ".\\Other.chm", HH_DISPLAY_TOPIC, 0));
+    EXPECT_EQ(GetHelpWindow(), nullptr);
+
+    EXPECT_TRUE(HtmlHelp(HWND_NONE, ".\\Prog.chm", HH_DISPLAY_TOPIC, 0));
+    QWidget* window = GetHelpWindow();
+    ASSERT_NE(window, nullptr);
+    Flush();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), "Contents");
+    EXPECT_EQ(window->parentWidget(), nullptr);
+
+    CDialog dlg(100);
+    RunModal(dlg, [&] {
+        EXPECT_TRUE(HtmlHelp(dlg.GetDlgItemHwnd(1002), "Prog.chm::/popups.txt", HH_TP_HELP_WM_HELP, 0));
+        EXPECT_EQ(GetHelpWindow(), window) << "one help window";
+        EXPECT_EQ(window->parentWidget(), dlg.GetWidget()) << "in front of the dialog, so that it takes input";
+        Flush();
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(window->windowTitle(), "Test Dialog");
+        auto* browser = window->findChild<QTextBrowser*>();
+        ASSERT_NE(browser, nullptr);
+        EXPECT_TRUE(browser->source().toLocalFile().endsWith("/help/Prog/dialog.html"));
+    });
+    EXPECT_EQ(GetHelpWindow(), nullptr) << "it went with its dialog";
+
+    EXPECT_TRUE(HtmlHelp(HWND_NONE, ".\\Prog.chm", HELP_CONTEXT, 0x20000 + 102));
+    ASSERT_NE(GetHelpWindow(), nullptr);
+    EXPECT_EQ(GetHelpWindow()->findChild<QTextBrowser*>()->source().fragment(), "b");
+}
+
+}  // namespace
