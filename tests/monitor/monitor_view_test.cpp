@@ -87,6 +87,8 @@ TEST_F(MonitorView, KeepsTheNewest10000RowsAndFollowsOnlyNearTheEnd) {
     const int perPage = List().GetCountPerPage();
     ASSERT_GT(perPage, 1);
     EXPECT_GE(List().GetTopIndex(), 10000 - perPage - 1) << "followed the new rows";
+    RunFor(200);  // the list's next frame
+    SavePicture(Frame(), "monitor-after-flood");  // the newest lines at the bottom
 
     List().EnsureVisible(0, FALSE);
     ASSERT_EQ(List().GetTopIndex(), 0);
