@@ -1,11 +1,15 @@
-// KVRMonitor receiving at full speed: 10,000 lines of 100 characters sent at
-// 115200 baud through a pseudo-terminal to the built program (offscreen,
-// logging to its daily data file), in real time. Prints the lines lost (they
-// must be 0: a line missing from the daily data file, or changed), the
-// program's CPU time and its peak memory.
+// KVRMonitor receiving at full speed: 2,000 and 10,000 lines of 100
+// characters sent at 115200 baud through a pseudo-terminal to the built
+// program (offscreen, logging to its daily data file), in real time. Prints
+// the lines lost (they must be 0: a line missing from the daily data file, or
+// changed), the program's CPU time from the first byte until the last line
+// was logged as a share of the wire time (the goal: at most 0.015, and the
+// same share for both counts, so that a line costs the same however many rows
+// the list holds), and its peak memory.
 //
 // The sender paces its bytes at 115200 baud (10 bits a byte) and never waits
 // for the program: bytes that the line cannot take are lost, as on a wire.
+// KVR_MONITOR_BINARY names another build of the program to measure.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,8 +35,8 @@
 namespace {
 
 constexpr int kCom = 9;
-constexpr int kLines = 10000;
 constexpr int kLineLength = 100;
+constexpr double kGoalShare = 0.015;
 constexpr double kBytesPerMs = 115200.0 / 10.0 / 1000.0;
 
 std::string ReadAll(const std::string& path) {
@@ -115,11 +119,20 @@ ProcessFigures FiguresOf(int pid) {
 }
 
 struct Result {
-    int linesLost = kLines;
+    int lines = 0;
+    int linesLost = 0;
     long bytesRefused = 0;
-    ProcessFigures figures;
+    ProcessFigures figures;  // at the end
+    double floodCpuSeconds = 0;  // from the first byte until the last line was logged
     double sendMs = 0;
+    double WireSeconds() const { return lines * (kLineLength + 2) * 10.0 / 115200.0; }
+    double Share() const { return floodCpuSeconds / WireSeconds(); }
 };
+
+std::string MonitorBinary() {
+    const char* other = std::getenv("KVR_MONITOR_BINARY");
+    return other && other[0] ? other : KVRMONITOR_BINARY;
+}
 
 bool WaitFor(const std::function<bool()>& done, int64_t timeoutMs) {
     const int64_t end = plat::NowMs() + timeoutMs;
@@ -130,7 +143,8 @@ bool WaitFor(const std::function<bool()>& done, int64_t timeoutMs) {
     return true;
 }
 
-bool RunOnce(Result& result, std::string& error) {
+bool RunOnce(int lines, Result& result, std::string& error) {
+    result.lines = lines;
     TempHome home;
     const std::string work = home.Path() + "/work";
     std::filesystem::create_directories(work);
@@ -150,7 +164,7 @@ bool RunOnce(Result& result, std::string& error) {
     std::filesystem::current_path(work);  // the daily data file lies in the working folder
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     plat::ChildProcess monitor;
-    const int started = monitor.Start({KVRMONITOR_BINARY, "/nologo"}, [](std::string) {}, [](const plat::ProcessEnd&) {});
+    const int started = monitor.Start({MonitorBinary(), "/nologo"}, [](std::string) {}, [](const plat::ProcessEnd&) {});
     std::filesystem::current_path(oldFolder);
     if (started != 0) {
         error = "KVRMonitor did not start";
@@ -164,7 +178,8 @@ bool RunOnce(Result& result, std::string& error) {
     plat::Sleep(200);  // the reader starts after the open
 
     std::string bytes;
-    for (int n = 0; n < kLines; ++n) bytes += Line(n) + "\r\n";
+    for (int n = 0; n < lines; ++n) bytes += Line(n) + "\r\n";
+    const double cpuBefore = FiguresOf(monitor.GetPid()).cpuSeconds;
     const int64_t start = plat::NowMs();
     size_t sent = 0;  // taken by the line or lost
     while (sent < bytes.size()) {
@@ -185,11 +200,12 @@ bool RunOnce(Result& result, std::string& error) {
     int64_t lastChange = plat::NowMs();
     while (plat::NowMs() - lastChange < 3000) {
         const size_t count = logged().size();
-        if (count >= kLines) break;
+        if (count >= static_cast<size_t>(lines)) break;
         if (count != lastCount) lastCount = count, lastChange = plat::NowMs();
         plat::Sleep(100);
     }
     result.figures = FiguresOf(monitor.GetPid());
+    result.floodCpuSeconds = result.figures.cpuSeconds - cpuBefore;
     monitor.Kill();
     monitor.Wait(5000);
 
@@ -197,7 +213,7 @@ bool RunOnce(Result& result, std::string& error) {
     const std::vector<std::string> texts = logged();
     int found = 0;
     size_t at = 0;
-    for (int n = 0; n < kLines && at < texts.size(); ++n) {
+    for (int n = 0; n < lines && at < texts.size(); ++n) {
         const std::string expected = Line(n);
         for (size_t i = at; i < texts.size(); ++i)
             if (texts[i] == expected) {
@@ -206,15 +222,16 @@ bool RunOnce(Result& result, std::string& error) {
                 break;
             }
     }
-    result.linesLost = kLines - found;
+    result.linesLost = lines - found;
     return true;
 }
 
-void BM_MonitorReceives10000Lines(benchmark::State& state) {
+void BM_MonitorReceivesLines(benchmark::State& state) {
+    const int lines = static_cast<int>(state.range(0));
     Result result;
     for (auto _ : state) {
         std::string error;
-        if (!RunOnce(result, error)) {
+        if (!RunOnce(lines, result, error)) {
             state.SkipWithError(error.c_str());
             return;
         }
@@ -222,15 +239,18 @@ void BM_MonitorReceives10000Lines(benchmark::State& state) {
     }
     state.counters["lines_lost"] = result.linesLost;
     state.counters["bytes_refused_by_line"] = static_cast<double>(result.bytesRefused);
-    state.counters["cpu_s"] = result.figures.cpuSeconds;
+    state.counters["cpu_s"] = result.floodCpuSeconds;
+    state.counters["cpu_share_of_wire"] = result.Share();
     state.counters["peak_kb"] = static_cast<double>(result.figures.peakKb);
-    std::printf("%d lines of %d characters at 115200 baud: lines lost %d%s, CPU time %.2f s, peak memory %ld KiB\n",
-                kLines, kLineLength, result.linesLost, result.linesLost == 0 ? "" : "  (must be 0)",
-                result.figures.cpuSeconds, result.figures.peakKb);
+    std::printf("%d lines of %d characters at 115200 baud: lines lost %d%s, CPU time %.2f s of %.1f s on the wire, "
+                "share %.4f%s, peak memory %ld KiB\n",
+                lines, kLineLength, result.linesLost, result.linesLost == 0 ? "" : "  (must be 0)",
+                result.floodCpuSeconds, result.WireSeconds(), result.Share(),
+                result.Share() <= kGoalShare ? "" : "  (goal: at most 0.015)", result.figures.peakKb);
     if (result.linesLost != 0) state.SkipWithError("lines were lost");
 }
 
-BENCHMARK(BM_MonitorReceives10000Lines)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_MonitorReceivesLines)->Arg(2000)->Arg(10000)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -356,7 +356,7 @@ private:
     std::string m_messageText;     // shown by the online monitoring dialog
     plat::HWND m_portOpenListener;
     bool m_composite = false;
-    plat::ExclusiveFile m_comLog;  // the protocol log
+    plat::LogFile m_comLog;  // the protocol log, written through its buffer
     int m_portNumber = 0;          // 0 = no port open
     int m_connected = 0;
     std::string m_address;         // one character; empty until identified

@@ -21,8 +21,8 @@ bool IsAutomaticProtocol(const std::string& protocol) { return protocol == "A" |
 
 KVComFile::KVComFile(KVAppSettings& app) : m_app(app) {
     const std::string folder = GetLocalAppDataFolder();
-    m_comLog = OpenFirstFreeNumbered(
-        [&](int n) { return folder + "/KVRConf-ComLog_" + std::to_string(n) + ".txt"; }, true);
+    m_comLog = LogFile(OpenFirstFreeNumbered(
+        [&](int n) { return folder + "/KVRConf-ComLog_" + std::to_string(n) + ".txt"; }, true));
     m_port.SetVanishedHandler([this] { OnPortVanished(); });
 }
 

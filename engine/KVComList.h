@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One unit or choice of a property.
@@ -76,7 +77,7 @@ class KVComProp {
 public:
     virtual ~KVComProp() = default;
 
-    std::string GetID() const { return m_propertyId; }
+    const std::string& GetID() const { return m_propertyId; }
     void SetID(const std::string& id) { m_propertyId = id; }
     std::string GetDesc() const { return m_propertyDesc; }
     void SetDesc(const std::string& desc) { m_propertyDesc = desc; }
@@ -112,10 +113,16 @@ private:
     int m_propertyType = 0;
 };
 
+// Names compared first by their length and first character: most lookups of
+// an answer's items and codes miss on those.
+inline bool SameName(const std::string& a, std::string_view b) {
+    return a.size() == b.size() && (b.empty() || a[0] == b[0]) && std::string_view(a) == b;
+}
+
 class CKVPropList : public KVOwningList<KVComProp> {
 public:
-    KVComProp* FindByName(const std::string& propertyId) const {
-        return FindFromHead([&](const KVComProp& p) { return p.GetID() == propertyId; });
+    KVComProp* FindByName(std::string_view propertyId) const {
+        return FindFromHead([&](const KVComProp& p) { return SameName(p.GetID(), propertyId); });
     }
     // True when every property has that change state (true for an empty list).
     bool AllInState(int state) const;
@@ -126,7 +133,7 @@ class KVComCommand {
 public:
     virtual ~KVComCommand() = default;
 
-    std::string GetName() const { return m_commandName; }
+    const std::string& GetName() const { return m_commandName; }
     void SetName(const std::string& name) { m_commandName = name; }
     std::string GetDesc() const { return m_commandDesc; }
     void SetDesc(const std::string& desc) { m_commandDesc = desc; }
@@ -159,8 +166,8 @@ enum : int {
 
 class CKVComList : public KVOwningList<KVComCommand> {
 public:
-    KVComCommand* FindByName(const std::string& name) const {
-        return FindFromHead([&](const KVComCommand& c) { return c.GetName() == name; });
+    KVComCommand* FindByName(std::string_view name) const {
+        return FindFromHead([&](const KVComCommand& c) { return SameName(c.GetName(), name); });
     }
     KVComProp* FindProp(const std::string& code, const std::string& propertyId) const;
 

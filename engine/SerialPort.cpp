@@ -65,6 +65,8 @@ SerialPortVariant CSerialPort::MonitorVariant() {
     v.logName = "KVRMonitor-PortLog_%d.txt";
     v.logMilliseconds = false;
     v.logKeepsLineEnds = true;
+    v.readSpacingMs = 100;
+    v.readGatherMs = 20;
     v.logClosingAtDestruction = false;
     return v;
 }
@@ -72,7 +74,7 @@ SerialPortVariant CSerialPort::MonitorVariant() {
 CSerialPort::CSerialPort(const SerialPortVariant& variant) : m_variant(variant) {
     const std::string folder = GetLocalAppDataFolder();
     const std::string pattern = m_variant.logName;
-    m_log = OpenFirstFreeNumbered([&](int n) { return folder + "/" + NumberedName(pattern, n); }, true);
+    m_log = LogFile(OpenFirstFreeNumbered([&](int n) { return folder + "/" + NumberedName(pattern, n); }, true));
     LogLine("Logfile opened.\n");
     m_lastEventMs = NowMs();
 }
@@ -209,6 +211,7 @@ BOOL CSerialPort::StartReader() {
 void CSerialPort::ReaderLoop() {
     const uint64_t openCount = m_openCount;
     bool vanished = false;
+    int64_t readEndMs = INT64_MIN / 2;  // when the last read and its spacing ended
     for (;;) {
         if (m_shutdown.IsSet()) break;
         if (m_pauseRequested || vanished) {
@@ -228,29 +231,38 @@ void CSerialPort::ReaderLoop() {
             continue;
         }
         if (!(events & (SERIAL_EV_RXCHAR | SERIAL_EV_CTS))) continue;
-        if (m_eventMask & EV_CTS) {
-            if (m_variant.ctsToOwner)
-                SendMessage(m_owner, WM_KV_CTS, 0, static_cast<LPARAM>(m_portNumber));
-            else
-                StampCts();
+        const bool ctsToOwner = (m_eventMask & EV_CTS) && m_variant.ctsToOwner;
+        if ((m_eventMask & EV_CTS) && !ctsToOwner) StampCts();
+        // The first bytes after a quiet line wait for the rest of their line:
+        // one hand-over instead of one for the first byte and one for the rest.
+        if (m_variant.readGatherMs > 0 && NowMs() - readEndMs >= m_variant.readGatherMs) {
+            WaitAny({&m_shutdown, &m_control}, m_variant.readGatherMs);
+            if (m_shutdown.IsSet()) break;
         }
-        if (m_eventMask & EV_RXCHAR) Receive();
+        const bool received = Receive(ctsToOwner);
+        // While bytes keep coming, the next read waits a moment: more bytes a read, fewer hand-overs.
+        if (received && m_variant.readSpacingMs > 0) WaitAny({&m_shutdown, &m_control}, m_variant.readSpacingMs);
+        readEndMs = NowMs();
     }
     m_readerAlive = false;
 }
 
-// Reads what is waiting and hands it to the owner, a message per byte.
-void CSerialPort::Receive() {
+// Reads what is waiting (EV_RXCHAR) and hands it to the owner, a message per
+// byte, after WM_KV_CTS when the event goes to the owner: one hand-over.
+// True when bytes were read.
+bool CSerialPort::Receive(bool ctsToOwner) {
     std::string bytes;
-    {
+    if (m_eventMask & EV_RXCHAR) {
         std::lock_guard lock(m_lock);
         bytes = m_line.ReadAvailable();
     }
-    if (bytes.empty()) return;
-    std::vector<WPARAM> wParams;
-    wParams.reserve(bytes.size());
-    for (char c : bytes) wParams.push_back(static_cast<unsigned char>(c));
-    SendMessageBatch(m_owner, WM_KV_RXCHAR, wParams, static_cast<LPARAM>(m_portNumber));
+    std::vector<Msg> messages;
+    messages.reserve(bytes.size() + 1);
+    const auto port = static_cast<LPARAM>(m_portNumber);
+    if (ctsToOwner) messages.push_back(Msg{m_owner, WM_KV_CTS, 0, port});
+    for (char c : bytes) messages.push_back(Msg{m_owner, WM_KV_RXCHAR, static_cast<unsigned char>(c), port});
+    SendMessages(messages);
+    return !bytes.empty();
 }
 
 void CSerialPort::OnVanished(uint64_t openCount) {
@@ -350,10 +362,5 @@ BOOL CSerialPort::IsCtsSilent() const {
 }
 
 void CSerialPort::LogLine(const std::string& text) {
-    if (!m_log) return;
-    const LocalTime t = GetLocalTime();
-    const std::string stamp = m_variant.logMilliseconds
-                                  ? Format("%02d:%02d:%02d:%03d  | ", t.hour, t.minute, t.second, t.millisecond)
-                                  : Format("%02d:%02d:%02d:  | ", t.hour, t.minute, t.second);
-    m_log.WriteText(stamp + text + "\n");
+    if (m_log) m_log.WriteLine(GetLocalTime(), m_variant.logMilliseconds, text);
 }

@@ -3,8 +3,9 @@
 // The port opens a COM port of the platform (platform/serial.h), configures
 // it, runs a reader thread (a plat::Thread) that hands the bytes of each read
 // to the owner window as WM_KV_RXCHAR messages (one per byte, in order, in one
-// plat::SendMessageBatch, so the reader waits until the GUI thread has handled
-// them), writes request texts on the calling thread, drives DTR and RTS, keeps
+// plat::SendMessages together with the monitor's WM_KV_CTS, so the reader
+// waits until the GUI thread has handled them), writes request texts on the
+// calling thread, drives DTR and RTS, keeps
 // the time of the last port event for the silence test, and writes a
 // time-stamped port log.
 //
@@ -28,6 +29,10 @@
 // - A vanished device (a USB adapter pulled, the far side of a pseudo-
 //   terminal closed) stops the reader's waits on the line; the port then
 //   tells its vanish handler on the GUI thread, from the message queue.
+// - The monitor's reader reads at most every 100 ms while bytes keep coming,
+//   and 20 ms after the first byte after a quiet line (a line at 115200 baud
+//   comes whole): a flood comes in a few large hand-overs a second instead of
+//   one for every few bytes.
 // - Suspending the reader stops it at a safe point: SuspendReader returns when
 //   the reader delivers nothing more; bytes that arrive meanwhile wait in the
 //   line and are delivered after ResumeReader.
@@ -47,6 +52,7 @@
 
 #include "platform/clock.h"
 #include "platform/folders.h"
+#include "platform/logfile.h"
 #include "platform/serial.h"
 #include "platform/thread.h"
 #include "platform/types.h"
@@ -101,6 +107,12 @@ struct SerialPortVariant {
     bool logMilliseconds = true;
     // The "OUT: " line keeps the written CR and LF (monitor) or drops them.
     bool logKeepsLineEnds = false;
+    // Least time between two reads while bytes keep coming (monitor: the
+    // bytes of a flood come in fewer, larger hand-overs); 0: none.
+    int readSpacingMs = 0;
+    // The first bytes after a quiet line (none for as long) wait as long for
+    // the rest of their line (monitor: a line comes in one hand-over); 0: none.
+    int readGatherMs = 0;
     // The destructor logs "Port closed." and "Logfile closed." (configuration
     // program) or nothing (monitor, whose view closes the port itself).
     bool logClosingAtDestruction = true;
@@ -186,14 +198,14 @@ private:
     void ReportError(const std::string& operation, const std::string& reason);
     void SetModemLine(bool (plat::SerialLine::*set)(bool), bool on, const char* logText);
     void ReaderLoop();
-    void Receive();
+    bool Receive(bool ctsToOwner);
     void OnVanished(uint64_t openCount);
     void EndReader();
 
     const SerialPortVariant m_variant;
     bool m_openFailureReported = false;
     bool m_settingsFailureReported = false;  // the box of refused line settings
-    plat::ExclusiveFile m_log;
+    plat::LogFile m_log;  // the port log, written through its buffer
     CTimeDifference m_timeDifference;
     bool m_hasWritten = false;
     int64_t m_lastWriteMs = 0;                 // monotonic

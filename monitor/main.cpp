@@ -6,4 +6,7 @@ namespace {
 CKVRMonitorApp theApp;
 }
 
-int main(int argc, char** argv) { return plat::AfxWinMain(argc, argv); }
+int main(int argc, char** argv) {
+    plat::UseQtEventDispatcher();  // the monitor has no file dialogs
+    return plat::AfxWinMain(argc, argv);
+}

@@ -22,10 +22,7 @@ struct PostedItem {
 };
 
 struct SendRequest {
-    HWND hwnd;
-    UINT msg = 0;
-    std::vector<WPARAM> wParams;
-    LPARAM lParam = 0;
+    std::vector<Msg> messages;  // handled in order; the result is the last one's
     LRESULT result = 0;
     Event done{true, false};
 };
@@ -75,7 +72,7 @@ void HandleSentMessages() {
             req = C().incoming.front();
             C().incoming.pop_front();
         }
-        for (WPARAM w : req->wParams) req->result = Deliver(req->hwnd, req->msg, w, req->lParam);
+        for (const Msg& m : req->messages) req->result = Deliver(m.hwnd, m.message, m.wParam, m.lParam);
         req->done.Set();
     }
 }
@@ -193,41 +190,41 @@ CWnd* WindowFromHandle(HWND hwnd) {
     return it == c.windows.end() ? nullptr : it->second;
 }
 
-LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (IsGuiThread()) return Deliver(hwnd, msg, wParam, lParam);
-    auto req = std::make_unique<SendRequest>();
-    req->hwnd = hwnd;
-    req->msg = msg;
-    req->wParams.push_back(wParam);
-    req->lParam = lParam;
+namespace {
+// Hands the messages to the GUI thread and waits until it has handled them.
+LRESULT HandOver(std::vector<Msg> messages) {
+    SendRequest req;
+    req.messages = std::move(messages);
     {
         std::lock_guard lock(C().mutex);
-        C().incoming.push_back(req.get());
+        C().incoming.push_back(&req);
     }
     GuiWakeEvent().Set();
     if (C().hooks.wake) C().hooks.wake();
-    WaitFor(req->done, INFINITE_WAIT);
-    return req->result;
+    WaitFor(req.done, INFINITE_WAIT);
+    return req.result;
+}
+}  // namespace
+
+LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (IsGuiThread()) return Deliver(hwnd, msg, wParam, lParam);
+    return HandOver({Msg{hwnd, msg, wParam, lParam}});
 }
 
 void SendMessageBatch(HWND hwnd, UINT msg, const std::vector<WPARAM>& wParams, LPARAM lParam) {
-    if (wParams.empty()) return;
+    std::vector<Msg> messages;
+    messages.reserve(wParams.size());
+    for (WPARAM w : wParams) messages.push_back(Msg{hwnd, msg, w, lParam});
+    SendMessages(messages);
+}
+
+void SendMessages(const std::vector<Msg>& messages) {
+    if (messages.empty()) return;
     if (IsGuiThread()) {
-        for (WPARAM w : wParams) Deliver(hwnd, msg, w, lParam);
+        for (const Msg& m : messages) Deliver(m.hwnd, m.message, m.wParam, m.lParam);
         return;
     }
-    auto req = std::make_unique<SendRequest>();
-    req->hwnd = hwnd;
-    req->msg = msg;
-    req->wParams = wParams;
-    req->lParam = lParam;
-    {
-        std::lock_guard lock(C().mutex);
-        C().incoming.push_back(req.get());
-    }
-    GuiWakeEvent().Set();
-    if (C().hooks.wake) C().hooks.wake();
-    WaitFor(req->done, INFINITE_WAIT);
+    HandOver(messages);
 }
 
 bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

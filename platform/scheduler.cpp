@@ -176,8 +176,13 @@ LocalTime GetLocalTime() {
     }
     const int64_t ms = RealSystemMs();
     const std::time_t secs = static_cast<std::time_t>(ms / 1000);
-    std::tm tm{};
-    localtime_r(&secs, &tm);
+    // The conversion of the second is kept: a log line's stamp costs no time-zone lookup.
+    thread_local std::time_t convertedSecs = -1;
+    thread_local std::tm tm{};
+    if (secs != convertedSecs) {
+        localtime_r(&secs, &tm);
+        convertedSecs = secs;
+    }
     LocalTime t;
     t.year = tm.tm_year + 1900;
     t.month = tm.tm_mon + 1;
@@ -252,8 +257,17 @@ void Event::Set() {
     Scheduler& s = Scheduler::Get();
     std::lock_guard lock(s.mutex);
     m_set = true;
-    if (s.isVirtual) s.WakeWaitersOf(this);
-    s.cv.notify_all();
+    if (s.isVirtual) {
+        s.WakeWaitersOf(this);
+        s.cv.notify_all();
+        return;
+    }
+    // Real time: the waiting threads wake only when one of them waits for this event.
+    for (const Waiter* w : s.waiters)
+        if (std::find(w->events.begin(), w->events.end(), this) != w->events.end()) {
+            s.cv.notify_all();
+            return;
+        }
 }
 
 void Event::Reset() {

@@ -165,6 +165,10 @@ void CWinApp::OnAppExit() {
     else PostQuitMessage(0);
 }
 
+void UseQtEventDispatcher() {
+    if (!QCoreApplication::instance()) qputenv("QT_NO_GLIB", "1");
+}
+
 int AfxWinMain(int argc, char** argv) {
     static int qtArgc = 1;
     static char* qtArgv[] = {argv && argc > 0 ? argv[0] : const_cast<char*>("kvr"), nullptr};

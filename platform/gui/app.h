@@ -161,5 +161,9 @@ inline void AfxEnableControlContainer() {}
 // InitInstance, Run (or ExitInstance when InitInstance fails). Resources
 // come from the program's embedded res/<program>/. Returns the exit code.
 int AfxWinMain(int argc, char** argv);
+// Called before AfxWinMain: the loop waits in Qt's own event dispatcher
+// instead of GLib's, which costs a fraction of the CPU time a wake-up. Only
+// for a program that shows no native (GTK) dialogs: those need GLib's loop.
+void UseQtEventDispatcher();
 
 }  // namespace plat

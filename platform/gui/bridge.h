@@ -24,7 +24,6 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <string>
 #include <utility>
 #include <vector>
@@ -98,6 +97,9 @@ struct WidgetBridge {
     CWnd* Wnd() const { return WindowFromHandle(hwnd); }
     // The widget that receives mouse input and paints (a scroll area's viewport).
     virtual QWidget* InputWidget() { return Widget(); }
+    // Brings the scroll bars up to date (a list updates them with its frames);
+    // called before anybody reads or moves them.
+    virtual void SyncScrollBars() {}
     // Client (0, 0) in the widget's coordinates.
     QPoint ClientOrigin();
 
@@ -315,14 +317,8 @@ public:
     DWORD style = 0;
 };
 
-class ListViewWidget : public Bridged<QTreeWidget> {
-public:
-    using Bridged<QTreeWidget>::Bridged;
-    bool KindDefault(UINT msg, WPARAM w, LPARAM l, LRESULT* result) override;
-    QWidget* InputWidget() override { return viewport(); }
-    DWORD style = 0;
-    DWORD exStyle = 0;  // LVS_EX_ styles
-};
+// The report list view (LVS_REPORT): ListViewWidget in listview.h.
+class ListViewWidget;
 
 class SliderWidget : public Bridged<QSlider> {
 public:

@@ -6,6 +6,7 @@
 #include "platform/gui/bridge.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/controls_internal.h"
+#include "platform/gui/listview.h"
 
 namespace plat {
 
@@ -50,9 +51,10 @@ bool ListViewWidget::KindDefault(UINT msg, WPARAM w, LPARAM l, LRESULT* result) 
         NMITEMACTIVATE act;
         QPoint p(static_cast<short>(LOWORD(l)), static_cast<short>(HIWORD(l)));
         p = viewport()->mapFrom(this, p + ClientOrigin());
-        const QModelIndex index = indexAt(p);
-        act.iItem = index.isValid() ? index.row() : -1;
-        act.iSubItem = index.isValid() ? index.column() : 0;
+        const int column = ColumnAt(p.x());
+        const int row = column >= 0 ? RowAt(p.y()) : -1;
+        act.iItem = row;
+        act.iSubItem = row >= 0 ? column : 0;
         act.ptAction.x = static_cast<short>(LOWORD(l));
         act.ptAction.y = static_cast<short>(HIWORD(l));
         Notify(msg == WM_LBUTTONUP ? NM_CLICK : msg == WM_RBUTTONUP ? NM_RCLICK : NM_DBLCLK, &act.hdr);
@@ -61,6 +63,7 @@ bool ListViewWidget::KindDefault(UINT msg, WPARAM w, LPARAM l, LRESULT* result) 
     case WM_HSCROLL:
     case WM_VSCROLL:
         if (nativeScrollApplied) return true;  // Qt has scrolled already
+        SyncScrollBars();
         ApplyScroll(msg == WM_VSCROLL ? verticalScrollBar() : horizontalScrollBar(), LOWORD(w), static_cast<short>(HIWORD(w)));
         return true;
     default: return false;
@@ -68,23 +71,8 @@ bool ListViewWidget::KindDefault(UINT msg, WPARAM w, LPARAM l, LRESULT* result) 
 }
 
 QWidget* MakeListViewWidget(DWORD style, DWORD exStyle, QWidget* parent) {
-    auto* v = new ListViewWidget(parent);
+    auto* v = new ListViewWidget(parent, style);
     v->kind = Kind::ListView;
-    v->style = style;
-    v->setRootIsDecorated(false);
-    v->setUniformRowHeights(true);
-    v->setItemsExpandable(false);
-    v->setAllColumnsShowFocus(true);
-    v->setSelectionBehavior(QAbstractItemView::SelectRows);
-    v->setSelectionMode((style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
-    v->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    v->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    v->setColumnCount(0);
-    v->header()->setStretchLastSection(false);
-    v->header()->setSectionsMovable(false);
-    v->header()->setSortIndicatorShown(false);
-    v->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    if (style & LVS_NOCOLUMNHEADER) v->header()->hide();
     if (style & LVS_NOSCROLL) {
         v->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         v->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -134,7 +122,8 @@ QWidget* MakeListViewWidget(DWORD style, DWORD exStyle, QWidget* parent) {
 
 namespace {
 ListViewWidget* ViewOf(const CWnd* w) { return WidgetAs<ListViewWidget>(w); }
-}
+bool HasRow(const ListViewWidget* v, int item) { return v && item >= 0 && item < v->RowCount(); }
+}  // namespace
 
 int CHeaderCtrl::GetItemCount() const { return m_header ? m_header->count() : 0; }
 
@@ -154,82 +143,41 @@ BOOL CListCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
 int CListCtrl::InsertColumn(int column, const std::string& heading, int format, int width, int) {
     ListViewWidget* v = ViewOf(this);
     if (!v) return -1;
-    Quiet q(v);
-    const int count = v->columnCount();
+    const int count = v->ColumnCount();
     if (column < 0 || column > count) column = count;
-    QStringList labels;
-    for (int i = 0; i < count; ++i) labels << v->headerItem()->text(i);
-    std::vector<int> widths, aligns;
-    for (int i = 0; i < count; ++i) {
-        widths.push_back(v->columnWidth(i));
-        aligns.push_back(v->headerItem()->textAlignment(i));
-    }
-    labels.insert(column, ToQ(heading));
-    widths.insert(widths.begin() + column, width < 0 ? 100 : width);
-    const int align = (format & 3) == LVCFMT_RIGHT && column > 0 ? Qt::AlignRight : (format & 3) == LVCFMT_CENTER && column > 0 ? Qt::AlignHCenter : Qt::AlignLeft;
-    aligns.insert(aligns.begin() + column, align | Qt::AlignVCenter);
-    v->setColumnCount(count + 1);
-    // Existing items shift their sub-items right of the new column.
-    for (int r = 0; r < v->topLevelItemCount(); ++r) {
-        QTreeWidgetItem* item = v->topLevelItem(r);
-        for (int c = count; c > column; --c) item->setText(c, item->text(c - 1));
-        item->setText(column, QString());
-        for (int c = 0; c <= count; ++c) item->setTextAlignment(c, Qt::Alignment(aligns[static_cast<size_t>(c)]));
-    }
-    v->setHeaderLabels(labels);
-    for (int i = 0; i <= count; ++i) {
-        v->setColumnWidth(i, widths[static_cast<size_t>(i)]);
-        v->headerItem()->setTextAlignment(i, Qt::Alignment(aligns[static_cast<size_t>(i)]));
-    }
+    // The first column is always left-aligned.
+    const Qt::Alignment align = (format & 3) == LVCFMT_RIGHT && column > 0    ? Qt::AlignRight
+                                : (format & 3) == LVCFMT_CENTER && column > 0 ? Qt::AlignHCenter
+                                                                              : Qt::AlignLeft;
+    v->InsertColumn(column, ToQ(heading), width < 0 ? 100 : width, align | Qt::AlignVCenter);
     return column;
 }
 
 BOOL CListCtrl::DeleteColumn(int column) {
     ListViewWidget* v = ViewOf(this);
-    if (!v || column < 0 || column >= v->columnCount()) return FALSE;
-    Quiet q(v);
-    const int count = v->columnCount();
-    QStringList labels;
-    std::vector<int> widths;
-    for (int i = 0; i < count; ++i)
-        if (i != column) {
-            labels << v->headerItem()->text(i);
-            widths.push_back(v->columnWidth(i));
-        }
-    for (int r = 0; r < v->topLevelItemCount(); ++r) {
-        QTreeWidgetItem* item = v->topLevelItem(r);
-        for (int c = column; c + 1 < count; ++c) item->setText(c, item->text(c + 1));
-    }
-    v->setColumnCount(count - 1);
-    v->setHeaderLabels(labels);
-    for (int i = 0; i < count - 1; ++i) v->setColumnWidth(i, widths[static_cast<size_t>(i)]);
+    if (!v || column < 0 || column >= v->ColumnCount()) return FALSE;
+    v->DeleteColumn(column);
     return TRUE;
 }
 
 int CListCtrl::GetColumnWidth(int column) const {
     ListViewWidget* v = ViewOf(this);
-    return v && column >= 0 && column < v->columnCount() ? v->columnWidth(column) : 0;
+    return v && column >= 0 && column < v->ColumnCount() ? v->ColumnWidth(column) : 0;
 }
 
 BOOL CListCtrl::SetColumnWidth(int column, int width) {
     ListViewWidget* v = ViewOf(this);
-    if (!v || column < 0 || column >= v->columnCount()) return FALSE;
-    v->setColumnWidth(column, width);
+    if (!v || column < 0 || column >= v->ColumnCount()) return FALSE;
+    v->SetColumnWidth(column, width);
     return TRUE;
 }
 
 int CListCtrl::InsertItem(int item, const std::string& text) {
     ListViewWidget* v = ViewOf(this);
     if (!v) return -1;
-    const int count = v->topLevelItemCount();
+    const int count = v->RowCount();
     if (item < 0 || item > count) item = count;
-    auto* row = new QTreeWidgetItem;
-    row->setText(0, ToQ(text));
-    for (int c = 0; c < v->columnCount(); ++c) row->setTextAlignment(c, Qt::Alignment(v->headerItem()->textAlignment(c)));
-    {
-        Quiet q(v);
-        v->insertTopLevelItem(item, row);
-    }
+    v->InsertRow(item, text);
     NMLISTVIEW nm;
     nm.iItem = item;
     v->Notify(LVN_INSERTITEM, &nm.hdr);
@@ -238,15 +186,14 @@ int CListCtrl::InsertItem(int item, const std::string& text) {
 
 BOOL CListCtrl::SetItemText(int item, int subItem, const std::string& text) {
     ListViewWidget* v = ViewOf(this);
-    if (!v || item < 0 || item >= v->topLevelItemCount() || subItem < 0 || subItem >= std::max(1, v->columnCount())) return FALSE;
-    v->topLevelItem(item)->setText(subItem, ToQ(text));
+    if (!HasRow(v, item) || subItem < 0 || subItem >= std::max(1, v->ColumnCount())) return FALSE;
+    v->SetText(item, subItem, text);
     return TRUE;
 }
 
 std::string CListCtrl::GetItemText(int item, int subItem) const {
     ListViewWidget* v = ViewOf(this);
-    if (!v || item < 0 || item >= v->topLevelItemCount()) return {};
-    return FromQ(v->topLevelItem(item)->text(subItem));
+    return HasRow(v, item) ? v->Text(item, subItem) : std::string();
 }
 
 int CListCtrl::GetItemText(int item, int subItem, char* buffer, int size) const {
@@ -260,68 +207,64 @@ int CListCtrl::GetItemText(int item, int subItem, char* buffer, int size) const 
 
 BOOL CListCtrl::DeleteItem(int item) {
     ListViewWidget* v = ViewOf(this);
-    if (!v || item < 0 || item >= v->topLevelItemCount()) return FALSE;
-    Quiet q(v);
-    delete v->takeTopLevelItem(item);
+    if (!HasRow(v, item)) return FALSE;
+    v->RemoveRow(item);
     return TRUE;
 }
 
 BOOL CListCtrl::DeleteAllItems() {
     ListViewWidget* v = ViewOf(this);
     if (!v) return FALSE;
-    Quiet q(v);
-    v->clear();
+    v->RemoveAllRows();
     return TRUE;
 }
 
 int CListCtrl::GetItemCount() const {
     ListViewWidget* v = ViewOf(this);
-    return v ? v->topLevelItemCount() : 0;
+    return v ? v->RowCount() : 0;
 }
 
 BOOL CListCtrl::SetItemData(int item, DWORD_PTR data) {
     ListViewWidget* v = ViewOf(this);
-    if (!v || item < 0 || item >= v->topLevelItemCount()) return FALSE;
-    v->topLevelItem(item)->setData(0, Qt::UserRole, QVariant::fromValue<qulonglong>(data));
+    if (!HasRow(v, item)) return FALSE;
+    v->SetData(item, data);
     return TRUE;
 }
 
 DWORD_PTR CListCtrl::GetItemData(int item) const {
     ListViewWidget* v = ViewOf(this);
-    if (!v || item < 0 || item >= v->topLevelItemCount()) return 0;
-    return static_cast<DWORD_PTR>(v->topLevelItem(item)->data(0, Qt::UserRole).toULongLong());
+    return HasRow(v, item) ? v->Data(item) : 0;
 }
 
 BOOL CListCtrl::SetItemState(int item, UINT state, UINT mask) {
     ListViewWidget* v = ViewOf(this);
-    if (!v) return FALSE;
-    Quiet q(v);
+    if (!v || item >= v->RowCount()) return FALSE;
+    v->Quicken();  // selections follow the user's clicks (lists in step)
     const int first = item < 0 ? 0 : item;
-    const int last = item < 0 ? v->topLevelItemCount() - 1 : item;
-    if (item >= v->topLevelItemCount()) return FALSE;
+    const int last = item < 0 ? v->RowCount() - 1 : item;
     for (int i = first; i <= last; ++i) {
-        QTreeWidgetItem* row = v->topLevelItem(i);
-        if (mask & LVIS_SELECTED) row->setSelected((state & LVIS_SELECTED) != 0);
-        if ((mask & LVIS_FOCUSED) && (state & LVIS_FOCUSED))
-            v->setCurrentItem(row, 0, QItemSelectionModel::NoUpdate);
+        if (mask & LVIS_SELECTED) v->Select(i, (state & LVIS_SELECTED) != 0);
+        if ((mask & LVIS_FOCUSED) && (state & LVIS_FOCUSED)) {
+            v->SetFocusRow(i);
+            v->SetAnchor(i);
+        }
     }
     return TRUE;
 }
 
 UINT CListCtrl::GetItemState(int item, UINT mask) const {
     ListViewWidget* v = ViewOf(this);
-    if (!v || item < 0 || item >= v->topLevelItemCount()) return 0;
+    if (!HasRow(v, item)) return 0;
     UINT s = 0;
-    QTreeWidgetItem* row = v->topLevelItem(item);
-    if (row->isSelected()) s |= LVIS_SELECTED;
-    if (v->currentItem() == row) s |= LVIS_FOCUSED;
+    if (v->IsSelected(item)) s |= LVIS_SELECTED;
+    if (v->FocusRow() == item) s |= LVIS_FOCUSED;
     return s & mask;
 }
 
 int CListCtrl::GetNextItem(int start, int flags) const {
     ListViewWidget* v = ViewOf(this);
     if (!v) return -1;
-    for (int i = start + 1; i < v->topLevelItemCount(); ++i) {
+    for (int i = std::max(start + 1, 0); i < v->RowCount(); ++i) {
         const UINT s = GetItemState(i, LVIS_SELECTED | LVIS_FOCUSED);
         if (flags == LVNI_ALL || ((flags & LVNI_SELECTED) && (s & LVIS_SELECTED)) || ((flags & LVNI_FOCUSED) && (s & LVIS_FOCUSED)))
             return i;
@@ -343,80 +286,62 @@ int CListCtrl::GetNextSelectedItem(POSITION& pos) const {
 
 UINT CListCtrl::GetSelectedCount() const {
     ListViewWidget* v = ViewOf(this);
-    return v ? static_cast<UINT>(v->selectedItems().size()) : 0;
+    return v ? static_cast<UINT>(v->SelectedCount()) : 0;
 }
 
 int CListCtrl::GetSelectionMark() const {
     ListViewWidget* v = ViewOf(this);
-    return v && v->currentItem() ? v->indexOfTopLevelItem(v->currentItem()) : -1;
+    return v ? v->FocusRow() : -1;
 }
 
 int CListCtrl::GetTopIndex() const {
     ListViewWidget* v = ViewOf(this);
-    if (!v || v->topLevelItemCount() == 0) return 0;
-    return v->verticalScrollBar()->value();
+    return v && v->RowCount() > 0 ? v->TopRow() : 0;
 }
 
 int CListCtrl::GetCountPerPage() const {
     ListViewWidget* v = ViewOf(this);
-    if (!v) return 0;
-    int rowHeight = 0;
-    if (v->topLevelItemCount() > 0) rowHeight = v->visualItemRect(v->topLevelItem(0)).height();
-    if (rowHeight <= 0) rowHeight = v->fontMetrics().height() + 4;
-    return std::max(0, v->viewport()->height() / rowHeight);
+    return v ? std::max(0, v->RowsPerPage()) : 0;
 }
 
 BOOL CListCtrl::EnsureVisible(int item, BOOL partialOK) {
     ListViewWidget* v = ViewOf(this);
-    if (!v || item < 0 || item >= v->topLevelItemCount()) return FALSE;
-    QTreeWidgetItem* row = v->topLevelItem(item);
-    if (partialOK && v->viewport()->rect().intersects(v->visualItemRect(row))) return TRUE;
-    Quiet q(v);
-    v->scrollToItem(row, QAbstractItemView::EnsureVisible);
+    if (!HasRow(v, item)) return FALSE;
+    if (partialOK && v->viewport()->rect().intersects(v->RowRect(item))) return TRUE;
+    v->EnsureVisible(item);
     return TRUE;
 }
 
 BOOL CListCtrl::GetItemRect(int item, LPRECT rect, UINT) const {
     ListViewWidget* v = ViewOf(this);
-    if (!v || !rect || item < 0 || item >= v->topLevelItemCount()) return FALSE;
-    QRect r = v->visualItemRect(v->topLevelItem(item));
-    int width = 0;
-    for (int c = 0; c < v->columnCount(); ++c) width += v->columnWidth(c);
-    r.setLeft(-v->horizontalScrollBar()->value());
-    r.setWidth(std::max(width, 1));
-    const int headerHeight = v->header()->isHidden() ? 0 : v->header()->height();
-    *rect = FromQRect(r.translated(0, headerHeight));
+    if (!rect || !HasRow(v, item)) return FALSE;
+    *rect = FromQRect(v->RowRect(item).translated(0, v->HeaderHeight()));
     return TRUE;
 }
 
 BOOL CListCtrl::GetSubItemRect(int item, int subItem, int, CRect& rect) const {
     ListViewWidget* v = ViewOf(this);
-    if (!v || item < 0 || item >= v->topLevelItemCount() || subItem < 0 || subItem >= std::max(1, v->columnCount())) return FALSE;
-    QRect r = v->visualRect(v->model()->index(item, subItem));
-    const int headerHeight = v->header()->isHidden() ? 0 : v->header()->height();
-    rect = FromQRect(r.translated(0, headerHeight));
+    if (!HasRow(v, item) || subItem < 0 || subItem >= std::max(1, v->ColumnCount())) return FALSE;
+    const QRect r = subItem < v->ColumnCount() ? v->CellRect(item, subItem) : v->RowRect(item);
+    rect = FromQRect(r.translated(0, v->HeaderHeight()));
     return TRUE;
 }
 
 int CListCtrl::HitTest(CPoint point, UINT* flags) const {
     ListViewWidget* v = ViewOf(this);
     if (!v) return -1;
-    const int headerHeight = v->header()->isHidden() ? 0 : v->header()->height();
-    const QModelIndex index = v->indexAt(QPoint(point.x, point.y - headerHeight));
-    if (flags) *flags = index.isValid() ? 0x0E : 0x01;  // LVHT_ONITEM, LVHT_NOWHERE
-    return index.isValid() ? index.row() : -1;
+    const int column = v->ColumnAt(point.x);
+    const int row = column >= 0 ? v->RowAt(point.y - v->HeaderHeight()) : -1;
+    if (flags) *flags = row >= 0 ? 0x0E : 0x01;  // LVHT_ONITEM, LVHT_NOWHERE
+    return row;
 }
 
 BOOL CListCtrl::Scroll(CSize size) {
     ListViewWidget* v = ViewOf(this);
     if (!v) return FALSE;
-    Quiet q(v);
-    if (size.cy) {
-        int rowHeight = v->topLevelItemCount() > 0 ? v->visualItemRect(v->topLevelItem(0)).height() : 0;
-        if (rowHeight <= 0) rowHeight = 1;
-        v->verticalScrollBar()->setValue(v->verticalScrollBar()->value() + static_cast<int>(size.cy / rowHeight));
-    }
-    if (size.cx) v->horizontalScrollBar()->setValue(v->horizontalScrollBar()->value() + static_cast<int>(size.cx));
+    v->Quicken();  // scrolls follow the user's (lists in step)
+    if (size.cy && v->RowHeight() > 0) v->SetTopRow(v->TopRow() + static_cast<int>(size.cy / v->RowHeight()));
+    if (size.cx) v->SetHorizontalOffset(v->HorizontalOffset() + static_cast<int>(size.cx));
     return TRUE;
 }
 
@@ -436,12 +361,12 @@ DWORD CListCtrl::GetExtendedStyle() const {
 CHeaderCtrl* CListCtrl::GetHeaderCtrl() {
     ListViewWidget* v = ViewOf(this);
     if (!v) return nullptr;
-    m_headerCtrl.m_header = v->header();
+    m_headerCtrl.m_header = v->Header();
     return &m_headerCtrl;
 }
 
 BOOL CListCtrl::RedrawItems(int, int) {
-    if (ListViewWidget* v = ViewOf(this)) v->viewport()->update();
+    if (ListViewWidget* v = ViewOf(this)) v->RedrawAll();
     return TRUE;
 }
 

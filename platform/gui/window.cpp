@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "platform/gui/bridge.h"
+#include "platform/gui/listview.h"
 #include "platform/gui/gdi.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
@@ -945,7 +946,7 @@ void CWnd::GetClientRect(LPRECT rect) const {
     if (!m_widget) return;
     if (auto* area = qobject_cast<QAbstractScrollArea*>(m_widget)) {
         int h = area->viewport()->height();
-        if (auto* tree = qobject_cast<QTreeWidget*>(m_widget); tree && !tree->header()->isHidden()) h += tree->header()->height();
+        if (auto* list = dynamic_cast<ListViewWidget*>(m_bridge)) h += list->HeaderHeight();
         *rect = CRect(0, 0, area->viewport()->width(), h);
     } else if (m_bridge && m_bridge->kind == Kind::Generic) {
         const QRect c = static_cast<QFrame*>(m_widget)->contentsRect();
@@ -1140,11 +1141,13 @@ QScrollBar* BarOf(QWidget* w, int bar) {
 }  // namespace
 
 int CWnd::GetScrollPos(int bar) const {
+    if (m_bridge) m_bridge->SyncScrollBars();
     QScrollBar* b = BarOf(m_widget, bar);
     return b ? b->value() : 0;
 }
 
 int CWnd::SetScrollPos(int bar, int pos, BOOL) {
+    if (m_bridge) m_bridge->SyncScrollBars();
     QScrollBar* b = BarOf(m_widget, bar);
     if (!b) return 0;
     const int old = b->value();
@@ -1153,6 +1156,7 @@ int CWnd::SetScrollPos(int bar, int pos, BOOL) {
 }
 
 BOOL CWnd::GetScrollInfo(int bar, SCROLLINFO* info, UINT) const {
+    if (m_bridge) m_bridge->SyncScrollBars();
     QScrollBar* b = BarOf(m_widget, bar);
     if (!b || !info) return FALSE;
     info->nMin = b->minimum();
@@ -1164,6 +1168,7 @@ BOOL CWnd::GetScrollInfo(int bar, SCROLLINFO* info, UINT) const {
 }
 
 int CWnd::GetScrollLimit(int bar) const {
+    if (m_bridge) m_bridge->SyncScrollBars();
     QScrollBar* b = BarOf(m_widget, bar);
     return b ? b->maximum() : 0;
 }

@@ -9,6 +9,7 @@
 
 #include "conf/view_display.h"
 #include "platform/clock.h"
+#include "platform/logfile.h"
 #include "platform/settings.h"
 #include "tests/conf/view_link_fixture.h"
 
@@ -204,6 +205,7 @@ int CountOf(const std::vector<std::string>& lines, const std::string& line) {
 
 // The texts of the protocol log's lines, without their time stamps.
 std::vector<std::string> LogTexts(const std::string& path) {
+    plat::FlushLogFiles();
     std::ifstream in(path, std::ios::binary);
     std::vector<std::string> texts;
     std::string line;
@@ -285,6 +287,7 @@ TEST_F(ViewLinkTest, RefusedLineSettingsAreShownOnceWhileTheViewRetries) {
     EXPECT_EQ(Engine().GetPortNumber(), 0);
     ASSERT_EQ(boxes->Shown().size(), 1u);
     EXPECT_EQ(boxes->Shown()[0].text, "Unable to configure COM7: bad data bits in baud=19200 parity=N data=9 stop=1.");
+    plat::FlushLogFiles();
     std::ifstream log(home->StateFolder() + "/KVRConf-PortLog_1.txt");
     const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
     size_t tries = 0;

@@ -2,7 +2,6 @@
 // dialogs will be: two lists (as the precipitation adjustment) and three
 // (as the wind adjustment), moved through their scroll bars, keys and clicks.
 #include <QScrollBar>
-#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include "controls/KVSynchDialog.h"
@@ -75,8 +74,8 @@ private:
     std::array<CKVSynchListCtrl*, 3> m_ptrs{};
 };
 
-QScrollBar* VBar(CListCtrl& list) { return qobject_cast<QTreeWidget*>(list.GetWidget())->verticalScrollBar(); }
-QScrollBar* HBar(CListCtrl& list) { return qobject_cast<QTreeWidget*>(list.GetWidget())->horizontalScrollBar(); }
+QScrollBar* VBar(CListCtrl& list) { return ScrollBarOf(&list, SB_VERT); }
+QScrollBar* HBar(CListCtrl& list) { return ScrollBarOf(&list, SB_HORZ); }
 
 std::vector<int> SelectedRows(CListCtrl& list) {
     std::vector<int> rows;

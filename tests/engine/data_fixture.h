@@ -23,6 +23,7 @@ protected:
     // The texts of the com log lines written so far, without time stamps.
     std::vector<std::string> LogLines() {
         std::vector<std::string> lines;
+        plat::FlushLogFiles();
         std::ifstream in(engine.GetComLogPath(), std::ios::binary);
         std::string line;
         while (std::getline(in, line)) {

@@ -39,6 +39,7 @@ protected:
     std::string Crc(const std::string& text) { return text + engine.CalcCrc(text); }
     int IdOf(const std::string& code) { return Dictionary().FindByName(code)->GetID(); }
     bool Logged(const std::string& text) {
+        plat::FlushLogFiles();
         std::FILE* f = std::fopen(engine.GetComLogPath().c_str(), "rb");
         char line[400];
         bool found = false;
@@ -214,6 +215,7 @@ TEST_F(IntakeTest, AnUnidentifiedDeviceChangesNothingButTheLogs) {
     EXPECT_EQ(request->GetState(), OMS_SENT);
     EXPECT_EQ(engine.IsReplyAwaited(), 1);
     EXPECT_TRUE(Logged("MessageIn: 0WU,I=5"));
+    plat::FlushLogFiles();
     std::FILE* f = std::fopen(engine.GetPort().GetLogPath().c_str(), "rb");
     ASSERT_NE(f, nullptr);
     char line[200];

@@ -10,13 +10,15 @@
 
 #include "engine/EngineDriver.h"
 #include "engine_fixture.h"
+#include "platform/logfile.h"
 #include "platform/serial_virtual.h"
 #include "sim/virtual_device.h"
 
 constexpr int kSimCom = 7;
 
-// Every line of a text file, without its CR LF.
+// Every line of a text file, without its CR LF (the logs' buffered text written first).
 inline std::vector<std::string> FileLines(const std::string& path) {
+    plat::FlushLogFiles();
     std::ifstream in(path, std::ios::binary);
     std::vector<std::string> lines;
     std::string line;

@@ -364,7 +364,7 @@ TEST_F(PortTest, TheMonitorVariant) {
         owner.got.clear();
         port.StartReader();
         device->SendNow("x");
-        plat::RunFor(10);
+        plat::RunFor(30);  // the reader waits 20 ms for the rest of a line
         EXPECT_EQ(owner.got, (std::vector<RecorderWnd::Entry>{{WM_KV_CTS, 0, kSimCom}, {WM_KV_RXCHAR, 'x', kSimCom}}));
         const int64_t before = plat::NowMs();
         port.WriteText("a\r\n");

@@ -305,6 +305,7 @@ TEST_F(SendTest, CancellingFreesByOwnerAndKeyAndLogsEach) {
     EXPECT_EQ(engine.GetQueue().GetAt(1)->GetOwner(), "CALHEAT");
     EXPECT_TRUE(dialog.got.empty());
 
+    plat::FlushLogFiles();
     std::FILE* log = std::fopen(engine.GetComLogPath().c_str(), "rb");
     ASSERT_NE(log, nullptr);
     char line[200];

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <QAbstractItemView>
 #include <QFontMetrics>
 
 #include <cstdlib>
@@ -56,10 +55,10 @@ TEST_F(MonitorView, ListsAndLogsEveryLineFromThePort) {
 
     // The date and the port settings are shown whole, measured in the fonts
     // that show them (the list's cells, the bar's pane less its padding).
-    auto* list = qobject_cast<QAbstractItemView*>(List().GetWidget());
-    ASSERT_NE(list, nullptr);
-    EXPECT_GE(List().GetColumnWidth(0), list->sizeHintForColumn(0));
-    EXPECT_GE(List().GetColumnWidth(1), list->sizeHintForColumn(1));
+    const QFontMetrics cells(List().GetWidget()->font());
+    constexpr int kCellMargins = 2 * 4;
+    EXPECT_GE(List().GetColumnWidth(0), cells.horizontalAdvance("2026-01-05") + kCellMargins);
+    EXPECT_GE(List().GetColumnWidth(1), cells.horizontalAdvance("09:00:01") + kCellMargins);
     CRect pane;
     Frame()->StatusBar().GetItemRect(1, &pane);
     const QFontMetrics bar(Frame()->StatusBar().GetWidget()->font());
@@ -88,6 +87,8 @@ TEST_F(MonitorView, KeepsTheNewest10000RowsAndFollowsOnlyNearTheEnd) {
     const int perPage = List().GetCountPerPage();
     ASSERT_GT(perPage, 1);
     EXPECT_GE(List().GetTopIndex(), 10000 - perPage - 1) << "followed the new rows";
+    RunFor(200);  // the list's next frame
+    SavePicture(Frame(), "monitor-after-flood");  // the newest lines at the bottom
 
     List().EnsureVisible(0, FALSE);
     ASSERT_EQ(List().GetTopIndex(), 0);

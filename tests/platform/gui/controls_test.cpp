@@ -3,7 +3,6 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QScrollBar>
-#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include "guitest.h"
@@ -390,8 +389,7 @@ TEST_F(Controls, APartnerListRepeatsTheMessageBeingHandled) {
         // The first list's scroll bar: its WM_VSCROLL goes to the list, and the partner follows.
         dlg.a.EnsureVisible(0, FALSE);
         dlg.b.EnsureVisible(0, FALSE);
-        auto* tree = qobject_cast<QTreeWidget*>(dlg.a.GetWidget());
-        tree->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        ScrollBarOf(&dlg.a, SB_VERT)->triggerAction(QAbstractSlider::SliderSingleStepAdd);
         Flush();
         EXPECT_EQ(dlg.a.GetTopIndex(), 1);
         EXPECT_EQ(dlg.b.GetTopIndex(), 1);

@@ -9,11 +9,12 @@
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QScrollBar>
 
 #include "platform/clock.h"
 #include "platform/gui/bridge.h"
 #include "platform/gui/guiinit.h"
+#include "platform/gui/listview.h"
 #include "platform/gui/resource.h"
 #include "platform/message.h"
 #include "platform/thread.h"
@@ -112,12 +113,19 @@ void ClickDlgItem(CWnd* dialog, int id) {
 }
 
 void ClickListRow(CListCtrl* list, int row, Qt::KeyboardModifiers mods) {
-    auto* tree = qobject_cast<QTreeWidget*>(list->GetWidget());
-    ASSERT_NE(tree, nullptr);
+    auto* view = WidgetAs<ListViewWidget>(list);
+    ASSERT_NE(view, nullptr);
     Activate(list);
-    const QRect r = tree->visualItemRect(tree->topLevelItem(row));
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, mods, QPoint(r.left() + 4, r.center().y()));
+    const QRect r = view->RowRect(row);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, mods, QPoint(std::max(r.left(), 0) + 4, r.center().y()));
     Flush();
+}
+
+QScrollBar* ScrollBarOf(CWnd* wnd, int bar) {
+    auto* area = qobject_cast<QAbstractScrollArea*>(wnd->GetWidget());
+    if (!area) return nullptr;
+    if (WidgetBridge* b = BridgeOf(wnd)) b->SyncScrollBars();
+    return bar == SB_VERT ? area->verticalScrollBar() : area->horizontalScrollBar();
 }
 
 void DragSlider(CSliderCtrl* slider, int toPos) {

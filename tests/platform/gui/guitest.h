@@ -22,6 +22,8 @@
 #include "platform/gui/dialog.h"
 #include "platform/wnd.h"
 
+class QScrollBar;
+
 class QWidget;
 
 namespace plat::test {
@@ -52,6 +54,9 @@ void DoubleClick(CWnd* wnd, CPoint at = CPoint(-1, -1));
 void ClickDlgItem(CWnd* dialog, int id);
 // A row of a report list view (in its first column), with modifiers (Ctrl, Shift).
 void ClickListRow(CListCtrl* list, int row, Qt::KeyboardModifiers mods = Qt::NoModifier);
+// The Qt scroll bar (SB_VERT, SB_HORZ) of a window that scrolls (a list),
+// up to date as when the user acts on it; nullptr for another window.
+QScrollBar* ScrollBarOf(CWnd* wnd, int bar);
 // Drags a slider's thumb to the position and releases it.
 void DragSlider(CSliderCtrl* slider, int toPos);
 // One click of an up-down control's upper (up == true) or lower arrow.
