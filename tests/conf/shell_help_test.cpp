@@ -14,6 +14,7 @@
 #include "platform/gui/help.h"
 #include "platform/gui/resource.h"
 #include "tests/platform/gui/guitest.h"
+#include "tests/support/file_bytes.h"
 
 using namespace plat;
 
@@ -23,17 +24,10 @@ namespace fs = std::filesystem;
 
 const fs::path kHelp = fs::path(KVR_SOURCE_DIR) / "res" / "help";
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // pages.txt: window id -> page (with its anchor).
 std::map<int, std::string> PagesOf(const fs::path& folder) {
     std::map<int, std::string> pages;
-    std::istringstream in(ReadFile(folder / "pages.txt"));
+    std::istringstream in(ReadFileBytes(folder / "pages.txt"));
     for (std::string line; std::getline(in, line);) {
         std::istringstream fields(line);
         std::string id, page;
@@ -48,7 +42,7 @@ bool Resolves(const fs::path& folder, const std::string& target) {
     const fs::path file = folder / target.substr(0, hash);
     if (!fs::is_regular_file(file)) return false;
     return hash == std::string::npos ||
-           ReadFile(file).find("name=\"" + target.substr(hash + 1) + "\"") != std::string::npos;
+           ReadFileBytes(file).find("name=\"" + target.substr(hash + 1) + "\"") != std::string::npos;
 }
 
 TEST(HelpPages, EveryWindowOfBothProgramsHasAPageAndEveryLinkLeadsToOne) {
@@ -69,7 +63,7 @@ TEST(HelpPages, EveryWindowOfBothProgramsHasAPageAndEveryLinkLeadsToOne) {
         for (const auto& [id, page] : PagesOf(folder)) EXPECT_TRUE(Resolves(folder, page)) << program << " " << id << " " << page;
         for (const auto& entry : fs::directory_iterator(folder)) {
             if (entry.path().extension() != ".html") continue;
-            const std::string html = ReadFile(entry.path());
+            const std::string html = ReadFileBytes(entry.path());
             EXPECT_NE(html.find("<meta charset=\"utf-8\">"), std::string::npos) << entry.path();
             EXPECT_TRUE(std::regex_search(html, std::regex("<title>[^<]+</title>"))) << entry.path();
             const std::regex link("href=\"([^\"]+)\"");

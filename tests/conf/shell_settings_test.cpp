@@ -7,16 +7,10 @@
 #include "conf/KVHeronAppSettings.h"
 #include "engine/KVAppSettings.h"
 #include "platform/settings.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_home.h"
 
 namespace {
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // What a first start reads back.
 KVHeronSettings FirstStartSettings() {
@@ -41,7 +35,7 @@ protected:
 
 TEST_F(ShellSettings, FirstStartWritesEveryDefaultInOrderAndReadsThemBack) {
     WriteMissingSettings();
-    EXPECT_EQ(ReadBytes(plat::GetProfileFilePath()),
+    EXPECT_EQ(ReadFileBytes(plat::GetProfileFilePath()),
               "[KVR Configuration Tool]\r\n"
               "Port=COM1\r\nBPS=19200\r\nParity=None\r\nDataBits=8\r\nStopBits=1\r\nShowMsgs=0\r\n"
               "HeatTestInterval=5 s\r\nWind=Enabled\r\nPTU=Enabled\r\nRain=Enabled\r\nAnalogs=Enabled\r\n"
@@ -49,9 +43,9 @@ TEST_F(ShellSettings, FirstStartWritesEveryDefaultInOrderAndReadsThemBack) {
     EXPECT_EQ(ReadSettings(), FirstStartSettings());
 
     // A second start changes nothing.
-    const std::string before = ReadBytes(plat::GetProfileFilePath());
+    const std::string before = ReadFileBytes(plat::GetProfileFilePath());
     WriteMissingSettings();
-    EXPECT_EQ(ReadBytes(plat::GetProfileFilePath()), before);
+    EXPECT_EQ(ReadFileBytes(plat::GetProfileFilePath()), before);
 }
 
 TEST_F(ShellSettings, AStoredZeroCountsAsMissingOnlyForTheLineSettings) {

@@ -26,6 +26,7 @@
 #include "sim/virtual_device.h"
 #include "tests/conf/update_wait.h"
 #include "tests/platform/gui/guitest.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_home.h"
 
 using namespace plat::test;
@@ -34,13 +35,6 @@ namespace {
 
 constexpr int kCom = 7;
 constexpr const char* kSerial = "12345678";
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class BootLoaderTest : public GuiTest {
 protected:
@@ -181,7 +175,7 @@ TEST_F(BootLoaderTest, UpdateSavesSettingsRunsTheLoaderAndRestoresThem) {
         EXPECT_NE(line.find(",d=Y"), std::string::npos) << line;
     }
     sim->Script([](SimDevice& d, int64_t) { EXPECT_EQ(d.Mode(), 'P'); });
-    EXPECT_EQ(ReadFile(home->Path() + "/Documents/Patch.txt"), "patch\n");
+    EXPECT_EQ(ReadFileBytes(home->Path() + "/Documents/Patch.txt"), "patch\n");
     EXPECT_EQ(plat::GetProfileString(kSettingsSection, "BootLoaderPort"), "COM7");
     EXPECT_EQ(Engine().GetWaitsR5(), 0);
     EXPECT_EQ(Engine().IsFastMode(), 0);
@@ -211,7 +205,7 @@ TEST_F(BootLoaderTest, BackupFileFormat) {
         for (const std::string& line : *backup.GetSection(code))
             EXPECT_NE(line.substr(0, line.find('=')), id) << code;
     }
-    const std::string text = ReadFile(BackupPath());
+    const std::string text = ReadFileBytes(BackupPath());
     EXPECT_EQ(text.rfind("[XF]\r\n", 0), 0u);
 
     // A value the INI rules would change on reading is kept as it is.
@@ -232,17 +226,17 @@ TEST_F(BootLoaderTest, AFailedBackupKeepsThePreviousOne) {
     CDlgBootLoader dlg(nullptr, programFolder);
     dlg.m_pEngine = &Engine();
     ASSERT_TRUE(dlg.BackupSettings());
-    const std::string good = ReadFile(BackupPath());
+    const std::string good = ReadFileBytes(BackupPath());
 
     std::filesystem::create_directories(BackupPath() + ".new/in-the-way");
     Engine().SetValue("XF", "n", "00000000", 0);  // what a reset device would give
     EXPECT_FALSE(dlg.BackupSettings());
-    EXPECT_EQ(ReadFile(BackupPath()), good);
+    EXPECT_EQ(ReadFileBytes(BackupPath()), good);
     std::filesystem::remove_all(BackupPath() + ".new");
 
     Engine().SetValue("XF", "i", std::string(300, 'x'), 0);
     EXPECT_FALSE(dlg.BackupSettings());
-    EXPECT_EQ(ReadFile(BackupPath()), good);
+    EXPECT_EQ(ReadFileBytes(BackupPath()), good);
     EXPECT_FALSE(std::filesystem::exists(BackupPath() + ".new"));
     EXPECT_TRUE(dlg.BackupExists());
 }
@@ -282,7 +276,7 @@ TEST_F(BootLoaderTest, LoadStopsWithoutALoaderThatCanRun) {
         if (!loader.empty()) {
             EXPECT_NE(box.find("\"" + loader + "\""), std::string::npos) << box;
         }
-        EXPECT_EQ(ReadFile(BackupPath()), "earlier");
+        EXPECT_EQ(ReadFileBytes(BackupPath()), "earlier");
         EXPECT_FALSE(std::filesystem::exists(home->Path() + "/Documents/Patch.txt"));
     }
 }
@@ -343,7 +337,7 @@ TEST_F(BootLoaderTest, FailingLoaderAsksToProgramAgain) {
               "want to try programming again?");
     // The backup of this run stays for the next attempt.
     EXPECT_EQ(CIniFile(BackupPath()).GetString("n", "XF"), kSerial);
-    EXPECT_EQ(ReadFile(home->Path() + "/Documents/Patch.txt"), "patch\n");
+    EXPECT_EQ(ReadFileBytes(home->Path() + "/Documents/Patch.txt"), "patch\n");
 }
 
 TEST_F(BootLoaderTest, CloseGivesBackSerialSettingsAndKeepsTypedPort) {

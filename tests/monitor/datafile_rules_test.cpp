@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "monitor/line_rules.h"
-#include "tests/monitor/read_file.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_home.h"
 
 namespace {
@@ -33,7 +33,7 @@ TEST_F(DailyFile, NameAndLineForm) {
     const plat::LocalTime at{2026, 1, 5, 1, 9, 0, 7, 0};
     ASSERT_TRUE(OpenDailyLog(log, at));
     EXPECT_TRUE(LogReceivedLine(log, true, {"2026-01-05", "09:00:07", "0R0,Dm=12.5D"}, at));
-    EXPECT_EQ(ReadFile(PathOf("20260105.txt")), "2026-01-05,09:00:07,0R0,Dm=12.5D\r\n");  // on disk at once
+    EXPECT_EQ(ReadFileBytes(PathOf("20260105.txt")), "2026-01-05,09:00:07,0R0,Dm=12.5D\r\n");  // on disk at once
 }
 
 // The first line after midnight closes the old day's file and opens the new
@@ -57,8 +57,8 @@ TEST_F(DailyFile, ChangesAtMidnight) {
     EXPECT_EQ(log.name, "20270101.txt");
     plat::UseRealClock();
 
-    EXPECT_EQ(ReadFile(PathOf("20261231.txt")), "2026-12-31,23:59:58,a\r\n2026-12-31,23:59:59,b\r\n");
-    EXPECT_EQ(ReadFile(PathOf("20270101.txt")), "2027-01-01,00:00:01,c\r\n");
+    EXPECT_EQ(ReadFileBytes(PathOf("20261231.txt")), "2026-12-31,23:59:58,a\r\n2026-12-31,23:59:59,b\r\n");
+    EXPECT_EQ(ReadFileBytes(PathOf("20270101.txt")), "2027-01-01,00:00:01,c\r\n");
 }
 
 TEST_F(DailyFile, ExistingDayIsAppendedNeverEmptied) {
@@ -74,7 +74,7 @@ TEST_F(DailyFile, ExistingDayIsAppendedNeverEmptied) {
         ASSERT_TRUE(other.IsOpen());
         EXPECT_FALSE(OpenDailyLog(log, at));
         EXPECT_FALSE(LogReceivedLine(log, true, line, at));
-        EXPECT_EQ(ReadFile(path), "2026-01-05,08:00:00,old\r\n");
+        EXPECT_EQ(ReadFileBytes(path), "2026-01-05,08:00:00,old\r\n");
     }
     // A closed file is not retried by the lines, only by SetDailyLog.
     EXPECT_FALSE(LogReceivedLine(log, true, line, at));
@@ -87,7 +87,7 @@ TEST_F(DailyFile, ExistingDayIsAppendedNeverEmptied) {
     ASSERT_TRUE(OpenDailyLog(log, at));
     EXPECT_TRUE(LogReceivedLine(log, true, line, at));
     EXPECT_FALSE(LogReceivedLine(log, false, line, at));  // LogFile off: not written
-    EXPECT_EQ(ReadFile(path), "2026-01-05,08:00:00,old\r\n2026-01-05,09:00:00,new\r\n2026-01-05,09:00:00,new\r\n");
+    EXPECT_EQ(ReadFileBytes(path), "2026-01-05,08:00:00,old\r\n2026-01-05,09:00:00,new\r\n2026-01-05,09:00:00,new\r\n");
 }
 
 // The view's LF handling with the pause button: bytes are assembled and every
@@ -124,7 +124,7 @@ TEST_F(DailyFile, PauseAndResumeWithLoggingGoingOn) {
         if (s.pressPause) paused = !paused;
     }
     EXPECT_EQ(rows, (std::vector<std::string>{"one", "three", "four"}));
-    EXPECT_EQ(ReadFile(PathOf("20260105.txt")),
+    EXPECT_EQ(ReadFileBytes(PathOf("20260105.txt")),
               "2026-01-05,09:00:00,one\r\n2026-01-05,09:00:00,two\r\n2026-01-05,09:00:00,three\r\n"
               "2026-01-05,09:00:00,four\r\n");
 }

@@ -7,7 +7,7 @@
 #include "platform/message.h"
 #include "platform/settings.h"
 #include "platform/serial_virtual.h"
-#include "tests/monitor/read_file.h"
+#include "tests/support/file_bytes.h"
 
 using namespace plat;
 
@@ -71,4 +71,4 @@ std::string MonitorTest::Row(int row) const {
     return List().GetItemText(row, 0) + "|" + List().GetItemText(row, 1) + "|" + List().GetItemText(row, 2);
 }
 
-std::string MonitorTest::DailyFile(const std::string& name) const { return ReadFile(home.Path() + "/" + name); }
+std::string MonitorTest::DailyFile(const std::string& name) const { return ReadFileBytes(home.Path() + "/" + name); }

@@ -18,7 +18,7 @@
 #include "platform/message.h"
 #include "platform/msgbox.h"
 #include "tests/monitor/monitor_support.h"
-#include "tests/monitor/read_file.h"
+#include "tests/support/file_bytes.h"
 
 using namespace plat;
 using namespace plat::test;
@@ -281,7 +281,7 @@ TEST_F(MonitorView, ThePortLogSaysPortClosedTwiceAtExit) {
     const std::string log = View()->Port().GetLogPath();
     app->m_pMainWnd->DestroyWindow();
     ProcessPending();
-    const std::string text = ReadFile(log);
+    const std::string text = ReadFileBytes(log);
     size_t closed = 0;
     for (size_t at = text.find("Port closed."); at != std::string::npos; at = text.find("Port closed.", at + 1)) ++closed;
     EXPECT_EQ(closed, 2u) << text;

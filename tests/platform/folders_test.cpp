@@ -8,18 +8,12 @@
 #include <vector>
 
 #include "platform/folders.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_home.h"
 
 using namespace plat;
 
 namespace {
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 TEST(Folders, FollowTheXdgVariables) {
     TempHome home;
@@ -70,7 +64,7 @@ TEST(ExclusiveFile, ASecondWriterIsDeniedAndAFailedOpenCutsNothing) {
     EXPECT_TRUE(first.WriteText("Logfile opened.\n\n"));
     EXPECT_FALSE(OpenExclusiveWrite(path, true));   // held: denied, and not truncated
     EXPECT_FALSE(OpenExclusiveWrite(path, false));
-    EXPECT_EQ(ReadBytes(path), "Logfile opened.\r\n\r\n");
+    EXPECT_EQ(ReadFileBytes(path), "Logfile opened.\r\n\r\n");
     std::ifstream reader(path);  // readers are not kept out
     EXPECT_TRUE(reader.good());
 
@@ -78,7 +72,7 @@ TEST(ExclusiveFile, ASecondWriterIsDeniedAndAFailedOpenCutsNothing) {
     ExclusiveFile append = OpenExclusiveWrite(path, false);  // free again: appended to
     ASSERT_TRUE(append);
     EXPECT_TRUE(append.Write("x\n"));
-    EXPECT_EQ(ReadBytes(path), "Logfile opened.\r\n\r\nx\n");
+    EXPECT_EQ(ReadFileBytes(path), "Logfile opened.\r\n\r\nx\n");
     ExclusiveFile moved = std::move(append);  // the lock moves with the object
     EXPECT_FALSE(OpenExclusiveWrite(path, true));
 }
@@ -95,7 +89,7 @@ TEST(ExclusiveFile, NumberedSearchSkipsHeldFilesAndReusesFreeOnes) {
     ExclusiveFile two = OpenFirstFreeNumbered(pathOf, true, &number);  // 1 is held
     EXPECT_TRUE(two);
     EXPECT_EQ(number, 2);
-    EXPECT_EQ(ReadBytes(pathOf(2)), "");  // nobody held it: truncated and reused
+    EXPECT_EQ(ReadFileBytes(pathOf(2)), "");  // nobody held it: truncated and reused
 
     ExclusiveFile none = OpenFirstFreeNumbered(pathOf, true, &number, 2);  // all held up to the bound
     EXPECT_FALSE(none);

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/ini.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_home.h"
 
 using namespace plat;
@@ -34,13 +35,6 @@ const std::string kOriginal =
     "\r\n"
     "[Rain [mm]]\r\n"
     "Gauge=1\r\n";
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -126,7 +120,7 @@ TEST_F(IniTest, WritesChangeOnlyTheirLine) {
     for (const Case& c : cases) {
         WriteBytes(file, kOriginal);
         EXPECT_TRUE(WritePrivateProfileString(c.section, c.key, c.value, file)) << c.what;
-        EXPECT_EQ(ReadBytes(file), c.expected) << c.what;
+        EXPECT_EQ(ReadFileBytes(file), c.expected) << c.what;
     }
 }
 
@@ -134,13 +128,13 @@ TEST_F(IniTest, WritesToFilesWithoutFinalLineEndAndCreatesMissingFiles) {
     WriteBytes(file, "[A]\nx=1");  // cut after the last value
     EXPECT_TRUE(WritePrivateProfileString("A", "y", "2", file));
     EXPECT_TRUE(WritePrivateProfileString("B", "z", "3", file));
-    EXPECT_EQ(ReadBytes(file), "[A]\nx=1\r\ny=2\r\n[B]\r\nz=3\r\n");
+    EXPECT_EQ(ReadFileBytes(file), "[A]\nx=1\r\ny=2\r\n[B]\r\nz=3\r\n");
 
     const std::string fresh = home.Path() + "/fresh.ini";
     EXPECT_TRUE(WritePrivateProfileString("S", std::nullopt, std::nullopt, fresh));  // deleting creates nothing
     EXPECT_FALSE(std::filesystem::exists(fresh));
     EXPECT_TRUE(WritePrivateProfileString("S", " 3.5V reference voltage", "x", fresh));
-    EXPECT_EQ(ReadBytes(fresh), "[S]\r\n3.5V reference voltage=x\r\n");
+    EXPECT_EQ(ReadFileBytes(fresh), "[S]\r\n3.5V reference voltage=x\r\n");
     EXPECT_EQ(GetPrivateProfileSection("S", fresh), std::vector<std::string>{"3.5V reference voltage=x"});
 
     EXPECT_FALSE(WritePrivateProfileString("S", "k", "v", home.Path() + "/no/such/folder/f.ini"));
@@ -156,7 +150,7 @@ TEST_F(IniTest, RejectsTextThatWouldBreakTheLines) {
     EXPECT_FALSE(WritePrivateProfileString("Wind", "a=b", "1", file));
     EXPECT_FALSE(WritePrivateProfileString("Wind", "  ", "1", file));
     EXPECT_FALSE(WritePrivateProfileString("Wi\nnd", "a", "1", file));
-    EXPECT_EQ(ReadBytes(file), kOriginal);
+    EXPECT_EQ(ReadFileBytes(file), kOriginal);
 }
 
 TEST_F(IniTest, DamagedFilesGiveDefaultsAndAreLeftAsTheyWere) {
@@ -177,11 +171,11 @@ TEST_F(IniTest, DamagedFilesGiveDefaultsAndAreLeftAsTheyWere) {
     EXPECT_EQ(GetPrivateProfileString("Wind", "Long", "d", file), std::string(100000, 'y'));
     EXPECT_EQ(GetPrivateProfileString("Wind", "After", "d", file), "1");
     EXPECT_EQ(GetPrivateProfileString("PTU", "Temperature", "d", file), "d");
-    EXPECT_EQ(ReadBytes(file), damaged);
+    EXPECT_EQ(ReadFileBytes(file), damaged);
 
     // A write keeps the damaged parts byte for byte.
     EXPECT_TRUE(WritePrivateProfileString("Wind", "After", "2", file));
-    EXPECT_EQ(ReadBytes(file), Replace(damaged, "After=1", "After=2"));
+    EXPECT_EQ(ReadFileBytes(file), Replace(damaged, "After=1", "After=2"));
 
     // Larger than any INI file: unreadable, never rewritten.
     const std::string huge = "[Wind]\r\nSpeed Unit=m/s\r\n" + std::string(kMaxIniFileSize, ';');
@@ -199,7 +193,7 @@ TEST_F(IniTest, WholeFileEditsReplaceTheFileCompleteOrNotAtAll) {
         return WritePrivateProfileString("Wind", "Speed Unit", "km/h", copy) &&
                WritePrivateProfileString("Wind", "Bad", "a\nb", copy);
     }));
-    EXPECT_EQ(ReadBytes(file), kOriginal);
+    EXPECT_EQ(ReadFileBytes(file), kOriginal);
     for (const auto& entry : std::filesystem::directory_iterator(home.Path()))  // no copy left beside it
         EXPECT_EQ(entry.path().filename().string().rfind("profile.kvc.", 0), std::string::npos);
 
@@ -207,7 +201,7 @@ TEST_F(IniTest, WholeFileEditsReplaceTheFileCompleteOrNotAtAll) {
         return WritePrivateProfileString("Wind", "Speed Unit", "km/h", copy) &&
                WritePrivateProfileString("New", "k", "v", copy);
     }));
-    EXPECT_EQ(ReadBytes(file), Replace(kOriginal, "Speed Unit = m/s", "Speed Unit=km/h") + "[New]\r\nk=v\r\n");
+    EXPECT_EQ(ReadFileBytes(file), Replace(kOriginal, "Speed Unit = m/s", "Speed Unit=km/h") + "[New]\r\nk=v\r\n");
     struct stat st{};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -216,7 +210,7 @@ TEST_F(IniTest, WholeFileEditsReplaceTheFileCompleteOrNotAtAll) {
     EXPECT_TRUE(EditPrivateProfileFile(fresh, [](const std::string& copy) {
         return WritePrivateProfileString("S", "k", "v", copy);
     }));
-    EXPECT_EQ(ReadBytes(fresh), "[S]\r\nk=v\r\n");
+    EXPECT_EQ(ReadFileBytes(fresh), "[S]\r\nk=v\r\n");
     EXPECT_FALSE(EditPrivateProfileFile(home.Path() + "/no/such/folder/f.kvf", [](const std::string&) { return true; }));
 }
 
@@ -227,7 +221,7 @@ TEST_F(IniTest, WritesThroughSymbolicLinksAndKeepsThePermissions) {
     std::filesystem::create_symlink(target, file);
     EXPECT_TRUE(WritePrivateProfileString("A", "x", "2", file));
     EXPECT_TRUE(std::filesystem::is_symlink(file));
-    EXPECT_EQ(ReadBytes(target), "[A]\r\nx=2\r\n");
+    EXPECT_EQ(ReadFileBytes(target), "[A]\r\nx=2\r\n");
     struct stat st{};
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);

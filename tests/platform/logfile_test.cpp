@@ -11,18 +11,12 @@
 #include <thread>
 
 #include "platform/logfile.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_home.h"
 
 using namespace plat;
 
 namespace {
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 TEST(LogFile, KeepsTheOrderAndTheTextModeAndLosesNothingAtCloseOrDestruction) {
     TempHome home;
@@ -36,13 +30,13 @@ TEST(LogFile, KeepsTheOrderAndTheTextModeAndLosesNothingAtCloseOrDestruction) {
         EXPECT_TRUE(log.WriteLine(LocalTime{2026, 1, 5, 1, 9, 0, 59, 876}, false, "Port opened."));
         EXPECT_TRUE(log.Write("raw\n"));
         log.Flush();
-        EXPECT_EQ(ReadBytes(path), "Logfile opened.\r\n14:05:09:007  | IN : 0R1,Dn=1D\r\n09:00:59:  | Port opened.\r\nraw\n");
+        EXPECT_EQ(ReadFileBytes(path), "Logfile opened.\r\n14:05:09:007  | IN : 0R1,Dn=1D\r\n09:00:59:  | Port opened.\r\nraw\n");
         log.WriteText("at close\n");
         log.Close();
         EXPECT_FALSE(log.IsOpen());
         EXPECT_FALSE(log.WriteText("after close\n"));
         EXPECT_EQ(log.Path(), path);
-        EXPECT_TRUE(ReadBytes(path).ends_with("raw\nat close\r\n"));
+        EXPECT_TRUE(ReadFileBytes(path).ends_with("raw\nat close\r\n"));
         EXPECT_TRUE(OpenExclusiveWrite(path, false).IsOpen()) << "closing released the lock";
     }
     {
@@ -52,7 +46,7 @@ TEST(LogFile, KeepsTheOrderAndTheTextModeAndLosesNothingAtCloseOrDestruction) {
         LogFile moved = std::move(log);  // the text moves with the object
         moved.WriteText("last\n");
     }  // destruction writes what waits
-    const std::string all = ReadBytes(path);
+    const std::string all = ReadFileBytes(path);
     EXPECT_TRUE(all.starts_with("line 0\r\nline 1\r\n"));
     EXPECT_TRUE(all.ends_with("line 19999\r\nlast\r\n"));
     EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 20001);
@@ -69,9 +63,9 @@ TEST(LogFile, AnIdleLogReachesItsFileSoonWithoutAFlush) {
     LogFile log(OpenExclusiveWrite(path, true));
     log.WriteText("waits a moment\n");
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (ReadBytes(path).empty() && std::chrono::steady_clock::now() < end)
+    while (ReadFileBytes(path).empty() && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(ReadBytes(path), "waits a moment\r\n");
+    EXPECT_EQ(ReadFileBytes(path), "waits a moment\r\n");
 }
 
 // A program that ends by exit() while its log is open still writes the log.
@@ -90,7 +84,7 @@ TEST(LogFileDeathTest, TheTextOfAnOpenLogIsWrittenAtExit) {
         },
         ::testing::ExitedWithCode(3), "");
     ::unsetenv("KVR_EXIT_LOG_PATH");
-    EXPECT_EQ(ReadBytes(path), "written at exit\r\n");
+    EXPECT_EQ(ReadFileBytes(path), "written at exit\r\n");
     std::filesystem::remove(path);
 }
 

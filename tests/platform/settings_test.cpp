@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/settings.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_home.h"
 
 using namespace plat;
@@ -13,13 +14,6 @@ using namespace plat;
 namespace {
 
 constexpr const char* kSection = "KVR Configuration Tool";
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class SettingsTest : public ::testing::Test {
 protected:
@@ -33,7 +27,7 @@ TEST_F(SettingsTest, StoresOneIniFilePerProgramInTheConfigFolder) {
     EXPECT_TRUE(std::filesystem::is_directory(GetSettingsFolder()));
     EXPECT_TRUE(WriteProfileInt(kSection, "BPS", 19200));
     EXPECT_TRUE(WriteProfileString(kSection, "Port", "COM1"));
-    EXPECT_EQ(ReadBytes(home.ConfigFolder() + "/KVR/KVRConf.ini"),
+    EXPECT_EQ(ReadFileBytes(home.ConfigFolder() + "/KVR/KVRConf.ini"),
               "[KVR Configuration Tool]\r\nBPS=19200\r\nPort=COM1\r\n");
 
     SetProfileName("KVRMonitor");
@@ -77,7 +71,7 @@ TEST_F(SettingsTest, ValuesThatCannotBeReadGiveDefaultsAndTheFileStays) {
     EXPECT_EQ(GetProfileInt(kSection, "StopBits", 1), 1);
     EXPECT_EQ(GetProfileString(kSection, "Port"), "COM3");
     EXPECT_EQ(GetProfileString(kSection, "Parity"), "No");
-    EXPECT_EQ(ReadBytes(path), stored);
+    EXPECT_EQ(ReadFileBytes(path), stored);
 
     // Unreadable: defaults, and a write fails instead of replacing it.
     std::filesystem::remove(path);

@@ -21,6 +21,7 @@
 #include "platform/gui/app_resources.h"
 #include "platform/gui/dlgtemplate.h"
 #include "platform/gui/resource.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -86,13 +87,6 @@ void CheckResources(Findings& found, const std::string& program) {
         }
     }
     plat::ClearTextResources();
-}
-
-std::string ReadBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 // The string literals of a C++ source, each with its escapes as the compiler
@@ -215,13 +209,13 @@ TEST(ShownTexts, HoldNoUtf8Sequence) {
     for (const char* program : {"conf", "monitor"}) CheckResources(found, program);
 
     const std::filesystem::path source = KVR_SOURCE_DIR;
-    found.Check("res/kvheron.xml", ReadBytes(source / "res" / "kvheron.xml"));
+    found.Check("res/kvheron.xml", ReadFileBytes(source / "res" / "kvheron.xml"));
     for (const char* folder : {"conf", "monitor", "controls", "engine", "platform"}) {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(source / folder)) {
             const std::string extension = entry.path().extension().string();
             if (extension != ".cpp" && extension != ".h") continue;
             const std::string relative = std::filesystem::relative(entry.path(), source).string();
-            for (const Literal& lit : StringLiterals(ReadBytes(entry.path())))
+            for (const Literal& lit : StringLiterals(ReadFileBytes(entry.path())))
                 found.Check(relative + ":" + std::to_string(lit.line), lit.bytes);
         }
     }

@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/process.h"
 #include "platform/thread.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_home.h"
 
 namespace {
@@ -55,11 +56,6 @@ private:
     plat::Event m_gotPath{true, false};
     plat::ProcessEnd m_end;
 };
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 void WriteFile(const std::string& path, const std::string& text) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -146,8 +142,8 @@ TEST(Kvrsim, EntersItsLineInThePortsFileAndPutsTheEntryBack) {
         Kvrsim sim({"--com", "5", "--program", "KVRMonitor", "--dictionary", ""});
         const std::string path = sim.SlavePath();
         ASSERT_FALSE(path.empty());
-        EXPECT_EQ(ReadFile(ports), c.hadEntry ? around("com5=" + path) : "[Ports]\r\nCOM5=" + path + "\r\n");
-        EXPECT_EQ(ReadFile(home.ConfigFolder() + "/KVR/KVRMonitor.ini"), "[KVR Online Monitor]\r\nPort=COM5\r\n");
+        EXPECT_EQ(ReadFileBytes(ports), c.hadEntry ? around("com5=" + path) : "[Ports]\r\nCOM5=" + path + "\r\n");
+        EXPECT_EQ(ReadFileBytes(home.ConfigFolder() + "/KVR/KVRMonitor.ini"), "[KVR Online Monitor]\r\nPort=COM5\r\n");
         if (c.signal) {
             kill(sim.Pid(), c.signal);
         } else {
@@ -157,7 +153,7 @@ TEST(Kvrsim, EntersItsLineInThePortsFileAndPutsTheEntryBack) {
             close(fd);
         }
         EXPECT_EQ(sim.ExitCode(5000), 0) << c.signal;
-        EXPECT_EQ(ReadFile(ports), c.hadEntry ? around("com5=\"/dev/old\"") : "[Ports]\r\n") << c.signal;
+        EXPECT_EQ(ReadFileBytes(ports), c.hadEntry ? around("com5=\"/dev/old\"") : "[Ports]\r\n") << c.signal;
     }
 }
 
