@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "conf/KVHeronAppSettings.h"
+#include "conf/files/factory_rules.h"
 
 namespace {
 
@@ -51,7 +52,10 @@ bool IsSentByFinalStep(const std::string& command, const std::string& id) {
     return command == "XU" && IsOneOf(id, {"A", "C", "M"});
 }
 
-bool IsFactoryGroup(const std::string& command) { return IsOneOf(command, {"XF", "WF", "TF", "RF", "IF", "SF"}); }
+bool IsFactoryGroup(const std::string& command) {
+    return std::any_of(std::begin(kFactoryGroups), std::end(kFactoryGroups),
+                       [&](const char* code) { return command == code; });
+}
 
 bool IsSettingsGroup(const std::string& command) {
     return IsOneOf(command, {"XU", "WU", "TU", "RU", "IU", "SU", "IS", "IP", "IA", "IB"});

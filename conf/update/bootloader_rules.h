@@ -32,7 +32,7 @@ bool IsKeptFromSending(const std::string& command, const std::string& propertyId
                        bool inBackup);
 // "XU" A, C and M: restored by the final step only.
 bool IsSentByFinalStep(const std::string& command, const std::string& propertyId);
-// The factory group ("XF", "WF", "TF", "RF", "IF", "SF") and the settings group.
+// The factory group (one of kFactoryGroups: "XF", "WF", "TF", "RF", "IF", "SF") and the settings group.
 bool IsFactoryGroup(const std::string& command);
 bool IsSettingsGroup(const std::string& command);
 
