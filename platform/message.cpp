@@ -211,13 +211,6 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return HandOver({Msg{hwnd, msg, wParam, lParam}});
 }
 
-void SendMessageBatch(HWND hwnd, UINT msg, const std::vector<WPARAM>& wParams, LPARAM lParam) {
-    std::vector<Msg> messages;
-    messages.reserve(wParams.size());
-    for (WPARAM w : wParams) messages.push_back(Msg{hwnd, msg, w, lParam});
-    SendMessages(messages);
-}
-
 void SendMessages(const std::vector<Msg>& messages) {
     if (messages.empty()) return;
     if (IsGuiThread()) {

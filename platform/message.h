@@ -30,11 +30,9 @@ inline bool IsWindow(HWND hwnd) { return WindowFromHandle(hwnd) != nullptr; }
 
 // --- Send and post ----------------------------------------------------------
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
-// Sends one message per wParam, in order, as one hand-over from another
-// thread: the same order and waiting as one send each, with one thread switch.
-void SendMessageBatch(HWND hwnd, UINT msg, const std::vector<WPARAM>& wParams, LPARAM lParam);
 struct Msg;
-// The same for messages of several kinds and windows, each as given.
+// Sends the messages, in order, as one hand-over from another thread: the
+// same order and waiting as one send each, with one thread switch.
 void SendMessages(const std::vector<Msg>& messages);
 bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
 // Runs a function on the GUI thread from its queue (posted like a message).

@@ -119,7 +119,7 @@ TEST_F(MessageCore, BatchSendDeliversEachByteInOrder) {
     Recorder w;
     const HWND h = w.GetSafeHwnd();
     Thread t;
-    t.Start([&] { SendMessageBatch(h, WM_USER + 1, {'a', 'b', 'c'}, 3); });
+    t.Start([&] { SendMessages({{h, WM_USER + 1, 'a', 3}, {h, WM_USER + 1, 'b', 3}, {h, WM_USER + 1, 'c', 3}}); });
     ASSERT_TRUE(t.Join());
     ASSERT_EQ(w.got.size(), 3u);
     EXPECT_EQ(w.got[0].w, WPARAM('a'));
