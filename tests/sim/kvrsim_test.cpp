@@ -157,13 +157,43 @@ TEST(Kvrsim, EntersItsLineInThePortsFileAndPutsTheEntryBack) {
     }
 }
 
-TEST(Kvrsim, RefusesBadComAndProgramOptions) {
+TEST(Kvrsim, RefusesBadOptions) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--com", "0"}, {"--com", "x9"}, {"--com", "12345"}, {"--com", "5", "--program", "Other"}, {"--program", "KVRConf"}};
+        {"--com", "0"}, {"--com", "x9"}, {"--com", "12345"}, {"--com", "5", "--program", "Other"}, {"--program", "KVRConf"},
+        {"--set", "XF"}, {"--set", "XF,=1"}, {"--set", "XF,zz=1", "--dictionary", ""}};
     for (const std::vector<std::string>& args : cases) {
         Kvrsim sim(args);
         EXPECT_EQ(sim.ExitCode(5000), 2) << ::testing::PrintToString(args);
     }
+}
+
+// A device set up with --set and its settings kept in the --state file; the
+// stand-in loader's programming line makes it forget them.
+TEST(Kvrsim, KeepsItsSettingsInTheStateFile) {
+    TempHome home;
+    const std::string state = home.Path() + "/state.txt";
+    Kvrsim sim({"--dictionary", "", "--state", state, "--set", "XF,n=12345678", "--set", "SU,L1=0.5"});
+    const std::string path = sim.SlavePath();
+    ASSERT_FALSE(path.empty());
+    const std::string before = ReadFileBytes(state);
+    EXPECT_NE(before.find("XF,n=12345678\n"), std::string::npos) << before;
+    EXPECT_NE(before.find("SU,L1=0.5\n"), std::string::npos);
+    EXPECT_NE(before.find("\nprogrammed=0\n"), std::string::npos);
+    int fd = OpenRaw(path);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(Exchange(fd, "\r\nBSL:PROGRAM\r\n", 3000), "BSL:OK");
+    // The state file is rewritten right after the programming.
+    std::string after;
+    for (int i = 0; i < 100 && after.find("programmed=1") == std::string::npos; ++i) {
+        plat::Sleep(50);
+        after = ReadFileBytes(state);
+    }
+    EXPECT_NE(after.find("\nprogrammed=1\n"), std::string::npos) << after;
+    EXPECT_NE(after.find("XU,M=A\n"), std::string::npos);
+    EXPECT_NE(after.find("XF,n=U3451234\n"), std::string::npos);
+    EXPECT_NE(after.find("SU,L1=0.0\n"), std::string::npos);
+    close(fd);
+    EXPECT_EQ(sim.ExitCode(5000), 0);
 }
 
 TEST(WithSim, RunsTheProgramOnTheSimulatorsComNumber) {
