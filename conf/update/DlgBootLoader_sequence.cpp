@@ -235,7 +235,8 @@ void CDlgBootLoader::SendFinalMode() {
     }
     m_modeSending = 1;
     CIniFile backup(m_backupPath);
-    for (const char* id : {"A", "C", "M"}) m_pEngine->SetValue("XU", id, backup.GetString(id, "XU"), 2);
+    for (const char* id : {"A", "C", "M"})
+        if (backup.HasKey(id, "XU")) m_pEngine->SetValue("XU", id, backup.GetString(id, "XU"), 2);
     m_pEngine->SendSettings(kBootLoaderOwner, m_hWnd, kRestoreNotifyId, "XU");
 }
 

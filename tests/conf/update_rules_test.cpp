@@ -71,6 +71,26 @@ TEST(BootLoaderRules, TheLoaderMustBeAProgramThatCanRun) {
                   "section [KVR Configuration Tool] of /c/KVRConf.ini to the path of the firmware loader program.");
 }
 
+// The loader's patch file: the first folder that holds it in any case of its
+// name, the exact name first; the box for none names every folder.
+TEST(BootLoaderRules, ThePatchFileIsFoundInAnyCaseOfItsName) {
+    TempHome home;
+    const std::string a = home.Path() + "/a", b = home.Path() + "/b", c = home.Path() + "/c";
+    for (const std::string& folder : {a, b, c}) std::filesystem::create_directories(folder);
+    std::ofstream(b + "/PATCH.TXT") << "upper\n";
+    std::ofstream(c + "/Patch.txt") << "exact\n";
+    std::filesystem::create_directories(a + "/patch.txt");  // a folder of that name is no patch file
+    EXPECT_EQ(FindFileOfAnyCase(a, "Patch.txt"), "");
+    EXPECT_EQ(FindFileOfAnyCase(b + "/", "Patch.txt"), b + "/PATCH.TXT");
+    EXPECT_EQ(FindFileOfAnyCase(home.Path() + "/missing", "Patch.txt"), "");
+    EXPECT_EQ(FindPatchFile({a, b, c}), b + "/PATCH.TXT");
+    EXPECT_EQ(FindPatchFile({a, c, b}), c + "/Patch.txt");
+    EXPECT_EQ(FindPatchFile({a}), "");
+    EXPECT_EQ(PatchNotFoundText({"/x", "/y/KVR"}),
+              "The loader's Patch.txt was not found. It is looked for in:\n/x\n/y/KVR\nPut Patch.txt into one of these "
+              "folders and repeat the update procedure.");
+}
+
 class IniFileTest : public ::testing::Test {
 protected:
     TempHome home;
