@@ -196,6 +196,48 @@ TEST(Kvrsim, KeepsItsSettingsInTheStateFile) {
     EXPECT_EQ(sim.ExitCode(5000), 0);
 }
 
+// The stand-in loader programs the device that its port (COMn of the ports
+// file, as KVRConf starts it) reaches; without a device there it fails.
+TEST(Kvrsim, TheLoaderProgramsTheDeviceOnItsPort) {
+    TempHome home;
+    const std::string state = home.Path() + "/state.txt";
+    Kvrsim sim({"--stay", "--com", "9", "--dictionary", "", "--state", state});
+    ASSERT_FALSE(sim.SlavePath().empty());
+    const std::string firmware = home.Path() + "/fw.txt";
+    WriteFile(firmware, "@4400\n31 40 00 3A\nq\n");
+    auto runLoader = [&](std::vector<std::string>& lines) {
+        plat::ChildProcess loader;
+        std::mutex mutex;
+        plat::ProcessEnd end;
+        EXPECT_EQ(loader.Start({KVR_STAND_IN_LOADER, "-cCOM9", "-m20", firmware},
+                               [&](std::string line) {
+                                   std::lock_guard<std::mutex> lock(mutex);
+                                   lines.push_back(line);
+                               },
+                               [&](const plat::ProcessEnd& e) { end = e; }),
+                  0);
+        EXPECT_TRUE(loader.Wait(15000));
+        return end.exitCode;
+    };
+    std::vector<std::string> lines;
+    EXPECT_EQ(runLoader(lines), 0) << ::testing::PrintToString(lines);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Programming completed!");
+    std::string after;
+    for (int i = 0; i < 100 && after.find("programmed=1") == std::string::npos; ++i) {
+        plat::Sleep(50);
+        after = ReadFileBytes(state);
+    }
+    EXPECT_NE(after.find("\nprogrammed=1\n"), std::string::npos) << after;
+    kill(sim.Pid(), SIGTERM);
+    EXPECT_EQ(sim.ExitCode(5000), 0);
+
+    lines.clear();
+    EXPECT_EQ(runLoader(lines), 1);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().rfind("ERROR: cannot open COM9", 0), 0u) << lines.back();
+}
+
 TEST(WithSim, RunsTheProgramOnTheSimulatorsComNumber) {
     TempHome home;
     setenv("KVRSIM", KVRSIM_BINARY, 1);
