@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "conf/update/IniFile.h"
 #include "conf/update/bootloader_rules.h"
@@ -89,6 +90,18 @@ TEST(BootLoaderRules, ThePatchFileIsFoundInAnyCaseOfItsName) {
     EXPECT_EQ(PatchNotFoundText({"/x", "/y/KVR"}),
               "The loader's Patch.txt was not found. It is looked for in:\n/x\n/y/KVR\nPut Patch.txt into one of these "
               "folders and repeat the update procedure.");
+}
+
+// The help says what the program does: no loader is set by default, where
+// the loader's patch file goes and where the backup is kept.
+TEST(BootLoaderHelp, SaysWhereThePatchAndTheBackupGoAndThatNoLoaderIsSet) {
+    std::ifstream in(KVR_SOURCE_DIR "/res/help/KVRconf/firmware-update.html", std::ios::binary);
+    const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(html.empty());
+    EXPECT_EQ(html.find("kvrloader"), std::string::npos) << "the stand-in loader is test equipment";
+    EXPECT_NE(html.find("There is no default"), std::string::npos);
+    EXPECT_NE(html.find("~/.local/share/KVR/Patch.txt"), std::string::npos);
+    EXPECT_NE(html.find("~/.local/state/KVR/bslbackup.kvb"), std::string::npos);
 }
 
 class IniFileTest : public ::testing::Test {
