@@ -95,6 +95,34 @@ std::string Exchange(int fd, const std::string& request, int64_t timeoutMs) {
     return got.substr(0, got.find("\r\n"));
 }
 
+// Runs a program to its end (at most timeoutMs): its exit code, or -2 on a
+// time-out; its output lines into lines.
+int RunProgram(const std::vector<std::string>& argv, std::vector<std::string>& lines, int64_t timeoutMs) {
+    plat::ChildProcess run;
+    std::mutex mutex;
+    plat::ProcessEnd end;
+    const int started = run.Start(
+        argv,
+        [&](std::string line) {
+            std::lock_guard<std::mutex> lock(mutex);
+            lines.push_back(line);
+        },
+        [&](const plat::ProcessEnd& e) { end = e; });
+    if (started != 0) return -1;
+    return run.Wait(timeoutMs) ? end.exitCode : -2;
+}
+
+// The file's bytes once they hold the text (kvrsim rewrites its state file
+// after the change that it reads), or as they are after 5 s.
+std::string FileOnceItHolds(const std::string& path, const std::string& text) {
+    std::string bytes = ReadFileBytes(path);
+    for (int i = 0; i < 100 && bytes.find(text) == std::string::npos; ++i) {
+        plat::Sleep(50);
+        bytes = ReadFileBytes(path);
+    }
+    return bytes;
+}
+
 }  // namespace
 
 TEST(Kvrsim, ExchangesALineAndEndsWithItsClient) {
@@ -182,12 +210,7 @@ TEST(Kvrsim, KeepsItsSettingsInTheStateFile) {
     int fd = OpenRaw(path);
     ASSERT_GE(fd, 0);
     EXPECT_EQ(Exchange(fd, "\r\nBSL:PROGRAM\r\n", 3000), "BSL:OK");
-    // The state file is rewritten right after the programming.
-    std::string after;
-    for (int i = 0; i < 100 && after.find("programmed=1") == std::string::npos; ++i) {
-        plat::Sleep(50);
-        after = ReadFileBytes(state);
-    }
+    const std::string after = FileOnceItHolds(state, "programmed=1");
     EXPECT_NE(after.find("\nprogrammed=1\n"), std::string::npos) << after;
     EXPECT_NE(after.find("XU,M=A\n"), std::string::npos);
     EXPECT_NE(after.find("XF,n=U3451234\n"), std::string::npos);
@@ -205,35 +228,17 @@ TEST(Kvrsim, TheLoaderProgramsTheDeviceOnItsPort) {
     ASSERT_FALSE(sim.SlavePath().empty());
     const std::string firmware = home.Path() + "/fw.txt";
     WriteFile(firmware, "@4400\n31 40 00 3A\nq\n");
-    auto runLoader = [&](std::vector<std::string>& lines) {
-        plat::ChildProcess loader;
-        std::mutex mutex;
-        plat::ProcessEnd end;
-        EXPECT_EQ(loader.Start({KVR_STAND_IN_LOADER, "-cCOM9", "-m20", firmware},
-                               [&](std::string line) {
-                                   std::lock_guard<std::mutex> lock(mutex);
-                                   lines.push_back(line);
-                               },
-                               [&](const plat::ProcessEnd& e) { end = e; }),
-                  0);
-        EXPECT_TRUE(loader.Wait(15000));
-        return end.exitCode;
-    };
+    const std::vector<std::string> loader = {KVR_STAND_IN_LOADER, "-cCOM9", "-m20", firmware};
     std::vector<std::string> lines;
-    EXPECT_EQ(runLoader(lines), 0) << ::testing::PrintToString(lines);
+    EXPECT_EQ(RunProgram(loader, lines, 15000), 0) << ::testing::PrintToString(lines);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "Programming completed!");
-    std::string after;
-    for (int i = 0; i < 100 && after.find("programmed=1") == std::string::npos; ++i) {
-        plat::Sleep(50);
-        after = ReadFileBytes(state);
-    }
-    EXPECT_NE(after.find("\nprogrammed=1\n"), std::string::npos) << after;
+    EXPECT_NE(FileOnceItHolds(state, "programmed=1").find("\nprogrammed=1\n"), std::string::npos);
     kill(sim.Pid(), SIGTERM);
     EXPECT_EQ(sim.ExitCode(5000), 0);
 
     lines.clear();
-    EXPECT_EQ(runLoader(lines), 1);
+    EXPECT_EQ(RunProgram(loader, lines, 15000), 1);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back().rfind("ERROR: cannot open COM9", 0), 0u) << lines.back();
 }
@@ -246,20 +251,11 @@ TEST(WithSim, RunsTheProgramOnTheSimulatorsComNumber) {
         "p=$(tr -d '\\r' < \"$XDG_CONFIG_HOME/KVR/ports.ini\" | sed -n 's/^COM5=//p'); "
         "exec 3<>\"$p\"; stty raw -echo <&3; printf '?XXU,M!\\r\\n' >&3; "
         "read -t 3 -r line <&3; echo \"got $line\" | tr -d '\\r'; exit 3";
-    plat::ChildProcess run;
     std::vector<std::string> lines;
-    std::mutex mutex;
-    plat::ProcessEnd end;
-    ASSERT_EQ(run.Start({"bash", KVR_SOURCE_DIR "/scripts/with-sim", "--com", "5", "--mode", "N", "--", "bash", "-c",
-                         program},
-                        [&](std::string line) {
-                            std::lock_guard<std::mutex> lock(mutex);
-                            lines.push_back(line);
-                        },
-                        [&](const plat::ProcessEnd& e) { end = e; }),
-              0);
-    ASSERT_TRUE(run.Wait(10000));
-    EXPECT_EQ(end.exitCode, 3);  // the program's
+    EXPECT_EQ(RunProgram({"bash", KVR_SOURCE_DIR "/scripts/with-sim", "--com", "5", "--mode", "N", "--", "bash", "-c",
+                          program},
+                         lines, 10000),
+              3);  // the program's
     EXPECT_NE(std::find(lines.begin(), lines.end(), "got 0XXU,M=N"), lines.end()) << ::testing::PrintToString(lines);
     // The program's port setting stays; the ports file's entry goes with the simulator.
     std::ifstream settings(home.Path() + "/config/KVR/KVRConf.ini");
