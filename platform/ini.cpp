@@ -65,8 +65,10 @@ IniLine ParseLine(std::string_view content, size_t begin) {
     return line;
 }
 
-// A UTF-8 byte-order mark that an editor put at the top of the file.
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// A UTF-8 byte-order mark that an editor put at the top of the file (bytes,
+// not a text: nothing shows it).
+constexpr char kByteOrderMarkBytes[] = {'\xEF', '\xBB', '\xBF'};
+constexpr std::string_view kByteOrderMark(kByteOrderMarkBytes, sizeof kByteOrderMarkBytes);
 
 // The file's lines; a byte-order mark at the top belongs to no line, so it
 // hides no section and every edit keeps it.
