@@ -28,7 +28,7 @@ namespace {
 
 class ProfileManagerTest : public ViewLinkTest {
 protected:
-    // KVRConf with the profile folder in the temporary home, the simulator not yet answered.
+    // KVRConf with its profile folder in the temporary home, not yet connected.
     void StartDisconnected(const std::function<void(SimDevice&, int64_t)>& setup = {}) {
         Start('P', setup, [&] { WriteProfileString(kSettingsSection, "DefaultFileFolder", home->Path()); });
     }
@@ -60,11 +60,11 @@ protected:
     }
     static CListBox* List(CDialog& dlg) { return static_cast<CListBox*>(dlg.GetDlgItem(1359)); }
     static CComboBox* Combo(CDialog& dlg) { return static_cast<CComboBox*>(dlg.GetDlgItem(1122)); }
-    // Clicks the value cell of the row labelled `label` (the first such row
-    // from `from` on), scrolled into view first.
-    static int ClickValue(CDlgProfileManager& dlg, const std::string& label, int from = 0) {
+    // Clicks the value cell of the first row labelled `label`, scrolled into
+    // view first; returns the row.
+    static int ClickValue(CDlgProfileManager& dlg, const std::string& label) {
         CFlexGrid& grid = dlg.Grid();
-        const int row = FindRow(grid, label, from, 0);
+        const int row = FindRow(grid, label, 0, 0);
         EXPECT_GE(row, 0) << label;
         if (!grid.GetRowIsVisible(row)) grid.SetTopRow(row);
         Click(&grid, grid.GetCellRect(row, 1).CenterPoint());
