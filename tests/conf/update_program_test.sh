@@ -93,7 +93,7 @@ pids+=($SIM_PID)
 read -r -t 10 -u "${SIM[0]}" path || { echo "kvrsim did not start"; exit 1; }
 cp "$state" "$tmp/state-before.txt"
 
-[ -n "$program_folder" ] && ls -la "$program_folder" > "$tmp/program-folder-before.txt"
+touch "$tmp/started"  # what changes from now on is newer
 
 cd "$tmp/work"
 "$conf" -nologo > "$tmp/conf-out.txt" 2>&1 &
@@ -139,6 +139,6 @@ check diff <(grep -v '^programmed=' "$tmp/state-before.txt") <(grep -v '^program
 check grep -qx 'programmed=1' "$state"
 check cmp -s "$XDG_DATA_HOME/KVR/Patch.txt" "$tmp/firmware/Patch.txt"
 check [ -z "$(ls -A "$tmp/work")" ]
-[ -n "$program_folder" ] && check diff "$tmp/program-folder-before.txt" <(ls -la "$program_folder")
+[ -n "$program_folder" ] && check [ -z "$(find "$program_folder" -newer "$tmp/started")" ]
 [ $failed -eq 0 ] || fail "the update did not keep the device's settings"
 echo "the firmware update kept the device's settings"
