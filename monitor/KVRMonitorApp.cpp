@@ -1,6 +1,6 @@
 #include "monitor/KVRMonitorApp.h"
 
-#include "conf/Splash.h"
+#include "controls/Splash.h"
 #include "monitor/AboutDlg.h"
 #include "monitor/KVRMonitorDoc.h"
 #include "monitor/KVRMonitorView.h"

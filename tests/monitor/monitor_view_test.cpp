@@ -9,7 +9,7 @@
 
 #include "monitor/AboutDlg.h"
 #include "monitor/DlgConnectionSetup.h"
-#include "conf/Splash.h"
+#include "controls/Splash.h"
 #include "monitor/resource.h"
 #include "platform/clock.h"
 #include "platform/gui/clipboard.h"
