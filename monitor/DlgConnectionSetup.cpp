@@ -68,7 +68,7 @@ void CDlgConnectionSetup::SelectPort() {
 BOOL CDlgConnectionSetup::FillPortList() {
     const std::vector<SerialPortInfo> ports = ListSerialPorts();
     if (ports.empty()) {
-        AfxMessageBox(kNoActivePortsText, MB_OK);
+        AfxMessageBox(NoActivePortsText(), MB_OK);
         return FALSE;
     }
     m_port.ResetContent();

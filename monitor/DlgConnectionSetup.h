@@ -22,7 +22,7 @@ public:
     plat::BOOL OnInitDialog() override;
     void OnOK() override;
     // Fills the port combo with the names of the present ports
-    // (plat::ListSerialPorts); with none, shows kNoActivePortsText, keeps the
+    // (plat::ListSerialPorts); with none, shows NoActivePortsText, keeps the
     // template's COM1 to COM16 and returns FALSE.
     plat::BOOL FillPortList();
 
