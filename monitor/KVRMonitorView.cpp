@@ -104,7 +104,7 @@ LRESULT CKVRMonitorView::OnRxChar(unsigned char byte) {
     const LocalTime now = GetLocalTime();
     const ReceivedLine line = TakeReceivedLine(m_line, settings.showCrLf != 0, now);
     if (!m_paused) AddRow(line);
-    LogReceivedLine(App().m_dailyLog, settings.logFile != 0, line, now);
+    App().LogReceivedLine(line, now);
     return 0;
 }
 

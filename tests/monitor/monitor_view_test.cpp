@@ -12,6 +12,7 @@
 #include "controls/Splash.h"
 #include "monitor/resource.h"
 #include "platform/clock.h"
+#include "platform/folders.h"
 #include "platform/gui/clipboard.h"
 #include "platform/gui/help.h"
 #include "platform/gui/menu.h"
@@ -230,6 +231,36 @@ TEST_F(MonitorView, ConnectionTimeCountsOnAcrossALocalClockStep) {
     StepVirtualLocalTime(-3600 * 1000);
     RunFor(2000);
     EXPECT_EQ(Frame()->StatusBar().GetPaneText(0), "Connected 0:00:04");
+}
+
+// The daily file on a disk that fills up: the failure is shown once, in a
+// box that names the file and the reason; the list goes on; no line is glued
+// to another, and the kept lines are in the file once there is room again.
+TEST_F(MonitorView, AFullDiskIsShownOnceAndTheKeptLinesFollowWhenThereIsRoom) {
+    Store("LogFile", "1");
+    MessageBoxScript boxes;
+    Start();
+    const std::string path = home.Path() + "/20260105.txt";
+    Receive("one\r\n");
+    SimulateDiskFull(path, 12);  // part of the next line fits
+    Receive("two\r\nthree\r\n");
+    ProcessPending();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text,
+              "Error writing log file '" + path +
+                  "': No space left on device (errno=28).\nUp to 10000 received lines are kept and written once the "
+                  "file can be written.");
+    EXPECT_EQ(DailyFile("20260105.txt"), "2026-01-05,09:00:00,one\r\n");
+    Receive("four\r\n");
+    ProcessPending();
+    EXPECT_EQ(boxes.Shown().size(), 1u) << "shown once";
+    EXPECT_EQ(List().GetItemCount(), 4);
+
+    EndSimulatedDiskFull();
+    Receive("five\r\n");
+    EXPECT_EQ(DailyFile("20260105.txt"),
+              "2026-01-05,09:00:00,one\r\n2026-01-05,09:00:00,two\r\n2026-01-05,09:00:00,three\r\n"
+              "2026-01-05,09:00:00,four\r\n2026-01-05,09:00:00,five\r\n");
 }
 
 TEST_F(MonitorView, APortThatDoesNotOpenShowsDisconnectedAndOneBox) {
