@@ -77,6 +77,7 @@ BOOL CDlgConnectionSetup::FillPortList() {
 }
 
 void CDlgConnectionSetup::OnOK() {
+    m_okPressed = true;
     ConnectionChoice choice;
     if (m_port.GetCount() > 0) choice.port = SelectedItem(m_port);
     choice.baud = SelectedItem(m_baud);
