@@ -2,6 +2,7 @@
 //
 //   kvrsim [--address C] [--mode L] [--baud N] [--dictionary FILE] [--stay] [--verbose]
 //          [--set CODE,ID=VALUE]... [--state FILE] [--com N [--program NAME]]
+//   kvrsim --help
 //
 // Opens a pseudo-terminal, prints the path of its slave side on one line of
 // standard output, and plays the device for the program that opens that
@@ -59,6 +60,7 @@ struct Options {
     bool fixedBaud = false;
     bool stay = false;
     bool verbose = false;
+    bool help = false;
     int com = 0;          // 0: the ports file stays as it is
     std::string program;  // whose port setting names COM<com>
     struct Setting {
@@ -85,7 +87,7 @@ const char* SettingsSectionOf(const std::string& program) {
 
 const char kUsage[] =
     "usage: kvrsim [--address C] [--mode L] [--baud N] [--dictionary FILE] [--stay] [--verbose]\n"
-    "              [--com N [--program NAME]]\n"
+    "              [--set CODE,ID=VALUE]... [--state FILE] [--com N [--program NAME]]\n"
     "  --address C      the device address, one character (default 0)\n"
     "  --mode L         the communication mode: P p A a N Q S R T (default P)\n"
     "  --baud N         pace the output at N baud (default: the client's line setting)\n"
@@ -95,7 +97,8 @@ const char kUsage[] =
     "  --set C,I=V      start with setting I of command C at V instead of the factory's value\n"
     "  --state FILE     keep FILE holding the device's settings (CODE,ID=VALUE lines)\n"
     "  --com N          enter the line as COMN in the ports file while the simulator runs\n"
-    "  --program NAME   with --com: set the Port setting of NAME (KVRConf or KVRMonitor) to COMN\n";
+    "  --program NAME   with --com: set the Port setting of NAME (KVRConf or KVRMonitor) to COMN\n"
+    "  --help           print this and end\n";
 
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
     for (int i = 1; i < argc; ++i) {
@@ -109,7 +112,9 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
             return true;
         };
         std::string v;
-        if (arg == "--address") {
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--address") {
             if (!value(v)) return false;
             if (v.size() != 1 || !std::isalnum(static_cast<unsigned char>(v[0]))) {
                 error = "the address is one letter or digit";
@@ -442,6 +447,10 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, options, error)) {
         std::fprintf(stderr, "kvrsim: %s\n%s", error.c_str(), kUsage);
         return 2;
+    }
+    if (options.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
     }
     if (pipe(g_signalPipe) != 0) return 1;
     struct sigaction action{};
