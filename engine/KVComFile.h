@@ -46,6 +46,10 @@ enum : int {
 // Limits of one settings message.
 constexpr int kMaxSettingsMessageLength = 32;
 constexpr int kMaxSettingsItems = 6;
+// The longest request that the engine's port writes (its write buffer less
+// the terminating zero): a settings value that would make a longer one is
+// refused before anything is queued.
+constexpr int kMaxRequestLength = kEngineWriteBufferSize - 1;
 
 // The text that the tick writes for a queued request: the NMEA queries for
 // the XDR and MWV keys, the queued text as it stands for the address query
