@@ -100,6 +100,14 @@ TEST_F(SliderEditPair, CommitsOnEnterCaptureReleaseAndTheKeyboardsEndOfScroll) {
         Key(&dlg.timeSlider, VK_HOME);
         EXPECT_EQ(dlg.entered.back(), (Entered{101, 1}));
 
+        // A held arrow key: Qt's auto-repeat release/press pairs are no end of
+        // the move; one commit when the key is let go, of where it stopped.
+        dlg.entered.clear();
+        HoldKey(&dlg.timeSlider, VK_RIGHT, 6);
+        EXPECT_EQ(dlg.timeSlider.GetPos(), 8);
+        EXPECT_EQ(dlg.timeEdit.GetWindowText(), "1 min");
+        EXPECT_EQ(dlg.entered, (std::vector<Entered>{{101, 60}}));
+
         dlg.entered.clear();
         Retype(dlg.numberEdit, "1.13");
         EXPECT_EQ(dlg.entered, (std::vector<Entered>{{102, 113}})) << "a shown value reads back unchanged";
