@@ -168,6 +168,19 @@ TEST_F(SliderEditPair, ValuesTheProgramSetsNeverOpenABox) {
         EXPECT_EQ(dlg.numberEdit.GetWindowText(), "12.50");
         EXPECT_EQ(dlg.numberSlider.GetPos(), 5);
         EXPECT_FALSE(dlg.numberEdit.SetValue(50));
+
+        // ShowValue shows and keeps a value the range rejects, as it is; the
+        // slider stays. Taken values are shown as SetValue shows them.
+        EXPECT_FALSE(dlg.timeEdit.ShowValue(0));
+        EXPECT_EQ(dlg.timeEdit.GetWindowText(), "0 s");
+        EXPECT_EQ(dlg.timeEdit.GetValue(), 0);
+        EXPECT_EQ(dlg.timeSlider.GetPos(), 9);
+        EXPECT_FALSE(dlg.numberEdit.ShowValue(50));
+        EXPECT_EQ(dlg.numberEdit.GetWindowText(), "0.50");
+        EXPECT_EQ(dlg.numberEdit.GetValue(), 50);
+        EXPECT_TRUE(dlg.timeEdit.ShowValue(90));
+        EXPECT_EQ(dlg.timeEdit.GetWindowText(), "90 s");
+        EXPECT_EQ(dlg.timeSlider.GetPos(), 9);
         EXPECT_TRUE(boxes.Shown().empty());
         EXPECT_TRUE(dlg.entered.empty()) << "setting a value is no commit";
     });
