@@ -153,7 +153,8 @@ void KVComFile::IntakeByProtocol(const std::string& line, const std::string& mes
         if (ok) found = m_queue.FindPending(key);
     };
     auto settings = [&](const std::string& text) { return UpdateSettings(text, answeredCode, commandId, allConfirmed); };
-    // Single-sensor data in composite mode: not stored, answered as the code sent.
+    // Wind, PTU, precipitation and analog data in composite mode: not stored
+    // (their values come with the composite message), answered as the code sent.
     auto skipParse = [&] {
         answeredCode = m_lastCode;
         const KVComCommand* command = m_dictionary.FindByName(m_lastCode);
@@ -202,7 +203,11 @@ void KVComFile::IntakeByProtocol(const std::string& line, const std::string& mes
         if (!m_composite) {
             Log("Normal case.");
             pendingIf(settings(line), answeredCode);
-        } else if (IsDataCode(messageCode, 'R', '5')) {
+        } else if (messageCode == "R5") {
+            // The supervisor's own message is stored in composite mode too,
+            // as in the polled modes: the heating state and voltages.
+            pendingIf(settings(line), answeredCode);
+        } else if (IsDataCode(messageCode, 'R', '4')) {
             skipParse();
         } else if (messageCode == "R0") {
             pendingIf(composite(line), "R0");
@@ -214,7 +219,9 @@ void KVComFile::IntakeByProtocol(const std::string& line, const std::string& mes
             const std::string text = WithoutCrc(line);
             if (!m_composite)
                 pendingIf(settings(text), answeredCode);
-            else if (IsDataCode(messageCode, 'r', '5'))
+            else if (messageCode == "r5")
+                pendingIf(settings(text), answeredCode);
+            else if (IsDataCode(messageCode, 'r', '4'))
                 skipParse();
             else if (messageCode == "r0")
                 pendingIf(composite(text), "r0");
