@@ -18,6 +18,7 @@
 
 #include "conf/KVOwnerDlg.h"
 #include "conf/PictureAll.h"
+#include "conf/adjust/heating_rules.h"
 #include "controls/KVListCtrl.h"
 #include "controls/KVSEdit.h"
 #include "controls/KVSlider.h"
@@ -60,6 +61,13 @@ private:
     void LoadPicture(int id);
     void OnStore();
     void StoreLimits();
+    bool CanStore() const;
+    bool HasHeatingOption() const;
+    // The field against the device's ("SF", id); see heating_rules.h.
+    HeatField ReadField(CNumEdit& edit, const char* id);
+    // A refused field: "Given value is out of range." and the focus on it.
+    bool RefuseLimits();
+    bool Refuse(CNumEdit& edit, const HeatField& field);
     bool StoreNumber(CNumEdit& edit, double value, const char* id);
     void OnCloseButton();
     void OnCopy();
