@@ -139,6 +139,44 @@ TEST_F(WindDialogTest, StoredTimingIsTheDevicesTestTiming) {
         });
 }
 
+// A stored timing that does not parse leaves the edit at 1 s: the device
+// never gets an averaging time or interval of 0.
+TEST_F(WindDialogTest, StoredTimingThatDoesNotParseTestsAtOneSecond) {
+    WriteProfileString("KVR Configuration Tool", "WindTestDuration", "abc");
+    WriteProfileString("KVR Configuration Tool", "WindTestInterval", "5 x");
+    Start();
+    CDlgCalWinds dlg(nullptr);
+    Prepare(dlg);
+    RunModal(dlg, [&] {
+        EXPECT_TRUE(RunUntil([&] { return !RequestsOf("WU").empty(); }, 10000));
+        RunFor(2000);
+        EXPECT_EQ(RequestsOf("WU"), std::vector<std::string>{"?WU,A=1,I=1"});
+    });
+    EXPECT_EQ(boxes->Shown().size(), 2u);
+}
+
+// A link lost while the restore stages run stops them: Close ends the
+// dialog at once again (before, it stayed disabled for good).
+TEST_F(WindDialogTest, LinkLossDuringTheRestoreStagesEnablesClose) {
+    Start();
+    CDlgCalWinds dlg(nullptr);
+    Prepare(dlg);
+    const INT_PTR result = RunModal(
+        dlg,
+        [&] {
+            EXPECT_TRUE(RunUntil([&] { return DeviceValue("XU", "M") == "T"; }, 10000));
+            ClickDlgItem(&dlg, 1647);
+            EXPECT_FALSE(dlg.GetDlgItem(1647)->IsWindowEnabled());
+            engine->Disconnect();
+            EXPECT_TRUE(RunUntil([&] { return dlg.GetDlgItem(1647)->IsWindowEnabled() != 0; }, 3000));
+            ClickDlgItem(&dlg, 1647);
+            EXPECT_FALSE(dlg.IsModalLoopRunning());
+            if (dlg.IsModalLoopRunning()) dlg.EndDialog(IDCANCEL);
+        },
+        true);
+    EXPECT_EQ(result, IDOK);
+}
+
 TEST_F(WindDialogTest, PausedListsDropTheAnswers) {
     Start();
     CDlgCalWinds dlg(nullptr);
