@@ -107,7 +107,9 @@ TEST_F(CalHeatingTest, StoreRefusesAFieldThatHoldsNoNumberInItsRange) {
             SetText(c.field, c.typed);
             ClickDlgItem(&dlg, 5);
             EXPECT_EQ(boxes->Shown().size(), 1u);
-            if (!boxes->Shown().empty()) EXPECT_EQ(boxes->Shown()[0].text, "Given value is out of range.");
+            if (!boxes->Shown().empty()) {
+                EXPECT_EQ(boxes->Shown()[0].text, "Given value is out of range.");
+            }
             EXPECT_EQ(CWnd::GetFocus(), dlg.GetDlgItem(c.field));
             EXPECT_EQ(dlg.GetDlgItemText(c.field), c.typed);
             RunFor(3000);
