@@ -1,9 +1,12 @@
 // CDlgCalHeating: "Heat Control Adjustments" (dialog 141). It sets the Th
 // correction ("SF", "t") and the heating limits ("SF", "h", "m", "l") while
 // a heating test polls the PTU and supervisor data (protocol "P"), lists
-// Ta, Tp and Th and shows the heating state as a picture. Closing puts the
-// changed device settings back, the protocol letter last; after a changing
-// Store the calibration notes follow.
+// Ta, Tp and Th and shows the heating state as a picture. Store writes the
+// fields the user changed (one that still shows the device's value is left
+// alone) and refuses a field out of its range with "Given value is out of
+// range.", sending nothing. Closing puts the changed device settings back,
+// the protocol letter last; after a changing Store the calibration notes
+// follow.
 //
 // The opener builds it on its stack, lends it the engine and runs it:
 //
