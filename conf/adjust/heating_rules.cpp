@@ -1,10 +1,8 @@
 #include "conf/adjust/heating_rules.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "controls/number_text_rules.h"
-
 #include "engine/OutMessage.h"
 
 int HeatingStatePicture(const std::string& state) {
@@ -47,7 +45,7 @@ std::optional<double> PlaceLimit(const HeatField& field, std::optional<double> a
     const double value = above ? KeepBelow(*field.number, *above) : *field.number;
     if (field.state != HeatFieldState::Given && value == *field.number) return value;
     store = value;
-    return std::atof(HeatNumberText(value).c_str());
+    return ReadDecimalNumber(HeatNumberText(value)).value_or(value);
 }
 
 }  // namespace
