@@ -20,13 +20,13 @@
 #include <string>
 
 #include "conf/KVOwnerDlg.h"
-#include "conf/PictureAll.h"
 #include "conf/adjust/heating_rules.h"
 #include "controls/KVListCtrl.h"
 #include "controls/KVSEdit.h"
 #include "controls/KVSlider.h"
 #include "controls/NumEdit.h"
 #include "controls/NumSpinCtrl.h"
+#include "controls/PictureAll.h"
 #include "engine/KVComFile.h"
 
 class CDlgCalHeating : public CKVOwnerDlg {
