@@ -1,7 +1,9 @@
 // Every command of the main menu and the tool bar against the main view: a
 // command that shows enabled must have a handler on the view's command
-// route (link down and up); and the precipitation adjustment and factory
-// configuration commands run their dialogs as the view's plan says.
+// route (link down and up); the precipitation adjustment and factory
+// configuration commands run their dialogs as the view's plan says; and a
+// link lost inside a test window leaves nothing of the window on the device
+// once the same device is back.
 #include <algorithm>
 #include <cctype>
 #include <functional>
@@ -118,11 +120,7 @@ TEST_F(ViewCommandHandlers, FactoryConfigurationReadsTheSettingsAgainAfterOk) {
     }
 }
 
-// A link lost inside a test window: the user closes the window, which ends
-// at once, and the device keeps what the window set (test mode "T" among
-// it), as a device with a pulled cable does. When the same device is back,
-// the view puts back what differs, the protocol letter last, before its
-// polls start, and asks nothing about forcing ASCII.
+// A test window, what it changes on the device and what puts that back.
 struct LinkLostCase {
     const char* name;
     UINT command;
