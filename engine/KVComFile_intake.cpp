@@ -47,7 +47,9 @@ bool KVComFile::MessageIn(const std::string& line, std::string& answeredCode) {
         (line.compare(1, 6, "xXU,M=") == 0 || line.compare(1, 6, "XXU,M=") == 0)) {
         m_address = line.substr(0, 1);
         m_protocol = line.substr(7, 1);
-        if (!IsValidProtocol(m_protocol)) m_protocol = std::string(1, kUnidentifiedMode);
+        // A device left in test mode keeps its "T" (no valid protocol
+        // either), so that the view can tell it from one it cannot identify.
+        if (!IsValidProtocol(m_protocol) && m_protocol != "T") m_protocol = std::string(1, kUnidentifiedMode);
         m_lastCode.clear();
         m_replyAwaited = 0;
         return true;

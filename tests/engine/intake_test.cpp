@@ -60,7 +60,7 @@ TEST_F(IntakeTest, TheIdentificationAnswerSetsAddressAndLetter) {
         {"5XXU,M=P", "5", "P"},
         {Crc("bxXU,M=p"), "b", "p"},
         {"0XXU,M=A,extra", "0", "A"},
-        {"0XXU,M=T", "0", mark},  // outside "aANpPSQR"
+        {"0XXU,M=T", "0", "T"},   // test mode: named, though outside "aANpPSQR"
         {"0XXU,M=x", "0", mark},
         {"0XXU,M=", "0", mark},   // 7 characters: no identification answer, but a device that talks
         {"0TX,Start-up", "", ""},  // the start-up text is not taken
