@@ -61,7 +61,8 @@ LRESULT CDlgBootLoader::OnConnected() {
             }
         }
         AddOutput("Connected.");
-        m_portName = m_portCombo.GetWindowText();
+        // The loader takes the port that Load took (m_portName), not what
+        // the port box may show by now: the backup was made on that port.
         StartLoader();
         return 1;
     }

@@ -250,7 +250,8 @@ TEST_F(BootLoaderTest, WhatTheDeviceDidNotReportIsNeitherSavedNorSent) {
 
 // The service connection, the backup, the loader and the restore all use the
 // port shown when Load is pressed, also after a Load that was refused with
-// another port typed.
+// another port typed, and when the port box is changed while the service
+// connection is made.
 TEST_F(BootLoaderTest, TheUpdateUsesThePortShownAtLoad) {
     plat::SetProfileName("KVRConf");
     plat::WriteProfileString(kSettingsSection, "BootLoaderPort", "COM7");  // the last update's
@@ -260,6 +261,7 @@ TEST_F(BootLoaderTest, TheUpdateUsesThePortShownAtLoad) {
     RunModal(dlg, [&] {
         ChooseAndLoad(dlg, home->Path() + "/Documents/none.txt", "COM5");
         ChooseAndLoad(dlg, firmware, "COM7");
+        dlg.GetDlgItem(CDlgBootLoader::kPortCombo)->SetWindowText("COM5");
         ASSERT_TRUE(plat::RunUntil([&] { return Shows(dlg, "Starting boot loader sequence..."); }, 120000));
         ASSERT_TRUE(RunUntilChildDone([&] { return Shows(dlg, "Boot loader sequence completed."); }));
     });

@@ -17,10 +17,14 @@
 # - nothing was written into the working folder or, when given, the
 #   program's folder.
 # Every wait is for an event (a window, a file, a log line), each bounded.
+# Exit status 77: skipped, Xvfb or xdotool is missing.
 set -u
 conf=$(realpath "$1") loader=$(realpath "$2") kvrsim=$(realpath "$3") program_folder=${4:-}
+# Without the X server or the key sender there is no window to drive: the
+# test is skipped (77, CTest's SKIP_RETURN_CODE); scripts/install-deps
+# installs both.
 for tool in Xvfb xdotool; do
-  command -v $tool > /dev/null || { echo "$tool is missing: install it (scripts/install-deps)"; exit 1; }
+  command -v $tool > /dev/null || { echo "$tool is missing: skipped (scripts/install-deps installs it)"; exit 77; }
 done
 
 tmp=$(mktemp -d)

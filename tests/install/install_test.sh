@@ -5,7 +5,8 @@
 # another working folder against the device simulator, find their installed
 # data and reach the device (a few seconds); last the installed KVRConf runs a
 # whole firmware update by its window from an empty working folder, writing
-# nothing beside itself (tests/conf/update_program_test.sh, about a minute).
+# nothing beside itself (tests/conf/update_program_test.sh, about a minute;
+# without Xvfb or xdotool that part is skipped and the test exits with 77).
 #
 #   install_test.sh BUILD-DIR SOURCE-DIR KVRSIM KVRLOADER
 #   install_test.sh --watch conf|monitor PROGRAM   (run by with-sim, below)
@@ -77,5 +78,9 @@ for kind in conf monitor; do
 done
 echo "installed KVRConf identified the simulator; installed KVRMonitor opened its port"
 
-"$source/tests/conf/update_program_test.sh" "$usr/bin/KVRConf" "$kvrloader" "$kvrsim" "$usr/bin" || exit 1
+"$source/tests/conf/update_program_test.sh" "$usr/bin/KVRConf" "$kvrloader" "$kvrsim" "$usr/bin"
+status=$?
+# 77: no X server or key sender here; what ran above passed, the update was skipped.
+[ $status -eq 77 ] && { echo "the installed KVRConf's firmware update was skipped"; exit 77; }
+[ $status -eq 0 ] || exit 1
 echo "installed KVRConf updated the simulator's firmware and kept its settings"

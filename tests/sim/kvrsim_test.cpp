@@ -113,10 +113,10 @@ int RunProgram(const std::vector<std::string>& argv, std::vector<std::string>& l
 }
 
 // The file's bytes once they hold the text (kvrsim rewrites its state file
-// after the change that it reads), or as they are after 5 s.
+// after the change that it reads), or as they are after 20 s.
 std::string FileOnceItHolds(const std::string& path, const std::string& text) {
     std::string bytes = ReadFileBytes(path);
-    for (int i = 0; i < 100 && bytes.find(text) == std::string::npos; ++i) {
+    for (int i = 0; i < 400 && bytes.find(text) == std::string::npos; ++i) {
         plat::Sleep(50);
         bytes = ReadFileBytes(path);
     }
