@@ -67,6 +67,7 @@ SerialPortVariant CSerialPort::MonitorVariant() {
     v.logKeepsLineEnds = true;
     v.readSpacingMs = 100;
     v.readGatherMs = 20;
+    v.deliverAtEnd = true;
     v.logClosingAtDestruction = false;
     return v;
 }
@@ -224,6 +225,7 @@ void CSerialPort::ReaderLoop() {
         if (m_pauseRequested) continue;
         if (events & SERIAL_EV_VANISHED) {
             vanished = true;
+            if (m_variant.deliverAtEnd) Receive(false);
             std::weak_ptr<CSerialPort*> self = m_self;
             PostTask([self, openCount] {
                 if (auto port = self.lock()) (*port)->OnVanished(openCount);
@@ -244,6 +246,7 @@ void CSerialPort::ReaderLoop() {
         if (received && m_variant.readSpacingMs > 0) WaitAny({&m_shutdown, &m_control}, m_variant.readSpacingMs);
         readEndMs = NowMs();
     }
+    if (m_variant.deliverAtEnd && !vanished && !m_pauseRequested) Receive(false);
     m_readerAlive = false;
 }
 

@@ -40,7 +40,8 @@
 //   it on the GUI thread, which handles the reader's sends while it waits, so
 //   bytes that the reader has read are delivered, never lost or deadlocked.
 //   The reader waits while the owner handles its bytes, so these must not be
-//   called from inside that handling (post them instead).
+//   called from inside that handling (post them instead). The monitor's
+//   reader hands over what is waiting before it ends (deliverAtEnd).
 #pragma once
 
 #include <atomic>
@@ -113,6 +114,10 @@ struct SerialPortVariant {
     // The first bytes after a quiet line (none for as long) wait as long for
     // the rest of their line (monitor: a line comes in one hand-over); 0: none.
     int readGatherMs = 0;
+    // The bytes waiting when the reader ends or the device vanishes (held
+    // back by the waits above, or just arrived) are handed over first
+    // (monitor: they still reach the list and the data file); else dropped.
+    bool deliverAtEnd = false;
     // The destructor logs "Port closed." and "Logfile closed." (configuration
     // program) or nothing (monitor, whose view closes the port itself).
     bool logClosingAtDestruction = true;
