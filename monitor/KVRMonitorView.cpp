@@ -127,7 +127,7 @@ void CKVRMonitorView::OnTimer(UINT_PTR id) {
             SetMessageText(ConnectedText(now - m_connectSeconds));
         }
     }
-    m_timerId = SetTimer(kStatusTimerId, kStatusTimerMs);
+    m_timerId = SetTimer(kStatusTimerId, StatusTimerDelayMs(NowMs()));
 }
 
 void CKVRMonitorView::OnDestroy() {
