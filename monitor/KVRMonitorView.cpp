@@ -102,9 +102,12 @@ LRESULT CKVRMonitorView::OnRxChar(unsigned char byte) {
         return 0;
     }
     const LocalTime now = GetLocalTime();
-    const ReceivedLine line = TakeReceivedLine(m_line, settings.showCrLf != 0, now);
+    ReceivedLine line = TakeReceivedLine(m_line, settings.showCrLf != 0, now);
     if (!m_paused) AddRow(line);
     LogReceivedLine(App().m_dailyLog, settings.logFile != 0, line, now);
+    // The line's buffer takes the next line: no allocation a line but the row's copy.
+    m_line.swap(line.text);
+    m_line.clear();
     return 0;
 }
 
