@@ -3,7 +3,7 @@
 // nothing is loaded into it.
 #pragma once
 
-#include "conf/PictureAll.h"
+#include "controls/PictureAll.h"
 #include "platform/gui/dialog.h"
 
 class CAboutDlg : public plat::CDialog {

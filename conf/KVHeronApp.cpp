@@ -6,7 +6,7 @@
 #include "conf/KVHeronDoc.h"
 #include "conf/KVHeronView.h"
 #include "conf/MainFrm.h"
-#include "conf/Splash.h"
+#include "controls/Splash.h"
 #include "platform/gui/doc.h"
 #include "platform/gui/view.h"
 #include "platform/settings.h"

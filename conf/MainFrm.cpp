@@ -1,7 +1,7 @@
 #include "conf/MainFrm.h"
 
 #include "conf/KVHeronApp.h"
-#include "conf/Splash.h"
+#include "controls/Splash.h"
 #include "platform/gui/app.h"
 #include "platform/gui/help.h"
 #include "platform/msgbox.h"

@@ -72,6 +72,7 @@ SerialPortVariant CSerialPort::MonitorVariant() {
     v.readSpacingMs = 110;
     v.readGatherMs = 20;
     v.lineGatherMs = 0;
+    v.deliverAtEnd = true;
     v.logClosingAtDestruction = false;
     return v;
 }
@@ -229,6 +230,7 @@ void CSerialPort::ReaderLoop() {
         if (m_pauseRequested) continue;
         if (events & SERIAL_EV_VANISHED) {
             vanished = true;
+            if (m_variant.deliverAtEnd) Receive(false);
             std::weak_ptr<CSerialPort*> self = m_self;
             PostTask([self, openCount] {
                 if (auto port = self.lock()) (*port)->OnVanished(openCount);
@@ -244,17 +246,19 @@ void CSerialPort::ReaderLoop() {
             WaitAny({&m_shutdown, &m_control}, m_variant.readGatherMs);
             if (m_shutdown.IsSet()) break;
         }
-        Receive(ctsToOwner);
+        Receive(ctsToOwner, m_variant.readSpacingMs);
         readEndMs = NowMs();
     }
+    if (m_variant.deliverAtEnd && !vanished && !m_pauseRequested) Receive(false);
     m_readerAlive = false;
 }
 
 // Reads what is waiting (EV_RXCHAR) and hands it to the owner, a message per
 // byte, after WM_KV_CTS when the event goes to the owner: one hand-over.
-// While bytes keep coming, the next read waits a moment (readSpacingMs):
-// more bytes a read, fewer hand-overs; that wait covers the hand-over's.
-void CSerialPort::Receive(bool ctsToOwner) {
+// When bytes came, the reader then pauses pauseMs (the spacing of reads
+// while bytes keep coming: more bytes a read, fewer hand-overs); the pause
+// covers the wait for the hand-over.
+void CSerialPort::Receive(bool ctsToOwner, int64_t pauseMs) {
     m_received.clear();
     if (m_eventMask & EV_RXCHAR) {
         {
@@ -267,8 +271,7 @@ void CSerialPort::Receive(bool ctsToOwner) {
     const auto port = static_cast<LPARAM>(m_portNumber);
     if (ctsToOwner) m_handOver.push_back(Msg{m_owner, WM_KV_CTS, 0, port});
     for (char c : m_received) m_handOver.push_back(Msg{m_owner, WM_KV_RXCHAR, static_cast<unsigned char>(c), port});
-    const int64_t spacing = m_received.empty() ? 0 : m_variant.readSpacingMs;
-    SendMessagesThenPause(m_handOver, spacing, {&m_shutdown, &m_control});
+    SendMessagesThenPause(m_handOver, m_received.empty() ? 0 : pauseMs, {&m_shutdown, &m_control});
 }
 
 // Reads on while the bytes read end inside a line and more keep coming,

@@ -46,7 +46,8 @@
 //   it on the GUI thread, which handles the reader's sends while it waits, so
 //   bytes that the reader has read are delivered, never lost or deadlocked.
 //   The reader waits while the owner handles its bytes, so these must not be
-//   called from inside that handling (post them instead).
+//   called from inside that handling (post them instead). The monitor's
+//   reader hands over what is waiting before it ends (deliverAtEnd).
 #pragma once
 
 #include <atomic>
@@ -125,6 +126,10 @@ struct SerialPortVariant {
     // after this long while bytes keep coming, and hands over at the LF, at a
     // quiet line or after kLineGatherLimitMs (configuration program); 0: none.
     int lineGatherMs = 5;
+    // The bytes waiting when the reader ends or the device vanishes (held
+    // back by the waits above, or just arrived) are handed over first
+    // (monitor: they still reach the list and the data file); else dropped.
+    bool deliverAtEnd = false;
     // The destructor logs "Port closed." and "Logfile closed." (configuration
     // program) or nothing (monitor, whose view closes the port itself).
     bool logClosingAtDestruction = true;
@@ -210,7 +215,7 @@ private:
     void ReportError(const std::string& operation, const std::string& reason);
     void SetModemLine(bool (plat::SerialLine::*set)(bool), bool on, const char* logText);
     void ReaderLoop();
-    void Receive(bool ctsToOwner);
+    void Receive(bool ctsToOwner, int64_t pauseMs = 0);
     void GatherRestOfLine(bool stampEvents);
     void OnVanished(uint64_t openCount);
     void EndReader();

@@ -1,6 +1,6 @@
 #include "monitor/AboutDlg.h"
 
-#include "conf/Splash.h"
+#include "controls/Splash.h"
 #include "monitor/resource.h"
 #include "platform/gui/gdi.h"
 

@@ -2,7 +2,7 @@
 // version and picture 166 drawn over the bitmap static from (10, 10).
 #pragma once
 
-#include "conf/PictureAll.h"
+#include "controls/PictureAll.h"
 #include "platform/gui/dialog.h"
 
 class CAboutDlg : public plat::CDialog {

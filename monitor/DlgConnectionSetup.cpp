@@ -68,7 +68,7 @@ void CDlgConnectionSetup::SelectPort() {
 BOOL CDlgConnectionSetup::FillPortList() {
     const std::vector<SerialPortInfo> ports = ListSerialPorts();
     if (ports.empty()) {
-        AfxMessageBox(kNoActivePortsText, MB_OK);
+        AfxMessageBox(NoActivePortsText(), MB_OK);
         return FALSE;
     }
     m_port.ResetContent();
@@ -77,6 +77,7 @@ BOOL CDlgConnectionSetup::FillPortList() {
 }
 
 void CDlgConnectionSetup::OnOK() {
+    m_okPressed = true;
     ConnectionChoice choice;
     if (m_port.GetCount() > 0) choice.port = SelectedItem(m_port);
     choice.baud = SelectedItem(m_baud);

@@ -3,7 +3,8 @@
 // LogFile and ShowCrLf flags. OK writes every choice to section "KVR Online
 // Monitor" and to the application's settings, and ends with IDOK only when a
 // line setting changed (so the view reopens the port only then), else with
-// IDCANCEL. Cancel writes nothing.
+// IDCANCEL. Cancel writes nothing. WasOkPressed tells OK from Cancel, for a
+// caller that reopens a closed port on OK whatever changed.
 //
 // The dialog works on the settings it is given (the application's).
 #pragma once
@@ -22,9 +23,11 @@ public:
     plat::BOOL OnInitDialog() override;
     void OnOK() override;
     // Fills the port combo with the names of the present ports
-    // (plat::ListSerialPorts); with none, shows kNoActivePortsText, keeps the
+    // (plat::ListSerialPorts); with none, shows NoActivePortsText, keeps the
     // template's COM1 to COM16 and returns FALSE.
     plat::BOOL FillPortList();
+    // Whether the dialog ended by OK (with IDOK or IDCANCEL).
+    bool WasOkPressed() const { return m_okPressed; }
 
 protected:
     void DoDataExchange(plat::CDataExchange* dx) override;
@@ -36,6 +39,7 @@ private:
     MonitorSettings& m_settings;
     // The application's values when the dialog opened (the initial selections).
     MonitorSettings m_opened;
+    bool m_okPressed = false;
 
     plat::CButton m_showCrLf;
     plat::CButton m_logFile;

@@ -1,6 +1,6 @@
 #include "monitor/KVRMonitorApp.h"
 
-#include "conf/Splash.h"
+#include "controls/Splash.h"
 #include "monitor/AboutDlg.h"
 #include "monitor/KVRMonitorDoc.h"
 #include "monitor/KVRMonitorView.h"
@@ -10,6 +10,8 @@
 #include "platform/gui/doc.h"
 #include "platform/gui/frame.h"
 #include "platform/gui/view.h"
+#include "platform/message.h"
+#include "platform/msgbox.h"
 #include "platform/settings.h"
 
 using namespace plat;
@@ -68,7 +70,19 @@ BOOL CKVRMonitorApp::InitInstance() {
 
 void CKVRMonitorApp::OpenDailyLog() { ::OpenDailyLog(m_dailyLog, GetLocalTime()); }
 
-BOOL CKVRMonitorApp::SetDailyLog(bool on) { return ::SetDailyLog(m_dailyLog, on) ? TRUE : FALSE; }
+BOOL CKVRMonitorApp::SetDailyLog(bool on) {
+    TellDailyLogFailure(::SetDailyLog(m_dailyLog, on));
+    return TRUE;
+}
+
+void CKVRMonitorApp::LogReceivedLine(const ReceivedLine& line, const LocalTime& arrival) {
+    TellDailyLogFailure(::LogReceivedLine(m_dailyLog, m_settings.logFile != 0, line, arrival).failure);
+}
+
+void CKVRMonitorApp::TellDailyLogFailure(const std::string& failure) {
+    if (failure.empty()) return;
+    PostTask([failure] { AfxMessageBox(failure, MB_OK | MB_ICONEXCLAMATION); });
+}
 
 void CKVRMonitorApp::OnAppAbout() {
     CAboutDlg about;

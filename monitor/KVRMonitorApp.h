@@ -4,7 +4,13 @@
 // (resource 128: CKVRMonitorDoc, CMainFrame, CKVRMonitorView), keeps the
 // daily data file into which the view writes every received line, and runs
 // the About box. The program's one object is in main.cpp; tests make their own.
+//
+// A failure of the daily data file (datafile_rules.h) is told in a box that
+// is posted, not shown from inside the handling of received bytes, so the
+// port's reader goes on delivering while the box is open.
 #pragma once
+
+#include <string>
 
 #include "monitor/datafile_rules.h"
 #include "monitor/settings_rules.h"
@@ -21,10 +27,15 @@ public:
     void OpenDailyLog();
     // on: opens the daily data file (OpenDailyLog); off: closes it. TRUE.
     plat::BOOL SetDailyLog(bool on);
+    // Writes a received line to the daily data file when LogFile is set.
+    void LogReceivedLine(const ReceivedLine& line, const plat::LocalTime& arrival);
     void OnAppAbout();
 
     MonitorSettings m_settings;
     DailyDataFile m_dailyLog;
+
+private:
+    static void TellDailyLogFailure(const std::string& failure);
 };
 
 // The application object, when it is a CKVRMonitorApp (null otherwise).

@@ -14,6 +14,7 @@
 #include "platform/gui/gdi.h"
 #include "platform/gui/menu.h"
 #include "platform/locale.h"
+#include "platform/serial.h"
 
 using namespace plat;
 
@@ -21,6 +22,7 @@ CKVRMonitorView::CKVRMonitorView() : CFormView(IDD_KVRMONITOR_FORM) {
     MapCommand(IDC_STOP_START, [this] { OnStopStart(); });
     MapCommand(ID_COPY_CLIPBOARD, [this] { OnCopyClipBoard(); });
     MapCommand(ID_CONNECTION_SETUP, [this] { OnConnectionSetup(); });
+    m_port.SetVanishedHandler([this] { OnPortVanished(); });
 }
 
 CKVRMonitorView::~CKVRMonitorView() {
@@ -103,12 +105,24 @@ LRESULT CKVRMonitorView::OnRxChar(unsigned char byte) {
     }
     const LocalTime now = GetLocalTime();
     ReceivedLine line = TakeReceivedLine(m_line, settings.showCrLf != 0, now);
-    if (!m_paused) AddRow(line);
-    LogReceivedLine(App().m_dailyLog, settings.logFile != 0, line, now);
+    OnLine(line, now);
     // The line's buffer takes the next line: no allocation a line but the row's copy.
     m_line.swap(line.text);
     m_line.clear();
     return 0;
+}
+
+// A complete line: a row unless paused, and a line of the daily data file.
+void CKVRMonitorView::OnLine(const ReceivedLine& line, const LocalTime& arrival) {
+    if (!m_paused) AddRow(line);
+    App().LogReceivedLine(line, arrival);
+}
+
+// The port closes before the line's LF came: what came of it is a line.
+void CKVRMonitorView::EndPartialLine() {
+    if (m_line.empty()) return;
+    const LocalTime now = GetLocalTime();
+    OnLine(TakePartialLine(m_line, App().m_settings.showCrLf != 0, now), now);
 }
 
 void CKVRMonitorView::AddRow(const ReceivedLine& line) {
@@ -121,6 +135,10 @@ void CKVRMonitorView::AddRow(const ReceivedLine& line) {
 }
 
 void CKVRMonitorView::OnTimer(UINT_PTR id) {
+    if (id == kPortRetryTimerId) {
+        OnPortRetryTimer();
+        return;
+    }
     if (id != kStatusTimerId) return;
     KillTimer(kStatusTimerId);
     if (m_openPort != 0) {
@@ -135,32 +153,80 @@ void CKVRMonitorView::OnTimer(UINT_PTR id) {
 
 void CKVRMonitorView::OnDestroy() {
     CFormView::OnDestroy();
+    ClosePortKeepingLines();
+}
+
+// Stops the reader, which hands over the bytes it holds, ends a line still
+// without its LF, and closes the port.
+void CKVRMonitorView::ClosePortKeepingLines() {
     m_port.StopReader();
+    EndPartialLine();
     m_port.ClosePort();
 }
 
 void CKVRMonitorView::StartPort(CWnd* owner) {
-    const MonitorSettings& s = App().m_settings;
-    const unsigned port = PortNumberFromSetting(s.port);
-    const BOOL opened = m_port.OpenPort(owner ? owner->GetSafeHwnd() : HWND{}, port, s.baudRate, ParityLetter(s.parity),
-                                        s.dataBits, s.stopBits, kEngineEventMask, kEngineWriteBufferSize);
+    const bool opened = OpenPortFromSettings(owner ? owner->GetSafeHwnd() : HWND{});
     m_paused = false;
     if (opened) {
-        m_port.StartReader();
-        m_openPort = port;
-        m_connectSeconds = MonotonicSeconds();
         SetDlgItemText(IDC_STOP_START, PauseButtonCaption(false));
     } else {
-        m_openPort = 0;
         SetMessageText(kDisconnectedText);
+        RetryPortLater();
     }
+}
+
+// Opens the port of the settings (its COM number resolved to a path now) and
+// starts the reader; the connection time counts from here.
+bool CKVRMonitorView::OpenPortFromSettings(HWND owner) {
+    const MonitorSettings& s = App().m_settings;
+    const unsigned port = PortNumberFromSetting(s.port);
+    if (!m_port.OpenPort(owner, port, s.baudRate, ParityLetter(s.parity), s.dataBits, s.stopBits, kEngineEventMask,
+                         kEngineWriteBufferSize)) {
+        m_openPort = 0;
+        return false;
+    }
+    m_port.StartReader();
+    m_openPort = port;
+    m_connectSeconds = MonotonicSeconds();
+    m_lastStatusSeconds.reset();
+    m_timerId = SetTimer(kStatusTimerId, kStatusTimerMs);  // timer 1 waits for whole seconds: the first text shows now
+    KillTimer(kPortRetryTimerId);
+    return true;
 }
 
 void CKVRMonitorView::RestartPort() {
     m_port.StopReader();
+    EndPartialLine();
     if (m_openPort != 0) m_port.ClosePort();
     m_openPort = 0;
     StartPort(this);
+}
+
+// The device has gone: the port closes, the pane says so, and the retries
+// (silent: the pane tells) open it again once it is back.
+void CKVRMonitorView::OnPortVanished() {
+    const unsigned port = m_openPort;
+    ClosePortKeepingLines();
+    m_port.SetOpenFailureReported(true);
+    m_openPort = 0;
+    SetMessageText(PortGoneText(port));
+    RetryPortLater();
+}
+
+// Timer 2, unless the settings are ones that no retry can open.
+void CKVRMonitorView::RetryPortLater() {
+    const MonitorSettings& s = App().m_settings;
+    if (PortNumberFromSetting(s.port) == 0 ||
+        RefusedLineSetting(s.baudRate, ParityLetter(s.parity), s.dataBits, s.stopBits) != LineSetting::None)
+        return;
+    SetTimer(kPortRetryTimerId, kPortRetryMs);
+}
+
+void CKVRMonitorView::OnPortRetryTimer() {
+    KillTimer(kPortRetryTimerId);
+    if (m_openPort != 0) return;
+    ++m_portRetries;
+    if (!OpenPortFromSettings(GetSafeHwnd())) RetryPortLater();
 }
 
 std::string CKVRMonitorView::GetDecimalSeparator() { return GetMonetaryDecimalSeparator(); }
@@ -200,7 +266,8 @@ void CKVRMonitorView::OnCopyClipBoard() {
 void CKVRMonitorView::OnConnectionSetup() {
     CKVRMonitorApp& app = App();
     CDlgConnectionSetup dlg(app.m_settings);
-    if (dlg.DoModal() == IDOK) RestartPort();
+    // OK reopens a closed port also when no setting changed.
+    if (dlg.DoModal() == IDOK || (dlg.WasOkPressed() && m_openPort == 0)) RestartPort();
     app.SetDailyLog(app.m_settings.logFile != 0);
 }
 

@@ -6,7 +6,18 @@
 // the application's daily data file, shows the connection time in the
 // frame's message pane, pauses and resumes the list (button 1006), copies
 // the selected rows, and runs the connection dialog, after which it reopens
-// the port when a line setting changed.
+// the port when a line setting changed, or when the port is closed.
+//
+// The port's lifecycle. A vanished device (a USB adapter pulled, the far
+// side of a pseudo-terminal gone) closes the port: the message pane says so
+// (PortGoneText) instead of counting "Connected". While the port is closed,
+// after a vanish or a failed open, timer 2 tries to open the same COM number
+// again once a second (kPortRetryMs), resolving it to its path anew each
+// time; the retries stay silent, and "Connected" counts again from the
+// reopen. Settings that no line takes, and a port setting without a number,
+// are not retried: only the connection dialog mends them. Whenever the port
+// closes (exit, reopen, vanish), the bytes its reader still holds and a line
+// still without its LF reach the list and the daily data file.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +40,8 @@ public:
     void OnInitialUpdate() override;
     void OnDraw(plat::CDC* dc) override;
 
-    // Opens the port from the application's settings and starts the reader.
+    // Opens the port from the application's settings and starts the reader;
+    // when it fails, "Disconnected" and the retries.
     void StartPort(plat::CWnd* owner);
     // Stops and closes an open port, then StartPort with this view.
     void RestartPort();
@@ -45,6 +57,7 @@ public:
     CSerialPort& Port() { return m_port; }
     unsigned OpenPortNumber() const { return m_openPort; }
     bool IsPaused() const { return m_paused; }
+    int PortRetries() const { return m_portRetries; }  // open attempts of timer 2
 
 protected:
     void DoDataExchange(plat::CDataExchange* dx) override;
@@ -54,7 +67,14 @@ protected:
 
 private:
     plat::LRESULT OnRxChar(unsigned char byte);
+    void OnLine(const ReceivedLine& line, const plat::LocalTime& arrival);
     void AddRow(const ReceivedLine& line);
+    bool OpenPortFromSettings(plat::HWND owner);
+    void ClosePortKeepingLines();
+    void EndPartialLine();
+    void OnPortVanished();
+    void RetryPortLater();
+    void OnPortRetryTimer();
     void OnRClickList();
     void SetMessageText(const std::string& text);
     CKVRMonitorApp& App() const;
@@ -69,4 +89,5 @@ private:
     int64_t m_connectSeconds = 0;                 // monotonic (status_rules.h)
     std::optional<int64_t> m_lastStatusSeconds;   // none until the first status text
     bool m_paused = false;
+    int m_portRetries = 0;
 };

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "conf/Splash.h"
+#include "controls/Splash.h"
 #include "monitor/KVRMonitorApp.h"
 #include "monitor/resource.h"
 #include "monitor/settings_rules.h"

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/serial.h"
 #include "platform/settings.h"
 #include "platform/text.h"
 #include "platform/types.h"
@@ -10,8 +11,11 @@ const std::vector<std::string> kBaudItems = {"1200", "2400", "4800", "9600", "19
 const std::vector<std::string> kDataBitsItems = {"7", "8"};
 const std::vector<std::string> kParityItems = {"Odd", "Even", "None"};
 const std::vector<std::string> kStopBitsItems = {"1", "2"};
-const char* const kNoActivePortsText =
-    "No active ports on 'HKEY_LOCAL_MACHINE\\HARDWARE\\DEVICEMAP\\SERIALCOMM' registry key.\n Check possible USB devices.";
+
+std::string NoActivePortsText() {
+    return plat::Format("No active ports on '%s' nor in '%s'.\n Check possible USB devices.",
+                        plat::GetTtyClassFolder().c_str(), plat::GetPortsFilePath().c_str());
+}
 
 int FindComboItem(const std::vector<std::string>& items, std::string_view text) {
     for (std::size_t i = 0; i < items.size(); ++i)

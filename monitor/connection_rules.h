@@ -16,9 +16,11 @@ extern const std::vector<std::string> kDataBitsItems;  // "7", "8"
 extern const std::vector<std::string> kParityItems;    // "Odd", "Even", "None"
 extern const std::vector<std::string> kStopBitsItems;  // "1", "2"
 
-// The box of a port list that finds no serial port; the port combo then
-// keeps the template's items COM1 to COM16.
-extern const char* const kNoActivePortsText;
+// The box of a port list that finds no serial port, naming where it looked
+// (the kernel's tty devices and the ports file): "No active ports on '%s'
+// nor in '%s'.\n Check possible USB devices."; the port combo then keeps the
+// template's items COM1 to COM16.
+std::string NoActivePortsText();
 
 // The item that a combo selects for a value: the first item equal to the
 // text, ignoring case; -1 when none is. The whole name must match, so "COM1"

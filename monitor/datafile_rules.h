@@ -11,19 +11,48 @@
 // The file changes with the date: before each line the view switches to the
 // file of that line's date, so the first line after midnight opens the new
 // day's file.
+//
+// Recording goes on through trouble. A line that cannot be written (the file
+// does not open: held by another program, no permission; a write fails: the
+// disk is full) is kept, and each later line tries again: once writing works,
+// the kept lines go to their days' files in order, before the new one. At
+// most kMaxKeptLines are kept; past that the oldest go, and a line in the file
+// then says how many (DroppedLinesLine). The first failure after writing
+// worked is told once (DailyLogFailureText: the file and the system's
+// reason); the next one only after writing has worked again. A failed write
+// leaves no piece of its line in the file (plat::ExclusiveFile), so nothing is
+// glued to the next line. A file removed or renamed while open is opened anew
+// under its name.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <string>
 
 #include "monitor/line_rules.h"
+#include "monitor/list_rules.h"
 #include "platform/clock.h"
 #include "platform/folders.h"
+
+// As many lines as the list holds rows.
+constexpr std::size_t kMaxKeptLines = kMaxListRows;
+
+// A received line with its arrival, not written yet.
+struct KeptLine {
+    ReceivedLine line;
+    plat::LocalTime arrival;
+};
 
 // The daily data file as the application object holds it.
 struct DailyDataFile {
     std::string folder;     // "" for the current working folder
     std::string name;       // the name last opened or tried; empty at start
     plat::ExclusiveFile file;
+    std::deque<KeptLine> kept;  // not written yet, oldest first
+    int64_t dropped = 0;        // kept lines that went over the limit, not told in the file yet
+    KeptLine lastDropped;       // the newest of them: the file's note takes its date and time
+    bool failureTold = false;   // a failure was told and writing has not worked since
     bool IsOpen() const { return file.IsOpen(); }
 };
 
@@ -33,19 +62,36 @@ std::string DailyFileName(const plat::LocalTime& date);
 // "%s,%s,%s\n": date text, time text, the line's text.
 std::string DailyFileLine(const ReceivedLine& line);
 
+// The note in place of lines that were dropped: the date and time of the
+// newest of them, then "%lld lines could not be written to this file and are
+// lost".
+std::string DroppedLinesLine(const KeptLine& lastDropped, int64_t count);
+
+// The box of a failure: "Error opening log file '%s': %s (errno=%d)." or
+// "Error writing log file '%s': ..." with the file's full path and the
+// system's reason, and a second line that the received lines are kept.
+std::string DailyLogFailureText(bool opening, const std::string& path, int error);
+
 // CKVRMonitorApp::OpenDailyLog: makes the file of the given date the open
-// one. Nothing happens when it is open already; otherwise the open file is
-// closed and the date's file opened (created when missing, else appended to).
-// When the open fails (held by another writer, folder not writable) the file
-// stays closed and nothing is shown. Returns whether a file is open.
-bool OpenDailyLog(DailyDataFile& log, const plat::LocalTime& now);
+// one. Nothing happens when it is open already and still under its name;
+// otherwise the open file is closed and the date's file opened (created when
+// missing, else appended to). Returns whether a file is open; when not,
+// *error (when given) is why.
+bool OpenDailyLog(DailyDataFile& log, const plat::LocalTime& now, int* error = nullptr);
 
 // CKVRMonitorApp::SetDailyLog: on opens the file of the current local date
-// (plat::GetLocalTime), off closes it. Returns TRUE as the application's does.
-bool SetDailyLog(DailyDataFile& log, bool on);
+// (plat::GetLocalTime); off writes the kept lines as far as that goes and
+// closes the file, and what could not be written is dropped. Returns the
+// failure to tell now ("" for none).
+std::string SetDailyLog(DailyDataFile& log, bool on);
+
+struct DailyLogResult {
+    bool written = false;  // the line is in its file, and every kept one before it
+    std::string failure;   // the failure to tell now, or ""
+};
 
 // Step 4 of the view's LF handling, paused or not: when the LogFile flag is
-// set and a daily data file is open, switches to the file of the line's
-// arrival and writes the line to it. Returns whether the line was written.
-// A closed file stays closed: it is opened again only by SetDailyLog.
-bool LogReceivedLine(DailyDataFile& log, bool logFileFlag, const ReceivedLine& line, const plat::LocalTime& arrival);
+// set, keeps the line and writes the kept lines, each to the file of its
+// arrival's date, as far as that works.
+DailyLogResult LogReceivedLine(DailyDataFile& log, bool logFileFlag, const ReceivedLine& line,
+                               const plat::LocalTime& arrival);

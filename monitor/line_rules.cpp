@@ -26,11 +26,25 @@ std::string TimeText(const plat::LocalTime& t) {
     return plat::Format("%2.2d:%2.2d:%2.2d", t.hour, t.minute, t.second);
 }
 
-ReceivedLine TakeReceivedLine(std::string& line, bool showCrLf, const plat::LocalTime& now) {
+namespace {
+
+// The line with its arrival; the line being received is empty again.
+ReceivedLine Taken(std::string& line, const plat::LocalTime& now) {
     ReceivedLine done{DateText(now), TimeText(now), {}};
-    if (showCrLf) line += kLineEndMark;
-    else if (!line.empty()) line.pop_back();
     done.text.swap(line);
     line.clear();
     return done;
+}
+
+}  // namespace
+
+ReceivedLine TakeReceivedLine(std::string& line, bool showCrLf, const plat::LocalTime& now) {
+    if (showCrLf) line += kLineEndMark;
+    else if (!line.empty()) line.pop_back();
+    return Taken(line, now);
+}
+
+ReceivedLine TakePartialLine(std::string& line, bool showCrLf, const plat::LocalTime& now) {
+    if (!showCrLf && !line.empty() && line.back() == '\r') line.pop_back();
+    return Taken(line, now);
 }

@@ -1,7 +1,10 @@
 // Assembly of the received bytes into lines, as CKVRMonitorView::OnRxChar
 // does it, free of any window: the view keeps the line being received in a
 // std::string, calls AppendReceivedByte for every byte other than LF and
-// TakeReceivedLine for the LF, then adds the row and logs the line.
+// TakeReceivedLine for the LF, then adds the row and logs the line. When the
+// port closes (exit, reopen, a vanished device) a line without its LF is
+// ended by TakePartialLine, so that it is listed and logged and the next
+// device's first line does not begin with it.
 //
 // Limits. The line stands for a buffer of kLineBufferBytes bytes with its
 // terminating zero. Bytes are appended in full form while the line is below
@@ -53,3 +56,9 @@ std::string TimeText(const plat::LocalTime& t);
 // when the line ended with a bare LF; an empty line stays empty). Returns the
 // line with the given arrival time and clears the line being received.
 ReceivedLine TakeReceivedLine(std::string& line, bool showCrLf, const plat::LocalTime& now);
+
+// A line that the port's closing ends before its LF came: its text as it
+// stands, with showCrLf off a CR at its end dropped (the CR of a CR LF cut
+// in two). Returns the line with the given time and clears the line being
+// received.
+ReceivedLine TakePartialLine(std::string& line, bool showCrLf, const plat::LocalTime& now);

@@ -29,3 +29,5 @@ std::string ConnectedText(int64_t connectedSeconds) {
     return plat::Format("Connected %d:%2.2d:%2.2d", static_cast<int>(span / 3600), static_cast<int>(span / 60 % 60),
                         static_cast<int>(span % 60));
 }
+
+std::string PortGoneText(unsigned port) { return plat::Format("COM%u is gone: trying to open it again", port); }

@@ -22,6 +22,16 @@ constexpr unsigned kStatusTimerMs = 100;
 // wake-up in between that would show nothing new.
 unsigned StatusTimerDelayMs(int64_t nowMs);
 
+// While the port is closed by a vanished device or a failed open, the view's
+// timer 2 tries to open it again, once a kPortRetryMs, resolving its COM
+// number to a path anew each time.
+constexpr unsigned kPortRetryTimerId = 2;
+constexpr unsigned kPortRetryMs = 1000;
+
+// The message pane while a vanished device's port is closed:
+// "COM%u is gone: trying to open it again".
+std::string PortGoneText(unsigned port);
+
 // The view keeps its connect time and last status time as whole seconds of
 // the monotonic clock (MonotonicSeconds), so that a step of the local clock
 // (summer time ending, the clock set) neither stops nor jumps the connection

@@ -3,12 +3,16 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <system_error>
 
 #include "platform/text.h"
@@ -136,7 +140,77 @@ ExclusiveFile& ExclusiveFile::operator=(ExclusiveFile&& other) noexcept {
     return *this;
 }
 
-bool ExclusiveFile::Write(std::string_view bytes) { return m_fd >= 0 && WriteAllTo(m_fd, bytes); }
+namespace {
+
+// SimulateDiskFull's file and the room it has left.
+struct SimulatedFullDisk {
+    std::mutex mutex;
+    std::atomic<bool> active{false};
+    std::string path;  // absolute, normal form
+    size_t room = 0;
+};
+
+SimulatedFullDisk& FullDisk() {
+    static SimulatedFullDisk disk;
+    return disk;
+}
+
+std::string AbsolutePath(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::absolute(path, error).lexically_normal().string();
+}
+
+// How many of `size` bytes a write to `path` may put into the file.
+size_t RoomFor(const std::string& path, size_t size) {
+    SimulatedFullDisk& disk = FullDisk();
+    if (!disk.active) return size;
+    std::lock_guard lock(disk.mutex);
+    if (AbsolutePath(path) != disk.path) return size;
+    const size_t fits = std::min(size, disk.room);
+    disk.room -= fits;
+    return fits;
+}
+
+}  // namespace
+
+void SimulateDiskFull(const std::string& path, size_t room) {
+    SimulatedFullDisk& disk = FullDisk();
+    std::lock_guard lock(disk.mutex);
+    disk.path = AbsolutePath(path);
+    disk.room = room;
+    disk.active = true;
+}
+
+void EndSimulatedDiskFull() {
+    SimulatedFullDisk& disk = FullDisk();
+    std::lock_guard lock(disk.mutex);
+    disk.active = false;
+}
+
+bool ExclusiveFile::Write(std::string_view bytes) {
+    if (m_fd < 0) return false;
+    // Every write goes to the end (O_APPEND) and only this object writes (the
+    // lock): a failed write is cut off at the end it started from.
+    const off_t start = ::lseek(m_fd, 0, SEEK_END);
+    const size_t fits = RoomFor(m_path, bytes.size());
+    bool written = WriteAllTo(m_fd, bytes.substr(0, fits));
+    if (written && fits < bytes.size()) {
+        written = false;
+        errno = ENOSPC;
+    }
+    if (written) return true;
+    const int error = errno;
+    if (start >= 0) [[maybe_unused]] const int cut = ::ftruncate(m_fd, start);
+    errno = error;
+    return false;
+}
+
+bool ExclusiveFile::IsAtPath() const {
+    struct stat opened {}, named {};
+    if (m_fd < 0 || ::fstat(m_fd, &opened) != 0) return false;
+    if (::stat(m_path.c_str(), &named) != 0) return !IsFolderError(errno);
+    return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
 
 bool ExclusiveFile::WriteText(std::string_view text) {
     std::string out;

@@ -5,6 +5,7 @@
 // (the Win32 form "\name" becomes "/name").
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -45,7 +46,9 @@ bool WriteAllTo(int fd, std::string_view bytes);
 // A file open for writing that holds an advisory lock (flock) for as long as
 // it is open, so that every other OpenExclusiveWrite of the same file fails:
 // readers are not kept out, other writers are. Writes are unbuffered and go to
-// the end of the file. Closed (and the lock released) by Close or destruction.
+// the end of the file; a write that fails part-way (a full disk) is cut off
+// again, so the file never keeps a piece of it. Closed (and the lock released)
+// by Close or destruction.
 class ExclusiveFile {
 public:
     ExclusiveFile() = default;
@@ -59,11 +62,16 @@ public:
     explicit operator bool() const { return IsOpen(); }
     const std::string& Path() const { return m_path; }
 
-    // Writes the bytes as they are; false when the file is closed or the write fails.
+    // Writes the bytes as they are; false when the file is closed or the
+    // write fails (errno tells why), and then none of them stays in the file.
     bool Write(std::string_view bytes);
     // Writes text as a text-mode file does: every LF becomes CR LF.
     bool WriteText(std::string_view text);
     void Close();
+    // Whether the path still names this open file: false once the file was
+    // removed or renamed, or another file took its name (writes would go to
+    // a file that nobody sees).
+    bool IsAtPath() const;
 
 private:
     friend ExclusiveFile OpenExclusiveWrite(const std::string& path, bool truncate);
@@ -77,6 +85,14 @@ private:
 // Returns a closed object when the file cannot be opened or another
 // OpenExclusiveWrite (of this or another process) holds it.
 ExclusiveFile OpenExclusiveWrite(const std::string& path, bool truncate);
+
+// Test equipment: from now on, ExclusiveFile writes to the file at `path`
+// (as it was opened, or any path that names the same place) take `room`
+// bytes more and then fail with ENOSPC, as on a disk that has filled up; a
+// write that does not fit goes in part and fails. EndSimulatedDiskFull gives
+// the room back.
+void SimulateDiskFull(const std::string& path, size_t room);
+void EndSimulatedDiskFull();
 
 // The bound of the numbered log-file search.
 constexpr int kMaxNumberedFiles = 100;

@@ -65,9 +65,17 @@ IniLine ParseLine(std::string_view content, size_t begin) {
     return line;
 }
 
+// A UTF-8 byte-order mark that an editor put at the top of the file (bytes,
+// not a text: nothing shows it).
+constexpr char kByteOrderMarkBytes[] = {'\xEF', '\xBB', '\xBF'};
+constexpr std::string_view kByteOrderMark(kByteOrderMarkBytes, sizeof kByteOrderMarkBytes);
+
+// The file's lines; a byte-order mark at the top belongs to no line, so it
+// hides no section and every edit keeps it.
 std::vector<IniLine> ParseLines(std::string_view content) {
     std::vector<IniLine> lines;
-    for (size_t pos = 0; pos < content.size();) {
+    const size_t first = content.substr(0, kByteOrderMark.size()) == kByteOrderMark ? kByteOrderMark.size() : 0;
+    for (size_t pos = first; pos < content.size();) {
         lines.push_back(ParseLine(content, pos));
         pos = lines.back().next;
     }

@@ -2,9 +2,11 @@
 // profile, factory and backup files written on the original platform read the
 // same here and files written here read the same there.
 //
-// Reading: lines end in LF or CR LF; a line "[name]" opens a section (the name
-// runs to the last "]", so names may hold brackets; blanks trimmed); a key line is "key=value" split at the
-// first "=", blanks and tabs trimmed around key and value. Section and key
+// Reading: a UTF-8 byte-order mark at the top of the file (an editor's) is
+// skipped, and a write keeps it; lines end in LF or CR LF; a line "[name]"
+// opens a section (the name runs to the last "]", so names may hold brackets;
+// blanks trimmed); a key line is "key=value" split at the first "=", blanks
+// and tabs trimmed around key and value. Section and key
 // names compare without regard to ASCII case; the first matching section and,
 // in it, the first matching key count. Lines beginning with ";" are comments.
 // A missing file, section or key reads as the default. A file that cannot be

@@ -138,6 +138,8 @@ int ComNumberFromName(std::string_view name);
 
 // The ports file: <settings folder>/ports.ini (see "COM numbers" above).
 std::string GetPortsFilePath();
+// The kernel's folder of tty devices that ListSerialPorts reads (/sys/class/tty).
+std::string GetTtyClassFolder();
 
 // The device path that COMn names now ("" when none), following the order
 // above; a virtual line gives "virtual:COMn".

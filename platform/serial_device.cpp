@@ -6,12 +6,18 @@
 // which costs next to nothing while idle. Time-outs are counted in poll
 // slices, so no clock is read; a slice that ends early counts whole, so a
 // wait or a write never lasts longer than its time-out.
+//
+// A device counts as vanished when poll reports a hang-up or an error, when
+// a read or write fails with EIO, or when its path no longer names it (the
+// node or the link to it removed, or another device under the name): a
+// quiet wait looks at the path once every kNodeCheckMs.
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -27,6 +33,7 @@ namespace plat {
 namespace {
 
 constexpr int kCtsPollMs = 20;
+constexpr int kNodeCheckMs = 1000;
 constexpr int kWriteSliceMs = 10;
 
 bool SpeedConstant(int baud, speed_t& speed) {
@@ -72,6 +79,8 @@ public:
             m_lastCtsCount = counts.cts;
             m_lastCts = (bits & TIOCM_CTS) != 0;
         }
+        struct stat node {};
+        if (fstat(m_fd, &node) == 0) m_device = node.st_rdev;
     }
 
     ~DeviceLine() override {
@@ -120,7 +129,8 @@ public:
         for (;;) {
             int slice = -1;
             if (left >= 0) slice = static_cast<int>(std::min<int64_t>(left, 1 << 30));
-            if (m_modem && (slice < 0 || slice > kCtsPollMs)) slice = kCtsPollMs;
+            if (slice < 0 || slice > kNodeCheckMs) slice = kNodeCheckMs;
+            if (m_modem && slice > kCtsPollMs) slice = kCtsPollMs;
             pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
             const int n = poll(fds, 2, slice);
             if (n < 0 && errno != EINTR) return SERIAL_EV_VANISHED;
@@ -136,6 +146,10 @@ public:
                 }
             }
             if (m_modem && CtsChanged()) bits |= SERIAL_EV_CTS;
+            if (bits == 0 && n == 0 && NodeGone(slice)) {
+                m_vanished = true;
+                bits |= SERIAL_EV_VANISHED;
+            }
             if (bits != 0) return bits;
             if (left >= 0 && n >= 0) {
                 left -= slice;
@@ -217,6 +231,17 @@ private:
         return read(m_wakeFd, &count, sizeof count) == static_cast<ssize_t>(sizeof count) && count > 0;
     }
 
+    // Called by the waiting thread only, after a quiet poll slice: once every
+    // kNodeCheckMs of them, whether the path no longer names the device.
+    bool NodeGone(int sliceMs) {
+        m_quietMs += sliceMs;
+        if (m_quietMs < kNodeCheckMs) return false;
+        m_quietMs = 0;
+        struct stat node {};
+        if (stat(m_path.c_str(), &node) != 0) return errno == ENOENT || errno == ENOTDIR;
+        return m_device != 0 && node.st_rdev != m_device;
+    }
+
     // Called by the waiting thread only.
     bool CtsChanged() {
         if (m_haveCounter) {
@@ -241,6 +266,8 @@ private:
     bool m_haveCounter = false;
     int m_lastCtsCount = 0;
     bool m_lastCts = false;
+    dev_t m_device = 0;  // the device number of the node opened
+    int m_quietMs = 0;   // quiet poll time since the path was last looked at
     std::atomic<bool> m_vanished{false};
 };
 

@@ -131,6 +131,8 @@ SerialPlaces SystemSerialPlaces() {
     return places;
 }
 
+std::string GetTtyClassFolder() { return SystemSerialPlaces().sysClassTty; }
+
 std::string MappedDevicePath(const SerialPlaces& places, int comNumber) {
     auto it = places.portsFile.find(comNumber);
     if (it != places.portsFile.end()) return it->second;

@@ -2,6 +2,7 @@
 //
 //   kvrsim [--address C] [--mode L] [--baud N] [--dictionary FILE] [--stay] [--verbose]
 //          [--com N [--program NAME]]
+//   kvrsim --help
 //
 // Opens a pseudo-terminal, prints the path of its slave side on one line of
 // standard output, and plays the device for the program that opens that
@@ -46,6 +47,7 @@ struct Options {
     bool fixedBaud = false;
     bool stay = false;
     bool verbose = false;
+    bool help = false;
     int com = 0;          // 0: the ports file stays as it is
     std::string program;  // whose port setting names COM<com>
 };
@@ -72,7 +74,8 @@ const char kUsage[] =
     "  --stay           serve one client after another until SIGTERM or SIGINT\n"
     "  --verbose        write the line's traffic to standard error\n"
     "  --com N          enter the line as COMN in the ports file while the simulator runs\n"
-    "  --program NAME   with --com: set the Port setting of NAME (KVRConf or KVRMonitor) to COMN\n";
+    "  --program NAME   with --com: set the Port setting of NAME (KVRConf or KVRMonitor) to COMN\n"
+    "  --help           print this and end\n";
 
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
     for (int i = 1; i < argc; ++i) {
@@ -86,7 +89,9 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
             return true;
         };
         std::string v;
-        if (arg == "--address") {
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--address") {
             if (!value(v)) return false;
             if (v.size() != 1 || !std::isalnum(static_cast<unsigned char>(v[0]))) {
                 error = "the address is one letter or digit";
@@ -377,6 +382,10 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, options, error)) {
         std::fprintf(stderr, "kvrsim: %s\n%s", error.c_str(), kUsage);
         return 2;
+    }
+    if (options.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
     }
     if (pipe(g_signalPipe) != 0) return 1;
     struct sigaction action{};

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "conf/KVOwnerDlg.h"
-#include "conf/PictureAll.h"
+#include "controls/PictureAll.h"
 #include "controls/KVListCtrl.h"
 #include "controls/KVSEdit.h"
 #include "controls/KVSlider.h"

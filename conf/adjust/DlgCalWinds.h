@@ -19,7 +19,7 @@
 #include <string>
 
 #include "conf/KVOwnerDlg.h"
-#include "conf/PictureAll.h"
+#include "controls/PictureAll.h"
 #include "controls/KVEditProfile.h"
 #include "controls/KVSEdit.h"
 #include "controls/KVSlider.h"

@@ -121,6 +121,9 @@ void CDlgFactoryManager::OnSave() {
         AfxMessageBox(refused, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
+    // The file of this serial number gets this device's values, never those
+    // of a file the grid shows (another device's, perhaps): read them first.
+    OnReadFromDevice();
     // A file of this serial number keeps the name it has on disk (".KVF" too).
     const std::string path = OnDiskPath(PathInFolder(m_folder, serial + kExtension));
     const bool saved = SaveFactoryFile(path);

@@ -8,6 +8,9 @@
 // runs DoModal with its polling paused and the engine's manager-open flag set.
 // Its requests go under the owner tag "FACTMAN".
 //
+// Save reads the device's values into the grid before it writes them, so a
+// file named by the device's serial number holds that device's values only.
+//
 // A write queues one request per factory group that has values, and keeps
 // the groups not yet answered: the success box comes when the last of them
 // has been answered in full, never earlier.

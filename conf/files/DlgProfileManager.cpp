@@ -189,14 +189,14 @@ bool CDlgProfileManager::SaveCurrent() {
     return SaveFile(path, false);
 }
 
-// An edit of the grid is saved at once; a save that fails says so, so that
-// the grid does not seem to hold what the file does not. The box takes the
-// focus from an open editor, whose commit then comes again: it is not
-// reported twice.
+// An edit of the grid is saved at once; a save that fails says so (also one
+// that is refused), so that the grid never seems to hold what the file does
+// not. The box takes the focus from an open editor, whose commit then comes
+// again: it is not reported twice.
 void CDlgProfileManager::SaveEdit() {
     if (m_reportingFailedSave || SaveCurrent()) return;
     const std::string path = SelectedPath();
-    if (path.empty() || IsReadOnlyProfile(SelectedName())) return;  // nothing was to be saved
+    if (path.empty()) return;  // no profile to save into: editing is not offered then
     m_reportingFailedSave = true;
     ReportFailedSave(path);
     m_reportingFailedSave = false;
@@ -281,6 +281,7 @@ void CDlgProfileManager::OnClear() {
     }
     EnableDeviceButtons(false);
     m_profileLoaded = 0;
+    m_rawRain = m_rawHail = 0;  // the limits of what the grid showed go with it
     m_combo.ShowWindow(SW_HIDE);
     m_spin.ShowWindow(SW_HIDE);
     m_numEdit.ShowWindow(SW_HIDE);

@@ -125,6 +125,8 @@ private:
     int m_textPending = 0;
     int m_editorRow = 0;
     bool m_numberValid = false;  // the numeric editor holds the editor row's value
+    std::vector<std::string> m_comboEntries;  // the choice list's entries
+    int m_comboShown = -1;  // the entry that showed the cell's value when the list was placed
     bool m_reportingFailedSave = false;  // a failed save's box is up
     // Writing.
     int m_writeInProgress = 0;

@@ -39,8 +39,10 @@ void CDlgProfileManager::OnSelChangeFlexgridProf() {
     m_editorRow = static_cast<int>(m_grid.GetRow());
     if (!m_profileLoaded) return;
     if (!m_mouseDown && !m_comboPending && !m_numberPending && !m_textPending) return;
-    const std::string name = m_list.GetCurSel() >= 0 ? m_list.GetText(m_list.GetCurSel()) : "";
-    if (name.size() > 11 && IsReadOnlyProfile(name)) return;
+    // Only a profile that an edit is saved into is edited: none after the
+    // folder changed (nothing selected), and none that is read-only, also
+    // when "(read-only)" is its whole name.
+    if (m_list.GetCurSel() < 0 || IsReadOnlyProfile(SelectedName())) return;
     m_mouseDown = 0;
     const std::string text = m_grid.GetText();
     m_comboPending = m_numberPending = m_textPending = 0;
@@ -88,19 +90,29 @@ void CDlgProfileManager::OnSelChangeFlexgridProf() {
         m_comboPending = m_numberPending = 1;
         LogTrace("FillComboFlex started.");
         ProfileGrid g = Rules();
-        bool found = false;
-        const std::vector<std::string> entries = ChoiceEntriesForRow(g, static_cast<int>(row), found);
-        if (found) {
+        const RowChoices choices = ChoiceEntriesForRow(g, static_cast<int>(row));
+        if (choices.found) {
             m_combo.ResetContent();
-            for (const std::string& entry : entries) m_combo.AddString(entry);
+            for (const std::string& entry : choices.entries) m_combo.AddString(entry);
+            m_comboEntries = choices.entries;
         }
         LogTrace("FillComboFlex ended.");
-        m_combo.SelectString(-1, text);
+        // The entry of the cell's value, by text or unit id; none for an
+        // empty or unknown value.
+        m_comboShown = ChoiceIndexOfCell(m_comboEntries, choices.prop, text);
+        m_combo.SetCurSel(m_comboShown);
         LogTrace("OnSelChangeFlexgridProf ended.");
     }
 }
 
+// An editor in use that the scroll hides or moves commits first, as leaving
+// it does: a scroll loses nothing typed or chosen. (The numeric editor stays
+// shown after it has committed; only while it has the focus does it hold
+// something new.)
 void CDlgProfileManager::OnScrollFlexgridProf() {
+    if (m_numEdit.IsWindowVisible() && CWnd::GetFocus() == &m_numEdit) OnKillfocusEditFlex();
+    if (m_textEdit.IsWindowVisible()) OnKillfocusEditFieldFlex();
+    if (m_combo.IsWindowVisible()) OnKillfocusComboFlex();
     m_spin.ShowWindow(SW_HIDE);
     m_numEdit.ShowWindow(SW_HIDE);
     LogTrace("OnScrollFlexgridProf started.");
@@ -117,8 +129,11 @@ void CDlgProfileManager::OnMouseDownFlexgridProf() {
 void CDlgProfileManager::OnKillfocusComboFlex() {
     LogTrace("OnKillfocusComboFlex started.");
     if (!m_combo.IsWindowVisible()) return;
+    const int chosen = m_combo.GetCurSel();
     const std::string text = m_combo.GetWindowText();
     m_combo.ShowWindow(SW_HIDE);
+    // Leaving the list without choosing another entry changes nothing.
+    if (chosen < 0 || chosen == m_comboShown) return;
     const long row = m_grid.GetRow();
     m_grid.SetTextMatrix(row, 1, text);
     const std::string label = m_grid.GetTextMatrix(row, 0);
@@ -224,9 +239,13 @@ void CDlgProfileManager::OnWrite() {
     m_profileC = e.GetValue("XU", "C");
     m_profileA = e.GetValue("XU", "A");
     if (m_profileM == "S" && !e.GetValue("XU", "I").empty()) e.SetValue("XU", "I", "0", 2);
-    e.SetValue("XF", "i", GetInfoText(g), 2);
-    e.SendSettings(kOwner, m_hWnd, kWriteNotify, "XF");
-    ++m_outstanding;
+    // An empty Info cell is left out like every other empty cell: the
+    // device keeps its Info.
+    if (const std::string info = GetInfoText(g); !info.empty()) {
+        e.SetValue("XF", "i", info, 2);
+        e.SendSettings(kOwner, m_hWnd, kWriteNotify, "XF");
+        ++m_outstanding;
+    }
     CKVComList& dict = e.GetDictionary();
     for (const char* code : {"IB", "WU", "TU", "RU", "IU", "SU", "IS", "IP", "IA", "XU"}) {
         const KVComCommand* command = dict.FindByName(code);

@@ -142,6 +142,8 @@ static bool WriteProfileKeys(ProfileGrid& g, const std::string& path, const Devi
 void ReadProfileFile(ProfileGrid& g, const std::string& path) {
     g.Trace("ReadSettings started.");
     plat::CFlexGrid& grid = g.grid;
+    // A profile without limits keeps none of the last one's.
+    g.rawRainLimit = g.rawHailLimit = 0;
     for (const std::string& section : plat::GetPrivateProfileSectionNames(path)) {
         if (section.empty()) continue;
         if (section == kFileSource) {

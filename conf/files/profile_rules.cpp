@@ -72,20 +72,20 @@ namespace {
 const char* const kGroupOrder[] = {"XU", "WU", "TU", "RU", "IU", "SU"};
 const char* const kAnalogGroups[] = {"IS", "IP", "IA", "IB"};
 
-// The rows of a settings group for the transfers: [start, end).
-void TransferGroupRows(const ProfileGrid& g, const std::string& code, const std::string& next, int& start, int& end) {
+// The rows of a settings group for the transfers: [start, end), from its
+// header to the next group's. False when the grid has no header of the group
+// (the analog inputs' without them): then no row is the group's, as rows of
+// other groups may carry the same labels ("Update interval").
+bool TransferGroupRows(const ProfileGrid& g, const std::string& code, const std::string& next, int& start, int& end) {
     end = static_cast<int>(g.grid.GetRows());
     if (!next.empty() && g.Command(next)) {
         const int found = FindRow(g.grid, g.Desc(next), 0, 0);
         if (found >= 0) end = found;
     }
-    start = 0;
     const std::string desc = g.Desc(code);
-    for (int row = end - 1; row >= 0; --row)
-        if (g.grid.GetTextMatrix(row, 0) == desc) {
-            start = row;
-            break;
-        }
+    for (start = end - 1; start >= 0; --start)
+        if (g.grid.GetTextMatrix(start, 0) == desc) return true;
+    return false;
 }
 
 int FindRowIn(const CFlexGrid& grid, const std::string& text, int from, int to) {
@@ -312,8 +312,7 @@ std::vector<std::string> ComboEntriesOf(const KVComProp* prop) {
     return entries;
 }
 
-std::vector<std::string> ChoiceEntriesForRow(ProfileGrid& g, int row, bool& found) {
-    found = false;
+RowChoices ChoiceEntriesForRow(ProfileGrid& g, int row) {
     const KVComCommand* group = nullptr;
     bool fallback = false;
     if (g.analog) {
@@ -346,18 +345,23 @@ std::vector<std::string> ChoiceEntriesForRow(ProfileGrid& g, int row, bool& foun
                 break;
             }
     if (!group) scanUp("XU");
-    std::vector<std::string> entries;
-    if (!group) return entries;
+    if (!group) return {};
     const std::string label = g.grid.GetTextMatrix(row, 0);
-    if (const KVComProp* prop = FindPropByDesc(group, label)) {
-        found = true;
-        return ComboEntriesOf(prop);
-    }
-    if (fallback) {
-        found = true;
-        return {"Enabled", "Disabled"};
-    }
-    return entries;
+    if (const KVComProp* prop = FindPropByDesc(group, label)) return {true, ComboEntriesOf(prop), prop};
+    if (fallback) return {true, {"Enabled", "Disabled"}, nullptr};
+    return {};
+}
+
+int ChoiceIndexOfCell(const std::vector<std::string>& entries, const KVComProp* prop, const std::string& cell) {
+    auto indexOf = [&](const std::string& text) {
+        const auto it = std::find(entries.begin(), entries.end(), text);
+        return it == entries.end() ? -1 : static_cast<int>(it - entries.begin());
+    };
+    if (cell.empty()) return -1;
+    if (const int exact = indexOf(cell); exact >= 0) return exact;
+    std::string desc = cell;
+    UnitIDToDesc(prop, desc);
+    return desc == cell ? -1 : indexOf(desc);
 }
 
 bool IsReadOnlyProfile(const std::string& name) {
@@ -387,7 +391,7 @@ bool ModelToGrid(ProfileGrid& g, KVProfileBase& engine) {
         const KVComCommand* command = g.Command(code);
         if (!command) continue;
         int start = 0, end = 0;
-        TransferGroupRows(g, code, NextGroup(i), start, end);
+        if (!TransferGroupRows(g, code, NextGroup(i), start, end)) continue;
         for (int id = 1; id <= command->GetPropCount(); ++id) {
             const KVComProp* prop = Prop(command, id);
             const int row = prop ? FindRowIn(grid, prop->GetDesc(), start, end) : -1;
@@ -457,7 +461,7 @@ bool GridToModel(ProfileGrid& g, KVProfileBase& engine, CKVComList& engineDictio
         const KVComCommand* command = engineDictionary.FindByName(code);
         if (!command) continue;
         int start = 0, end = 0;
-        TransferGroupRows(g, code, NextGroup(i), start, end);
+        if (!TransferGroupRows(g, code, NextGroup(i), start, end)) continue;
         for (int id = 1; id <= command->GetPropCount(); ++id) {
             const KVComProp* prop = Prop(command, id);
             if (!prop) continue;

@@ -91,11 +91,20 @@ std::string HailLimitText(double raw, const std::string& unit);
 
 // The entries of the choice list for a property's units.
 std::vector<std::string> ComboEntriesOf(const KVComProp* prop);
-// The entries of the choice list for a row: the row's property units, or
-// "Enabled"/"Disabled" for message fields; `found` false when no group
-// holds the row (the list keeps its content). Moves the current cell and
-// puts Row back to `row`.
-std::vector<std::string> ChoiceEntriesForRow(ProfileGrid& g, int row, bool& found);
+// The choice list of a row: the row's property units, or "Enabled" and
+// "Disabled" for message fields. Moves the current cell and puts Row back to
+// `row`.
+struct RowChoices {
+    bool found = false;  // false: no group holds the row (the list keeps its content)
+    std::vector<std::string> entries;
+    const KVComProp* prop = nullptr;  // the row's property when the entries are its units
+};
+RowChoices ChoiceEntriesForRow(ProfileGrid& g, int row);
+// The entry that shows a cell's value: the entry equal to the cell's text,
+// else the entry of the property's unit whose UnitID the cell holds (profile
+// files keep analog values as unit ids); -1 when none matches, so that an
+// empty or unknown cell selects nothing.
+int ChoiceIndexOfCell(const std::vector<std::string>& entries, const KVComProp* prop, const std::string& cell);
 
 // --- Profile files ---------------------------------------------------------
 // Device source written into "File source" (Save As while connected).
@@ -105,7 +114,8 @@ struct DeviceSource {
 };
 // The grid into the file (keys it does not write stay); true when every write succeeded.
 bool SaveProfileFile(ProfileGrid& g, const std::string& path, const DeviceSource& source);
-// The file's values into column 1 (which the caller has emptied).
+// The file's values into column 1 (which the caller has emptied); the raw
+// limits become the file's (0 for a limit it does not hold).
 void ReadProfileFile(ProfileGrid& g, const std::string& path);
 bool IsReadOnlyProfile(const std::string& name);  // ends in "(read-only)"
 

@@ -101,9 +101,11 @@ TEST_F(FactoryManagerTest, ReadFromDeviceFillsEveryRowAndSaveNamesTheFileBySeria
     EXPECT_TRUE(boxes->Shown().empty());
 }
 
-// A file of capitals (".KVF"), as a Windows program wrote it: listed, opened
-// and saved under its own name, byte for byte the same.
-TEST_F(FactoryManagerTest, WindowsFileOpensUnderItsNameOnDiskAndSavesBackUnchanged) {
+// A file of capitals (".KVF"), as a Windows program wrote it: listed and
+// opened under its own name, and Save writes the device's values into that
+// very file, not into a second one beside it. Lines whose values the device
+// shares keep their bytes.
+TEST_F(FactoryManagerTest, WindowsFileOpensAndSavesUnderItsNameOnDisk) {
     const std::string path = folder + "/U3451234.KVF";
     std::filesystem::copy_file(kFixture, path);
     const std::string original = ReadFileBytes(path);
@@ -120,8 +122,50 @@ TEST_F(FactoryManagerTest, WindowsFileOpensUnderItsNameOnDiskAndSavesBackUnchang
         SavePicture(&dlg, "factory_manager");
         ClickDlgItem(&dlg, CDlgFactoryManager::IDC_SAVE);
     });
-    EXPECT_EQ(ReadFileBytes(path), original);
+    const std::string kept = original.substr(0, original.find(" 1.5V reference"));
+    EXPECT_EQ(ReadFileBytes(path).substr(0, kept.size()), kept);
+    EXPECT_EQ(GetPrivateProfileString("Wind factory settings", "Zero offset N-E", "", path), "0.00");  // not 0.12
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+    EXPECT_TRUE(boxes->Shown().empty());
+}
+
+TEST_F(FactoryManagerTest, SaveWritesTheConnectedDevicesValuesWhateverTheGridShows) {
+    std::filesystem::copy_file(kFixture, folder + "/U3459999.kvf");
+    StartConnected([](SimDevice& d, int64_t now) {
+        d.SetValue("XF", "i", "Bench", now);
+        d.SetValue("WF", "0", "0.34", now);
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    CDlgFactoryManager dlg(nullptr);
+    std::vector<std::pair<std::string, std::string>> shown;  // label and value of every row after Save
+    OpenDialog(dlg, [&] {
+        CFlexGrid& grid = dlg.Grid();
+        Select(dlg, "U3459999");
+        ASSERT_EQ(grid.GetTextMatrix(FindRow(grid, "Info", 0, 0), 1), "Mast 3 north");
+        ClickDlgItem(&dlg, CDlgFactoryManager::IDC_SAVE);
+        EXPECT_EQ(dlg.GetDlgItemText(CDlgFactoryManager::IDC_FILE_NAME), "U3451234");
+        for (int row = 0; row < grid.GetRows(); ++row)
+            shown.push_back({grid.GetTextMatrix(row, 0), grid.GetTextMatrix(row, 1)});
+        ClickDlgItem(&dlg, CDlgFactoryManager::IDC_READ);  // the grid showed the device's values
+        for (int row = 0; row < grid.GetRows(); ++row)
+            EXPECT_EQ(grid.GetTextMatrix(row, 1), shown[static_cast<size_t>(row)].second) << shown[row].first;
+    });
+    const std::string path = folder + "/U3451234.kvf";
+    EXPECT_EQ(GetPrivateProfileString("Factory data", "Info", "", path), "Bench");
+    EXPECT_EQ(GetPrivateProfileString("Wind factory settings", "Zero offset N-E", "", path), "0.34");
+    // Every value of the file is the device's, as Read from Device shows it.
+    for (const std::string& section : GetPrivateProfileSectionNames(path)) {
+        if (section == "File source") continue;
+        for (const std::string& line : GetPrivateProfileSection(section, path)) {
+            const std::string key = line.substr(0, line.find('='));
+            const auto row = std::find_if(shown.begin(), shown.end(), [&](const auto& r) {
+                return r.first == key || r.first == " " + key;
+            });
+            ASSERT_NE(row, shown.end()) << section << " " << key;
+            EXPECT_EQ(line.substr(line.find('=') + 1), row->second) << section << " " << key;
+        }
+    }
+    EXPECT_FALSE(GetPrivateProfileSection("Factory data message", path).empty());
     EXPECT_TRUE(boxes->Shown().empty());
 }
 

@@ -118,6 +118,20 @@ TEST_F(FactoryRulesTest, WindowsFileLoadsAndSavesBackByteForByte) {
     EXPECT_EQ(ReadFileBytes(path), original);
 }
 
+// A file saved while disconnected begins with its first group; a byte-order
+// mark that an editor put before it hides nothing, and a save keeps the file.
+TEST_F(FactoryRulesTest, AByteOrderMarkHidesNoGroup) {
+    const std::string path = home.Path() + "/U3451234.kvf";
+    std::string bytes = ReadFileBytes(kFixture);
+    bytes = "\xEF\xBB\xBF" + bytes.substr(bytes.find("[Factory data]"));
+    std::ofstream(path, std::ios::binary) << bytes;
+    LoadFactoryFile(Rules(), path);
+    EXPECT_EQ(Value("Serial number"), "U3451234");
+    EXPECT_EQ(Value("Info"), "Mast 3 north");
+    EXPECT_TRUE(SaveFactoryFile(Rules(), path, {}));
+    EXPECT_EQ(ReadFileBytes(path), bytes);
+}
+
 TEST_F(FactoryRulesTest, SavedFileLoadsBackIntoTheSameGrid) {
     LoadFactoryFile(Rules(), kFixture);
     Set("Info", "");  // an empty row is not written

@@ -14,7 +14,12 @@
 #include "platform/gui/filedlg.h"
 #include "platform/ini.h"
 #include "tests/conf/view_link_fixture.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/unprivileged_files.h"
+
+#include <QApplication>
+#include <QWheelEvent>
+#include <QWidget>
 
 using namespace plat;
 using namespace plat::test;
@@ -23,8 +28,12 @@ namespace {
 
 class ProfileManagerTest : public ViewLinkTest {
 protected:
-    void StartConnected() {
-        Start('P', {}, [&] { WriteProfileString(kSettingsSection, "DefaultFileFolder", home->Path()); });
+    // KVRConf with its profile folder in the temporary home, not yet connected.
+    void StartDisconnected(const std::function<void(SimDevice&, int64_t)>& setup = {}) {
+        Start('P', setup, [&] { WriteProfileString(kSettingsSection, "DefaultFileFolder", home->Path()); });
+    }
+    void StartConnected(const std::function<void(SimDevice&, int64_t)>& setup = {}) {
+        StartDisconnected(setup);
         ASSERT_TRUE(RunUntilConnected());
         boxes->Clear();
     }
@@ -43,7 +52,40 @@ protected:
         std::filesystem::copy_file(KVR_PROFILE_FIXTURES "/old_layout.kvc", path);
         return path;
     }
+    // A fixture of tests/conf/profiles copied into the profile folder as name.kvc.
+    std::string CopyProfile(const std::string& fixture, const std::string& name) {
+        const std::string path = ProfilePath(name);
+        std::filesystem::copy_file(std::string(KVR_PROFILE_FIXTURES) + "/" + fixture, path);
+        return path;
+    }
     static CListBox* List(CDialog& dlg) { return static_cast<CListBox*>(dlg.GetDlgItem(1359)); }
+    static CComboBox* Combo(CDialog& dlg) { return static_cast<CComboBox*>(dlg.GetDlgItem(1122)); }
+    // Clicks the value cell of the first row labelled `label`, scrolled into
+    // view first; returns the row.
+    static int ClickValue(CDlgProfileManager& dlg, const std::string& label) {
+        CFlexGrid& grid = dlg.Grid();
+        const int row = FindRow(grid, label, 0, 0);
+        EXPECT_GE(row, 0) << label;
+        if (!grid.GetRowIsVisible(row)) grid.SetTopRow(row);
+        Click(&grid, grid.GetCellRect(row, 1).CenterPoint());
+        return row;
+    }
+    // Leaves the open editor, as a click elsewhere does.
+    static void Leave(CDialog& dlg) { dlg.GetDlgItem(1359)->SetFocus(); }
+    // Turns the mouse wheel over the grid by one notch downwards.
+    static void WheelDown(CFlexGrid& grid) {
+        QWidget* widget = grid.GetWidget();
+        const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+        QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(widget, &wheel);
+        Flush();
+    }
+    static int IndexOf(CComboBox* combo, const std::string& entry) {
+        const int index = combo->FindStringExact(-1, entry);
+        EXPECT_GE(index, 0) << entry;
+        return index;
+    }
     // Selects the listed profile and loads it, as a click in the list does.
     static void SelectProfile(CDialog& dlg, const std::string& name) {
         const int index = List(dlg)->FindStringExact(-1, name);
@@ -159,7 +201,7 @@ TEST_F(ProfileManagerTest, ReadSaveEditAndWriteToTheDevice) {
 }
 
 TEST_F(ProfileManagerTest, DisconnectedStartAndDelete) {
-    Start('P', {}, [&] { WriteProfileString(kSettingsSection, "DefaultFileFolder", home->Path()); });
+    StartDisconnected();
     ASSERT_TRUE(WritePrivateProfileString("File source", "Info", "Mast", home->Path() + "/Old.kvc"));
     CDlgProfileManager dlg(&View());
     dlg.m_pEngine = &Engine();
@@ -220,11 +262,12 @@ TEST_F(ProfileManagerTest, AccumulationLimitsOfAnOlderFileReachTheDeviceUnchange
 // them: its empty analog cells are left out of the write, so no request
 // carries an empty value and the device keeps its analog settings.
 TEST_F(ProfileManagerTest, EmptyCellsAreLeftOutOfTheWrite) {
-    StartConnected();
+    StartConnected([](SimDevice& d, int64_t now) { d.SetValue("XF", "i", "Mast 3", now); });
     ASSERT_FALSE(HasFatalFailure());
     const std::string path = CopyOldLayoutProfile("Plain.kvc");
     for (const std::string& section : {Desc("IU"), Desc("IS"), Desc("IP"), Desc("IA"), Desc("IB"), Desc("IU") + " message"})
         ASSERT_TRUE(WritePrivateProfileString(section, std::nullopt, std::nullopt, path));
+    ASSERT_TRUE(WritePrivateProfileString("File source", "Info", std::nullopt, path));  // an empty Info cell too
     const KVComCommand* su = Engine().GetDictionary().FindByName("SU");
     for (int id = 1; id <= su->GetPropCount(); ++id) {
         const KVComProp* p = su->GetProps().FindByID(id);
@@ -248,12 +291,13 @@ TEST_F(ProfileManagerTest, EmptyCellsAreLeftOutOfTheWrite) {
     EXPECT_EQ(DeviceValue("IS", "G"), gain);
     EXPECT_EQ(DeviceValue("SU", "L1"), limit);
     EXPECT_EQ(DeviceValue("SU", "I"), "30");
+    EXPECT_EQ(DeviceValue("XF", "i"), "Mast 3");
 }
 
 // A profile whose extension is in capitals, as files copied from Windows
 // often are, is loaded, saved and deleted under its name on disk.
 TEST_F(ProfileManagerTest, ProfilesAreOpenedSavedAndDeletedUnderTheirNameOnDisk) {
-    Start('P', {}, [&] { WriteProfileString(kSettingsSection, "DefaultFileFolder", home->Path()); });
+    StartDisconnected();
     const std::string path = CopyOldLayoutProfile("Mast.KVC");
     CDlgProfileManager dlg(&View());
     dlg.m_pEngine = &Engine();
@@ -286,7 +330,7 @@ TEST_F(ProfileManagerTest, ProfilesAreOpenedSavedAndDeletedUnderTheirNameOnDisk)
 // An edit whose save does not reach the file, a read-only one or one in a
 // folder that takes no new file, says so in one box; the file keeps what it held.
 TEST_F(ProfileManagerTest, AFailedSaveIsReportedInABox) {
-    Start('P', {}, [&] { WriteProfileString(kSettingsSection, "DefaultFileFolder", home->Path()); });
+    StartDisconnected();
     struct Case {
         const char* name;
         mode_t file, folder;
@@ -364,9 +408,8 @@ TEST_F(ProfileManagerTest, SaveAsThatSavesNothingKeepsTheValuesReadFromTheDevice
 // the row existed loads into the rows below it as before, and leaves the
 // device's mode alone.
 TEST_F(ProfileManagerTest, TheAuxTemperatureInputModeHasARowAndOlderFilesStillLoad) {
-    Start('P', [](SimDevice& d, int64_t now) { d.SetValue("IP", "M", "L", now); },
-          [&] { WriteProfileString(kSettingsSection, "DefaultFileFolder", home->Path()); });
-    ASSERT_TRUE(RunUntilConnected());
+    StartConnected([](SimDevice& d, int64_t now) { d.SetValue("IP", "M", "L", now); });
+    ASSERT_FALSE(HasFatalFailure());
     CopyOldLayoutProfile("Old layout.kvc");
     FileDialogScript files;
     CDlgProfileManager dlg(&View());
@@ -403,6 +446,187 @@ TEST_F(ProfileManagerTest, TheAuxTemperatureInputModeHasARowAndOlderFilesStillLo
     });
     EXPECT_EQ(DeviceValue("IP", "M"), "L");
     EXPECT_EQ(View().GetProfile()->GetValue("IP", "M"), "L");
+}
+
+// A choice cell opens on the entry of its value, also of the unit id that
+// an analog row of a file holds; leaving it without a choice changes neither
+// the cell nor the file, and an empty cell selects nothing. A choice made is
+// saved as the file keeps it.
+TEST_F(ProfileManagerTest, LeavingAChoiceCellWithoutChoosingChangesNothing) {
+    StartConnected();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string path = CopyProfile("analog_unit_ids.kvc", "Aux");
+    CDlgProfileManager dlg(&View());
+    dlg.m_pEngine = &Engine();
+    dlg.m_pProfile = View().GetProfile();
+    RunModal(dlg, [&] {
+        CFlexGrid& grid = dlg.Grid();
+        struct Case {
+            const char* code;
+            const char* label;
+            const char* stored;  // written into the file first unless null
+            const char* cell;
+            const char* shown;
+        };
+        for (const Case& c : {Case{"IS", "Aux. level range", nullptr, "1", "5 V"},
+                              {"IS", "Aux. level range", "2", "2", "10 V"},
+                              {"IS", "Aux. level range", "0", "0", "2.5 V"},
+                              {"IA", "Aux. rain counter reset", nullptr, "M", "No reset"},
+                              {"IP", "Aux. temperature input mode", nullptr, "", ""}}) {
+            SCOPED_TRACE(std::string(c.label) + " '" + c.cell + "'");
+            if (c.stored) {
+                ASSERT_TRUE(WritePrivateProfileString(Desc(c.code), c.label, c.stored, path));
+            }
+            const std::string before = ReadFileBytes(path);
+            SelectProfile(dlg, "Aux");
+            const int row = ClickValue(dlg, c.label);
+            ASSERT_TRUE(Combo(dlg)->IsWindowVisible());
+            EXPECT_EQ(Combo(dlg)->GetWindowText(), c.shown);
+            Leave(dlg);
+            EXPECT_FALSE(Combo(dlg)->IsWindowVisible());
+            EXPECT_EQ(grid.GetTextMatrix(row, 1), c.cell);
+            EXPECT_EQ(ReadFileBytes(path), before);
+        }
+        const int row = ClickValue(dlg, "Aux. level range");
+        ChooseComboItem(Combo(dlg), IndexOf(Combo(dlg), "10 V"));
+        Leave(dlg);
+        EXPECT_EQ(grid.GetTextMatrix(row, 1), "10 V");
+        EXPECT_EQ(GetPrivateProfileString(Desc("IS"), "Aux. level range", "", path), "2");
+    });
+    EXPECT_TRUE(boxes->Shown().empty());
+}
+
+// A profile without accumulation limits, selected after one with them, keeps
+// none of them: a change of its unit writes no limit into its file, and
+// Write to Device leaves the device's limits as they are.
+TEST_F(ProfileManagerTest, AProfileWithoutLimitsTakesNoneFromTheProfileBefore) {
+    StartConnected([](SimDevice& d, int64_t now) {
+        d.SetValue("RU", "X", "1234", now);
+        d.SetValue("RU", "Y", "56", now);
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    CopyOldLayoutProfile("Limits.kvc");  // 10000 and 100
+    const std::string path = CopyProfile("no_limits.kvc", "Plain");
+    CDlgProfileManager dlg(&View());
+    dlg.m_pEngine = &Engine();
+    dlg.m_pProfile = View().GetProfile();
+    RunModal(dlg, [&] {
+        CFlexGrid& grid = dlg.Grid();
+        SelectProfile(dlg, "Limits");
+        SelectProfile(dlg, "Plain");
+        for (const char* unit : {"Rain unit", "Hail unit"}) {
+            ClickValue(dlg, unit);
+            ChooseComboItem(Combo(dlg), IndexOf(Combo(dlg), "Imperial"));
+            Leave(dlg);
+            EXPECT_EQ(GetPrivateProfileString(Desc("RU"), unit, "", path), "Imperial");
+        }
+        for (const char* limit : {"Rain accumulation limit", "Hail accumulation limit"}) {
+            EXPECT_EQ(grid.GetTextMatrix(FindRow(grid, limit, 0, 0), 1), "") << limit;
+            EXPECT_EQ(GetPrivateProfileString(Desc("RU"), limit, "<none>", path), "<none>") << limit;
+        }
+        WriteToDevice(dlg);
+    });
+    const std::vector<std::string> sent = AssignmentsSent("RU");
+    EXPECT_FALSE(Holds(sent, "X=10000"));
+    EXPECT_FALSE(Holds(sent, "Y=100"));
+    EXPECT_EQ(DeviceValue("RU", "X"), "1234");
+    EXPECT_EQ(DeviceValue("RU", "Y"), "56");
+}
+
+// An open editor commits what it holds when the grid scrolls, as leaving it
+// does: a number typed, a text typed, an entry chosen.
+TEST_F(ProfileManagerTest, ScrollingTheGridLosesNothingTypedOrChosen) {
+    StartDisconnected();
+    const std::string path = CopyOldLayoutProfile("Mast.kvc");
+    CDlgProfileManager dlg(&View());
+    dlg.m_pEngine = &Engine();
+    dlg.m_pProfile = View().GetProfile();
+    RunModal(dlg, [&] {
+        CFlexGrid& grid = dlg.Grid();
+        SelectProfile(dlg, "Mast");
+        struct Case {
+            const char* label;
+            int editor;
+            const char* entered;
+            const char* section;
+        };
+        const std::string wind = Desc("WU"), ptu = Desc("TU");
+        for (const Case& c : {Case{"Averaging time", 1002, "42", wind.c_str()},
+                              {"Info", 1849, "Roof", "File source"},
+                              {"Temperature unit", 1122, "Fahrenheit", ptu.c_str()}}) {
+            SCOPED_TRACE(c.label);
+            grid.SetTopRow(0);
+            const int row = ClickValue(dlg, c.label);
+            CWnd* editor = dlg.GetDlgItem(c.editor);
+            ASSERT_TRUE(editor->IsWindowVisible());
+            if (c.editor == 1122) {
+                ChooseComboItem(Combo(dlg), IndexOf(Combo(dlg), c.entered));
+            } else {
+                editor->SetWindowText(c.entered);
+            }
+            WheelDown(grid);
+            ASSERT_GT(grid.GetTopRow(), 0);
+            EXPECT_EQ(grid.GetTextMatrix(row, 1), c.entered);
+            EXPECT_EQ(GetPrivateProfileString(c.section, c.label, "", path), c.entered);
+            Leave(dlg);
+        }
+    });
+    EXPECT_TRUE(boxes->Shown().empty());
+}
+
+// Only a profile that its edits are saved into opens an editor: none whose
+// name ends in "(read-only)", also when that is the whole name, and none
+// after the folder changed, when no profile is selected.
+TEST_F(ProfileManagerTest, ProfilesThatEditsCannotBeSavedIntoAreNotEdited) {
+    StartDisconnected();
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const char* name : {"(read-only)", "Mast (read-only)"}) {
+        const std::string path = CopyOldLayoutProfile(std::string(name) + ".kvc");
+        files.push_back({path, ReadFileBytes(path)});
+    }
+    CopyOldLayoutProfile("Roof.kvc");
+    std::filesystem::create_directory(home->Path() + "/other");
+    FileDialogScript folders;
+    CDlgProfileManager dlg(&View());
+    dlg.m_pEngine = &Engine();
+    dlg.m_pProfile = View().GetProfile();
+    RunModal(dlg, [&] {
+        auto opensNoEditor = [&](const std::string& what) {
+            SCOPED_TRACE(what);
+            for (const char* label : {"Info", "Averaging time", "Speed unit"}) {
+                ClickValue(dlg, label);
+                for (int id : {1002, 1256, 1122, 1849}) EXPECT_FALSE(dlg.GetDlgItem(id)->IsWindowVisible()) << label;
+            }
+        };
+        SelectProfile(dlg, "(read-only)");
+        opensNoEditor("(read-only)");
+        SelectProfile(dlg, "Mast (read-only)");
+        opensNoEditor("Mast (read-only)");
+        SelectProfile(dlg, "Roof");
+        folders.Answer(home->Path() + "/other");
+        ClickDlgItem(&dlg, 1363);
+        opensNoEditor("after Change Folder");
+    });
+    for (const auto& [path, bytes] : files) EXPECT_EQ(ReadFileBytes(path), bytes) << path;
+    EXPECT_TRUE(boxes->Shown().empty());
+}
+
+// A profile that an editor saved with a byte-order mark loads whole, and an
+// edit saves into its "File source", mark and all.
+TEST_F(ProfileManagerTest, AProfileWithAByteOrderMarkLoadsAndSavesInPlace) {
+    StartDisconnected();
+    const std::string path = CopyProfile("byte_order_mark.kvc", "Marked");
+    CDlgProfileManager dlg(&View());
+    dlg.m_pEngine = &Engine();
+    dlg.m_pProfile = View().GetProfile();
+    RunModal(dlg, [&] {
+        SelectProfile(dlg, "Marked");
+        EXPECT_EQ(dlg.Grid().GetTextMatrix(kInfoRow, 1), "Mast");
+        EditInfo(dlg, "Roof");
+    });
+    const std::string bytes = ReadFileBytes(path);
+    EXPECT_EQ(bytes.rfind("\xEF\xBB\xBF[File source]\r\nInfo=Roof\r\n", 0), 0u) << bytes;
+    EXPECT_EQ(bytes.find("[File source]", 4), std::string::npos) << bytes;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/ini.h"
 #include "platform/msgbox.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_home.h"
 
 namespace {
@@ -103,13 +104,39 @@ TEST_F(ProfileRulesTest, FindGroupAndChoiceLists) {
     EXPECT_EQ(last, 10);
     // A message-field row offers Enabled and Disabled; an XU row its units.
     const int wuMessage = FindRow(grid, g.Desc("WU") + " message", 0, 0);
-    bool found = false;
-    EXPECT_EQ(ChoiceEntriesForRow(g, wuMessage + 1, found), (std::vector<std::string>{"Enabled", "Disabled"}));
-    EXPECT_TRUE(found);
+    const RowChoices field = ChoiceEntriesForRow(g, wuMessage + 1);
+    EXPECT_EQ(field.entries, (std::vector<std::string>{"Enabled", "Disabled"}));
+    EXPECT_TRUE(field.found);
     const KVComProp* protocol = engine->GetDictionary().FindProp("XU", "M");
     const int protocolRow = FindRow(grid, protocol->GetDesc(), 0, 0);
-    EXPECT_EQ(ChoiceEntriesForRow(g, protocolRow, found), ComboEntriesOf(protocol));
+    const RowChoices units = ChoiceEntriesForRow(g, protocolRow);
+    EXPECT_EQ(units.entries, ComboEntriesOf(protocol));
+    EXPECT_EQ(units.prop, protocol);
     EXPECT_FALSE(ComboEntriesOf(protocol).empty());
+}
+
+// The choice list opens on the entry of the cell's value only: the same
+// text, or the unit whose id an analog cell of a file holds; an empty or
+// unknown value selects nothing (a prefix or another case is no match).
+TEST_F(ProfileRulesTest, TheChoiceListSelectsOnlyTheCellsValue) {
+    ProfileGrid g = Build(true);
+    const RowChoices range = ChoiceEntriesForRow(g, FindRow(grid, "Aux. level range", 0, 0));
+    ASSERT_NE(range.prop, nullptr);
+    const RowChoices field = ChoiceEntriesForRow(g, FindRow(grid, g.Desc("WU") + " message", 0, 0) + 1);
+    auto shown = [](const RowChoices& c, const std::string& cell) {
+        const int index = ChoiceIndexOfCell(c.entries, c.prop, cell);
+        return index < 0 ? std::string("<none>") : c.entries[static_cast<size_t>(index)];
+    };
+    struct Case {
+        const RowChoices& choices;
+        const char* cell;
+        const char* entry;
+    };
+    for (const Case& c : {Case{range, "0", "2.5 V"}, {range, "1", "5 V"}, {range, "2", "10 V"}, {range, "5 V", "5 V"},
+                          {range, "", "<none>"}, {range, "3", "<none>"}, {range, "10", "<none>"},
+                          {field, "Enabled", "Enabled"}, {field, "enabled", "<none>"}, {field, "E", "<none>"},
+                          {field, "", "<none>"}})
+        EXPECT_EQ(shown(c.choices, c.cell), c.entry) << "'" << c.cell << "'";
 }
 
 TEST_F(ProfileRulesTest, DisplayForms) {
@@ -270,6 +297,55 @@ TEST_F(ProfileRulesTest, FileWrittenAndReadBack) {
     ASSERT_TRUE(SaveProfileFile(plain, path, DeviceSource{}));
     EXPECT_EQ(plat::GetPrivateProfileString("Foreign", "Key", "", path), "kept");
     EXPECT_FALSE(plat::GetPrivateProfileSection(is, path).empty());
+}
+
+// Loading a profile without accumulation limits keeps none of the limits
+// that the profile loaded before it held.
+TEST_F(ProfileRulesTest, AProfileWithoutLimitsKeepsNoneOfTheLastOnes) {
+    ProfileGrid g = Build(true);
+    ReadProfileFile(g, KVR_PROFILE_FIXTURES "/old_layout.kvc");
+    ASSERT_DOUBLE_EQ(g.rawRainLimit, 10000);
+    ASSERT_DOUBLE_EQ(g.rawHailLimit, 100);
+    EmptyValueColumn(grid);
+    ReadProfileFile(g, KVR_PROFILE_FIXTURES "/no_limits.kvc");
+    EXPECT_EQ(Value("Rain unit"), "Metric");
+    EXPECT_EQ(Value("Rain accumulation limit"), "");
+    EXPECT_DOUBLE_EQ(g.rawRainLimit, 0);
+    EXPECT_DOUBLE_EQ(g.rawHailLimit, 0);
+}
+
+// Without analog inputs the grid has no rows of "IU": its properties keep
+// their values, though the wind rows carry the same labels.
+TEST_F(ProfileRulesTest, GroupsThatTheGridDoesNotShowTakeNoValuesFromIt) {
+    ProfileGrid g = Build(false);
+    ASSERT_LT(FindRow(grid, g.Desc("IU"), 0, 0), 0);
+    Set("Update interval", "7");
+    Set("Averaging time", "5");
+    for (const char* id : {"I", "A", "R"}) engine->SetValue("IU", id, id == std::string("R") ? "11110000&00000000" : "60", 0);
+    ASSERT_TRUE(GridToModel(g, *engine, engine->GetDictionary()));
+    for (const char* id : {"I", "A", "R"}) {
+        const KVComProp* prop = engine->GetDictionary().FindProp("IU", id);
+        EXPECT_EQ(prop->GetValue(), id == std::string("R") ? "11110000&00000000" : "60") << id;
+        EXPECT_EQ(prop->GetState(), 0) << id;
+    }
+    EXPECT_EQ(FindPropByDesc(g.Command("WU"), "Update interval")->GetValue(), "7");
+}
+
+// A byte-order mark at the top (an editor's) hides no section: the file
+// loads whole, and an edit saves into its sections, mark and all.
+TEST_F(ProfileRulesTest, AFileWithAByteOrderMarkLoadsAndSavesInPlace) {
+    ProfileGrid g = Build(false);
+    const std::string path = Path("Marked");
+    std::filesystem::copy_file(KVR_PROFILE_FIXTURES "/byte_order_mark.kvc", path);
+    ReadProfileFile(g, path);
+    EXPECT_EQ(grid.GetTextMatrix(kInfoRow, 1), "Mast");
+    EXPECT_EQ(Value("Averaging time"), "3");
+    grid.SetTextMatrix(kInfoRow, 1, "Roof");
+    ASSERT_TRUE(SaveProfileFile(g, path, DeviceSource{}));
+    const std::string bytes = ReadFileBytes(path);
+    EXPECT_EQ(bytes.rfind("\xEF\xBB\xBF[File source]\r\nInfo=Roof\r\n", 0), 0u) << bytes;
+    EXPECT_EQ(plat::GetPrivateProfileSectionNames(path),
+              (std::vector<std::string>{"File source", "Wind", "Composite message"}));
 }
 
 // A file that cannot be read is neither loaded nor overwritten; garbage

@@ -13,7 +13,7 @@
 #include "conf/KVHeronApp.h"
 #include "conf/KVHeronDoc.h"
 #include "conf/MainFrm.h"
-#include "conf/Splash.h"
+#include "controls/Splash.h"
 #include "platform/gui/app_resources.h"
 #include "platform/gui/bridge.h"
 #include "platform/gui/help.h"

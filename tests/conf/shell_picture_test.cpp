@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "conf/PictureAll.h"
+#include "controls/PictureAll.h"
 #include "platform/gui/gdi.h"
 #include "platform/gui/resource.h"
 #include "platform/msgbox.h"

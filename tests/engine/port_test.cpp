@@ -403,6 +403,34 @@ TEST_F(PortTest, TheMonitorVariant) {
     EXPECT_EQ(*(out + 1), "");  // its CR LF kept: an empty line follows
 }
 
+// The monitor's reader hands over what is waiting when it ends (a close in
+// the middle of its wait for the rest of a line) and when the device
+// vanishes (bytes that came while it spaced its reads).
+TEST_F(PortTest, TheMonitorsReaderHandsOverWhatIsWaitingWhenItEndsOrTheDeviceVanishes) {
+    CSerialPort port(CSerialPort::MonitorVariant());
+    ASSERT_TRUE(Open(port));
+    port.StartReader();
+    device->SendNow("held\r\n");
+    plat::RunFor(10);  // the reader waits 20 ms for the rest of the line
+    port.ClosePort();
+    EXPECT_EQ(Delivered(), "held\r\n");
+
+    owner.got.clear();
+    ASSERT_TRUE(Open(port));
+    port.StartReader();
+    bool told = false;
+    port.SetVanishedHandler([&] { told = true; });
+    device->SendNow("one\r\n");
+    plat::RunFor(40);  // read; the next read waits 100 ms
+    device->SendNow("two\r\n");
+    plat::RunFor(10);
+    plat::DetachVirtualDevice(kSimCom);
+    plat::RunFor(100);
+    EXPECT_TRUE(told);
+    EXPECT_EQ(Delivered(), "one\r\ntwo\r\n");
+    port.ClosePort();
+}
+
 // A folder that cannot hold files ends the search for a log: the port
 // works without one.
 TEST_F(PortTest, WithoutAWritableLogFolderThePortRunsWithoutALog) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "monitor/resource.h"
 #include "platform/gui/help.h"
@@ -102,9 +104,10 @@ TEST_F(ConnectionDialogTest, WithNoPortFoundItSaysWhereToLookAndOffersCom1ToCom1
         EXPECT_EQ(port->GetLBText(port->GetCurSel()), "COM3");
     });
     ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(boxes.Shown()[0].text,
-              "No active ports on 'HKEY_LOCAL_MACHINE\\HARDWARE\\DEVICEMAP\\SERIALCOMM' registry key.\n Check possible "
-              "USB devices.");
+    const char* root = std::getenv("KVR_SERIAL_ROOT");  // the tests' stand-in for /
+    const std::string tty = std::string(root ? root : "") + "/sys/class/tty";
+    EXPECT_EQ(boxes.Shown()[0].text, "No active ports on '" + tty + "' nor in '" + home.ConfigFolder() +
+                                         "/KVR/ports.ini'.\n Check possible USB devices.");
 }
 
 // OK ends the dialog with IDOK only when a line setting changed; the flags

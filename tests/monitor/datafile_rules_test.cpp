@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -14,6 +15,15 @@ namespace {
 
 void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The file's lines without their CR LF.
+std::vector<std::string> FileLines(const std::string& path) {
+    std::vector<std::string> lines;
+    const std::string bytes = ReadFileBytes(path);
+    for (size_t at = 0, end; (end = bytes.find("\r\n", at)) != std::string::npos; at = end + 2)
+        lines.push_back(bytes.substr(at, end - at));
+    return lines;
 }
 
 class DailyFile : public ::testing::Test {
@@ -32,7 +42,7 @@ TEST_F(DailyFile, NameAndLineForm) {
 
     const plat::LocalTime at{2026, 1, 5, 1, 9, 0, 7, 0};
     ASSERT_TRUE(OpenDailyLog(log, at));
-    EXPECT_TRUE(LogReceivedLine(log, true, {"2026-01-05", "09:00:07", "0R0,Dm=12.5D"}, at));
+    EXPECT_TRUE(LogReceivedLine(log, true, {"2026-01-05", "09:00:07", "0R0,Dm=12.5D"}, at).written);
     EXPECT_EQ(ReadFileBytes(PathOf("20260105.txt")), "2026-01-05,09:00:07,0R0,Dm=12.5D\r\n");  // on disk at once
 }
 
@@ -40,14 +50,14 @@ TEST_F(DailyFile, NameAndLineForm) {
 // day's one, on the platform's local time.
 TEST_F(DailyFile, ChangesAtMidnight) {
     plat::UseVirtualClock(plat::LocalTime{2026, 12, 31, 4, 23, 59, 58, 0});
-    ASSERT_TRUE(SetDailyLog(log, true));
+    ASSERT_EQ(SetDailyLog(log, true), "");
     EXPECT_EQ(log.name, "20261231.txt");
 
     std::string buffer;
     auto receive = [&](const std::string& text) {
         buffer = text + "\r";
         const plat::LocalTime now = plat::GetLocalTime();
-        EXPECT_TRUE(LogReceivedLine(log, true, TakeReceivedLine(buffer, false, now), now)) << text;
+        EXPECT_TRUE(LogReceivedLine(log, true, TakeReceivedLine(buffer, false, now), now).written) << text;
     };
     receive("a");
     plat::AdvanceVirtualClock(1500);  // 23:59:59.5
@@ -67,27 +77,95 @@ TEST_F(DailyFile, ExistingDayIsAppendedNeverEmptied) {
     WriteFile(path, "2026-01-05,08:00:00,old\r\n");
     const ReceivedLine line{"2026-01-05", "09:00:00", "new"};
 
-    // Held by another writer (a second monitor in the same folder): the open
-    // fails, nothing is written, the day's file keeps its content.
-    {
-        plat::ExclusiveFile other = plat::OpenExclusiveWrite(path, false);
-        ASSERT_TRUE(other.IsOpen());
-        EXPECT_FALSE(OpenDailyLog(log, at));
-        EXPECT_FALSE(LogReceivedLine(log, true, line, at));
-        EXPECT_EQ(ReadFileBytes(path), "2026-01-05,08:00:00,old\r\n");
-    }
-    // A closed file is not retried by the lines, only by SetDailyLog.
-    EXPECT_FALSE(LogReceivedLine(log, true, line, at));
-
-    // Released: opened again, appended to; off and on the same day appends again.
     ASSERT_TRUE(OpenDailyLog(log, at));
-    EXPECT_TRUE(LogReceivedLine(log, true, line, at));
-    SetDailyLog(log, false);
+    EXPECT_TRUE(LogReceivedLine(log, true, line, at).written);
+    EXPECT_EQ(SetDailyLog(log, false), "");
     EXPECT_FALSE(log.IsOpen());
-    ASSERT_TRUE(OpenDailyLog(log, at));
-    EXPECT_TRUE(LogReceivedLine(log, true, line, at));
-    EXPECT_FALSE(LogReceivedLine(log, false, line, at));  // LogFile off: not written
+    ASSERT_TRUE(OpenDailyLog(log, at));  // off and on the same day: appended again
+    EXPECT_TRUE(LogReceivedLine(log, true, line, at).written);
+    EXPECT_FALSE(LogReceivedLine(log, false, line, at).written);  // LogFile off: not written
     EXPECT_EQ(ReadFileBytes(path), "2026-01-05,08:00:00,old\r\n2026-01-05,09:00:00,new\r\n2026-01-05,09:00:00,new\r\n");
+}
+
+// Held by another writer (a second monitor in the same folder): the failure
+// is told once, the lines are kept and each one tries again; once the file
+// is free they are written in order, each into its day's file.
+TEST_F(DailyFile, ALockedFileIsToldOnceAndItsLinesFollowWhenItIsFree) {
+    const plat::LocalTime evening{2026, 1, 5, 1, 23, 59, 59, 0}, night{2026, 1, 6, 2, 0, 0, 1, 0};
+    const std::string path = PathOf("20260105.txt");
+    WriteFile(path, "2026-01-05,08:00:00,old\r\n");
+    plat::ExclusiveFile other = plat::OpenExclusiveWrite(path, false);
+    ASSERT_TRUE(other.IsOpen());
+
+    const DailyLogResult first = LogReceivedLine(log, true, {"2026-01-05", "23:59:59", "a"}, evening);
+    EXPECT_FALSE(first.written);
+    EXPECT_EQ(first.failure, "Error opening log file '" + path +
+                                 "': the file is open for writing in another program (errno=11).\nUp to 10000 "
+                                 "received lines are kept and written once the file can be written.");
+    EXPECT_EQ(LogReceivedLine(log, true, {"2026-01-05", "23:59:59", "b"}, evening).failure, "") << "told once";
+    other.Close();
+    EXPECT_TRUE(LogReceivedLine(log, true, {"2026-01-06", "00:00:01", "c"}, night).written);
+    EXPECT_EQ(ReadFileBytes(path), "2026-01-05,08:00:00,old\r\n2026-01-05,23:59:59,a\r\n2026-01-05,23:59:59,b\r\n");
+    EXPECT_EQ(ReadFileBytes(PathOf("20260106.txt")), "2026-01-06,00:00:01,c\r\n");
+    EXPECT_TRUE(log.kept.empty());
+}
+
+// A full disk: the failure is told once with the system's reason, no piece
+// of a line stays in the file, and the kept lines follow in order once there
+// is room again.
+TEST_F(DailyFile, AFullDiskKeepsTheLinesWholeAndWritesThemWhenThereIsRoom) {
+    const plat::LocalTime at{2026, 1, 5, 1, 9, 0, 0, 0};
+    const std::string path = PathOf("20260105.txt");
+    ASSERT_TRUE(OpenDailyLog(log, at));
+    ASSERT_TRUE(LogReceivedLine(log, true, {"2026-01-05", "09:00:00", "one"}, at).written);
+    plat::SimulateDiskFull(path, 10);
+    const DailyLogResult two = LogReceivedLine(log, true, {"2026-01-05", "09:00:01", "two"}, at);
+    EXPECT_FALSE(two.written);
+    EXPECT_EQ(two.failure.substr(0, two.failure.find('\n')),
+              "Error writing log file '" + path + "': No space left on device (errno=28).");
+    EXPECT_EQ(LogReceivedLine(log, true, {"2026-01-05", "09:00:02", "three"}, at).failure, "");
+    EXPECT_EQ(ReadFileBytes(path), "2026-01-05,09:00:00,one\r\n");
+    plat::EndSimulatedDiskFull();
+    EXPECT_TRUE(LogReceivedLine(log, true, {"2026-01-05", "09:00:03", "four"}, at).written);
+    EXPECT_EQ(ReadFileBytes(path),
+              "2026-01-05,09:00:00,one\r\n2026-01-05,09:00:01,two\r\n2026-01-05,09:00:02,three\r\n"
+              "2026-01-05,09:00:03,four\r\n");
+
+    plat::SimulateDiskFull(path, 0);
+    EXPECT_NE(LogReceivedLine(log, true, {"2026-01-05", "09:00:04", "five"}, at).failure, "")
+        << "once writing has worked, a failure is told again";
+    plat::EndSimulatedDiskFull();
+}
+
+// Past 10000 kept lines the oldest go; a line in their place says how many,
+// with the time of the newest of them.
+TEST_F(DailyFile, KeptLinesPastTheLimitAreCountedInTheFile) {
+    const plat::LocalTime at{2026, 1, 5, 1, 9, 0, 0, 0};
+    const std::string path = PathOf("20260105.txt");
+    ASSERT_TRUE(OpenDailyLog(log, at));
+    plat::SimulateDiskFull(path, 0);
+    const int count = static_cast<int>(kMaxKeptLines) + 3;
+    for (int n = 0; n < count; ++n) LogReceivedLine(log, true, {"2026-01-05", "09:00:00", std::to_string(n)}, at);
+    EXPECT_EQ(log.kept.size(), kMaxKeptLines);
+    plat::EndSimulatedDiskFull();
+    ASSERT_TRUE(LogReceivedLine(log, true, {"2026-01-05", "09:00:01", "last"}, at).written);
+    const std::vector<std::string> lines = FileLines(path);
+    ASSERT_EQ(lines.size(), kMaxKeptLines + 1);  // the note, the kept lines (the newest, "last", among them)
+    EXPECT_EQ(lines[0], "2026-01-05,09:00:00,4 lines could not be written to this file and are lost");
+    EXPECT_EQ(lines[1], "2026-01-05,09:00:00,4");
+    EXPECT_EQ(lines.back(), "2026-01-05,09:00:01,last");
+}
+
+// A day's file removed while open: the next line goes into a new file under
+// its name, not into the removed one.
+TEST_F(DailyFile, AFileRemovedWhileOpenIsMadeAgain) {
+    const plat::LocalTime at{2026, 1, 5, 1, 9, 0, 0, 0};
+    const std::string path = PathOf("20260105.txt");
+    ASSERT_TRUE(OpenDailyLog(log, at));
+    ASSERT_TRUE(LogReceivedLine(log, true, {"2026-01-05", "09:00:00", "one"}, at).written);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(LogReceivedLine(log, true, {"2026-01-05", "09:00:01", "two"}, at).written);
+    EXPECT_EQ(ReadFileBytes(path), "2026-01-05,09:00:01,two\r\n");
 }
 
 // The view's LF handling with the pause button: bytes are assembled and every

@@ -83,4 +83,26 @@ TEST(LineAssembly, TakenLineCarriesArrivalTimeAndClearsTheBuffer) {
     EXPECT_TRUE(line.empty());
 }
 
+// A line that the port's closing ends keeps its text; only the CR of a CR LF
+// cut in two goes, and only while line ends are hidden.
+TEST(LineAssembly, APartialLineKeepsItsTextAndLosesOnlyAHiddenCr) {
+    const struct {
+        const char* name;
+        std::string text;
+        bool showCrLf;
+        std::string taken;
+    } cases[] = {
+        {"hidden, no CR", "0R1,Dn=2", false, "0R1,Dn=2"},
+        {"hidden, the CR of a CR LF", "0R1,Dn=236D\r", false, "0R1,Dn=236D"},
+        {"shown, a CR shown as its code", "0R1,<13>", true, "0R1,<13>"},
+    };
+    for (const auto& c : cases) {
+        std::string line = c.text;
+        EXPECT_EQ(TakePartialLine(line, c.showCrLf, plat::LocalTime{2026, 3, 7, 6, 4, 5, 6, 0}),
+                  (ReceivedLine{"2026-03-07", "04:05:06", c.taken}))
+            << c.name;
+        EXPECT_TRUE(line.empty());
+    }
+}
+
 }  // namespace

@@ -1,17 +1,23 @@
 // KVRMonitor against the simulator program on a pseudo-terminal, in real
 // time: every line that kvrsim sends in automatic ASCII mode appears in the
-// list and in the daily data file, byte for byte.
+// list and in the daily data file, byte for byte, also after the simulator
+// has ended and started again.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/logfile.h"
 #include "platform/message.h"
 #include "tests/engine/support/kvrsim_on_pty.h"
 #include "tests/monitor/monitor_support.h"
+#include "tests/support/file_bytes.h"
 
 using namespace plat;
 
@@ -36,39 +42,8 @@ std::string Unescape(const std::string& text) {
     return bytes;
 }
 
-class MonitorWithKvrsim : public MonitorTest {
-protected:
-    void SetUp() override {
-        MonitorTest::SetUp();
-        UseRealClock();
-    }
-};
-
-TEST_F(MonitorWithKvrsim, AutomaticLinesAppearInTheListAndTheDailyFile) {
-    constexpr int kSimCom = 9;
-    KvrsimOnPty sim(KVRSIM_BINARY, {"--mode", "A", "--baud", "19200", "--verbose"}, kSimCom);
-    ASSERT_TRUE(sim.WaitReady(5000));
-    Store("Port", "COM9");
-    Store("BPS", "19200");
-    Store("LogFile", "1");
-    Start();
-    ASSERT_EQ(View()->OpenPortNumber(), 9u);
-    // R1 comes 5 s after the simulator's start and every 5 s after.
-    ASSERT_TRUE(RunUntil([&] { return List().GetItemCount() >= 1; }, 12000));
-    sim.Kill();
-    RunFor(100);
-
-    std::vector<std::string> rows, logged;
-    for (int i = 0; i < List().GetItemCount(); ++i) {
-        rows.push_back(List().GetItemText(i, 2));
-        logged.push_back(List().GetItemText(i, 0) + "," + List().GetItemText(i, 1) + "," + rows.back() + "\r\n");
-    }
-    std::string file;
-    for (const std::string& line : logged) file += line;
-    std::string name = List().GetItemText(0, 0) + ".txt";  // "2026-01-05" gives "20260105.txt"
-    std::erase(name, '-');
-    EXPECT_EQ(DailyFile(name), file);
-
+// The lines that kvrsim sent (its verbose record), without their CR LF.
+std::vector<std::string> SentLines(KvrsimOnPty& sim) {
     std::string sentBytes;
     for (const std::string& record : sim.Lines()) {
         const size_t arrow = record.find(" -> ");
@@ -77,13 +52,110 @@ TEST_F(MonitorWithKvrsim, AutomaticLinesAppearInTheListAndTheDailyFile) {
     std::vector<std::string> sentLines;
     std::istringstream in(sentBytes);
     for (std::string line; std::getline(in, line);) {
-        ASSERT_FALSE(line.empty());
-        ASSERT_EQ(line.back(), '\r') << "the device ends its lines with CR LF";
-        line.pop_back();
+        EXPECT_TRUE(!line.empty() && line.back() == '\r') << "the device ends its lines with CR LF";
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         sentLines.push_back(line);
     }
-    EXPECT_EQ(rows, sentLines);
+    return sentLines;
+}
+
+class MonitorWithKvrsim : public MonitorTest {
+protected:
+    static constexpr int kSimCom = 9;
+
+    void SetUp() override {
+        MonitorTest::SetUp();
+        UseRealClock();
+    }
+    void StartOnTheSimulator() {
+        Store("Port", "COM9");
+        Store("BPS", "19200");
+        Store("LogFile", "1");
+        Start();
+    }
+    // The rows' data from the given one on.
+    std::vector<std::string> RowsFrom(int first) const {
+        std::vector<std::string> rows;
+        for (int i = first; i < List().GetItemCount(); ++i) rows.push_back(List().GetItemText(i, 2));
+        return rows;
+    }
+    // What the daily file of the rows' date holds when it holds every row.
+    std::string DailyFileOfTheRows() const {
+        std::string file;
+        for (int i = 0; i < List().GetItemCount(); ++i)
+            file += List().GetItemText(i, 0) + "," + List().GetItemText(i, 1) + "," + List().GetItemText(i, 2) + "\r\n";
+        return file;
+    }
+    std::string DailyFileName() const {
+        std::string name = List().GetItemText(0, 0) + ".txt";  // "2026-01-05" gives "20260105.txt"
+        std::erase(name, '-');
+        return name;
+    }
+    std::string MessagePane() const { return Frame()->StatusBar().GetPaneText(0); }
+};
+
+TEST_F(MonitorWithKvrsim, AutomaticLinesAppearInTheListAndTheDailyFile) {
+    KvrsimOnPty sim(KVRSIM_BINARY, {"--mode", "A", "--baud", "19200", "--verbose"}, kSimCom);
+    ASSERT_TRUE(sim.WaitReady(5000));
+    StartOnTheSimulator();
+    ASSERT_EQ(View()->OpenPortNumber(), 9u);
+    // R1 comes 5 s after the simulator's start and every 5 s after.
+    ASSERT_TRUE(RunUntil([&] { return List().GetItemCount() >= 1; }, 12000));
+    sim.Kill();
+    RunFor(100);
+
+    EXPECT_EQ(DailyFile(DailyFileName()), DailyFileOfTheRows());
+    const std::vector<std::string> rows = RowsFrom(0);
+    EXPECT_EQ(rows, SentLines(sim));
     for (const std::string& row : rows) EXPECT_EQ(row.rfind("0R1,", 0), 0u) << row;
+}
+
+// The simulator ends, as a USB adapter pulled out, and starts again under
+// the same COM number on a new pseudo-terminal: the monitor says the port is
+// gone, tries it about once a second (counted, not timed), reopens it under
+// its new path, and lists and logs the new device's lines.
+TEST_F(MonitorWithKvrsim, RecordsAgainWhenTheDeviceComesBackOnANewPath) {
+    auto first = std::make_unique<KvrsimOnPty>(KVRSIM_BINARY, std::vector<std::string>{"--mode", "A", "--baud", "19200"},
+                                               kSimCom);
+    ASSERT_TRUE(first->WaitReady(5000));
+    const std::string firstPath = first->Path();
+    // Held here (never read), the first pseudo-terminal's number stays taken
+    // after the simulator's end, so the second one gets a new path.
+    const int holder = ::open(firstPath.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    StartOnTheSimulator();
+    ASSERT_EQ(View()->OpenPortNumber(), 9u);
+    ASSERT_TRUE(RunUntil([&] { return MessagePane().rfind("Connected ", 0) == 0; }, 3000)) << MessagePane();
+
+    ASSERT_TRUE(first->End());
+    ASSERT_TRUE(RunUntil([&] { return MessagePane() == "COM9 is gone: trying to open it again"; }, 10000))
+        << MessagePane();
+    EXPECT_EQ(View()->OpenPortNumber(), 0u);
+    const int64_t goneAt = NowMs();
+    ASSERT_TRUE(RunUntil([&] { return View()->PortRetries() >= 3; }, 15000));
+    const int64_t goneMs = NowMs() - goneAt;
+    RunFor(200);
+    EXPECT_LE(View()->PortRetries(), goneMs / 1000 + 2) << "about one retry a second, in " << goneMs << " ms";
+    EXPECT_EQ(MessagePane(), "COM9 is gone: trying to open it again");
+
+    KvrsimOnPty second(KVRSIM_BINARY, {"--mode", "A", "--baud", "19200", "--verbose"}, kSimCom);
+    ASSERT_TRUE(second.WaitReady(5000));
+    EXPECT_NE(second.Path(), firstPath);
+    ASSERT_TRUE(RunUntil([&] { return View()->OpenPortNumber() == 9u; }, 10000));
+    const int retries = View()->PortRetries();
+    ASSERT_TRUE(RunUntil([&] { return MessagePane().rfind("Connected 0:00:0", 0) == 0; }, 3000)) << MessagePane();
+    const int rowsBefore = List().GetItemCount();
+    ASSERT_TRUE(RunUntil([&] { return List().GetItemCount() > rowsBefore; }, 15000));
+    EXPECT_EQ(View()->PortRetries(), retries) << "no retries while open";
+    ASSERT_TRUE(second.End());
+    RunFor(200);
+    ::close(holder);
+
+    EXPECT_EQ(RowsFrom(rowsBefore), SentLines(second));
+    EXPECT_EQ(DailyFile(DailyFileName()), DailyFileOfTheRows());
+    FlushLogFiles();
+    const std::string log = ReadFileBytes(View()->Port().GetLogPath());
+    EXPECT_NE(log.find("Port vanished."), std::string::npos);
 }
 
 }  // namespace

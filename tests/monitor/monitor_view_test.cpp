@@ -9,14 +9,17 @@
 
 #include "monitor/AboutDlg.h"
 #include "monitor/DlgConnectionSetup.h"
-#include "conf/Splash.h"
+#include "controls/Splash.h"
 #include "monitor/resource.h"
 #include "platform/clock.h"
+#include "platform/folders.h"
+#include "platform/logfile.h"
 #include "platform/gui/clipboard.h"
 #include "platform/gui/help.h"
 #include "platform/gui/menu.h"
 #include "platform/message.h"
 #include "platform/msgbox.h"
+#include "platform/serial_virtual.h"
 #include "tests/monitor/monitor_support.h"
 #include "tests/support/file_bytes.h"
 
@@ -232,7 +235,10 @@ TEST_F(MonitorView, ConnectionTimeCountsOnAcrossALocalClockStep) {
     EXPECT_EQ(Frame()->StatusBar().GetPaneText(0), "Connected 0:00:04");
 }
 
-TEST_F(MonitorView, APortThatDoesNotOpenShowsDisconnectedAndOneBox) {
+// A port that does not open at start shows one box and "Disconnected", and
+// is tried again once a second, silently, until it opens (an adapter plugged
+// in later).
+TEST_F(MonitorView, APortThatDoesNotOpenShowsDisconnectedAndOneBoxAndIsTriedAgain) {
     Store("Port", "COM32");
     MessageBoxScript boxes;
     Start();
@@ -242,6 +248,127 @@ TEST_F(MonitorView, APortThatDoesNotOpenShowsDisconnectedAndOneBox) {
     EXPECT_EQ(boxes.Shown()[0].text, "Unable to open COM32");
     View()->RestartPort();
     EXPECT_EQ(boxes.Shown().size(), 1u) << "one box per streak of failures";
+
+    RunFor(3050);
+    EXPECT_EQ(View()->PortRetries(), 3);
+    auto later = LineDevice::Attach(32);
+    RunFor(1000);
+    EXPECT_EQ(View()->OpenPortNumber(), 32u);
+    EXPECT_EQ(View()->PortRetries(), 4);
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+    later->Send("late\r\n");
+    RunFor(1100);
+    EXPECT_EQ(List().GetItemText(0, 2), "late");
+    EXPECT_EQ(Frame()->StatusBar().GetPaneText(0), "Connected 0:00:01");
+    RunFor(2000);
+    EXPECT_EQ(View()->PortRetries(), 4) << "no retries while open";
+    DetachVirtualDevice(32);
+}
+
+// A vanished device closes the port: the pane says it is gone and stops
+// counting, the bytes that came with it are listed and logged, and the port
+// is opened again once a second, resolving COM31 anew, until a device is
+// back; its lines are listed and logged, and "Connected" counts from the
+// reopen.
+TEST_F(MonitorView, AVanishedDeviceIsOpenedAgainWhenItIsBack) {
+    Store("LogFile", "1");
+    MessageBoxScript boxes;
+    Start();
+    Receive("0R1,Dn=236D\r\n0R2,Ta=2");
+    RunFor(2000);
+    DetachVirtualDevice(kCom);
+    RunFor(50);
+    EXPECT_EQ(View()->OpenPortNumber(), 0u);
+    EXPECT_FALSE(View()->Port().IsOpen());
+    EXPECT_EQ(Frame()->StatusBar().GetPaneText(0), "COM31 is gone: trying to open it again");
+    ASSERT_EQ(List().GetItemCount(), 2);
+    EXPECT_EQ(List().GetItemText(1, 2), "0R2,Ta=2") << "the line cut off by the vanish";
+
+    RunFor(5000);  // gone: a retry a second, and nothing else
+    EXPECT_EQ(View()->PortRetries(), 5);
+    EXPECT_EQ(Frame()->StatusBar().GetPaneText(0), "COM31 is gone: trying to open it again");
+    EXPECT_TRUE(boxes.Shown().empty()) << "the pane tells it; the retries stay silent";
+
+    device = LineDevice::Attach(kCom);
+    RunFor(1000);
+    EXPECT_EQ(View()->OpenPortNumber(), static_cast<unsigned>(kCom));
+    RunFor(200);
+    EXPECT_EQ(Frame()->StatusBar().GetPaneText(0), "Connected 0:00:00");
+    Receive("0R1,Dn=100D\r\n", 1000);
+    EXPECT_EQ(Frame()->StatusBar().GetPaneText(0), "Connected 0:00:01");
+    ASSERT_EQ(List().GetItemCount(), 3);
+    EXPECT_EQ(List().GetItemText(2, 2), "0R1,Dn=100D");
+    EXPECT_EQ(DailyFile("20260105.txt"),
+              "2026-01-05,09:00:00,0R1,Dn=236D\r\n2026-01-05,09:00:02,0R2,Ta=2\r\n"
+              "2026-01-05,09:00:08,0R1,Dn=100D\r\n");
+    FlushLogFiles();
+    const std::string log = ReadFileBytes(View()->Port().GetLogPath());
+    EXPECT_NE(log.find("Port vanished."), std::string::npos);
+}
+
+// OK in the connection dialog opens a closed port also when no setting
+// changed; Cancel leaves it closed.
+TEST_F(MonitorView, OkInTheConnectionDialogReopensAClosedPort) {
+    Start();
+    DetachVirtualDevice(kCom);
+    RunFor(50);
+    ASSERT_EQ(View()->OpenPortNumber(), 0u);
+    device = LineDevice::Attach(kCom);
+    for (const int button : {IDCANCEL, IDOK}) {
+        RunCommandModal(ID_CONNECTION_SETUP, [&] {
+            CDlgConnectionSetup* dlg = FindTopLevel<CDlgConnectionSetup>();
+            ASSERT_NE(dlg, nullptr);
+            ClickDlgItem(dlg, button);
+        });
+        EXPECT_EQ(View()->OpenPortNumber(), button == IDOK ? static_cast<unsigned>(kCom) : 0u) << button;
+    }
+    EXPECT_EQ(View()->PortRetries(), 0) << "opened by OK, not by a retry";
+    Receive("back\r\n");
+    EXPECT_EQ(List().GetItemText(0, 2), "back");
+}
+
+// A line without its LF when the port is reopened is a line of its own, not
+// the start of the next device's first line.
+TEST_F(MonitorView, AReopenEndsALineThatLacksItsLineEnd) {
+    Store("LogFile", "1");
+    Start();
+    Receive("0R1,Dn=2");
+    View()->RestartPort();
+    Receive("0R2,Ta=21.3C\r\n");
+    ASSERT_EQ(List().GetItemCount(), 2);
+    EXPECT_EQ(List().GetItemText(0, 2), "0R1,Dn=2");
+    EXPECT_EQ(List().GetItemText(1, 2), "0R2,Ta=21.3C");
+    EXPECT_EQ(DailyFile("20260105.txt"), "2026-01-05,09:00:00,0R1,Dn=2\r\n2026-01-05,09:00:00,0R2,Ta=21.3C\r\n");
+}
+
+// The daily file on a disk that fills up: the failure is shown once, in a
+// box that names the file and the reason; the list goes on; no line is glued
+// to another, and the kept lines are in the file once there is room again.
+TEST_F(MonitorView, AFullDiskIsShownOnceAndTheKeptLinesFollowWhenThereIsRoom) {
+    Store("LogFile", "1");
+    MessageBoxScript boxes;
+    Start();
+    const std::string path = home.Path() + "/20260105.txt";
+    Receive("one\r\n");
+    SimulateDiskFull(path, 12);  // part of the next line fits
+    Receive("two\r\nthree\r\n");
+    ProcessPending();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text,
+              "Error writing log file '" + path +
+                  "': No space left on device (errno=28).\nUp to 10000 received lines are kept and written once the "
+                  "file can be written.");
+    EXPECT_EQ(DailyFile("20260105.txt"), "2026-01-05,09:00:00,one\r\n");
+    Receive("four\r\n");
+    ProcessPending();
+    EXPECT_EQ(boxes.Shown().size(), 1u) << "shown once";
+    EXPECT_EQ(List().GetItemCount(), 4);
+
+    EndSimulatedDiskFull();
+    Receive("five\r\n");
+    EXPECT_EQ(DailyFile("20260105.txt"),
+              "2026-01-05,09:00:00,one\r\n2026-01-05,09:00:00,two\r\n2026-01-05,09:00:00,three\r\n"
+              "2026-01-05,09:00:00,four\r\n2026-01-05,09:00:00,five\r\n");
 }
 
 // A port whose line refuses the settings (here a parity setting that gives

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdlib>
 #include <filesystem>
@@ -75,6 +79,55 @@ TEST(ExclusiveFile, ASecondWriterIsDeniedAndAFailedOpenCutsNothing) {
     EXPECT_EQ(ReadFileBytes(path), "Logfile opened.\r\n\r\nx\n");
     ExclusiveFile moved = std::move(append);  // the lock moves with the object
     EXPECT_FALSE(OpenExclusiveWrite(path, true));
+}
+
+// A write that fails part-way leaves nothing of it in the file, whether the
+// disk fills up (as SimulateDiskFull plays it) or the kernel stops the write
+// at the file-size limit; the next write goes on from the last whole one.
+TEST(ExclusiveFile, AWriteThatFailsPartWayLeavesNothingOfIt) {
+    TempHome home;
+    const std::string path = home.Path() + "/data.txt";
+    ExclusiveFile file = OpenExclusiveWrite(path, false);
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file.Write("one\n"));
+    SimulateDiskFull(path, 3);
+    errno = 0;
+    EXPECT_FALSE(file.Write("two\n"));
+    EXPECT_EQ(errno, ENOSPC);
+    EXPECT_FALSE(file.Write("x"));
+    EXPECT_EQ(ReadFileBytes(path), "one\n");
+    EndSimulatedDiskFull();
+    EXPECT_TRUE(file.Write("three\n"));
+    EXPECT_EQ(ReadFileBytes(path), "one\nthree\n");
+
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &previous);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 14;  // "one\nthree\n" and 4 bytes more
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool failed = !file.Write("four and five\n");
+    const int error = errno;
+    setrlimit(RLIMIT_FSIZE, &old);
+    sigaction(SIGXFSZ, &previous, nullptr);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(error, EFBIG);
+    EXPECT_EQ(ReadFileBytes(path), "one\nthree\n");
+}
+
+// A file removed or replaced under its name is no longer at its path.
+TEST(ExclusiveFile, KnowsWhetherItsPathStillNamesIt) {
+    TempHome home;
+    const std::string path = home.Path() + "/data.txt";
+    ExclusiveFile file = OpenExclusiveWrite(path, false);
+    EXPECT_TRUE(file.IsAtPath());
+    std::filesystem::remove(path);
+    EXPECT_FALSE(file.IsAtPath());
+    std::ofstream(path) << "another";
+    EXPECT_FALSE(file.IsAtPath());
+    EXPECT_FALSE(ExclusiveFile().IsAtPath());
 }
 
 TEST(ExclusiveFile, NumberedSearchSkipsHeldFilesAndReusesFreeOnes) {

@@ -86,6 +86,27 @@ TEST_F(IniTest, ReadsFilesOfTheOriginalPlatformWithCrLfOrLf) {
     EXPECT_TRUE(GetPrivateProfileSection("Wind", home.Path() + "/missing.ini").empty());
 }
 
+// Editors put a UTF-8 byte-order mark at the top of a file: it is no part of
+// the first section's name, and a write keeps it and edits in place.
+TEST_F(IniTest, AByteOrderMarkHidesNoSectionAndStaysInTheFile) {
+    const std::string bom = "\xEF\xBB\xBF";
+    WriteBytes(file, bom + kOriginal);
+    EXPECT_EQ(GetPrivateProfileSectionNames(file), (std::vector<std::string>{"Wind", "PTU", "Rain [mm]"}));
+    WriteBytes(file, bom + "[File source]\r\nInfo=Mast\r\n[Wind]\r\nx=1\r\n");
+    EXPECT_EQ(GetPrivateProfileSectionNames(file), (std::vector<std::string>{"File source", "Wind"}));
+    EXPECT_EQ(GetPrivateProfileString("File source", "Info", "", file), "Mast");
+    EXPECT_EQ(GetPrivateProfileSection("File source", file), std::vector<std::string>{"Info=Mast"});
+    EXPECT_TRUE(WritePrivateProfileString("File source", "Info", "Roof", file));
+    EXPECT_TRUE(WritePrivateProfileString("File source", "Model", "KVR536", file));
+    EXPECT_EQ(ReadFileBytes(file), bom + "[File source]\r\nInfo=Roof\r\nModel=KVR536\r\n[Wind]\r\nx=1\r\n");
+    EXPECT_TRUE(WritePrivateProfileString("File source", std::nullopt, std::nullopt, file));
+    EXPECT_EQ(ReadFileBytes(file), bom + "[Wind]\r\nx=1\r\n");
+    // Only at the very top is it a mark; elsewhere its bytes are text.
+    WriteBytes(file, "[A]\r\n" + bom + "x=1\r\n");
+    EXPECT_EQ(GetPrivateProfileString("A", "x", "d", file), "d");
+    EXPECT_EQ(GetPrivateProfileString("A", bom + "x", "d", file), "1");
+}
+
 TEST_F(IniTest, ReadsIntegersAsWin32Does) {
     WriteBytes(file, "[N]\r\na=42\r\nb=-7\r\nc=12 s\r\nd=abc\r\ne=\r\nf=99999999999\r\n");
     const std::pair<const char*, int> cases[] = {

@@ -198,6 +198,25 @@ TEST_F(PtyLine, VanishedPortIsReportedByEveryWaitWithoutSpinning) {
     EXPECT_EQ(line.WaitEvent(INFINITE_WAIT), SERIAL_EV_VANISHED | SERIAL_EV_INTERRUPT);
 }
 
+// A device whose path no longer names it (its by-id link removed, or another
+// device under the name) has vanished, even while its side stays open; a
+// quiet line whose path still names it only times out.
+TEST_F(PtyLine, APathThatNoLongerNamesTheDeviceMeansItVanished) {
+    const std::string link = m_home.Path() + "/by-id-link";
+    SerialLine line;
+    ASSERT_EQ(line.Open(8), 0);
+    EXPECT_EQ(line.WaitEvent(1500), 0u);
+    fs::remove(link);
+    EXPECT_EQ(line.WaitEvent(5000), SERIAL_EV_VANISHED);
+
+    fs::create_symlink(m_slave, link);
+    ASSERT_EQ(line.Open(8), 0);
+    fs::remove(link);
+    fs::create_symlink("/dev/null", link);
+    EXPECT_EQ(line.WaitEvent(5000), SERIAL_EV_VANISHED);
+    EXPECT_EQ(line.WaitEvent(INFINITE_WAIT), SERIAL_EV_VANISHED);
+}
+
 // --- COM numbers and the port list -------------------------------------------
 
 TEST(SerialNames, ComNumbersFromNamesAndTtyNames) {

@@ -166,6 +166,12 @@ TEST(Kvrsim, RefusesBadComAndProgramOptions) {
     }
 }
 
+TEST(Kvrsim, HelpPrintsTheUsageAndEnds) {
+    Kvrsim sim({"--help"});
+    EXPECT_EQ(sim.SlavePath().rfind("usage: kvrsim ", 0), 0u);  // its first line of output
+    EXPECT_EQ(sim.ExitCode(5000), 0);
+}
+
 TEST(WithSim, RunsTheProgramOnTheSimulatorsComNumber) {
     TempHome home;
     setenv("KVRSIM", KVRSIM_BINARY, 1);

@@ -9,6 +9,8 @@
 //     sim.Kill();                         // its side of the line closes
 #pragma once
 
+#include <signal.h>
+
 #include <mutex>
 #include <string>
 #include <vector>
@@ -39,10 +41,24 @@ public:
         return !m_path.empty();
     }
 
+    // The path of its pseudo-terminal's slave side (after WaitReady).
+    std::string Path() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_path;
+    }
+
     // The lines it wrote after its path (with --verbose, the line's traffic).
     std::vector<std::string> Lines() {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_lines;
+    }
+
+    // Ends the simulator as SIGTERM does (it puts the ports file's entry
+    // back) and waits for its end; true when it has ended.
+    bool End() {
+        if (m_started != 0 || !m_process.IsRunning()) return false;
+        ::kill(m_process.GetPid(), SIGTERM);
+        return m_process.Wait(5000);
     }
 
     // Ends the simulator (its own process group only) and waits for its end.

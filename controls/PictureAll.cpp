@@ -1,4 +1,4 @@
-#include "conf/PictureAll.h"
+#include "controls/PictureAll.h"
 
 #include <cerrno>
 #include <cstdio>

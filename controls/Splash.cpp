@@ -1,4 +1,4 @@
-#include "conf/Splash.h"
+#include "controls/Splash.h"
 
 #include <cstring>
 

@@ -8,13 +8,13 @@
 // every message of its loop, KVRMonitor only in its About box.
 //
 // The class uses the platform and the picture loader only: KVRMonitor
-// compiles this file in as it is, as it does conf/PictureAll.cpp.
+// compiles this file in as it is, as it does controls/PictureAll.cpp.
 //
 //     CSplashWnd::Enable(cmdInfo.m_bShowSplash, kLook);   // application start
 //     CSplashWnd::Show(frame);                            // frame creation
 #pragma once
 
-#include "conf/PictureAll.h"
+#include "controls/PictureAll.h"
 #include "platform/gui/gdi.h"
 #include "platform/message.h"
 #include "platform/wnd.h"
