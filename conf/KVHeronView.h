@@ -27,6 +27,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -197,7 +198,7 @@ private:
     // Dialog commands: the steps around a dialog's modal loop.
     void MapDialogCommands();
     plat::INT_PTR RunDialogCommand(int command, const std::function<plat::INT_PTR()>& runDialog);
-    void DoDialogStep(DialogStep step, bool endedWithOk);
+    void DoDialogStep(DialogStep step, int command, bool endedWithOk);
     template <class Dialog>
     plat::INT_PTR RunSettingsDialog(int command);
     template <class Dialog>
@@ -206,6 +207,12 @@ private:
     void CancelPolls();
     void RememberProtocol();
     void RestoreMode();
+    // The test settings that a window changes (conf/view_dialog_commands.h):
+    // kept at its opening, forgotten once it has put them back itself, put
+    // back by the view when the same device is connected again.
+    void KeepTestSettings(int command);
+    void EndTestSettings();
+    void RestoreTestSettings();
     void WakeSdi();
     void ReadAgain(const std::string& code);
     bool OpenProfileTrace();
@@ -243,6 +250,9 @@ private:
     plat::UINT_PTR m_timer = 0;
     unsigned m_tickCounter = 0;
     std::string m_rememberedProtocol;
+    std::optional<TestSettings> m_testSettings;  // a test window's settings before it changed them
+    bool m_testWindowOpen = false;               // a window opened with the link up runs (and puts them back)
+    bool m_reidentify = false;                   // another device came back in test mode: identify it anew
     std::ofstream m_profileTrace;     // while the profile manager runs
     ReceivedLineAssembler m_received;
     PanelFlags m_panels;

@@ -3,6 +3,8 @@
 // polls while the dialog runs and brings the device and the panels back into
 // step afterwards, by the plan of conf/view_dialog_commands.h.
 #include <functional>
+#include <optional>
+#include <utility>
 
 #include "conf/KVHeronView.h"
 #include "conf/adjust/DlgCalData.h"
@@ -168,14 +170,16 @@ void CKVHeronView::OnHeatControl() {
     dialog.m_pKVComFile = &m_engine;
     CancelPolls();
     RememberProtocol();
+    KeepTestSettings(kCmdHeatControl);
     const bool composite = m_engine.IsComposite();
     m_engine.SetComposite(false);
     dialog.DoModal();
+    EndTestSettings();
     for (const char* owner : {kHeatOwner, kViewOwner})
         for (const char* code : {"R1", "R2", "R3", "R4"}) m_engine.CancelMessages(code, owner);
     m_engine.SetComposite(composite);
-    DoDialogStep(DialogStep::ReadAgainSF, false);
-    DoDialogStep(DialogStep::RestoreTestMode, false);
+    DoDialogStep(DialogStep::ReadAgainSF, kCmdHeatControl, false);
+    DoDialogStep(DialogStep::RestoreTestMode, kCmdHeatControl, false);
     WakeSdi();
     UpdatePolling(1);
     UpdateStatusPanes();
@@ -213,7 +217,7 @@ void CKVHeronView::OnProfileManager() {
     dialog.m_pTrace = traced ? &m_profileTrace : nullptr;
     WriteProfileTrace("DoModal.");
     dialog.DoModal();
-    DoDialogStep(DialogStep::ShowAllIntervals, false);
+    DoDialogStep(DialogStep::ShowAllIntervals, kCmdProfileManager, false);
     m_engine.SetManagerOpen(0);
     UpdateStatusPanes();
     WriteProfileTrace("DoModal ended.");
@@ -229,13 +233,13 @@ void CKVHeronView::OnProfileManager() {
 INT_PTR CKVHeronView::RunDialogCommand(int command, const std::function<INT_PTR()>& runDialog) {
     const DialogCommandPlan* plan = FindDialogCommandPlan(command);
     if (!plan) return IDCANCEL;
-    for (DialogStep step : plan->before) DoDialogStep(step, false);
+    for (DialogStep step : plan->before) DoDialogStep(step, command, false);
     const INT_PTR result = runDialog();
-    for (DialogStep step : plan->after) DoDialogStep(step, result == IDOK);
+    for (DialogStep step : plan->after) DoDialogStep(step, command, result == IDOK);
     return result;
 }
 
-void CKVHeronView::DoDialogStep(DialogStep step, bool endedWithOk) {
+void CKVHeronView::DoDialogStep(DialogStep step, int command, bool endedWithOk) {
     const bool connected = m_engine.IsConnected() != 0;
     switch (step) {
     case DialogStep::CancelPolls: CancelPolls(); break;
@@ -245,6 +249,8 @@ void CKVHeronView::DoDialogStep(DialogStep step, bool endedWithOk) {
     case DialogStep::RestoreTestMode:
         if (m_engine.GetProtocol() == "T") RestoreMode();
         break;
+    case DialogStep::KeepTestSettings: KeepTestSettings(command); break;
+    case DialogStep::EndTestSettings: EndTestSettings(); break;
     case DialogStep::Replan: UpdatePolling(1); break;
     case DialogStep::RefreshPanels: RefreshPanels(); break;
     case DialogStep::ClearValues: ClearValues(); break;
@@ -293,8 +299,42 @@ void CKVHeronView::RememberProtocol() {
 }
 
 void CKVHeronView::RestoreMode() {
-    m_engine.SetValue("XU", "M", m_rememberedProtocol, 1);
+    const std::optional<std::string> letter = ModeToRestore(m_engine.IsConnected() != 0, m_rememberedProtocol);
+    if (!letter) return;
+    m_engine.SetValue("XU", "M", *letter, 1);
     m_engine.SendSettings(kViewOwner, m_hWnd, 1, "XU");
+}
+
+void CKVHeronView::KeepTestSettings(int command) {
+    m_testWindowOpen = false;
+    if (!m_engine.IsConnected() || TestSettingsChangedBy(command).empty()) return;
+    m_testSettings = KeepTestSettingsOf(command, m_engine.GetValue("XF", "n"), m_rememberedProtocol, Values().value);
+    m_testWindowOpen = true;
+}
+
+// A window that ends with the link up has put its test settings back.
+void CKVHeronView::EndTestSettings() {
+    if (m_testWindowOpen && m_engine.IsConnected()) m_testSettings.reset();
+    m_testWindowOpen = false;
+}
+
+// At the end of a read-out: the same device is back with a window's test
+// settings still on it, and what differs goes back (the protocol letter
+// last) before the polls start. Another device keeps its settings; one in
+// test mode is identified anew, and the question to force ASCII is asked.
+void CKVHeronView::RestoreTestSettings() {
+    if (!m_testSettings || m_testWindowOpen) return;
+    const TestSettings kept = *std::exchange(m_testSettings, std::nullopt);
+    const std::optional<std::vector<SettingsRequest>> requests =
+        PlanTestSettingsRestore(kept, m_engine.GetValue("XF", "n"), Values().value);
+    if (!requests) {
+        m_reidentify = m_engine.GetProtocol() == "T";
+        return;
+    }
+    for (const SettingsRequest& request : *requests) {
+        for (const auto& [property, value] : request.values) m_engine.SetValue(request.command, property, value, 1);
+        m_engine.SendSettings(kViewOwner, m_hWnd, 1, request.command);
+    }
 }
 
 void CKVHeronView::WakeSdi() {

@@ -2,6 +2,8 @@
 // and identifies the device, starts the read-out, drives the engine one step
 // a tick, queues the keep-alive, shows the connection time and chooses its
 // next period; WM_KV_CONNECTED and WM_KV_DISCONNECTED close the loop.
+#include <utility>
+
 #include "conf/DlgModbusReset.h"
 #include "conf/KVHeronView.h"
 #include "conf/view_display.h"
@@ -67,6 +69,7 @@ void CKVHeronView::IdentifyTick() {
     in.address = m_engine.GetAddress();
     in.protocol = m_engine.GetProtocol();
     in.protocolValid = KVComFile::IsValidProtocol(in.protocol) != 0;
+    in.acceptsTestMode = m_testSettings.has_value();
     const ::IdentifyTick tick = PlanIdentifyTick(in);
 
     if (in.modbusDone) CloseModbusWindow();
@@ -99,6 +102,11 @@ void CKVHeronView::IdentifyTick() {
 
 void CKVHeronView::RunningTick() {
     KillTimer(kTimerId);
+    if (std::exchange(m_reidentify, false)) {  // another device came back in test mode
+        m_engine.Disconnect();
+        StartTimer(kIdentifyPeriodMs);
+        return;
+    }
     const ::RunningTick tick = PlanRunningTick(m_engine.GetPortNumber() != 0, m_engine.HasLastCode() != 0,
                                              m_engine.GetLastCode(), m_engine.GetAddress(),
                                              m_engine.IsReadoutActive() != 0);
@@ -145,6 +153,7 @@ void CKVHeronView::UpdateStatusBar() {
 
 LRESULT CKVHeronView::OnConnected() {
     if (m_firmwareUpdateOpen) return 0;
+    RestoreTestSettings();
     m_engine.SetPolling(m_engine.GetValue("XU", "M"), m_engine.IsPolling());
     // The read-out's values replace the precipitation zeros, never the other way round.
     ApplyTexts(ConnectedPrecipitationTexts());

@@ -36,7 +36,7 @@ void EvaluateIdentification(const IdentifyInput& in, IdentifyTick& tick) {
     const bool identified = !in.address.empty() && !in.protocol.empty();
     if (!identified) {
         tick.step = 0;
-    } else if (in.protocolValid) {
+    } else if (in.protocolValid || (in.acceptsTestMode && in.protocol == "T")) {
         tick.step = kIdentifiedStep;
         tick.periodMs = kIdentifiedGapMs;
     } else if (in.modbusWindow && !tick.closeModbusWindow) {

@@ -39,6 +39,9 @@ struct IdentifyInput {
     std::string address;         // as parsed so far
     std::string protocol;
     bool protocolValid = false;  // KVComFile::IsValidProtocol(protocol)
+    // The view keeps a test window's settings to put back: a device in test
+    // mode "T" counts as identified (no question to force ASCII).
+    bool acceptsTestMode = false;
 };
 struct IdentifyTick {
     bool closeModbusWindow = false;  // destroy the Modbus reset window and forget it

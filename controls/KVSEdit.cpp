@@ -35,6 +35,13 @@ bool CKVSEdit::SetValue(int value) {
     return true;
 }
 
+bool CKVSEdit::ShowValue(int value) {
+    if (SetValue(value)) return true;
+    SetWindowText(SliderValueText(m_slider->GetMode(), value, m_slider->GetScale(), m_slider->GetNumberFormat()));
+    m_value = value;
+    return false;
+}
+
 std::string CKVSEdit::GetValueText() const { return Format("%d", m_value); }
 
 bool CKVSEdit::Validate(bool storeValue) {

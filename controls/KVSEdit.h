@@ -42,6 +42,11 @@ public:
     // Shows a value the program sets (no slider: as "%d"); with a slider the
     // slider moves to it. False, and nothing changed, when the range rejects it.
     bool SetValue(int value);
+    // As SetValue, but a value the slider's range rejects is shown too, as its
+    // text in the slider's scale ("0 s"), and stored, the slider staying where
+    // it is: a device's value the pair cannot take reads as the device has it.
+    // Returns whether the range took the value.
+    bool ShowValue(int value);
     void StoreValue(int value) { m_value = value; }
     int GetValue() const { return m_value; }
     std::string GetValueText() const;

@@ -11,7 +11,9 @@
 // Scrolling writes the position's text into the buddy (not its value). A
 // move with the mouse ends with NM_RELEASEDCAPTURE to the owner, which
 // commits the edit (CKVSEdit::CommitValue); a move with the keyboard ends
-// with the end of scrolling, on which the slider commits the edit itself.
+// with the end of scrolling when the key is let go, on which the slider
+// commits the edit itself: a key held down commits once, however long it
+// repeats (its auto-repeat brings no key release, see platform/gui).
 // The scales, texts and parses are the rules of controls/slider_rules.h.
 #pragma once
 

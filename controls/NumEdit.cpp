@@ -78,6 +78,7 @@ void CNumEdit::OnChar(UINT ch, UINT repeat, UINT flags) {
 }
 
 void CNumEdit::WriteBack() {
+    if (m_keepsInvalidText && NumValidate(GetWindowText(), m_min, m_max) != kNumValid) return;
     ClearDigits();
     SetValue(GetValue());
 }

@@ -14,8 +14,12 @@
 //
 // Enter and Tab write the value back with the fewest decimals and send
 // WM_KV_VALUE_ENTERED (1, 0) to the parent; losing the focus writes it back
-// too. With verbose set, a failed check shows a message box. The rules are
-// those of controls/numedit_rules.h; numbers are written and read with a dot.
+// too. An edit whose text the dialog checks itself (SetKeepsInvalidText)
+// writes back only a number within the range: a text out of range or no
+// number stays as typed, so that the dialog refuses what the user typed
+// instead of storing the minimum in its place. With verbose set, a failed
+// check shows a message box. The rules are those of controls/numedit_rules.h;
+// numbers are written and read with a dot.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +51,9 @@ public:
     // minimum. Reading shows no message box.
     virtual double GetValue() const;
     virtual void ClearDigits() { m_digits = 0; }
+    // Enter, Tab and the focus loss leave a text that is no number within
+    // the range as it is (see the top of the file); off by default.
+    void SetKeepsInvalidText(bool keeps) { m_keepsInvalidText = keeps; }
     // The printf format to show v with ("%.<digits>lf"); digits only grow.
     virtual std::string FormatValue(double value);
     // The program's own text (not checked as the user's edits are).
@@ -68,6 +75,7 @@ private:
 
     uint8_t m_digits = 0;
     bool m_verbose = false;
+    bool m_keepsInvalidText = false;
     double m_step = 1;
     double m_min = kNumEditLowest;
     double m_max = kNumEditHighest;

@@ -154,10 +154,17 @@ SliderParse ParseSliderText(int mode, std::string_view text, const SliderRange& 
     }
 }
 
+std::string SliderValueText(int mode, int value, double scale, const std::string& numberFormat) {
+    switch (mode) {
+    case kSliderTimeScale: return plat::Format("%d s", value);
+    case kSliderNumberTable: return FormatNumber(numberFormat, value / scale);
+    default: return plat::Format("%d", value);
+    }
+}
+
 SliderParse SliderShowValue(int mode, int value, const SliderRange& range, double scale,
                             const std::string& numberFormat) {
-    std::string text = mode == kSliderNumberTable ? FormatNumber(numberFormat, value / scale) : plat::Format("%d", value);
-    return ParseSliderText(mode, text, range, scale, numberFormat);
+    return ParseSliderText(mode, SliderValueText(mode, value, scale, numberFormat), range, scale, numberFormat);
 }
 
 std::optional<int> SliderScrollTextPos(int code, int currentPos, const SliderRange& range) {

@@ -90,10 +90,15 @@ SliderParse ParseSliderLinear(std::string_view text, const SliderRange& range);
 SliderParse ParseSliderText(int mode, std::string_view text, const SliderRange& range, double scale,
                             const std::string& numberFormat);
 
-// CKVSEdit::SetValue with a bound slider: the value's text in the mode ("%d"
-// in modes 0 and 1, value / scale in the number format in mode 2), parsed as
-// above. A value the range rejects comes back not accepted with its message:
-// the caller decides whether to show it (values the program sets show none).
+// The text of a value in the slider's mode, also of one that its range
+// rejects: seconds as "%d s" in mode 0, value / scale in the number format in
+// mode 2, "%d" in mode 1 and any other.
+std::string SliderValueText(int mode, int value, double scale, const std::string& numberFormat);
+
+// CKVSEdit::SetValue with a bound slider: the value's text in the mode
+// (SliderValueText), parsed as above. A value the range rejects comes back
+// not accepted with its message: the caller decides whether to show it
+// (values the program sets show none).
 SliderParse SliderShowValue(int mode, int value, const SliderRange& range, double scale,
                             const std::string& numberFormat);
 

@@ -46,6 +46,10 @@ enum : int {
 // Limits of one settings message.
 constexpr int kMaxSettingsMessageLength = 32;
 constexpr int kMaxSettingsItems = 6;
+// The longest request that the engine's port writes (its write buffer less
+// the terminating zero): a settings value that would make a longer one is
+// refused before anything is queued.
+constexpr int kMaxRequestLength = kEngineWriteBufferSize - 1;
 
 // The text that the tick writes for a queued request: the NMEA queries for
 // the XDR and MWV keys, the queued text as it stands for the address query
@@ -74,6 +78,11 @@ AssignmentList SplitAssignmentList(const std::string& line);
 // The text up to the next comma, removed from rest with the comma; all of
 // rest when no comma is left.
 std::string TakeUpToComma(std::string& rest);
+// A data command's value as it is stored: its last character becomes the
+// second value (the unit or status letter, empty for an empty value) and is
+// cut from the value only when it is no digit, so a field without a unit
+// letter keeps its last digit.
+std::string DataValueOf(const std::string& value, std::string& value2);
 
 // The main view's side of the SDI-12 sequence: the engine calls it on its
 // owner window when a measurement has been announced (the measurement

@@ -28,9 +28,7 @@ std::string AdjustedValue(int commandType, const std::string& propertyId, const 
                           std::string& value2) {
     std::string adjusted = value;
     if (commandType == CMD_TYPE_DATA && !adjusted.empty()) {
-        const char last = adjusted.back();
-        value2 = std::string(1, last);
-        if (last < '0' || last > '9') adjusted.pop_back();
+        adjusted = DataValueOf(value, value2);
     } else if (commandType == CMD_TYPE_READOUT && (propertyId == "R" || propertyId == "f") && adjusted.size() == 17) {
         std::string joined;
         for (char c : adjusted)

@@ -8,14 +8,16 @@
 
 namespace {
 
-// Stores a data value with change mode 0; a data command splits its last
-// character off as the second value (the unit or status letter).
-void StoreDataValue(const KVComCommand& command, KVComProp& prop, std::string value) {
-    if (command.GetType() == CMD_TYPE_DATA) {
-        prop.SetValue2(value.empty() ? std::string() : value.substr(value.size() - 1));
-        if (!value.empty()) value.pop_back();
+// Stores a data value with change mode 0, as a data command's (DataValueOf)
+// when the command is one.
+void StoreDataValue(const KVComCommand& command, KVComProp& prop, const std::string& value) {
+    if (command.GetType() != CMD_TYPE_DATA) {
+        prop.SetValue(value, CHANGE_NONE);
+        return;
     }
-    prop.SetValue(value, CHANGE_NONE);
+    std::string unit;
+    prop.SetValue(DataValueOf(value, unit), CHANGE_NONE);
+    prop.SetValue2(unit);
 }
 
 // The values of an SDI-12 data answer: the address, then values that each
@@ -51,6 +53,16 @@ private:
 };
 
 }  // namespace
+
+std::string DataValueOf(const std::string& value, std::string& value2) {
+    if (value.empty()) {
+        value2.clear();
+        return value;
+    }
+    const char last = value.back();
+    value2 = std::string(1, last);
+    return last >= '0' && last <= '9' ? value : value.substr(0, value.size() - 1);
+}
 
 std::string TakeUpToComma(std::string& rest) {
     const size_t comma = rest.find(',');
@@ -102,11 +114,12 @@ bool KVComFile::ParseCompositeMessage(const std::string& line, std::string& answ
     if (!composite) return false;
     commandId = composite->GetID();
 
-    static const char* const kPlain[] = {"R1", "R2", "R3", "R4"};
-    static const char* const kCrc[] = {"r1", "r2", "r3", "r4"};
+    // The supervisor's fields (R5) come in the composite message too.
+    static const char* const kPlain[] = {"R1", "R2", "R3", "R4", "R5"};
+    static const char* const kCrc[] = {"r1", "r2", "r3", "r4", "r5"};
     const char* const* sensors = list.code == "R0" ? kPlain : kCrc;
     for (const auto& [propertyId, value] : list.items) {
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 5; ++i) {
             KVComCommand* sensor = m_dictionary.FindByName(sensors[i]);
             KVComProp* prop = sensor ? sensor->GetProps().FindByName(propertyId) : nullptr;
             if (!prop) continue;

@@ -47,7 +47,9 @@ bool KVComFile::MessageIn(const std::string& line, std::string& answeredCode) {
         (line.compare(1, 6, "xXU,M=") == 0 || line.compare(1, 6, "XXU,M=") == 0)) {
         m_address = line.substr(0, 1);
         m_protocol = line.substr(7, 1);
-        if (!IsValidProtocol(m_protocol)) m_protocol = std::string(1, kUnidentifiedMode);
+        // A device left in test mode keeps its "T" (no valid protocol
+        // either), so that the view can tell it from one it cannot identify.
+        if (!IsValidProtocol(m_protocol) && m_protocol != "T") m_protocol = std::string(1, kUnidentifiedMode);
         m_lastCode.clear();
         m_replyAwaited = 0;
         return true;
@@ -153,7 +155,8 @@ void KVComFile::IntakeByProtocol(const std::string& line, const std::string& mes
         if (ok) found = m_queue.FindPending(key);
     };
     auto settings = [&](const std::string& text) { return UpdateSettings(text, answeredCode, commandId, allConfirmed); };
-    // Single-sensor data in composite mode: not stored, answered as the code sent.
+    // Wind, PTU, precipitation and analog data in composite mode: not stored
+    // (their values come with the composite message), answered as the code sent.
     auto skipParse = [&] {
         answeredCode = m_lastCode;
         const KVComCommand* command = m_dictionary.FindByName(m_lastCode);
@@ -202,7 +205,11 @@ void KVComFile::IntakeByProtocol(const std::string& line, const std::string& mes
         if (!m_composite) {
             Log("Normal case.");
             pendingIf(settings(line), answeredCode);
-        } else if (IsDataCode(messageCode, 'R', '5')) {
+        } else if (messageCode == "R5") {
+            // The supervisor's own message is stored in composite mode too,
+            // as in the polled modes: the heating state and voltages.
+            pendingIf(settings(line), answeredCode);
+        } else if (IsDataCode(messageCode, 'R', '4')) {
             skipParse();
         } else if (messageCode == "R0") {
             pendingIf(composite(line), "R0");
@@ -214,7 +221,9 @@ void KVComFile::IntakeByProtocol(const std::string& line, const std::string& mes
             const std::string text = WithoutCrc(line);
             if (!m_composite)
                 pendingIf(settings(text), answeredCode);
-            else if (IsDataCode(messageCode, 'r', '5'))
+            else if (messageCode == "r5")
+                pendingIf(settings(text), answeredCode);
+            else if (IsDataCode(messageCode, 'r', '4'))
                 skipParse();
             else if (messageCode == "r0")
                 pendingIf(composite(text), "r0");

@@ -147,10 +147,11 @@ void KVComFile::OnSdiDataAnswer(const std::string& line) {
     const size_t crcAt = line.size() >= 3 ? line.size() - 3 : 0;
     const std::string withoutCrc = line.substr(0, crcAt);
     if (!VerifyCrc(withoutCrc, line.substr(crcAt))) {
-        // A failed check ends the sequence; the waiting records learn of it as a failure.
-        const KVComCommand* command = m_dictionary.FindByName(m_lastCode);
+        // A failed check ends the sequence: the waiting records are released
+        // as done with no command (wParam 0), so nobody takes the values; the
+        // intake never reports a failure (that is fast mode's, in the tick).
         m_sdiMode = SDI_IDLE;
-        m_queue.DispatchReply(command ? command->GetID() : 0, m_lastCode, 0);
+        m_queue.DispatchReply(0, m_lastCode, 1);
         Log("CRC check sum error.");
         EndMeasurementCount();
         m_lastCode.clear();

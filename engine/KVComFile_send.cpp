@@ -139,7 +139,13 @@ void KVComFile::SendSettings(const std::string& owner, HWND window, int notifyId
     int items = 0;
     bool hasDeviceIdItem = false;
     bool markI = false, markA = false;
-    std::string refused;
+    std::string refused, tooLong;
+    // Refused: not sent, the device keeps its value (and its answer brings it back).
+    auto refuse = [&](std::string& list, KVComProp& prop, const std::string& why) {
+        list += (list.empty() ? "" : ", ") + Format("(%s, %s)", code.c_str(), prop.GetID().c_str());
+        Log(why + code + " " + prop.GetID() + "=" + prop.GetValue());
+        prop.SetState(0);
+    };
 
     CKVPropList& props = command->GetProps();
     for (int id : SettingsItemOrder(code, props)) {
@@ -148,10 +154,13 @@ void KVComFile::SendSettings(const std::string& owner, HWND window, int notifyId
         const std::string propertyId = prop->GetID();
         const std::string value = prop->GetValue();
         if (!IsSafeRequestValue(value) || (factory && !IsSafeRequestValue(deviceId))) {
-            // Refused: the device's own value comes back with the answer.
-            refused += (refused.empty() ? "" : ", ") + Format("(%s, %s)", code.c_str(), propertyId.c_str());
-            Log("Value refused: " + code + " " + propertyId + "=" + value);
-            prop->SetState(0);
+            refuse(refused, *prop, "Value refused: ");
+            continue;
+        }
+        // A value that makes a request longer than the port writes, even alone.
+        const std::string alone = (factory ? ",w=" + deviceId : std::string()) + "," + propertyId + "=" + value;
+        if (base + static_cast<int>(alone.size()) + extra + terminatorLength > kMaxRequestLength) {
+            refuse(tooLong, *prop, "Value too long: ");
             continue;
         }
         if (isWU && propertyId == "I") markI = true;
@@ -185,6 +194,12 @@ void KVComFile::SendSettings(const std::string& owner, HWND window, int notifyId
         AfxMessageBox("These values hold a character that the device would read as a command "
                       "(\",\", \"=\", \"!\", \"?\" or a line end) and were not sent: " + refused + ".",
                       MB_OK | MB_ICONEXCLAMATION);
+    if (!tooLong.empty()) {
+        const std::string limit = Format("%d", kMaxRequestLength);
+        AfxMessageBox("These values are too long for a request to the device (" + limit +
+                          " characters at most) and were not sent: " + tooLong + ".",
+                      MB_OK | MB_ICONEXCLAMATION);
+    }
 }
 
 void KVComFile::StartReadout(const std::string& owner, HWND window) {

@@ -196,12 +196,15 @@ int KVComFile::CheckOutMessages() {
                 Log("CONNECTION FAILED");
                 AbortConnect();
             } else {
+                const int pickedId = picked->GetId();
                 if (!m_fastMode) {
                     if (command) command->SetSupported(0);
                 } else if (command) {
                     SendMessage(picked->GetWindow(), WM_KV_COMMAND_FAILED, static_cast<WPARAM>(command->GetID()), 1);
                 }
-                if (COutMessage* pending = m_queue.FindPending(key)) pending->AfterDispatch();
+                // The handler may have freed the record and queued its next
+                // request into it (or under the same key): that one stays.
+                if (picked->GetId() == pickedId) picked->AfterDispatch();
                 m_lastCode.clear();
             }
         } else {
@@ -209,10 +212,11 @@ int KVComFile::CheckOutMessages() {
             if (!silenceExpected && key != "?" && key != m_address) {
                 Log("COMMUNICATION FAILED");
                 if (m_connected && m_fastMode) {
+                    const int pickedId = picked->GetId();
                     if (command)
                         SendMessage(picked->GetWindow(), WM_KV_COMMAND_FAILED, static_cast<WPARAM>(command->GetID()),
                                     1);
-                    picked->AfterDispatch();
+                    if (picked->GetId() == pickedId) picked->AfterDispatch();  // as above
                 } else {
                     ShowDisconnectedBox();
                     Disconnect();

@@ -91,6 +91,7 @@ SimDevice::SimDevice(const SimConfig& config, int64_t nowMs)
 
 void SimDevice::OnHostBytes(std::string_view bytes, int64_t nowMs) {
     Advance(nowMs);
+    if (m_unplugged) return;
     for (char c : bytes) {
         if (Mode() == 'M') {
             // Modbus RTU: no text; blanks right after a power-up bring back polled ASCII.
@@ -168,6 +169,14 @@ void SimDevice::SetValue(std::string_view code, std::string_view id, const std::
 }
 
 void SimDevice::SetMode(char mode, int64_t nowMs) { SetValue("XU", "M", std::string(1, mode), nowMs); }
+
+void SimDevice::SetUnplugged(bool unplugged) {
+    m_unplugged = unplugged;
+    if (!unplugged) return;
+    m_input.clear();
+    m_pending.clear();
+    m_wire.clear();
+}
 
 void SimDevice::ReturnOnWrite(std::string_view code, std::string_view id, const std::string& value) {
     m_returnOnWrite[{std::string(code), std::string(id)}] = value;
@@ -435,7 +444,7 @@ void SimDevice::Answer(std::string text, Check check, int64_t nowMs) {
 }
 
 void SimDevice::Emit(std::string text, Check check, int64_t readyMs, bool isAnswer) {
-    if (m_silent) return;
+    if (m_silent || m_unplugged) return;
     if (isAnswer) {
         if (m_dropAnswers > 0) {
             --m_dropAnswers;

@@ -97,6 +97,11 @@ public:
     void SetMode(char mode, int64_t nowMs);
     // A silent device sends nothing, neither answers nor messages.
     void SetSilent(bool silent) { m_silent = silent; }
+    // The cable pulled (and put back): nothing of the program's reaches the
+    // device and nothing of the device's the program, what was on its way
+    // is lost; the device keeps its settings and goes on as it was (a test
+    // mode keeps running), as a powered device does.
+    void SetUnplugged(bool unplugged);
     // Answers come this much later than normal (late answers).
     void SetExtraDelayMs(int64_t ms) { m_extraDelayMs = ms; }
     void DelayNextAnswer(int64_t ms) { m_nextDelayMs += ms; }
@@ -204,6 +209,7 @@ private:
     int64_t m_serviceRequestMs = -1;
 
     bool m_silent = false;
+    bool m_unplugged = false;
     int64_t m_extraDelayMs = 0;
     int64_t m_nextDelayMs = 0;
     int m_dropAnswers = 0;

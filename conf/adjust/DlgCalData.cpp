@@ -51,6 +51,7 @@ void CDlgCalData::InitYearField() {
     m_spin.SetBuddy(&m_year);
     m_spin.SetRange(GetFirstCodeYear(), GetLastCodeYear());
     m_spin.SetStep(1.0);
+    m_year.SetKeepsInvalidText(true);  // Store refuses a year outside the code years as typed
 }
 
 void CDlgCalData::ShowDeviceCode() {

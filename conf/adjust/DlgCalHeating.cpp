@@ -9,6 +9,7 @@
 #include "conf/adjust/test_runs.h"
 #include "conf/adjust/voltage_cal_rules.h"
 #include "engine/KVMessages.h"
+#include "platform/msgbox.h"
 
 using namespace plat;
 
@@ -25,6 +26,7 @@ constexpr int kRegistrationId = 1;
 constexpr UINT kCloseWaitMs = 1000;
 constexpr int kPictureX = 386, kPictureY = 125;
 const char* const kPollKeys[] = {"R2", "R5", "RC2", "RC5", "r2", "r5"};
+constexpr const char* kOutOfRange = "Given value is out of range.";
 
 const std::vector<HelpTopic> kHelpTopics = {
     {1623, 141, 1623},
@@ -149,6 +151,7 @@ void CDlgCalHeating::SetUpDeviceForTest() {
         p.spin.SetBuddy(&p.edit);
         p.spin.SetRange(p.min, p.max);
         p.spin.SetStep(0.1);
+        p.edit.SetKeepsInvalidText(true);  // Store refuses what was typed
     }
     if (engine.IsParameterSelected("XF", 8, true)) {
         m_upper.SetWindowText(engine.GetValue("SF", "h"));
@@ -244,6 +247,29 @@ void CDlgCalHeating::OnPaint() {
     m_picture.Draw(&dc, kPictureX, kPictureY, m_picture.GetWidth(), m_picture.GetHeight(), 0, 0);
 }
 
+bool CDlgCalHeating::CanStore() const { return !m_openedDisconnected && m_pKVComFile && m_pKVComFile->IsConnected(); }
+
+bool CDlgCalHeating::HasHeatingOption() const { return m_pKVComFile->IsParameterSelected("XF", 8, true) != 0; }
+
+HeatField CDlgCalHeating::ReadField(CNumEdit& edit, const char* id) {
+    double min = 0, max = 0;
+    edit.GetRange(min, max);
+    return ReadHeatField(edit.GetWindowText(), m_pKVComFile->GetValue("SF", id), min, max);
+}
+
+bool CDlgCalHeating::Refuse(CNumEdit& edit, const HeatField& field) {
+    if (field.state != HeatFieldState::Refused) return false;
+    AfxMessageBox(kOutOfRange, MB_OK);
+    GotoDlgCtrl(&edit);
+    return true;
+}
+
+bool CDlgCalHeating::RefuseLimits() {
+    if (!HasHeatingOption()) return false;
+    return Refuse(m_upper, ReadField(m_upper, "h")) || Refuse(m_middle, ReadField(m_middle, "m")) ||
+           Refuse(m_lower, ReadField(m_lower, "l"));
+}
+
 bool CDlgCalHeating::StoreNumber(CNumEdit& edit, double value, const char* id) {
     const std::string text = HeatNumberText(value);
     edit.SetWindowText(text);
@@ -253,20 +279,26 @@ bool CDlgCalHeating::StoreNumber(CNumEdit& edit, double value, const char* id) {
     return true;
 }
 
+// A field that still shows the device's value is neither checked nor
+// written; any other must hold a number within its range, or nothing is sent.
 void CDlgCalHeating::OnStore() {
-    if (m_openedDisconnected || !m_pKVComFile || !m_pKVComFile->IsConnected()) return;
-    if (StoreNumber(m_correction, m_correction.GetValue(), "t")) EnableControl(kStore, false);
+    if (!CanStore()) return;
+    const HeatField correction = ReadField(m_correction, "t");
+    if (Refuse(m_correction, correction) || RefuseLimits()) return;
+    if (correction.state == HeatFieldState::Given && StoreNumber(m_correction, *correction.number, "t"))
+        EnableControl(kStore, false);
     StoreLimits();
 }
 
 void CDlgCalHeating::StoreLimits() {
-    if (m_openedDisconnected || !m_pKVComFile || !m_pKVComFile->IsConnected()) return;
+    if (!CanStore() || RefuseLimits()) return;
     // Limits of a device without the heating option are neither shown nor stored.
-    if (m_pKVComFile->IsParameterSelected("XF", 8, true)) {
-        const double upper = m_upper.GetValue();
-        StoreNumber(m_upper, upper, "h");
-        StoreNumber(m_middle, KeepBelow(m_middle.GetValue(), upper), "m");
-        StoreNumber(m_lower, KeepBelow(m_lower.GetValue(), m_middle.GetValue()), "l");
+    if (HasHeatingOption()) {
+        const HeatLimitsToStore limits =
+            PlanHeatLimits(ReadField(m_upper, "h"), ReadField(m_middle, "m"), ReadField(m_lower, "l"));
+        if (limits.upper) StoreNumber(m_upper, *limits.upper, "h");
+        if (limits.middle) StoreNumber(m_middle, *limits.middle, "m");
+        if (limits.lower) StoreNumber(m_lower, *limits.lower, "l");
     }
     if (m_settingsChanged) {
         Send("SF");

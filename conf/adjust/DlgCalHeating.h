@@ -1,9 +1,12 @@
 // CDlgCalHeating: "Heat Control Adjustments" (dialog 141). It sets the Th
 // correction ("SF", "t") and the heating limits ("SF", "h", "m", "l") while
 // a heating test polls the PTU and supervisor data (protocol "P"), lists
-// Ta, Tp and Th and shows the heating state as a picture. Closing puts the
-// changed device settings back, the protocol letter last; after a changing
-// Store the calibration notes follow.
+// Ta, Tp and Th and shows the heating state as a picture. Store writes the
+// fields the user changed (one that still shows the device's value is left
+// alone) and refuses a field out of its range with "Given value is out of
+// range.", sending nothing. Closing puts the changed device settings back,
+// the protocol letter last; after a changing Store the calibration notes
+// follow.
 //
 // The opener builds it on its stack, lends it the engine and runs it:
 //
@@ -17,12 +20,13 @@
 #include <string>
 
 #include "conf/KVOwnerDlg.h"
-#include "controls/PictureAll.h"
+#include "conf/adjust/heating_rules.h"
 #include "controls/KVListCtrl.h"
 #include "controls/KVSEdit.h"
 #include "controls/KVSlider.h"
 #include "controls/NumEdit.h"
 #include "controls/NumSpinCtrl.h"
+#include "controls/PictureAll.h"
 #include "engine/KVComFile.h"
 
 class CDlgCalHeating : public CKVOwnerDlg {
@@ -60,6 +64,13 @@ private:
     void LoadPicture(int id);
     void OnStore();
     void StoreLimits();
+    bool CanStore() const;
+    bool HasHeatingOption() const;
+    // The field against the device's ("SF", id); see heating_rules.h.
+    HeatField ReadField(CNumEdit& edit, const char* id);
+    // A refused field: "Given value is out of range." and the focus on it.
+    bool RefuseLimits();
+    bool Refuse(CNumEdit& edit, const HeatField& field);
     bool StoreNumber(CNumEdit& edit, double value, const char* id);
     void OnCloseButton();
     void OnCopy();

@@ -31,6 +31,7 @@ constexpr int kGainEdit[2] = {1539, 1541};
 constexpr int kStoreButton[2] = {1543, 1544};
 constexpr const char* kGainProperty[2] = {"p", "n"};
 constexpr const char* kOutOfRange = "Given value is out of range.";
+constexpr const char* kNoHits = "There are no hits to average.";
 
 const std::vector<HelpTopic> kHelpTopics = {
     {1271, 137, 1271}, {1725, 137, 1109}, {1111, 137, 1109}, {1727, 137, 1108}, {1108, 137, 1108},
@@ -175,6 +176,10 @@ void CDlgCalRain::CalcTarget(Side side) {
 }
 
 void CDlgCalRain::OnCalculate() {
+    if (m_amplitudes.GetItemCount() == 0) {
+        AfxMessageBox(kNoHits, MB_OK);
+        return;
+    }
     const bool positive = CalcGain(kPositive);
     const bool negative = CalcGain(kNegative);
     if (!positive || !negative) AfxMessageBox(kOutOfRange, MB_OK);
@@ -282,9 +287,20 @@ void CDlgCalRain::OnDestroy() {
     CKVOwnerDlg::OnDestroy();
 }
 
-// Enter changes nothing (the fields act when they lose the focus); the
+// Enter in a target or gain field computes as leaving the field does; the
 // dialog ends only through Close.
-void CDlgCalRain::OnOK() {}
+void CDlgCalRain::OnOK() {
+    const CWnd* focus = GetFocus();
+    for (Side side : {kPositive, kNegative}) {
+        if (focus == GetDlgItem(kTargetEdit[side])) {
+            ReadFields();
+            CalcGain(side);
+        } else if (focus == GetDlgItem(kGainEdit[side])) {
+            ReadFields();
+            CalcTarget(side);
+        }
+    }
+}
 
 // --- Lists -------------------------------------------------------------------------------
 

@@ -17,7 +17,9 @@
 //
 // Its requests and owner registration go under "CALRAIN". A gain that is no
 // finite number (typed, or computed from an average of 0) is refused with
-// "Given value is out of range." and never sent.
+// "Given value is out of range." and never sent; Calculate without hits
+// says "There are no hits to average.". Enter in a target or gain field
+// computes as leaving the field does.
 #pragma once
 
 #include <string>

@@ -117,6 +117,10 @@ void CDlgCalWinds::SetUpTiming() {
     m_intervalEdit.SetID(2);
     m_intervalSlider.SetRange(1, 15);
     m_intervalSlider.SetPos(kTimeSliderStart);
+    // Each edit holds what its text shows (1 s) until a commit succeeds, so
+    // a stored text that does not parse never makes a test timing of 0.
+    m_durationEdit.StoreValue(m_durationSlider.PosToSeconds(kTimeSliderStart));
+    m_intervalEdit.StoreValue(m_intervalSlider.PosToSeconds(kTimeSliderStart));
 }
 
 void CDlgCalWinds::SetUpLists() {
@@ -293,7 +297,9 @@ void CDlgCalWinds::OnCloseButton() {
     // link coming back) is ignored: the stages end the dialog.
     if (IsOwnerWaiting()) return;
     EndTestRun();
-    if (HasFactoryChanges() && m_runCalibrationNotes) m_runCalibrationNotes(m_pKVComFile);
+    const bool firstClose = !m_closing;
+    m_closing = true;
+    if (firstClose && HasFactoryChanges() && m_runCalibrationNotes) m_runCalibrationNotes(m_pKVComFile);
     m_pKVComFile->SetValue("WF", "l", "N", CHANGE_IF_DIFFERENT);
     m_pKVComFile->SetValue("WF", "t", "A", CHANGE_IF_DIFFERENT);
     Send("WF", kRestoreId);
@@ -335,7 +341,14 @@ void CDlgCalWinds::OnCommandDone(WPARAM commandId) {
     else if (code == "WT") AddTestResults();
 }
 
-void CDlgCalWinds::OnDisconnected() { EnableSettings(false); }
+// The engine has dropped the pending requests: a running restore stops, and
+// Close ends the dialog at once again.
+void CDlgCalWinds::OnDisconnected() {
+    EnableSettings(false);
+    if (!IsOwnerWaiting()) return;
+    StopOwnerWait();
+    GetDlgItem(kClose)->EnableWindow(TRUE);
+}
 
 void CDlgCalWinds::EnableSettings(bool enable) {
     for (int id : {kInterval, kDuration, kDurationSlider, kIntervalSlider}) GetDlgItem(id)->EnableWindow(enable);

@@ -13,7 +13,10 @@
 //     winds.DoModal();            // the result carries no meaning
 //
 // It may leave the device in test mode (letter "T") when the link went down
-// meanwhile; the opener then puts the letter back.
+// meanwhile; the opener then puts the letter back. A link lost during the
+// restore stages stops them and enables Close again, which then ends the
+// dialog at once; a link that comes back runs the close sequence anew, the
+// calibration notes not a second time.
 #pragma once
 
 #include <string>
@@ -101,6 +104,7 @@ private:
     std::string m_storedInterval;
     std::string m_openingCopies[13];
     int m_restoreStage = 0;
+    bool m_closing = false;  // the close sequence has begun (the notes ran, if due)
 
     CKVProfileCombo m_detect[6];  // 1503, 1504, 1509, 1513, 1505, 1506
     CKVSlider m_durationSlider;   // 1531

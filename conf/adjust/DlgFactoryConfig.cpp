@@ -19,7 +19,7 @@ namespace {
 constexpr const char* kOwnerTag = "FACCONF";
 constexpr int kRegistrationId = 1;
 constexpr int kOrderCode = 1483, kYear = 1484, kWeek = 1485, kDay = 1486, kNumber = 1487, kNumberSpin = 1592;
-constexpr int kOrderCodeLimit = 20;
+constexpr UINT kOrderCodeLimit = 20;
 constexpr int kWriteNotifyId = 3;
 
 const std::vector<HelpTopic> kHelpTopics = {
@@ -66,8 +66,12 @@ BOOL CDlgFactoryConfig::OnInitDialog() {
 }
 
 void CDlgFactoryConfig::ShowDeviceValues() {
-    m_orderCode.SetLimitText(kOrderCodeLimit);
-    m_orderCode.SetWindowText(m_pKVComFile->GetValue("XF", "o"));
+    // The limit bounds what is typed; a longer code of the device is shown
+    // whole (the edit cannot hold more than its limit), so that an OK that
+    // leaves it alone does not write it back cut short.
+    const std::string orderCode = m_pKVComFile->GetValue("XF", "o");
+    m_orderCode.SetLimitText(std::max<UINT>(kOrderCodeLimit, static_cast<UINT>(orderCode.size())));
+    m_orderCode.SetWindowText(orderCode);
     ShowSerialNumber();
     ShowOptions();
 }

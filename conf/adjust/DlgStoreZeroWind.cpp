@@ -70,9 +70,8 @@ void CDlgStoreZeroWind::ComputeOffsets() {
         if (CListCtrl* list = lists[path.list - 1])
             for (int row = 0; row < rows && row < list->GetItemCount(); ++row)
                 column.push_back(list->GetItemText(row, path.column));
-        char text[64];
-        std::snprintf(text, sizeof text, "%.2lf", ZeroWindProposal(column, wanted));
-        SetDlgItemText(path.edit, text);
+        const std::optional<double> proposal = ZeroWindProposal(column, wanted);
+        SetDlgItemText(path.edit, proposal ? FormatNumber("%.2lf", *proposal) : std::string());
     }
 }
 
@@ -85,9 +84,9 @@ void CDlgStoreZeroWind::OnOK() {
     }
     for (int n = 0; n < 6; ++n) {
         const std::string id = std::to_string(n);
-        const double proposed = LeadingDecimal(GetDlgItemText(kPaths[n].edit));
-        if (proposed != LeadingDecimal(m_pKVComFile->GetValue("WF", id)))
-            m_pKVComFile->SetValue("WF", id, ZeroWindOffsetText(n, proposed), CHANGE_IF_DIFFERENT);
+        const std::optional<double> proposed = ZeroWindFieldNumber(GetDlgItemText(kPaths[n].edit));
+        if (proposed && *proposed != LeadingDecimal(m_pKVComFile->GetValue("WF", id)))
+            m_pKVComFile->SetValue("WF", id, ZeroWindOffsetText(n, *proposed), CHANGE_IF_DIFFERENT);
     }
     m_storeAwaited = 1;
     m_pKVComFile->SendSettings(kOwnerTag, GetSafeHwnd(), kRequestId, "WF");

@@ -1,8 +1,9 @@
 // CDlgStoreZeroWind: Set Zero Wind (dialog 175). It shows the zero-wind
 // offsets ("WF", "0".."5") that the device holds, proposes for each path the
 // mean time of flight of the newest rows of the wind adjustment's lists
-// (4 x the averaging time ("WU", "A") rows), and Store sends the offsets
-// that differ. Owner tag "ZEROWIND".
+// (4 x the averaging time ("WU", "A") rows; without such rows no proposal,
+// the edit stays empty), and Store sends the offsets whose edits hold a
+// number that differs. Owner tag "ZEROWIND".
 //
 //     CDlgStoreZeroWind zero(nullptr);
 //     zero.m_pList1 = &list1109; zero.m_pList2 = &list1112; zero.m_pList3 = &list1115;

@@ -77,12 +77,15 @@ void CDlgVoltageCal::OnCancel() {
         EndDialog(IDCANCEL);
         return;
     }
+    // A close wait that a lost link stopped starts again on the new link,
+    // without the calibration notes a second time.
+    const bool firstClose = !m_closing;
     m_closing = true;
     m_restoreSent = 0;
     StartOwnerWait(kRequestId, kCloseWaitMs);
     EnableControl(kStore, false);
     EnableControl(kClose, false);
-    if (m_stored) RunCalibrationNotes();
+    if (firstClose && m_stored) RunCalibrationNotes();
 }
 
 void CDlgVoltageCal::RunCalibrationNotes() {

@@ -21,6 +21,9 @@ void CTestMonitorPage::SetUpInterval() {
     m_edit.SetID(m_ids.notifyId);
     m_slider.SetRange(1, 15);
     m_slider.SetPos(1);
+    // The edit holds what its text shows (1 s) until a commit succeeds, so a
+    // stored text that does not parse never leaves an interval of 0.
+    m_edit.StoreValue(m_slider.PosToSeconds(1));
 }
 
 void CTestMonitorPage::EnableInterval(BOOL enable) {

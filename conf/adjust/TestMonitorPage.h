@@ -53,7 +53,8 @@ protected:
     virtual void OnOwnerFree() {}
     void OnStop();
 
-    // Binds the edit to the slider: notify id, time scale 1..15, position 1.
+    // Binds the edit to the slider: notify id, time scale 1..15, position 1
+    // (the edit's value 1 s until a commit succeeds).
     void SetUpInterval();
     void EnableInterval(plat::BOOL enable);
     // The link is up now and was up when the sheet opened.

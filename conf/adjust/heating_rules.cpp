@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "controls/number_text_rules.h"
 #include "engine/OutMessage.h"
 
 int HeatingStatePicture(const std::string& state) {
@@ -26,9 +27,37 @@ HeatTestPlan PlanHeatTest(const std::string& protocol, bool ptuActive) {
 
 double KeepBelow(double value, double above) { return value + 1.0 >= above ? above - 1.0 : value; }
 
-HeatLimits OrderHeatLimits(double upper, double middle, double lower) {
-    middle = KeepBelow(middle, upper);
-    return {upper, middle, KeepBelow(lower, middle)};
+HeatField ReadHeatField(const std::string& text, const std::string& deviceText, double min, double max) {
+    HeatField field;
+    field.number = ReadDecimalNumber(text);
+    if (text == deviceText) return field;
+    field.state = field.number && *field.number >= min && *field.number <= max ? HeatFieldState::Given
+                                                                                : HeatFieldState::Refused;
+    return field;
+}
+
+namespace {
+
+// The field's value kept below `above`, put into `store` when it was given
+// or the order moves it; returns the number its field then holds.
+std::optional<double> PlaceLimit(const HeatField& field, std::optional<double> above, std::optional<double>& store) {
+    if (!field.number || field.state == HeatFieldState::Refused) return std::nullopt;
+    const double value = above ? KeepBelow(*field.number, *above) : *field.number;
+    if (field.state != HeatFieldState::Given && value == *field.number) return value;
+    store = value;
+    return ReadDecimalNumber(HeatNumberText(value)).value_or(value);
+}
+
+}  // namespace
+
+HeatLimitsToStore PlanHeatLimits(const HeatField& upper, const HeatField& middle, const HeatField& lower) {
+    HeatLimitsToStore plan;
+    const auto given = [](const HeatField& f) { return f.state == HeatFieldState::Given; };
+    if (!given(upper) && !given(middle) && !given(lower)) return plan;
+    const std::optional<double> top = PlaceLimit(upper, std::nullopt, plan.upper);
+    const std::optional<double> centre = PlaceLimit(middle, top, plan.middle);
+    PlaceLimit(lower, centre, plan.lower);
+    return plan;
 }
 
 std::string HeatNumberText(double value) {

@@ -3,6 +3,7 @@
 // position flags of the report strings.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,12 +21,26 @@ struct HeatTestPlan {
 };
 HeatTestPlan PlanHeatTest(const std::string& protocol, bool ptuActive);
 
-// The three limits kept in order, each at least 1.0 below the one above
-// (upper h, middle m, lower l, as typed).
-struct HeatLimits {
-    double upper, middle, lower;
+// A field of the heating settings at Store. Untouched: its text is the
+// device's ("SF", id), which Store leaves alone and never writes; Given: a
+// number within the edit's range; Refused: any other text ("Given value is
+// out of range.", nothing is sent).
+enum class HeatFieldState { Untouched, Given, Refused };
+struct HeatField {
+    HeatFieldState state = HeatFieldState::Untouched;
+    std::optional<double> number;  // the text's number, also an untouched one's when it is one
 };
-HeatLimits OrderHeatLimits(double upper, double middle, double lower);
+HeatField ReadHeatField(const std::string& text, const std::string& deviceText, double min, double max);
+
+// The limits that Store writes (upper h, middle m, lower l), each as its
+// field then shows it: a given limit, and one that the order moves (each at
+// least 1.0 below the one above, the middle as "%.1lf" shows it). A limit
+// left out keeps the device's text; nothing is written while none of the
+// three was given. An untouched field that is no number bounds nothing.
+struct HeatLimitsToStore {
+    std::optional<double> upper, middle, lower;
+};
+HeatLimitsToStore PlanHeatLimits(const HeatField& upper, const HeatField& middle, const HeatField& lower);
 // The value, or above - 1.0 when it is not at least 1.0 below `above`.
 double KeepBelow(double value, double above);
 // "%.1lf".

@@ -6,8 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 
-double ZeroWindProposal(const std::vector<std::string>& column, int rowsWanted) {
-    return MeanOfNewest(column, rowsWanted).value_or(-1);
+std::optional<double> ZeroWindProposal(const std::vector<std::string>& column, int rowsWanted) {
+    return MeanOfNewest(column, rowsWanted);
+}
+
+std::optional<double> ZeroWindFieldNumber(const std::string& text) {
+    const size_t start = text.find_first_not_of(" \t");
+    if (start == std::string::npos || DecimalNumberLength(std::string_view(text).substr(start)) == 0) return std::nullopt;
+    return LeadingDecimal(text);
 }
 
 std::string ZeroWindOffsetText(int path, double value) {

@@ -121,7 +121,7 @@ BOOL CDlgAnalogSetup::OnInitDialog() {
             m_intervalSlider.EnableWindow(FALSE);
         }
         LoadValues(m_pKVComFile);
-        m_loadedPlan = AnalogWritePlan(ControlValues());
+        RememberShown();
         m_pKVComFile->GetQueue().AddMessage(kOwnerTag, m_hWnd, kRegistrationId, OMK_LISTEN, 0, kListenerKey);
         m_savedProtocol = m_pKVComFile->GetValue("XU", "M");
         // The device's test mode with the analog-input test bit.
@@ -140,26 +140,38 @@ BOOL CDlgAnalogSetup::OnInitDialog() {
 bool CDlgAnalogSetup::IsLinkUp() const { return m_pKVComFile && m_pKVComFile->IsConnected(); }
 
 void CDlgAnalogSetup::LoadValues(KVProfileBase* store) {
+    // A value the store lacks (a profile without it) leaves its field as it is.
+    const auto has = [store](const char* code, const char* id) { return HasStoredValue(store->GetValue(code, id)); };
     const auto number = [store](const char* code, const char* id) { return SettingNumber(store->GetValue(code, id)); };
+    const auto setNumber = [&](CNumEdit& edit, const char* code, const char* id, double step) {
+        if (has(code, id)) edit.SetValue(RoundToStep(number(code, id), step));
+    };
 
-    const int interval = SettingInteger(store->GetValue("IU", "I"));
-    m_intervalEdit.StoreValue(interval);
-    m_intervalEdit.SetWindowText(IntervalFillText(interval));
-    m_intervalEdit.Validate(false);
+    if (has("IU", "I")) {
+        const int interval = SettingInteger(store->GetValue("IU", "I"));
+        m_intervalEdit.StoreValue(interval);
+        m_intervalEdit.SetWindowText(IntervalFillText(interval));
+        m_intervalEdit.Validate(false);
+    }
     // The averaging edit takes any value of its table's range: the limit of
     // the interval in use is set again below, once the new interval is in.
     m_averagingSpin.SetRange(kAveragingMin, kAveragingMax);
-    m_averagingEdit.SetValue(RoundToStep(number("IU", "A"), 0.25));
-    m_auxTemperatureEdit.SetValue(RoundToStep(number("IP", "A"), 0.1));
+    setNumber(m_averagingEdit, "IU", "A", 0.25);
+    setNumber(m_auxTemperatureEdit, "IP", "A", 0.1);
     m_intervalSlider.UpdateAveragingLimit();
-    m_solarGainEdit.SetValue(RoundToStep(number("IB", "G"), 0.1));
-    m_levelRange.SetCurSel(LevelRangeIndex(store->GetValue("IS", "M")));
-    m_levelGainEdit.SetValue(RoundToStep(number("IS", "G"), 0.1));
-    m_rainGainEdit.SetValue(RoundToStep(number("IA", "G"), 0.1));
-    m_rainLimitEdit.SetValue(RoundToStep(number("IA", "L"), 0.1));
+    setNumber(m_solarGainEdit, "IB", "G", 0.1);
+    if (has("IS", "M")) m_levelRange.SetCurSel(LevelRangeIndex(store->GetValue("IS", "M")));
+    setNumber(m_levelGainEdit, "IS", "G", 0.1);
+    setNumber(m_rainGainEdit, "IA", "G", 0.1);
+    setNumber(m_rainLimitEdit, "IA", "L", 0.1);
     const int reset = RainResetIndex(store->GetValue("IA", "M"));
     if (reset >= 0) m_rainReset.SetCurSel(reset);
     OnSelchangeRainReset();
+}
+
+void CDlgAnalogSetup::RememberShown() {
+    m_shownPlan = AnalogWritePlan(ControlValues());
+    m_shownInterval = m_intervalEdit.GetWindowText();
 }
 
 AnalogValues CDlgAnalogSetup::ControlValues() const {
@@ -178,7 +190,10 @@ AnalogValues CDlgAnalogSetup::ControlValues() const {
 
 void CDlgAnalogSetup::WriteValues() {
     if (!IsLinkUp()) return;
-    for (const AnalogCommandWrite& write : WithoutUnchangedValues(AnalogWritePlan(ControlValues()), m_loadedPlan)) {
+    AnalogTexts device;
+    for (const auto& [key, text] : m_profileTexts) device[key] = m_pKVComFile->GetValue(key.first, key.second);
+    for (const AnalogCommandWrite& write :
+         WithoutUnchangedValues(AnalogWritePlan(ControlValues()), m_shownPlan, m_profileTexts, device)) {
         for (const auto& [id, value] : write.values) m_pKVComFile->SetValue(write.command, id, value, CHANGE_IF_DIFFERENT);
         m_pKVComFile->SendSettings(kOwnerTag, m_hWnd, kRequestId, write.command);
     }
@@ -201,9 +216,12 @@ void CDlgAnalogSetup::OnOK() {
         EndDialog(IDOK);
         return;
     }
-    // A text that is no interval has shown its message: nothing is written
-    // until the user gives one.
-    if (!m_intervalEdit.Validate(true)) return;
+    // An interval the user changed is read from its text; a text that is no
+    // interval has shown its message, and nothing is written until the user
+    // gives one. One left as shown (or that cannot be edited, under SDI-12)
+    // keeps the device's value, also one outside the edit's range.
+    const bool intervalEdited = m_intervalEdit.IsWindowEnabled() && m_intervalEdit.GetWindowText() != m_shownInterval;
+    if (intervalEdited && !m_intervalEdit.Validate(true)) return;
     m_intervalSlider.UpdateAveragingLimit();
     WriteValues();
     RestoreProtocol();
@@ -232,7 +250,15 @@ void CDlgAnalogSetup::OnDisconnected() {
 }
 
 void CDlgAnalogSetup::OnDefaults() {
-    if (m_pProfile) LoadValues(m_pProfile);
+    if (!m_pProfile) return;
+    LoadValues(m_pProfile);
+    RememberShown();
+    // What the profile gave: OK writes those that differ from the device's.
+    m_profileTexts.clear();
+    for (const AnalogCommandWrite& write : m_shownPlan)
+        for (const auto& [id, text] : write.values)
+            if (const std::string value = m_pProfile->GetValue(write.command, id); HasStoredValue(value))
+                m_profileTexts[{write.command, id}] = value;
 }
 
 void CDlgAnalogSetup::OnSelchangeRainReset() {

@@ -69,10 +69,15 @@ protected:
     void OnDefaults();             // button 1565: the values of the view's profile
     void OnSelchangeRainReset();   // 1852: the limit controls only for "L"
 
-    // Fills the controls from a store (the engine or the profile).
+    // Fills the controls from a store (the engine or the profile); a value the
+    // store lacks leaves its field as it is.
     void LoadValues(KVProfileBase* store);
-    // Sets the controls' values that differ from what the device's values
-    // showed in them, and sends them command by command.
+    // What the controls show right after a fill: the plan OK would write, and
+    // the interval's text.
+    void RememberShown();
+    // Sets the controls' values that the user changed since the last fill,
+    // and after Defaults the profile's values that differ from the device's,
+    // and sends them command by command.
     void WriteValues();
     // OK and every value control; Cancel and Defaults keep their state.
     void EnableControls(bool enable);
@@ -109,7 +114,10 @@ private:
     CNumSpinCtrl m_rainLimitSpin;
     int m_closingWithOk = 0;
     std::string m_savedProtocol;
-    // What OK would have written right after the controls were filled from
-    // the device: the values the user has not changed.
-    std::vector<AnalogCommandWrite> m_loadedPlan;
+    // What OK would have written right after the controls were last filled
+    // (from the device, or by Defaults): the values the user has not changed.
+    std::vector<AnalogCommandWrite> m_shownPlan;
+    std::string m_shownInterval;
+    // The profile's texts that Defaults put into the fields (empty before).
+    AnalogTexts m_profileTexts;
 };

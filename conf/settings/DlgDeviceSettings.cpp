@@ -201,15 +201,25 @@ void CDlgDeviceSettings::FillChoiceLists() {
 
 void CDlgDeviceSettings::ShowCalibrationDate() {
     SetDlgItemText(IDC_DEV_CAL_DATE, CalibrationDateText(m_pKVComFile->GetDictionary().GetValue("XF", "c")));
-    SetDlgItemText(IDC_DEV_INFO, m_pKVComFile->GetValue("XF", "i"));
+    ShowInfo();
+}
+
+void CDlgDeviceSettings::ShowInfo() {
+    m_shownInfo = m_pKVComFile->GetValue("XF", "i");
+    SetDlgItemText(IDC_DEV_INFO, m_shownInfo);
 }
 
 void CDlgDeviceSettings::SetItemFromEngine(int id, const std::string& code, const std::string& propertyId) {
     SetDlgItemText(id, EngineStore().GetValue(code, propertyId));
 }
 
+std::string CDlgDeviceSettings::ProfileValue(const std::string& code, const std::string& propertyId) {
+    return m_pProfile ? m_pProfile->GetValue(code, propertyId) : std::string();
+}
+
 void CDlgDeviceSettings::SetItemFromProfile(int id, const std::string& code, const std::string& propertyId) {
-    if (m_pProfile) SetDlgItemText(id, m_pProfile->GetValue(code, propertyId));
+    const std::string value = ProfileValue(code, propertyId);
+    if (HasStoredValue(value)) SetDlgItemText(id, value);
 }
 
 void CDlgDeviceSettings::ShowInterval(CKVSEdit& edit, int seconds) {
@@ -224,7 +234,8 @@ void CDlgDeviceSettings::SetIntervalFromEngine(CKVSEdit& edit, const std::string
 
 void CDlgDeviceSettings::SetIntervalFromProfile(CKVSEdit& edit, const std::string& code,
                                                 const std::string& propertyId) {
-    if (m_pProfile) ShowInterval(edit, DecimalValue(m_pProfile->GetValue(code, propertyId)));
+    const std::string value = ProfileValue(code, propertyId);
+    if (HasStoredValue(value)) ShowInterval(edit, DecimalValue(value));
 }
 
 void CDlgDeviceSettings::SetCheckFromEngine(int id, const std::string& code, const std::string& propertyId,
@@ -234,7 +245,8 @@ void CDlgDeviceSettings::SetCheckFromEngine(int id, const std::string& code, con
 
 void CDlgDeviceSettings::SetCheckFromProfile(int id, const std::string& code, const std::string& propertyId,
                                              const std::string& on) {
-    if (m_pProfile) Check(id, m_pProfile->GetValue(code, propertyId) == on);
+    const std::string value = ProfileValue(code, propertyId);
+    if (HasStoredValue(value)) Check(id, value == on);
 }
 
 void CDlgDeviceSettings::ShowUnitDesc(int id, const std::string& code, const std::string& propertyId) {
@@ -284,7 +296,7 @@ void CDlgDeviceSettings::LoadDefaults() {
     OnHeating();
     SetCheckFromProfile(IDC_DEV_ERROR_MESSAGING, "SU", "S", "Y");
     const std::string composite = profile.GetValue("XU", "I");
-    if (m_composite.IsWindowEnabled() && !composite.empty()) {
+    if (m_composite.IsWindowEnabled() && HasStoredValue(composite)) {
         const int n = DecimalValue(composite);
         if (n == 0) {
             Check(IDC_DEV_COMPOSITE, false);
@@ -302,7 +314,8 @@ void CDlgDeviceSettings::LoadDefaults() {
 void CDlgDeviceSettings::ShowProtocol() { ShowProtocolLetter(EngineStore().GetValue("XU", "M")); }
 
 void CDlgDeviceSettings::ShowProtocolFromProfile() {
-    if (m_pProfile) ShowProtocolLetter(m_pProfile->GetValue("XU", "M"));
+    const std::string letter = ProfileValue("XU", "M");
+    if (HasStoredValue(letter)) ShowProtocolLetter(letter);
 }
 
 void CDlgDeviceSettings::ShowProtocolLetter(const std::string& letter) {
@@ -521,11 +534,17 @@ void CDlgDeviceSettings::WriteSettings() {
     engine.SendSettings(kOwnerTag, m_hWnd, kSendNotifyId, "SU");
     engine.SendSettings(kOwnerTag, m_hWnd, kSendNotifyId, "WU");
 
-    const std::string info = FilterInfoText(GetDlgItemText(IDC_DEV_INFO));
-    if (info != engine.GetValue("XF", "i")) {
-        engine.SetValue("XF", "i", info, CHANGE_IF_DIFFERENT);
-        engine.SendSettings(kOwnerTag, m_hWnd, kSendNotifyId, "XF");
-        ++m_iOutstanding;
+    // The Info text only when the user edited it; the field shows what goes out.
+    const std::string typed = GetDlgItemText(IDC_DEV_INFO);
+    if (typed != m_shownInfo) {
+        const std::string info = FilterInfoText(typed);
+        m_shownInfo = info;
+        if (info != typed) SetDlgItemText(IDC_DEV_INFO, info);
+        if (info != engine.GetValue("XF", "i")) {
+            engine.SetValue("XF", "i", info, CHANGE_IF_DIFFERENT);
+            engine.SendSettings(kOwnerTag, m_hWnd, kSendNotifyId, "XF");
+            ++m_iOutstanding;
+        }
     }
 
     m_waitedMs = 0;
@@ -549,7 +568,9 @@ void CDlgDeviceSettings::OnOwnerFree(int notifyId) {
         EndOK();
         return;
     }
-    WriteCommunicationSettings();
+    // Nothing is queued onto a lost link (it would go out to whatever device
+    // answers the next identification).
+    if (m_pKVComFile && m_pKVComFile->IsConnected()) WriteCommunicationSettings();
 }
 
 // A list's text into ("XU", propertyId) when it is one of the property's
@@ -643,7 +664,7 @@ void CDlgDeviceSettings::OnCommandDone(WPARAM id) {
         m_pKVComFile->SetPolling(m_pKVComFile->GetDictionary().GetValue("XU", "M"), m_pKVComFile->IsPolling());
         if (m_iClosing) --m_iOutstanding;
     } else if (code == "XF") {
-        SetItemFromEngine(IDC_DEV_INFO, "XF", "i");
+        ShowInfo();
         SetItemFromEngine(IDC_DEV_SERIAL, "XF", "n");
         if (m_iClosing) --m_iOutstanding;
     } else if (code == "TF") {
@@ -652,9 +673,10 @@ void CDlgDeviceSettings::OnCommandDone(WPARAM id) {
 }
 
 void CDlgDeviceSettings::OnDisconnected() {
-    // Whatever is still outstanding went with the link: stop waiting for it.
-    // A wait whose answers have all come ends with OK on its next tick.
-    if (m_iClosing && m_iOutstanding > 0) {
+    // Whatever is still outstanding went with the link: stop waiting for it,
+    // and for the first stage's end too, so "XU" never goes out on a lost
+    // link. A wait whose "XU" has been answered ends with OK on its next tick.
+    if (m_iClosing && (m_iOutstanding > 0 || m_iStage == 0)) {
         StopOwnerWait();
         m_iOutstanding = 0;
         m_iClosing = 0;

@@ -13,9 +13,12 @@
 //     dlg.DoModal();
 //
 // OK sends in two stages under the owner tag "DEVSET", notify id 2: first
-// "SU", "WU" and (when the Info text changed) "XF"; once all are answered
-// "XU", which may change the protocol, address or line of the device. The
-// dialog ends with IDOK when "XU" is answered, or at once after choosing
+// "SU", "WU" and (when the user edited the Info text: it loses "+", "-" and
+// "!" and is cut to 10 characters, and the field shows what goes out) "XF";
+// once all are answered "XU", which may change the protocol, address or line
+// of the device; nothing of it once the link is lost. Defaults shows the
+// profile's values; a field whose value the profile lacks keeps the device's.
+// The dialog ends with IDOK when "XU" is answered, or at once after choosing
 // Modbus RTU (the device answers no text from then on; the "XU" request
 // stays queued and its notice goes to the ended dialog's dead handle, where
 // it is dropped). A link loss during the send stops the wait and leaves only
@@ -64,6 +67,8 @@ private:
     // --- Fill (opening, answers, Defaults) ------------------------------------
     void FillChoiceLists();
     void ShowCalibrationDate();
+    void ShowInfo();  // ("XF", "i") into the Info edit, remembered as shown
+    std::string ProfileValue(const std::string& code, const std::string& propertyId);
     void LockWithoutLink();
     void SetItemFromEngine(int id, const std::string& code, const std::string& propertyId);
     void SetItemFromProfile(int id, const std::string& code, const std::string& propertyId);
@@ -136,6 +141,7 @@ private:
     int m_iOutstanding = 0;         // settings requests sent on OK and not yet answered
     bool m_compositeSupported = false;
     std::string m_rememberedComposite;
+    std::string m_shownInfo;        // the device's Info text as the edit showed it
     int m_iFilling = 0;             // 1 while the choice lists are filled
     std::string m_protocolAtStart;
     int m_iStage = 0;               // 0 before "XU" is sent, 1 after

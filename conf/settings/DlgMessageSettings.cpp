@@ -66,7 +66,7 @@ void CDlgMessageSettings::FillMessageFields() {
 
 void CDlgMessageSettings::EnableAnalogBoxes(bool enable) {
     SelectionPanel panel = ReadPanel();
-    ::EnableAnalogBoxes(panel, enable);
+    ::EnableAnalogBoxes(panel, enable, m_pKVComFile ? m_pKVComFile->GetValue("XF", "f") : std::string());
     ApplyPanel(panel);
 }
 

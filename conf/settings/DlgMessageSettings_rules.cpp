@@ -132,8 +132,14 @@ void FillSelectionBoxes(SelectionPanel& panel, const SelectionTexts& selections,
         for (const SelectionBox& b : BoxesOf("SU")) panel[b.box].enabled = true;
 }
 
-void EnableAnalogBoxes(SelectionPanel& panel, bool enable) {
-    for (int box : AnalogBoxes()) panel[box].enabled = enable;
+void EnableAnalogBoxes(SelectionPanel& panel, bool enable, const std::string& optionString) {
+    const std::string options = RemoveAmpersands(optionString);
+    for (const MessageParameter& p : MessageParameters()) {
+        if (std::string(p.command) != "IU") continue;
+        const bool absent = p.option >= 0 && CharAt(options, p.option) == '0';
+        panel[p.ownBox].enabled = enable && !absent;
+        panel[p.compositeBox].enabled = enable && !absent;
+    }
 }
 
 std::string AuxTemperatureText(const std::string& auxTemperatureMode) {

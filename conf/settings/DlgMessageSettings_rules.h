@@ -100,8 +100,11 @@ using SelectionTexts = std::map<std::string, std::optional<std::string>>;
 //    "SU" selection shown was not usable).
 void FillSelectionBoxes(SelectionPanel& panel, const SelectionTexts& selections, const std::string& optionString);
 
-// The analog boxes enabled or disabled (their checks stay).
-void EnableAnalogBoxes(SelectionPanel& panel, bool enable);
+// The analog boxes enabled or disabled (their checks stay). A box whose
+// sensor the option string marks absent (character 7 "0": every analog box
+// but "Aux. pt1000 resistance") stays disabled, so its characters keep the
+// device's value.
+void EnableAnalogBoxes(SelectionPanel& panel, bool enable, const std::string& optionString);
 
 // The text of the aux. temperature boxes for the value of ("IP", "M").
 std::string AuxTemperatureText(const std::string& auxTemperatureMode);

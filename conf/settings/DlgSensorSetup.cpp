@@ -1,6 +1,7 @@
 #include "conf/settings/DlgSensorSetup.h"
 
 #include "conf/settings/DlgSensorSetup_rules.h"
+#include "conf/settings/settings_values.h"
 #include "controls/slider_rules.h"
 #include "engine/KVComFile.h"
 #include "engine/KVMessages.h"
@@ -214,24 +215,35 @@ void CDlgSensorSetup::UpdateOverflowRanges() {
 // --- Field loaders ---------------------------------------------------------------
 
 void CDlgSensorSetup::SetEditFromDevice(CKVSEdit& edit, const char* command, const char* propertyId, bool report) {
-    ShowInPair(edit, DecimalValue(m_pKVComFile->GetDictionary().GetValue(command, propertyId)), report);
+    // A value that the pair's scale rejects is still shown as the device has
+    // it (and its box comes up); left alone, it is not written back.
+    const bool taken = edit.ShowValue(DecimalValue(m_pKVComFile->GetDictionary().GetValue(command, propertyId)));
+    if (!taken && report) AfxMessageBox(kMsgOutOfRange, MB_OK);
+    RememberShown(edit);
 }
 
 void CDlgSensorSetup::SetEditFromProfile(CKVSEdit& edit, const char* command, const char* propertyId) {
-    ShowInPair(edit, DecimalValue(m_pProfile->GetValue(command, propertyId)), true);
+    // A value the profile lacks leaves the field as it is; one the pair's
+    // scale rejects shows its box and leaves the edit as it was.
+    const std::string value = m_pProfile->GetValue(command, propertyId);
+    if (HasStoredValue(value) && !edit.SetValue(DecimalValue(value))) AfxMessageBox(kMsgOutOfRange, MB_OK);
 }
 
-void CDlgSensorSetup::ShowInPair(CKVSEdit& edit, int value, bool report) {
-    // A value that the pair's scale cannot show leaves the edit as it was.
-    if (!edit.SetValue(value) && report) AfxMessageBox(kMsgOutOfRange, MB_OK);
+void CDlgSensorSetup::RememberShown(const CKVSEdit& edit) { m_shownTexts[&edit] = edit.GetWindowText(); }
+
+bool CDlgSensorSetup::IsEdited(const CKVSEdit& edit) const {
+    const auto shown = m_shownTexts.find(&edit);
+    return shown == m_shownTexts.end() || shown->second != edit.GetWindowText();
 }
 
 void CDlgSensorSetup::SetDirectionFromDevice(const char* command, const char* propertyId) {
     ShowDirection(DecimalValue(m_pKVComFile->GetDictionary().GetValue(command, propertyId)));
+    RememberShown(m_directionEdit);
 }
 
 void CDlgSensorSetup::SetDirectionFromProfile(const char* command, const char* propertyId) {
-    ShowDirection(DecimalValue(m_pProfile->GetValue(command, propertyId)));
+    const std::string value = m_pProfile->GetValue(command, propertyId);
+    if (HasStoredValue(value)) ShowDirection(DecimalValue(value));
 }
 
 void CDlgSensorSetup::ShowDirection(int value) {
@@ -243,9 +255,11 @@ void CDlgSensorSetup::ShowDirection(int value) {
 // --- OK, Cancel and the wait -------------------------------------------------------
 
 void CDlgSensorSetup::OnOK() {
+    // A field still showing the device's value keeps it (also one the pair's
+    // scale rejects); what the user changed is read from its text.
     for (CKVSEdit* edit : {&m_averagingEdit, &m_windUpdateEdit, &m_ptuUpdateEdit, &m_reportIntervalEdit,
                            &m_rainLimitEdit, &m_hailLimitEdit})
-        if (edit->IsWindowEnabled()) edit->Validate(true);
+        if (edit->IsWindowEnabled() && IsEdited(*edit)) edit->Validate(true);
     m_sending = 1;
     SendChanges();
     m_defaultsButton.EnableWindow(FALSE);
@@ -268,7 +282,7 @@ void CDlgSensorSetup::SendChanges() {
     if (m_ptuUpdateEdit.IsWindowEnabled()) set("TU", "I", m_ptuUpdateEdit.GetValue());
     if (m_reportIntervalEdit.IsWindowEnabled()) set("RU", "I", m_reportIntervalEdit.GetValue());
     // The direction as typed must be a whole number of the pair's range.
-    if (m_directionEdit.IsWindowEnabled() && m_directionEdit.Validate(true))
+    if (m_directionEdit.IsWindowEnabled() && (!IsEdited(m_directionEdit) || m_directionEdit.Validate(true)))
         set("WU", "D", m_directionEdit.GetValue());
 
     if (m_speedUnitBox.IsWindowEnabled()) CommitUnitChoice("WU", "U", m_speedUnitBox);
@@ -408,13 +422,20 @@ void CDlgSensorSetup::OnAutoReportBasisChange() {
 void CDlgSensorSetup::OnRainUnitChange() {
     if (!m_pKVComFile) return;
     UpdateOverflowRanges();
-    if (!m_pKVComFile->GetValue("RU", "X").empty()) m_rainLimitEdit.SetValue(m_rainLimitSlider.GetNumberValue());
+    if (!m_pKVComFile->GetValue("RU", "X").empty()) ShowLimitInNewScale(m_rainLimitEdit);
 }
 
 void CDlgSensorSetup::OnHailUnitChange() {
     if (!m_pKVComFile) return;
     UpdateOverflowRanges();
-    if (!m_pKVComFile->GetValue("RU", "Y").empty()) m_hailLimitEdit.SetValue(m_hailLimitSlider.GetNumberValue());
+    if (!m_pKVComFile->GetValue("RU", "Y").empty()) ShowLimitInNewScale(m_hailLimitEdit);
+}
+
+void CDlgSensorSetup::ShowLimitInNewScale(CKVSEdit& edit) {
+    // The same limit in the unit's scale: a field the user had not changed
+    // still counts as unchanged.
+    const bool edited = IsEdited(edit);
+    if (edit.SetValue(edit.GetSlider()->GetNumberValue()) && !edited) RememberShown(edit);
 }
 
 void CDlgSensorSetup::OnCounterResetChange() {

@@ -28,10 +28,17 @@
 //   text is not written.
 // - The averaging time is limited to 12 times the update interval only when
 //   the interval is a real one (1 s or more).
+// - A pair shows the device's value also when its scale rejects it ("0 s"),
+//   with the pair's box; a pair whose text is still the one shown from the
+//   device is not read again on OK, so its value is not written. Defaults
+//   leaves a field whose value the profile lacks as it is.
 // - The refresh of the two wind pairs after a "WU" answer shows no message
 //   box for a value the pair cannot show (it runs inside the engine's
 //   receive path, where no modal loop may run).
 #pragma once
+
+#include <map>
+#include <string>
 
 #include "conf/settings/DlgConventions.h"
 #include "controls/KVSEdit.h"
@@ -84,8 +91,12 @@ private:
     void SetEditFromProfile(CKVSEdit& edit, const char* command, const char* propertyId);
     void SetDirectionFromDevice(const char* command, const char* propertyId);
     void SetDirectionFromProfile(const char* command, const char* propertyId);
-    void ShowInPair(CKVSEdit& edit, int value, bool report);
     void ShowDirection(int value);
+    void ShowLimitInNewScale(CKVSEdit& edit);
+    // The text a pair's edit showed when it was filled from the device; a
+    // pair whose text is still that one is not read again on OK.
+    void RememberShown(const CKVSEdit& edit);
+    bool IsEdited(const CKVSEdit& edit) const;
     // A box filled with the property's unit texts, showing the device's unit.
     void FillBox(plat::CComboBox& box, const char* command, const char* propertyId);
     // A box's unit set from the profile's value; true when a unit matched.
@@ -102,6 +113,7 @@ private:
     int m_sending = 0;
     int m_savedUpdateInterval = 0;
     int m_savedAveragingTime = 0;
+    std::map<const CKVSEdit*, std::string> m_shownTexts;
 
     plat::CComboBox m_gustBox;
     plat::CComboBox m_speedUnitBox;

@@ -72,19 +72,33 @@ std::vector<AnalogCommandWrite> AnalogWritePlan(const AnalogValues& v) {
     return plan;
 }
 
+bool SameAnalogValue(const std::string& command, const std::string& propertyId, const std::string& a,
+                     const std::string& b) {
+    if (command == "IA" && propertyId == "M") return RainResetIndex(a) == RainResetIndex(b);
+    return SettingNumber(a) == SettingNumber(b);
+}
+
 std::vector<AnalogCommandWrite> WithoutUnchangedValues(const std::vector<AnalogCommandWrite>& plan,
-                                                       const std::vector<AnalogCommandWrite>& loaded) {
-    const auto wasLoaded = [&](const std::string& command, const std::pair<std::string, std::string>& value) {
-        for (const AnalogCommandWrite& write : loaded)
+                                                       const std::vector<AnalogCommandWrite>& shown,
+                                                       const AnalogTexts& profile, const AnalogTexts& device) {
+    const auto wasShown = [&](const std::string& command, const std::pair<std::string, std::string>& value) {
+        for (const AnalogCommandWrite& write : shown)
             if (write.command == command && std::find(write.values.begin(), write.values.end(), value) != write.values.end())
                 return true;
         return false;
+    };
+    // A value Defaults put in that differs from the device's own.
+    const auto profileDiffers = [&](const std::string& command, const std::string& id) {
+        const auto given = profile.find({command, id});
+        if (given == profile.end()) return false;
+        const auto own = device.find({command, id});
+        return own == device.end() || !SameAnalogValue(command, id, given->second, own->second);
     };
     std::vector<AnalogCommandWrite> changed;
     for (const AnalogCommandWrite& write : plan) {
         AnalogCommandWrite kept{write.command, {}};
         for (const auto& value : write.values)
-            if (!wasLoaded(write.command, value)) kept.values.push_back(value);
+            if (!wasShown(write.command, value) || profileDiffers(write.command, value.first)) kept.values.push_back(value);
         changed.push_back(std::move(kept));
     }
     return changed;

@@ -3,6 +3,7 @@
 // settings OK writes, in which order, with which texts.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -76,10 +77,25 @@ struct AnalogCommandWrite {
 // reset item selected (the device's value was none of M, L, A) the reset mode
 // is left out, so the device keeps its own.
 std::vector<AnalogCommandWrite> AnalogWritePlan(const AnalogValues& values);
+// Texts of the analog settings in a store (the device's, a profile's), by
+// command and PropertyID.
+using AnalogTexts = std::map<std::pair<std::string, std::string>, std::string>;
+
+// Whether two stored texts are the same value of a setting: the counter reset
+// mode ("IA", "M") by its item, every other by its number ("1.000" is 1.0).
+bool SameAnalogValue(const std::string& command, const std::string& propertyId, const std::string& a,
+                     const std::string& b);
+
 // The plan without the values that are still what the controls showed when
-// they were filled from the device (`loaded`, the plan of that moment): a
-// field the user did not change is not written, so the device keeps its own
-// text ("1.000" is not rewritten "1.0", nor 1.25 rounded to 1.3). Every
-// command stays, with the values that did change.
+// they were last filled (`shown`, the plan of that moment): a field the user
+// did not change is not written, so the device keeps its own text ("1.000" is
+// not rewritten "1.0", nor 1.25 rounded to 1.3). After Defaults, `profile`
+// holds the texts that the profile gave the fields (none where it lacks one)
+// and `device` the device's: a field left as Defaults showed it is written
+// when the profile's value differs from the device's, also when both show
+// alike (the device's 1.04 and the profile's 1.0 both show "1.0"). Every
+// command stays, with the values it keeps.
 std::vector<AnalogCommandWrite> WithoutUnchangedValues(const std::vector<AnalogCommandWrite>& plan,
-                                                       const std::vector<AnalogCommandWrite>& loaded);
+                                                       const std::vector<AnalogCommandWrite>& shown,
+                                                       const AnalogTexts& profile = {},
+                                                       const AnalogTexts& device = {});

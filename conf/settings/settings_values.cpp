@@ -5,6 +5,8 @@
 
 #include "platform/text.h"
 
+bool HasStoredValue(const std::string& value) { return !value.empty() && value != "#"; }
+
 int DecimalValue(const std::string& text) {
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;

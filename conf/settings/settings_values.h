@@ -3,6 +3,11 @@
 
 #include <string>
 
+// Whether a store (the engine or a profile) holds a value: not empty and not
+// the "#" of a property missing from its dictionary. A profile that lacks a
+// value leaves the field as the device has it.
+bool HasStoredValue(const std::string& value);
+
 // A value as a decimal integer: optional blanks and sign, then digits (the
 // rest ignored); text that is no number, or too large for an int, gives 0.
 int DecimalValue(const std::string& text);

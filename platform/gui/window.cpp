@@ -263,9 +263,17 @@ void WidgetBridge::OnKey(QKeyEvent* e) {
         NativeKey(e);
         return;
     }
+    const bool down = e->type() == QEvent::KeyPress;
+    // A held key repeats as release/press pairs in Qt; its messages here are
+    // repeated WM_KEYDOWNs with the previous-state bit and one WM_KEYUP when
+    // the key is let go, so the pair's release is no WM_KEYUP (a control
+    // that acts at the key's release, as a slider ends its move, acts once).
+    if (!down && e->isAutoRepeat()) {
+        NativeKey(e);
+        return;
+    }
     const HWND self = hwnd;
     SetInputModifiers(e->modifiers());
-    const bool down = e->type() == QEvent::KeyPress;
     const bool alt = (e->modifiers() & Qt::AltModifier) != 0;
     UINT vk = VkFromQtKey(e->key());
     if (vk == 0 && !e->text().isEmpty()) {

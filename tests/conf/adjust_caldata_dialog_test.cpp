@@ -75,20 +75,41 @@ TEST_F(CalDataDialogTest, CloseSendsNothing) {
     EXPECT_EQ(RecordsOf("CALDATA"), 0);
 }
 
-TEST_F(CalDataDialogTest, ADateThatDoesNotExistIsRefused) {
+// A date that does not exist, or a year outside the code years, is refused
+// as typed: leaving the year field or Enter in it does not put the first
+// code year in its place.
+TEST_F(CalDataDialogTest, ADateThatCannotBeStoredIsRefusedAsTyped) {
+    const char* const kNoDate = "The calibration date is not a valid date.";
+    const char* const kNoCodeYear = "The calibration year must lie between 2005 and 2028.";
+    const struct {
+        const char* year;
+        const char* month;
+        const char* day;
+        bool enterInYear;
+        const char* refusal;
+    } cases[] = {
+        {"2023", "2", "29", false, kNoDate},     {"2030", "5", "12", false, kNoCodeYear},
+        {"2030", "5", "12", true, kNoCodeYear},  {"2004", "5", "12", false, kNoCodeYear},
+        {"", "5", "12", false, kNoDate},
+    };
     Start();
-    boxes->Answer(IDOK);
-    CDlgCalData dlg(nullptr);
-    dlg.m_pKVComFile = engine.get();
-    RunModal(dlg, [&] {
-        SetText(dlg, 1555, "2023");
-        SetText(dlg, 1131, "2");
-        SetText(dlg, 1557, "29");
-        ClickDlgItem(&dlg, 1843);
-        EXPECT_TRUE(Enabled(dlg, 1843));
-    });
-    ASSERT_EQ(boxes->Shown().size(), 1u);
-    EXPECT_EQ(boxes->Shown()[0].text, "The calibration date is not a valid date.");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.year) + "-" + c.month + "-" + c.day + (c.enterInYear ? " Enter" : ""));
+        boxes->Clear();
+        CDlgCalData dlg(nullptr);
+        dlg.m_pKVComFile = engine.get();
+        RunModal(dlg, [&] {
+            SetText(dlg, 1131, c.month);
+            SetText(dlg, 1557, c.day);
+            SetText(dlg, 1555, c.year);
+            if (c.enterInYear) Key(dlg.GetDlgItem(1555), VK_RETURN);
+            ClickDlgItem(&dlg, 1843);
+            EXPECT_EQ(Text(dlg, 1555), c.year);
+            EXPECT_TRUE(Enabled(dlg, 1843));
+        });
+        ASSERT_EQ(boxes->Shown().size(), 1u);
+        EXPECT_EQ(boxes->Shown()[0].text, c.refusal);
+    }
     RunUntil([] { return false; }, 2000);
     EXPECT_TRUE(RequestsOf("XF").empty());
     EXPECT_EQ(engine->GetValue("XF", "c"), "U345");

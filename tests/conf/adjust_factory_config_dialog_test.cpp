@@ -116,6 +116,22 @@ TEST_F(FactoryConfigTest, OkWithoutChangesAsksTheDeviceAndEndsOnItsAnswer) {
     EXPECT_EQ(RequestsOf("XF"), std::vector<std::string>{"?XF"});  // nothing to assign: the plain query
 }
 
+// The 20 characters bound what is typed: a longer code of the device is
+// shown whole and is written only when the user changes it.
+TEST_F(FactoryConfigTest, ALongerOrderCodeOfTheDeviceIsShownWholeAndNotWrittenBack) {
+    const std::string code = "KVR536AA1B2C3D4E5F6G7H8";
+    Start(true, [&](SimDevice& d, int64_t now) { d.SetValue("XF", "o", code, now); });
+    dlg.m_pKVComFile = engine.get();
+    const INT_PTR result = RunModal(dlg, [&] {
+        EXPECT_EQ(Text(1483), code);
+        ClearReceived();
+        OkAndWait();
+    }, true);
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(RequestsOf("XF"), std::vector<std::string>{"?XF"});
+    EXPECT_EQ(DeviceValue("XF", "o"), code);
+}
+
 TEST_F(FactoryConfigTest, FieldsOutOfRangeKeepTheDialogOpenWithTheFocusOnThem) {
     Start();
     dlg.m_pKVComFile = engine.get();

@@ -88,6 +88,63 @@ TEST_F(CalHeatingTest, ListsTemperaturesAndStoresOrderedLimits) {
     EXPECT_EQ(RecordsOf("CALHEAT"), 0);
 }
 
+// A field out of its edit's range, empty or a lone sign is refused with the
+// focus on it; it keeps what was typed, and nothing reaches the device.
+TEST_F(CalHeatingTest, StoreRefusesAFieldThatHoldsNoNumberInItsRange) {
+    Start();
+    dlg.m_pKVComFile = engine.get();
+    const struct {
+        int field;
+        const char* typed;
+    } cases[] = {{1563, "150"}, {1500, "70"}, {1556, ""}, {1558, "-"}, {1563, "-100.5"}};
+    RunModal(dlg, [&] {
+        RunFor(3000);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(c.field) + " " + c.typed);
+            const std::string before = dlg.GetDlgItemText(c.field);
+            ClearReceived();
+            boxes->Clear();
+            SetText(c.field, c.typed);
+            ClickDlgItem(&dlg, 5);
+            EXPECT_EQ(boxes->Shown().size(), 1u);
+            if (!boxes->Shown().empty()) {
+                EXPECT_EQ(boxes->Shown()[0].text, "Given value is out of range.");
+            }
+            EXPECT_EQ(CWnd::GetFocus(), dlg.GetDlgItem(c.field));
+            EXPECT_EQ(dlg.GetDlgItemText(c.field), c.typed);
+            RunFor(3000);
+            EXPECT_EQ(RequestsOf("SF"), std::vector<std::string>{});
+                dlg.SetDlgItemText(c.field, before);
+        }
+    });
+}
+
+// Store writes the fields that the user changed: a device value outside an
+// edit's range, and one written without decimals, stay as the device has them.
+TEST_F(CalHeatingTest, StoreWritesOnlyTheFieldsTheUserChanged) {
+    Start(true, [](SimDevice& d, int64_t now) {
+        d.SetValue("SF", "h", "120", now);
+        d.SetValue("SF", "m", "5", now);
+    });
+    dlg.m_pKVComFile = engine.get();
+    const std::string id = "w=" + engine->GetValue("XF", "n").substr(4);
+    RunModal(dlg, [&] {
+        RunFor(3000);
+        EXPECT_EQ(dlg.GetDlgItemText(1563), "120");
+        ClickDlgItem(&dlg, 5);
+        RunFor(3000);
+        EXPECT_EQ(RequestsOf("SF"), std::vector<std::string>{}) << "nothing changed, nothing sent";
+        SetText(1500, "1.5");
+        ClickDlgItem(&dlg, 5);
+        EXPECT_TRUE(RunUntil([&] { return DeviceValue("SF", "t") == "1.5"; }, 10000));
+        EXPECT_EQ(RequestsOf("SF"), std::vector<std::string>{"?SF," + id + ",t=1.5"});
+        EXPECT_EQ(dlg.GetDlgItemText(1563), "120");
+        EXPECT_EQ(dlg.GetDlgItemText(1556), "5");
+    });
+    EXPECT_EQ(DeviceValue("SF", "h"), "120");
+    EXPECT_EQ(DeviceValue("SF", "m"), "5");
+}
+
 TEST_F(CalHeatingTest, ANewIntervalPollsAgainAndCloseWithoutStoreRunsNoNotes) {
     Start();
     dlg.m_pKVComFile = engine.get();

@@ -183,6 +183,29 @@ TEST_F(RainDialogTest, GainsFiltersAndClosingSendTheirRequestsInOrder) {
 
 // The answers follow the stored gains: after storing the computed gain the
 // newest hits come close to the target.
+// Enter in a target or gain field computes as leaving the field does; the
+// dialog stays open and nothing is sent.
+TEST_F(RainDialogTest, EnterInATargetOrGainFieldRecalculates) {
+    Start();
+    dlg.m_pKVComFile = engine.get();
+    RunModal(dlg, [&] {
+        WaitForRows(2);
+        StopRows();
+        WaitUntilAnswered();
+        ClearReceived();
+        SetText(1541, "1.5");
+        Key(dlg.GetDlgItem(1541), VK_RETURN);
+        EXPECT_DOUBLE_EQ(LeadingDecimal(Text(1540)), *RainTargetForGain(LeadingDecimal(Text(1397)), 1.5));
+        LeaveField();
+        SetText(1538, "60");
+        Key(dlg.GetDlgItem(1538), VK_RETURN);
+        EXPECT_DOUBLE_EQ(LeadingDecimal(Text(1539)), *RainGainForTarget(60, LeadingDecimal(Text(1395))));
+        EXPECT_TRUE(dlg.IsModalLoopRunning());
+        RunFor(1000);
+        EXPECT_EQ(Requests(), std::vector<std::string>{});
+    });
+}
+
 TEST_F(RainDialogTest, StoredGainsBringTheAmplitudesToTheTarget) {
     Start();
     dlg.m_pKVComFile = engine.get();
@@ -223,9 +246,10 @@ TEST_F(RainDialogTest, StoredGainsAreClampedAndNoNumberIsRefused) {
     Start(true, [](SimDevice& d, int64_t now) { d.SetValue("RF", "p", "1", now); });
     dlg.m_pKVComFile = engine.get();
     RunModal(dlg, [&] {
-        // No rows yet: no average to compute a gain from.
+        // No rows yet: no hits to average, no gain to compute.
         ClickDlgItem(&dlg, 1545);
-        EXPECT_EQ(OutOfRangeBoxes(), 1);
+        ASSERT_EQ(boxes->Shown().size(), 1u);
+        EXPECT_EQ(boxes->Shown()[0].text, "There are no hits to average.");
         EXPECT_EQ(Text(1539), "1");
         WaitUntilAnswered();
 

@@ -248,6 +248,29 @@ TEST_F(MonitorSheetTest, VoltagePagePollsR5AtItsIntervalAndStopPausesTheRows) {
     EXPECT_EQ(engine->GetQueue().FindPending("R5"), nullptr);
 }
 
+// A stored interval that does not parse leaves the page at its start, 1 s:
+// R5 is never polled at 0 s (on every tick), and 0 s is never written.
+TEST_F(MonitorSheetTest, AStoredIntervalThatDoesNotParseLeavesTheVoltagePageAtOneSecond) {
+    WriteProfileString(kSettingsSection, "VoltageTestInterval", "abc");
+    Connect([](SimDevice& d, int64_t now) { d.SetValue("SU", "H", "N", now); });
+    CDlgMonitorSheet sheet(57344, nullptr, 0);
+    RunSheet(sheet, [&] {
+        ASSERT_TRUE(RunUntil([&] { return sheet.VoltagePage().List().GetItemCount() >= 1; }, 20000));
+        const COutMessage* poll = engine->GetQueue().FindPending("R5");
+        ASSERT_NE(poll, nullptr);
+        EXPECT_EQ(poll->GetInterval(), 1);
+        ClearReceived();
+        RunFor(5000);
+        const std::vector<std::string> polls = RequestsOf("R5");
+        EXPECT_GE(polls.size(), 3u);
+        EXPECT_LE(polls.size(), 6u);
+        CloseAndWait(sheet);
+    });
+    ASSERT_GE(boxes->Shown().size(), 1u);
+    EXPECT_EQ(boxes->Shown()[0].text, "You must give time unit s or min.");
+    EXPECT_FALSE(WasSent("SU,I=0"));
+}
+
 TEST_F(MonitorSheetTest, WithTheLinkDownThePagesStartNothingAndCloseEndsAtOnce) {
     SimConfig config;
     sim = SimVirtualDevice::Attach(kCom, config);

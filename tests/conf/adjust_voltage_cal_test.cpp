@@ -156,4 +156,28 @@ TEST_F(VoltageCalTest, LinkLossDuringTheCloseWaitLetsCloseEndTheDialog) {
     EXPECT_EQ(result, IDCANCEL);
 }
 
+// A link that drops during the close wait and comes back closes the dialog
+// through the close sequence on the new link: the calibration notes ran at
+// the first Close and do not open a second time.
+TEST_F(VoltageCalTest, ALinkBackDuringTheCloseWaitDoesNotRunTheNotesAgain) {
+    Start();
+    dlg.m_pKVComFile = engine.get();
+    const INT_PTR result = RunModal(
+        dlg,
+        [&] {
+            SetText(1098, "2501");
+            StoreAndWait();
+            ClickDlgItem(&dlg, IDCANCEL);
+            EXPECT_EQ(dlg.notesRun, 1);
+            engine->Disconnect();
+            EXPECT_TRUE(RunUntil([&] { return !dlg.IsModalLoopRunning(); }, 30000));
+            if (dlg.IsModalLoopRunning()) dlg.EndDialog(IDCANCEL);
+        },
+        true);
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(dlg.notesRun, 1);
+    EXPECT_EQ(DeviceValue("XU", "M"), "P");
+    EXPECT_EQ(DeviceValue("XF", "2"), "2501");
+}
+
 }  // namespace

@@ -119,24 +119,64 @@ TEST_F(WindDialogTest, TheNeBoxDropsDownAt70) {
     });
 }
 
+// The stored timing is the device's test timing; one that does not parse
+// leaves its edit at 1 s: the device never gets a time or interval of 0.
 TEST_F(WindDialogTest, StoredTimingIsTheDevicesTestTiming) {
-    WriteProfileString("KVR Configuration Tool", "WindTestDuration", "60");
-    WriteProfileString("KVR Configuration Tool", "WindTestInterval", "5");
-    Start();
-    CDlgCalWinds dlg(nullptr);
-    Prepare(dlg);
-    RunModal(
-        dlg,
-        [&] {
-            EXPECT_EQ(dlg.GetDlgItemText(1534), "1 min");
-            EXPECT_EQ(dlg.GetDlgItemText(1834), "5 s");
-            ASSERT_TRUE(RunUntil([&] { return DeviceValue("WU", "A") == "60"; }, 10000));
-            EXPECT_EQ(DeviceValue("WU", "I"), "5");
+    const struct {
+        const char* duration;
+        const char* interval;
+        const char* shownDuration;
+        const char* shownInterval;
+        const char* request;
+        size_t boxes;
+    } cases[] = {{"60", "5", "1 min", "5 s", "?WU,A=60,I=5", 0}, {"abc", "5 x", "abc", "5 x", "?WU,A=1,I=1", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.duration) + " / " + c.interval);
+        WriteProfileString("KVR Configuration Tool", "WindTestDuration", c.duration);
+        WriteProfileString("KVR Configuration Tool", "WindTestInterval", c.interval);
+        boxes->Clear();
+        Start();
+        CDlgCalWinds dlg(nullptr);
+        Prepare(dlg);
+        RunModal(dlg, [&] {
+            EXPECT_EQ(dlg.GetDlgItemText(1534), c.shownDuration);
+            EXPECT_EQ(dlg.GetDlgItemText(1834), c.shownInterval);
+            EXPECT_TRUE(RunUntil([&] { return !RequestsOf("WU").empty(); }, 10000));
+            RunFor(2000);
+            EXPECT_EQ(RequestsOf("WU"), std::vector<std::string>{c.request});
             // Unchanged factory values: no calibration notes.
             ClickDlgItem(&dlg, 1647);
             EXPECT_EQ(notesRuns, 0);
-            ASSERT_TRUE(RunUntil([&] { return DeviceValue("WU", "A") == "3"; }, 20000));
+            EXPECT_TRUE(RunUntil([&] { return DeviceValue("WU", "A") == "3"; }, 20000));
         });
+        EXPECT_EQ(boxes->Shown().size(), c.boxes);
+        driver.reset();
+        engine.reset();
+        DetachVirtualDevice(kAdjustSimCom);
+        sim.reset();
+    }
+}
+
+// A link lost while the restore stages run stops them: Close ends the
+// dialog at once again (before, it stayed disabled for good).
+TEST_F(WindDialogTest, LinkLossDuringTheRestoreStagesEnablesClose) {
+    Start();
+    CDlgCalWinds dlg(nullptr);
+    Prepare(dlg);
+    const INT_PTR result = RunModal(
+        dlg,
+        [&] {
+            EXPECT_TRUE(RunUntil([&] { return DeviceValue("XU", "M") == "T"; }, 10000));
+            ClickDlgItem(&dlg, 1647);
+            EXPECT_FALSE(dlg.GetDlgItem(1647)->IsWindowEnabled());
+            engine->Disconnect();
+            EXPECT_TRUE(RunUntil([&] { return dlg.GetDlgItem(1647)->IsWindowEnabled() != 0; }, 3000));
+            ClickDlgItem(&dlg, 1647);
+            EXPECT_FALSE(dlg.IsModalLoopRunning());
+            if (dlg.IsModalLoopRunning()) dlg.EndDialog(IDCANCEL);
+        },
+        true);
+    EXPECT_EQ(result, IDOK);
 }
 
 TEST_F(WindDialogTest, PausedListsDropTheAnswers) {

@@ -11,8 +11,8 @@ using namespace plat;
 using namespace plat::test;
 
 TEST(ZeroWindRules, ProposalsAndStoredTexts) {
-    EXPECT_EQ(ZeroWindProposal({}, 40), -1);
-    EXPECT_EQ(ZeroWindProposal({"10", "20"}, 0), -1);
+    EXPECT_EQ(ZeroWindProposal({}, 40), std::nullopt);  // no data, no proposal
+    EXPECT_EQ(ZeroWindProposal({"10", "20"}, 0), std::nullopt);
     EXPECT_EQ(ZeroWindProposal({"10", "20", "30"}, 2), 25);    // the newest rows
     EXPECT_EQ(ZeroWindProposal({"10", "20", "30"}, 40), 20);   // fewer rows than wanted: all
     EXPECT_EQ(ZeroWindProposal({"1.5x", "abc", "2.5"}, 3), 4.0 / 3);
@@ -21,6 +21,12 @@ TEST(ZeroWindRules, ProposalsAndStoredTexts) {
         double value;
     } numbers[] = {{"12.3456", 12.3456}, {" -3.5", -3.5}, {"", 0}, {"x1", 0}, {"1e3", 1}, {"inf", 0}, {"0x10", 0}};
     for (const auto& c : numbers) EXPECT_DOUBLE_EQ(LeadingDecimal(c.text), c.value) << c.text;
+    const struct {
+        const char* text;
+        std::optional<double> number;
+    } fields[] = {{"12.3456", 12.3456}, {" -3.5", -3.5}, {"0", 0}, {"", std::nullopt}, {"  ", std::nullopt},
+                  {"abc", std::nullopt}, {"-", std::nullopt}, {"7 us", 7}};
+    for (const auto& c : fields) EXPECT_EQ(ZeroWindFieldNumber(c.text), c.number) << c.text;
     EXPECT_EQ(ZeroWindOffsetText(0, 12.3456), "12.35");
     EXPECT_EQ(ZeroWindOffsetText(2, 12.3456), "12.35");
     EXPECT_EQ(ZeroWindOffsetText(3, 12.3456), "12.350");
@@ -56,6 +62,22 @@ protected:
         dlg.m_pList2 = &lists[1];
         dlg.m_pList3 = &lists[2];
         dlg.m_pKVComFile = engine.get();
+    }
+    void ExpectNoProposal(int rows, const char* averaging) {
+        Start(true, [&](SimDevice& d, int64_t now) {
+            d.SetValue("WU", "A", averaging, now);
+            d.SetValue("WF", "2", "5.25", now);
+        });
+        MakeLists(rows);
+        CDlgStoreZeroWind dlg(nullptr);
+        Prepare(dlg);
+        RunModal(dlg, [&] {
+            for (int id : {1469, 1472, 1474, 1027, 1032, 1036}) EXPECT_EQ(dlg.GetDlgItemText(id), "") << id;
+            Key(dlg.GetDlgItem(1469), VK_RETURN);
+            EXPECT_TRUE(RunUntil([&] { return dlg.GetDlgItem(IDOK)->IsWindowEnabled() != 0; }, 5000));
+        });
+        EXPECT_EQ(RequestsOf("WF"), std::vector<std::string>{"?WF"});  // a read, no offset written
+        EXPECT_EQ(DeviceValue("WF", "2"), "5.25");
     }
 };
 
@@ -95,21 +117,16 @@ TEST_F(ZeroWindDialogTest, ProposesTheMeansAndStoresTheChangedOffsets) {
     for (const char* item : {",0=12.35", ",1=229.50", ",2=279.50", ",4=379.500"})
         EXPECT_NE(sent.find(item), std::string::npos) << item << " in " << sent;
     EXPECT_EQ(sent.find(",3="), std::string::npos) << sent;  // equal to the device's
-    EXPECT_EQ(sent.find(",5="), std::string::npos) << sent;  // "abc" reads as 0, the device's value
+    EXPECT_EQ(sent.find(",5="), std::string::npos) << sent;  // "abc" holds no number: left alone
     EXPECT_EQ(DeviceValue("WF", "0"), "12.35");
     EXPECT_EQ(DeviceValue("WF", "4"), "379.500");
     EXPECT_EQ(RecordsOf("ZEROWIND"), 0);
 }
 
-TEST_F(ZeroWindDialogTest, WithoutRowsEveryProposalIsMinusOne) {
-    Start();
-    MakeLists(0);
-    CDlgStoreZeroWind dlg(nullptr);
-    Prepare(dlg);
-    RunModal(dlg, [&] {
-        for (int id : {1469, 1472, 1474, 1027, 1032, 1036}) EXPECT_EQ(dlg.GetDlgItemText(id), "-1.00") << id;
-    });
-}
+// Without rows, or with ("WU", "A") 0, there is nothing to propose: the
+// edits stay empty and Store (the default button, Enter) writes no offset.
+TEST_F(ZeroWindDialogTest, WithoutRowsThereIsNoProposalAndStoreWritesNoOffset) { ExpectNoProposal(0, "10"); }
+TEST_F(ZeroWindDialogTest, WithAnAveragingTimeOfZeroThereIsNoProposal) { ExpectNoProposal(10, "0"); }
 
 TEST_F(ZeroWindDialogTest, CloseAndTheOfflineStateSendNothing) {
     Start(false);

@@ -196,6 +196,70 @@ TEST_F(AnalogSetupTest, OkWritesOnlyTheFieldsThatChanged) {
     }
 }
 
+// Defaults means the profile's values: OK writes those that differ from the
+// device's own, also where both show alike (the device's 1.04 and the
+// profile's 1.0 both show "1.0"); a field the profile lacks keeps the
+// device's value.
+TEST_F(AnalogSetupTest, AfterDefaultsOkWritesTheProfilesValuesThatDifferFromTheDevices) {
+    StartLink();
+    DeviceHas("IA", "G", "1.04");
+    DeviceHas("IS", "G", "1.250");
+    profile.CopyDictionary(*engine);
+    profile.SetProfileName("bench");
+    profile.SetValue("IA", "G", "1.0", CHANGE_NONE);
+    profile.SetValue("IS", "G", "", CHANGE_NONE);  // the profile lacks it
+    ForgetReceived();
+    TestAnalogDialog dlg;
+    Open(dlg);
+    const INT_PTR result = RunModal(
+        dlg,
+        [&] {
+            RunUntilTestMode();
+            const std::string deviceShown = dlg.Text(1570), levelShown = dlg.Text(1567);
+            ClickDlgItem(&dlg, 1565);
+            EXPECT_EQ(dlg.Text(1570), deviceShown) << "device and profile show alike";
+            EXPECT_EQ(dlg.Text(1567), levelShown) << "the device's, as the profile lacks it";
+            ClickDlgItem(&dlg, IDOK);
+        },
+        true);
+    EXPECT_EQ(result, IDOK);
+    std::vector<std::string> written;
+    for (const std::string& line : Received())
+        if (line.find('=') != std::string::npos && line.find("XU,") == std::string::npos) written.push_back(line);
+    EXPECT_EQ(written, (std::vector<std::string>{"?IA,G=1.0"}));
+    EXPECT_EQ(DeviceValue("IA", "G"), "1.0");
+    EXPECT_EQ(DeviceValue("IS", "G"), "1.250");
+}
+
+// Under SDI-12 the interval cannot be edited: a device interval outside
+// 1 s ... 60 min (shown with the edit's message when the dialog opens) does
+// not hold OK up, the other fields are stored and the interval stays.
+TEST_F(AnalogSetupTest, InSdi12AnIntervalOutsideTheRangeLetsOkStoreTheRest) {
+    SimConfig config;
+    config.mode = 'S';
+    StartLink(config);
+    DeviceHas("IU", "I", "7200");
+    boxes.Answer(IDOK);
+    ForgetReceived();
+    TestAnalogDialog dlg;
+    Open(dlg);
+    const INT_PTR result = RunModal(
+        dlg,
+        [&] {
+            EXPECT_FALSE(dlg.Enabled(1562));
+            const size_t opened = BoxTexts().size();
+            Retype(dlg.GetDlgItem(1570), "2.5");
+            ClickDlgItem(&dlg, IDOK);
+            EXPECT_EQ(BoxTexts().size(), opened) << "no message on OK";
+            ASSERT_TRUE(RunUntil([&] { return !dlg.IsModalLoopRunning(); }, 30000));
+        },
+        true);
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(DeviceValue("IA", "G"), "2.5");
+    EXPECT_EQ(DeviceValue("IU", "I"), "7200");
+    for (const std::string& line : Received()) EXPECT_EQ(line.find("IU,I="), std::string::npos) << line;
+}
+
 TEST_F(AnalogSetupTest, TheAveragingTimeNeverExceedsTheUpdateInterval) {
     StartLink();
     DeviceHas("IU", "A", "10");

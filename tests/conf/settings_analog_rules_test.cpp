@@ -102,6 +102,24 @@ TEST(AnalogRules, ValuesStillAsLoadedFromTheDeviceAreLeftOut) {
     EXPECT_EQ(WithoutUnchangedValues(AnalogWritePlan(v), {}), AnalogWritePlan(v));
 }
 
+// After Defaults a field left as Defaults showed it is written when the
+// profile's value differs from the device's, also where both show alike;
+// the same value in another form, or one the profile lacks, is not.
+TEST(AnalogRules, AfterDefaultsTheProfilesValuesThatDifferFromTheDevicesAreWritten) {
+    const std::vector<AnalogCommandWrite> shown = AnalogWritePlan(SampleValues());
+    const AnalogTexts profile = {{{"IA", "G"}, "0.2"}, {{"IS", "G"}, "1.2"}, {{"IA", "M"}, "l"}, {{"IU", "I"}, "60"}};
+    const AnalogTexts device = {{{"IA", "G"}, "0.24"}, {{"IS", "G"}, "1.20"}, {{"IA", "M"}, "L"}, {{"IU", "I"}, "60"},
+                                {{"IP", "A"}, "7"}};
+    const std::vector<AnalogCommandWrite> expected = {
+        {"IU", {}}, {"IS", {}}, {"IP", {}}, {"IB", {}}, {"IA", {{"G", "0.2"}}},
+    };
+    EXPECT_EQ(WithoutUnchangedValues(shown, shown, profile, device), expected);
+    EXPECT_TRUE(SameAnalogValue("IA", "M", "a", "A"));
+    EXPECT_FALSE(SameAnalogValue("IA", "M", "M", "L"));
+    EXPECT_TRUE(SameAnalogValue("IS", "G", "1.000", "1.0"));
+    EXPECT_FALSE(SameAnalogValue("IA", "G", "1.04", "1.0"));
+}
+
 TEST(AnalogRules, NumbersAreWrittenWithADotInAnyLocale) {
     const char* before = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = before ? before : "C";

@@ -441,4 +441,90 @@ TEST_F(SettingsDevice, DefaultsFromAModbusProfileChecksModbusRtuAndOkWritesIt) {
     EXPECT_EQ(DeviceValue("XU", "M"), "M");
 }
 
+// Defaults with a profile that lacks values: those fields keep what the
+// device has, and OK writes none of them (no "?SU,I=0").
+TEST_F(SettingsDevice, DefaultsLeavesWhatTheProfileLacksAsTheDeviceHasIt) {
+    StartLink();
+    DeviceHas("SU", "H", "N");
+    DeviceHas("SU", "I", "30");
+    CKVProfile profile;
+    ChooseProfile(profile, {{"SU", "I", ""}, {"SU", "S", ""}, {"XU", "L", ""}, {"XU", "M", ""}, {"WU", "N", ""}});
+    Open();
+    std::vector<std::string> sent;
+    const INT_PTR result = test::RunModal(dlg, [&] {
+        test::ClickDlgItem(&dlg, IDC_DEV_DEFAULTS);
+        EXPECT_EQ(Text(IDC_DEV_SUPERVISION_EDIT), "30 s");
+        EXPECT_TRUE(Checked(IDC_DEV_ERROR_MESSAGING));
+        EXPECT_EQ(Text(IDC_DEV_LINE_DELAY), "25");
+        EXPECT_TRUE(Checked(IDC_DEV_ASCII));
+        EXPECT_TRUE(Checked(IDC_DEV_POLLING_ONLY));
+        EXPECT_TRUE(Checked(IDC_DEV_XDR));
+        EXPECT_TRUE(BoxTexts().empty());
+        sent = OkAndSent();
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_TRUE(sent.empty()) << ::testing::PrintToString(sent);
+    EXPECT_EQ(DeviceValue("SU", "I"), "30");
+}
+
+// The Info text is written only when the user edited it: a device's text
+// with "+" or longer than 10 characters stays as it is on an untouched OK;
+// an edited one shows, filtered, what goes out.
+TEST_F(SettingsDevice, TheInfoTextIsWrittenOnlyWhenEditedAndShowsWhatGoesOut) {
+    StartLink();
+    DeviceHas("XF", "i", "A+B-C!123456");
+    Open();
+    std::vector<std::string> sent;
+    INT_PTR result = test::RunModal(dlg, [&] {
+        EXPECT_EQ(Text(IDC_DEV_INFO), "A+B-C!123456");
+        sent = OkAndSent();
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_TRUE(sent.empty()) << ::testing::PrintToString(sent);
+    EXPECT_EQ(DeviceValue("XF", "i"), "A+B-C!123456");
+
+    CDlgDeviceSettings edited;
+    edited.SetEngine(engine.get());
+    const size_t before = Received().size();
+    result = test::RunModal(edited, [&] {
+        edited.GetDlgItem(IDC_DEV_INFO)->SetWindowText("");
+        test::Type(edited.GetDlgItem(IDC_DEV_INFO), "X+Y");
+        test::ClickDlgItem(&edited, IDOK);
+        EXPECT_EQ(edited.GetDlgItemText(IDC_DEV_INFO), "XY");
+        EXPECT_TRUE(RunUntil([&] { return !edited.IsModalLoopRunning(); }, 20000));
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(SettingsSent(before), std::vector<std::string>{"?XF,w=1234,i=XY"});
+    EXPECT_EQ(DeviceValue("XF", "i"), "XY");
+}
+
+// A link lost between the stages (the first stage answered, "XU" not yet
+// queued): nothing more is queued, so no "XU" write reaches the device when
+// the link comes back; only Cancel is left.
+TEST_F(SettingsDevice, ALinkLostBetweenTheStagesQueuesNoXu) {
+    StartLink();
+    Open();
+    const size_t before = Received().size();
+    const INT_PTR result = test::RunModal(dlg, [&] {
+        ChooseText(IDC_DEV_LINE_DELAY, "50");
+        ClickMark(IDC_DEV_HEATING);
+        test::ClickDlgItem(&dlg, IDOK);
+        ASSERT_TRUE(RunUntil([&] { return dlg.GetOutstandingSends() == 0; }, 5000));
+        ASSERT_EQ(dlg.GetStage(), 0);
+        engine->Disconnect();
+        test::Flush();
+        EXPECT_FALSE(Enabled(IDOK));
+        EXPECT_TRUE(Enabled(IDCANCEL));
+        EXPECT_EQ(dlg.GetOwnerPollTimer(), 0u);
+        ASSERT_TRUE(RunUntil([&] { return engine->IsConnected() != 0; }, 30000));
+        RunFor(3000);
+        test::ClickDlgItem(&dlg, IDCANCEL);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    for (const std::string& line : SettingsSent(before)) EXPECT_NE(line.rfind("?XU", 0), 0u) << line;
+    EXPECT_EQ(DeviceValue("SU", "H"), "N");  // the first stage was written
+    EXPECT_EQ(DeviceValue("XU", "L"), "25");
+    EXPECT_EQ(RecordsOf("DEVSET"), 0);
+}
+
 }  // namespace

@@ -189,6 +189,31 @@ TEST_F(MessageDialog, AbsentWindDirectionKeepsItsCharactersAndNoAnalogFlagNeverS
     for (const std::string& line : SelectionWrites()) EXPECT_EQ(line.find("IU,"), std::string::npos) << line;
 }
 
+// With the analog flag set, the analog boxes of sensors that the option
+// string marks absent stay disabled, so an untouched OK writes nothing over
+// the device's characters of ("IU", "R").
+TEST_F(MessageDialog, AbsentAnalogSensorsKeepTheirCharactersWithTheAnalogFlagSet) {
+    Open();
+    Preset("XF", "f", "1111111010000000");  // option character 7: no analog sensors
+    Preset("IU", "R", "1111100011111000");
+    CDlgMessageSettings dlg(nullptr, true);
+    dlg.SetEngine(engine.get());
+    const size_t before = SelectionWrites().size();
+    const INT_PTR result = test::RunModal(dlg, [&] {
+        for (int id : {1178, 1183, 1181, 1176, 1222, 1226, 1224, 1220}) {
+            EXPECT_FALSE(Checked(dlg, id)) << id;
+            EXPECT_FALSE(Enabled(dlg, id)) << id;
+        }
+        EXPECT_TRUE(Enabled(dlg, 1179));  // "Aux. pt1000 resistance": no sensor option
+        EXPECT_TRUE(Checked(dlg, 1223));
+        test::ClickDlgItem(&dlg, kOk);
+        EXPECT_TRUE(WaitEnded(dlg));
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(SelectionWrites().size(), before) << ::testing::PrintToString(SelectionWrites());
+    EXPECT_EQ(DeviceValue("IU", "R"), "1111100011111000");
+}
+
 TEST_F(MessageDialog, LinkLossDisablesOkAndTheLinksReturnClosesTheDialog) {
     Open();
     CDlgMessageSettings dlg(nullptr, true);

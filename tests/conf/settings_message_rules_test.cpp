@@ -100,10 +100,19 @@ TEST(MessageRules, RebuiltStringsChangeOnlyEnabledBoxes) {
 
 TEST(MessageRules, AnalogBoxesAndAuxTemperatureText) {
     SelectionPanel panel = FreshPanel();
-    FillSelectionBoxes(panel, {{"IU", std::string("1111000011110000")}}, "1111111010000000");
-    EnableAnalogBoxes(panel, true);
-    EXPECT_EQ(panel[1178], (CheckBoxState{false, true})) << "enabled again, cleared";
-    EnableAnalogBoxes(panel, false);
+    const std::string analogAbsent = "1111111010000000";  // option character 7 "0"
+    FillSelectionBoxes(panel, {{"IU", std::string("1111000011111000")}}, analogAbsent);
+    EnableAnalogBoxes(panel, true, analogAbsent);
+    for (int box : AnalogBoxes()) {
+        const bool pt1000 = box == 1179 || box == 1223;  // no sensor option of its own
+        EXPECT_EQ(panel[box].enabled, pt1000) << box << ": an absent sensor's box stays disabled";
+    }
+    EXPECT_EQ(panel[1178], (CheckBoxState{false, false}));
+    EXPECT_EQ(panel[1223], (CheckBoxState{true, true}));
+    EXPECT_EQ(TakeSelection(panel, "IU", "1111000011111000"), std::nullopt) << "nothing changed, nothing written";
+    EnableAnalogBoxes(panel, true, "1111111110000000");
+    for (int box : AnalogBoxes()) EXPECT_TRUE(panel[box].enabled) << box;
+    EnableAnalogBoxes(panel, false, "1111111110000000");
     for (int box : AnalogBoxes()) EXPECT_FALSE(panel[box].enabled) << box;
     EXPECT_EQ(AuxTemperatureText("L"), "Leaf wetness");
     EXPECT_EQ(AuxTemperatureText("T"), "Aux. temperature");

@@ -303,6 +303,49 @@ TEST_F(SensorDialog, DefaultsTakeTheProfilesValuesAndSendNothing) {
     EXPECT_EQ(DeviceValue("WU", "D"), "0");
 }
 
+// A device value that the pair's scale rejects (PTU update interval 0) is
+// shown as the device has it, with the pair's box, and an untouched OK does
+// not write it (it wrote the start position's 1 s); nor does Defaults from a
+// profile that lacks the value change it.
+TEST_F(SensorDialog, ADeviceValueThePairRejectsIsShownAndNotWrittenUnlessChanged) {
+    StartLink();
+    sim->Script([](SimDevice& d, int64_t now) { d.SetValue("TU", "I", "0", now); });
+    engine->GetDictionary().SetValue("TU", "I", "0", CHANGE_NONE);
+    CKVProfile profile;
+    profile.CopyDictionary(*engine);
+    profile.SetProfileName("bench");
+    profile.SetValue("TU", "I", "", CHANGE_ALWAYS);
+    dlg.SetEngine(engine.get());
+    dlg.SetProfile(&profile);
+    const size_t before = Writes("TU").size();
+    boxes.Answer(IDOK);
+    const INT_PTR result = test::RunModal(dlg, [&] {
+        ASSERT_TRUE(Enabled(1463));
+        EXPECT_EQ(Text(1463), "0 s");
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{kMsgOutOfRange});
+        test::ClickDlgItem(&dlg, 3);  // Defaults
+        EXPECT_EQ(Text(1463), "0 s");
+        EXPECT_EQ(BoxTexts().size(), 1u);
+        test::ClickDlgItem(&dlg, IDOK);
+        EXPECT_TRUE(WaitClosed());
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(BoxTexts().size(), 1u) << "OK reads no untouched field again";
+    EXPECT_EQ(Writes("TU").size(), before) << ::testing::PrintToString(Writes("TU"));
+    EXPECT_EQ(DeviceValue("TU", "I"), "0");
+
+    // Changed by the user, the field is read and written.
+    CDlgSensorSetup changed;
+    changed.SetEngine(engine.get());
+    test::RunModal(changed, [&] {
+        changed.GetDlgItem(1463)->SetWindowText("");
+        test::Type(changed.GetDlgItem(1463), "2 min");
+        test::ClickDlgItem(&changed, IDOK);
+        EXPECT_TRUE(WaitEnded(changed));
+    });
+    EXPECT_EQ(DeviceValue("TU", "I"), "120");
+}
+
 TEST_F(SensorDialog, HelpOnALabelShowsItsFieldsPopup) {
     CDlgSensorSetup plain;
     test::RunModal(plain, [&] {

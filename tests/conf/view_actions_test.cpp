@@ -67,6 +67,27 @@ TEST_F(ViewActions, ReleasingAnIntervalSliderSendsItsValue) {
     ASSERT_TRUE(RunUntil([&] { return DeviceValue("TU", "I") == "30"; }, 10000));
 }
 
+// Holding an arrow key on an interval slider (Qt's auto-repeat comes as
+// release/press pairs) writes the interval once, when the key is let go.
+TEST_F(ViewActions, HoldingAnArrowKeyOnAnIntervalSliderWritesOnceWhenLetGo) {
+    Start('A');
+    ASSERT_TRUE(RunUntilConnected());
+    auto* slider = static_cast<CSliderCtrl*>(View().GetDlgItem(1444));
+    ASSERT_TRUE(slider->IsWindowEnabled());
+    ASSERT_EQ(slider->GetPos(), 8);  // the device's 60 s
+    RunFor(1000);
+    ClearReceived();
+    test::HoldKey(slider, VK_RIGHT, 4);
+    EXPECT_EQ(slider->GetPos(), 13);
+    EXPECT_EQ(Text(1357), "15 min");
+    ASSERT_TRUE(RunUntil([&] { return DeviceValue("TU", "I") == "900"; }, 10000));
+    RunFor(2000);
+    std::vector<std::string> writes;
+    for (const std::string& line : Received())
+        if (line.rfind("?TU,", 0) == 0) writes.push_back(line);
+    EXPECT_EQ(writes, std::vector<std::string>{"?TU,I=900"});
+}
+
 TEST_F(ViewActions, CompositeToggleWritesItsSettingAndPollsTheCompositeMessage) {
     Start('P');
     ASSERT_TRUE(RunUntilConnected());

@@ -47,6 +47,7 @@ TEST(ViewTimer, EvaluatesTheIdentificationOnTheFifthTick) {
     struct Case {
         const char* address; const char* protocol; bool valid; bool modbus;
         int step; int period; bool ask; bool clear; bool closeModbus;
+        bool acceptsTestMode = false;
     };
     const Case cases[] = {
         {"0", "P", true, false, kIdentifiedStep, kIdentifiedGapMs, false, false, false},
@@ -55,6 +56,10 @@ TEST(ViewTimer, EvaluatesTheIdentificationOnTheFifthTick) {
         {"", "P", true, false, 0, kIdentifyPeriodMs, false, false, false},
         {"0", "?", false, false, 1, kIdentifyPeriodMs, true, true, false},  // unknown letter: ask
         {"0", "?", false, true, 0, kIdentifyPeriodMs, false, true, true},   // ... silently while resetting Modbus
+        {"0", "T", false, false, 1, kIdentifyPeriodMs, true, true, false},  // test mode: ask
+        // ... unless the view keeps a test window's settings to put back
+        {"0", "T", false, false, kIdentifiedStep, kIdentifiedGapMs, false, false, false, true},
+        {"0", "?", false, false, 1, kIdentifyPeriodMs, true, true, false, true},  // only "T" then
     };
     for (const Case& c : cases) {
         IdentifyInput in;
@@ -64,9 +69,11 @@ TEST(ViewTimer, EvaluatesTheIdentificationOnTheFifthTick) {
         in.protocol = c.protocol;
         in.protocolValid = c.valid;
         in.modbusWindow = c.modbus;
+        in.acceptsTestMode = c.acceptsTestMode;
         in.burstCounter = 1;
         const IdentifyTick tick = PlanIdentifyTick(in);
-        SCOPED_TRACE(std::string(c.address) + "/" + c.protocol + (c.modbus ? " modbus" : ""));
+        SCOPED_TRACE(std::string(c.address) + "/" + c.protocol + (c.modbus ? " modbus" : "") +
+                     (c.acceptsTestMode ? " test settings kept" : ""));
         EXPECT_EQ(tick.step, c.step);
         EXPECT_EQ(tick.periodMs, c.period);
         EXPECT_EQ(tick.askForceAscii, c.ask);

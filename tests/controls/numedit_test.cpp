@@ -172,6 +172,34 @@ TEST_F(NumEditTest, EnterWritesBackWithTheFewestDecimalsAndNotifies) {
     });
 }
 
+// Leaving the edit or pressing Enter writes a valid number back reformatted;
+// a text out of range or a lone sign becomes the minimum, unless the dialog
+// checks the text itself: then it stays as typed (and Enter still notifies).
+TEST_F(NumEditTest, AnInvalidTextBecomesTheMinimumUnlessTheDialogChecksIt) {
+    struct Case {
+        bool keepsInvalid;
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {{false, "7.50", "7.5"}, {false, "12", "0"},   {false, "-", "0"},
+                          {true, "7.50", "7.5"},  {true, "12", "12"},   {true, "-", "-"}};
+    for (bool byEnter : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.typed) + (c.keepsInvalid ? " checked by the dialog" : "") +
+                         (byEnter ? ", Enter" : ", focus lost"));
+            NumDialog dlg;
+            RunModal(dlg, [&] {
+                dlg.edit.SetKeepsInvalidText(c.keepsInvalid);
+                dlg.edit.SetWindowText("");
+                Type(&dlg.edit, c.typed);
+                if (byEnter) Key(&dlg.edit, VK_RETURN);
+                else dlg.plainEdit.SetFocus();
+                EXPECT_EQ(dlg.edit.GetWindowText(), c.shown);
+                EXPECT_EQ(dlg.entered.size(), byEnter ? 1u : 0u);
+            });
+        }
+}
+
 // A plain window (no dialog keys) that hosts a profile cell edit.
 class CellOwner : public CWnd {
 public:

@@ -100,6 +100,14 @@ TEST_F(SliderEditPair, CommitsOnEnterCaptureReleaseAndTheKeyboardsEndOfScroll) {
         Key(&dlg.timeSlider, VK_HOME);
         EXPECT_EQ(dlg.entered.back(), (Entered{101, 1}));
 
+        // A held arrow key: Qt's auto-repeat release/press pairs are no end of
+        // the move; one commit when the key is let go, of where it stopped.
+        dlg.entered.clear();
+        HoldKey(&dlg.timeSlider, VK_RIGHT, 6);
+        EXPECT_EQ(dlg.timeSlider.GetPos(), 8);
+        EXPECT_EQ(dlg.timeEdit.GetWindowText(), "1 min");
+        EXPECT_EQ(dlg.entered, (std::vector<Entered>{{101, 60}}));
+
         dlg.entered.clear();
         Retype(dlg.numberEdit, "1.13");
         EXPECT_EQ(dlg.entered, (std::vector<Entered>{{102, 113}})) << "a shown value reads back unchanged";
@@ -160,6 +168,19 @@ TEST_F(SliderEditPair, ValuesTheProgramSetsNeverOpenABox) {
         EXPECT_EQ(dlg.numberEdit.GetWindowText(), "12.50");
         EXPECT_EQ(dlg.numberSlider.GetPos(), 5);
         EXPECT_FALSE(dlg.numberEdit.SetValue(50));
+
+        // ShowValue shows and keeps a value the range rejects, as it is; the
+        // slider stays. Taken values are shown as SetValue shows them.
+        EXPECT_FALSE(dlg.timeEdit.ShowValue(0));
+        EXPECT_EQ(dlg.timeEdit.GetWindowText(), "0 s");
+        EXPECT_EQ(dlg.timeEdit.GetValue(), 0);
+        EXPECT_EQ(dlg.timeSlider.GetPos(), 9);
+        EXPECT_FALSE(dlg.numberEdit.ShowValue(50));
+        EXPECT_EQ(dlg.numberEdit.GetWindowText(), "0.50");
+        EXPECT_EQ(dlg.numberEdit.GetValue(), 50);
+        EXPECT_TRUE(dlg.timeEdit.ShowValue(90));
+        EXPECT_EQ(dlg.timeEdit.GetWindowText(), "90 s");
+        EXPECT_EQ(dlg.timeSlider.GetPos(), 9);
         EXPECT_TRUE(boxes.Shown().empty());
         EXPECT_TRUE(dlg.entered.empty()) << "setting a value is no commit";
     });

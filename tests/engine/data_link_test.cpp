@@ -67,6 +67,35 @@ TEST_F(DataLinkTest, TheAutomaticCompositeMessageIsSpreadIntoItsCommands) {
     EXPECT_EQ(Value("R1", "Dn"), "");
 }
 
+// In automatic mode with the composite message the supervisor's data are
+// kept as in polled mode: the composite message's Th, Vh, Vs, Vr and Id go
+// into R5 (Id has no unit letter and keeps its digit), and R5's own message
+// is stored and told to the window that waits for it (the heating
+// adjustment, the voltage monitor).
+TEST_F(DataLinkTest, InAutomaticCompositeModeTheSupervisorDataAreKept) {
+    app.composite = 1;
+    Connect(Mode('A'), [](SimDevice& d, int64_t now) {
+        d.SetValue("XU", "I", "5", now);
+        d.SetValue("SU", "I", "0", now);  // R5 of its own only later
+        d.SetValue("SU", "R", "1111100011111000", now);
+    });
+    Queue("R0", OMK_POLL_AUTO, 5);
+    ASSERT_TRUE(RunUntilDone("R0", 15000));
+    const auto composite = ItemsOf(LastLine("0R0,"));
+    for (const char* id : {"Th", "Vh", "Vs", "Vr", "Id"}) {
+        ASSERT_TRUE(composite.count(id)) << id << " in " << LastLine("0R0,");
+        EXPECT_EQ(Value("R5", id) + (std::string(id) == "Id" ? "" : engine->GetValue2("R5", id)), composite.at(id))
+            << id;
+    }
+    EXPECT_EQ(Value("R5", "Id"), "0");
+
+    Script([](SimDevice& d, int64_t now) { d.SetValue("SU", "I", "5", now); });
+    Queue("R5", OMK_POLL_AUTO, 5);
+    ASSERT_TRUE(RunUntilDone("R5", 15000));
+    for (const auto& [id, value] : ItemsOf(LastLine("0R5,")))
+        EXPECT_EQ(Value("R5", id) + (id == "Id" ? "" : engine->GetValue2("R5", id)), value) << id;
+}
+
 TEST_F(DataLinkTest, TheCrcCompositeMessageIsSpreadIntoTheCrcCommands) {
     app.composite = 1;
     Connect(Mode('p'));

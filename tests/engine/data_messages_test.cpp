@@ -44,6 +44,7 @@ protected:
         AddCommand(Dictionary(), "R2", 2, {{"Ta", 2}});
         AddCommand(Dictionary(), "R3", 2, {{"Rc", 1}});
         AddCommand(Dictionary(), "R4", 2, {{"Tr", 1}});
+        AddCommand(Dictionary(), "R5", 2, {{"Th", 1}, {"Id", 5}});
         AddCommand(Dictionary(), "r0", 2);
         AddCommand(Dictionary(), "r1", 2, {{"Dn", 1}});
         AddCommand(Dictionary(), "r2", 2, {{"Ta", 2}});
@@ -55,7 +56,7 @@ protected:
 };
 
 TEST_F(CompositeTest, SpreadsTheItemsIntoTheSensorMessages) {
-    ASSERT_TRUE(Parse("0R0,Dn=236D,Ta=21.5C,Rc=0.05M,Xx=9#,Sn=3.2M"));
+    ASSERT_TRUE(Parse("0R0,Dn=236D,Ta=21.5C,Rc=0.05M,Xx=9#,Sn=3.2M,Th=25.3C"));
     EXPECT_EQ(code, "R0");
     EXPECT_EQ(id, IdOf("R0"));
     EXPECT_TRUE(confirmed);
@@ -66,15 +67,26 @@ TEST_F(CompositeTest, SpreadsTheItemsIntoTheSensorMessages) {
     EXPECT_EQ(Value2("R2", "Ta"), "C");
     EXPECT_EQ(Value("R3", "Rc"), "0.05");
     EXPECT_EQ(Value2("R3", "Rc"), "M");
+    EXPECT_EQ(Value("R5", "Th"), "25.3");  // the supervisor's fields too
+    EXPECT_EQ(Value2("R5", "Th"), "C");
     EXPECT_EQ(Value("r1", "Dn"), "");  // the CRC forms are untouched
 }
 
-TEST_F(CompositeTest, TheLastCharacterIsTheUnitAlsoWhenItIsADigit) {
-    ASSERT_TRUE(Parse("0R0,Dn=236,Ta="));
-    EXPECT_EQ(Value("R1", "Dn"), "23");
+// An item without a unit letter keeps its last digit, as the same field of
+// R1 to R5 does; the digit is its second value.
+TEST_F(CompositeTest, AnItemWithoutAUnitLetterKeepsItsLastDigit) {
+    ASSERT_TRUE(Parse("0R0,Dn=236,Id=0,Ta="));
+    EXPECT_EQ(Value("R1", "Dn"), "236");
     EXPECT_EQ(Value2("R1", "Dn"), "6");
+    EXPECT_EQ(Value("R5", "Id"), "0");
     EXPECT_EQ(Value("R2", "Ta"), "");
     EXPECT_EQ(Value2("R2", "Ta"), "");
+    std::string answered;
+    int commandId = 0;
+    bool all = false;
+    ASSERT_TRUE(engine.UpdateSettings("0R1,Dn=237", answered, commandId, all));  // its own message alike
+    EXPECT_EQ(Value("R1", "Dn"), "237");
+    EXPECT_EQ(Value2("R1", "Dn"), "7");
 }
 
 TEST_F(CompositeTest, TheCrcFormFillsTheCrcMessages) {

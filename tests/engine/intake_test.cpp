@@ -60,7 +60,7 @@ TEST_F(IntakeTest, TheIdentificationAnswerSetsAddressAndLetter) {
         {"5XXU,M=P", "5", "P"},
         {Crc("bxXU,M=p"), "b", "p"},
         {"0XXU,M=A,extra", "0", "A"},
-        {"0XXU,M=T", "0", mark},  // outside "aANpPSQR"
+        {"0XXU,M=T", "0", "T"},   // test mode: named, though outside "aANpPSQR"
         {"0XXU,M=x", "0", mark},
         {"0XXU,M=", "0", mark},   // 7 characters: no identification answer, but a device that talks
         {"0TX,Start-up", "", ""},  // the start-up text is not taken
@@ -162,6 +162,27 @@ TEST_F(IntakeTest, WithTheCompositeMessageSingleSensorDataIsNotStored) {
     In("0R2,Ta=21.4C");
     EXPECT_EQ(engine.GetValue("R2", "Ta"), "");
     EXPECT_EQ(view.got, std::vector<RecorderWnd::Entry>{Done(IdOf("R2"))});
+}
+
+// The supervisor's message is stored and told in the automatic modes with the
+// composite message on, as in the polled modes (a window that waits for it,
+// as the heating adjustment does, gets its answer).
+TEST_F(IntakeTest, WithTheCompositeMessageTheAutomaticSupervisorMessageIsStoredAndTold) {
+    AddCommand(Dictionary(), "R5", CMD_TYPE_DATA, {{"Th", 1}, {"Vh", 2}});
+    AddCommand(Dictionary(), "r5", CMD_TYPE_DATA, {{"Th", 1}, {"Vh", 2}});
+    engine.SetComposite(true);
+    for (const char* letter : {"A", "a"}) {
+        SCOPED_TRACE(letter);
+        const std::string code = letter[0] == 'a' ? "r5" : "R5";
+        Identified(letter);
+        view.got.clear();
+        engine.QueueCommand("CALHEAT", view.Handle(), 0, OMK_POLL_AUTO, 5, code);
+        const std::string line = "0" + code + ",Th=25.3C,Vh=12.1W";
+        In(letter[0] == 'a' ? Crc(line) : line);
+        EXPECT_EQ(engine.GetValue(code, "Th"), "25.3");
+        EXPECT_EQ(engine.GetValue2(code, "Vh"), "W");
+        EXPECT_EQ(view.got, std::vector<RecorderWnd::Entry>{Done(IdOf(code))});
+    }
 }
 
 TEST_F(IntakeTest, InTestModeADataAnswerIsToldUnderItsRcKey) {

@@ -125,6 +125,11 @@ protected:
         driver->notices.clear();
     }
     int IdOf(const std::string& code) { return engine->GetDictionary().FindByName(code)->GetID(); }
+    std::string DeviceValueOf(const std::string& code, const std::string& id) {
+        std::string value;
+        Script([&](SimDevice& d, int64_t) { value = d.Value(code, id); });
+        return value;
+    }
 };
 
 TEST_F(LinkUpTest, ARequestOutOfWritesFailsTheCommunicationAndDisconnects) {
@@ -162,6 +167,30 @@ TEST_F(LinkUpTest, ASettingsChangeIsWrittenReadBackAndConfirmed) {
     EXPECT_EQ(engine->GetValue("WU", "I"), "7");
     EXPECT_EQ(engine->GetDictionary().FindProp("WU", "I")->GetState(), 0);
     EXPECT_EQ(engine->GetQueue().IsOwnerFree("DEVSET", 1), 1);
+}
+
+// A value too long for one request never reaches the queue: the box names
+// it, the other change goes out, the device keeps its value, the link stays.
+TEST_F(LinkUpTest, AValueTooLongForARequestIsRefusedAndTheLinkStays) {
+    const std::string info = DeviceValueOf("XF", "i");
+    engine->SetValue("XF", "i", std::string(600, 'x'), CHANGE_IF_DIFFERENT);
+    engine->SetValue("XF", "o", "KVR536ZZ", CHANGE_IF_DIFFERENT);
+    const size_t before = Received().size();
+    engine->SendSettings("DEVSET", driver->Handle(), 1, "XF");
+    ASSERT_EQ(BoxTextsOf(boxes).size(), 1u);
+    EXPECT_NE(BoxTextsOf(boxes)[0].find("(XF, i)"), std::string::npos) << BoxTextsOf(boxes)[0];
+    ASSERT_TRUE(RunUntil([&] { return !driver->notices.empty(); }, 3000));
+    EXPECT_EQ(driver->notices, (std::vector<EngineDriver::Notice>{{WM_KV_COMMAND_DONE, plat::WPARAM(IdOf("XF"))}}));
+    const std::vector<std::string> received = Received();
+    std::vector<std::string> xf;
+    for (size_t i = before; i < received.size(); ++i)
+        if (received[i].rfind("?XF", 0) == 0) xf.push_back(received[i]);
+    EXPECT_EQ(xf, std::vector<std::string>{"?XF,w=1234,o=KVR536ZZ"});
+    EXPECT_EQ(DeviceValueOf("XF", "i"), info);
+    plat::RunFor(3000);
+    EXPECT_FALSE(Contains(ComLog(), "COMMUNICATION FAILED"));
+    EXPECT_EQ(driver->disconnectedCount, 0);
+    EXPECT_EQ(engine->IsConnected(), 1);
 }
 
 TEST_F(LinkUpTest, ADeviceThatTakesAnotherValueIsBelievedOutsideFastMode) {

@@ -137,6 +137,39 @@ TEST_F(TickTest, InFastModeAFailedRequestOfTheLinkUpIsReportedToItsWindow) {
     EXPECT_EQ(owner.got.size(), 1u);  // the link came up once and stayed
 }
 
+// A window that answers the failure by freeing its record and queueing the
+// next request (the slot is reused) keeps that request: the tick releases
+// the failed record only while it is still the one it wrote.
+TEST_F(TickTest, AFailureHandlersNextRequestInTheFreedSlotStaysQueued) {
+    engine.SetFastMode(1);
+    engine.SetReadoutActive(1);
+    auto failOnce = [&](const char* when) {
+        SCOPED_TRACE(when);
+        view.got.clear();
+        COutMessage* request = Queue("SF", OMK_SEND_ONCE, 0, "BOOTLOAD");
+        view.onMessage = [&](plat::UINT msg, plat::WPARAM) {
+            if (msg != WM_KV_COMMAND_FAILED) return;
+            request->Reset();
+            engine.QueueCommand("BOOTLOAD", view.Handle(), 1, OMK_SEND_ONCE, 0, "WU");
+        };
+        for (int tick = 0; tick < 18 && view.got.empty(); ++tick) engine.CheckOutMessages();
+        view.onMessage = nullptr;
+        ASSERT_EQ(view.got, std::vector<RecorderWnd::Entry>{Failed(IdOf("SF"))});
+        EXPECT_EQ(request->GetKey(), "WU") << "the slot was reused";
+        EXPECT_NE(request->GetId(), 0) << "the next request was released with the failed one";
+        EXPECT_EQ(request->GetState(), OMS_WAITING);
+        request->Reset();
+    };
+    failOnce("during the read-out");
+    EXPECT_EQ(engine.IsConnected(), 0);
+    RecorderWnd owner;
+    engine.GetQueue().AddMessage("VIEW", owner.Handle(), 0, OMK_OWNER, 0, "DO");
+    engine.CheckOutMessages();
+    ASSERT_EQ(engine.IsConnected(), 1);
+    failOnce("with the link up");
+    EXPECT_EQ(engine.IsConnected(), 1);
+}
+
 TEST_F(TickTest, SilenceIsExpectedForACompositeMessageWithoutSensorFields) {
     struct Case {
         bool composite;

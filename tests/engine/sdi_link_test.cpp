@@ -130,12 +130,14 @@ TEST_F(SdiLinkTest, ASettingsChangeRunsResetAcknowledgementAndAnswer) {
     EXPECT_EQ(engine->GetSDIMode(), SDI_IDLE);
 }
 
-TEST_F(SdiLinkTest, AWrongCrcIsReportedAsAFailure) {
+// A wrong data CRC ends the measurement: the waiting window is told done
+// with no command (wParam 0), never a failure, and takes no values.
+TEST_F(SdiLinkTest, AWrongCrcReleasesTheRequestAsDoneWithNoCommand) {
     Connect(Mode('S'));
     Queue("MC3", OMK_POLL_ALT, 60);
     Script([](SimDevice& d, int64_t) { d.CorruptNextCheck(); });
     ASSERT_TRUE(RunUntil([&] { return !dialog.got.empty(); }, 3000));
-    EXPECT_EQ(dialog.got.front(), Failed(IdOf("MC3")));
+    EXPECT_EQ(dialog.got.front(), Done(0));
     EXPECT_TRUE(Contains(ComLog(), "CRC check sum error."));
     EXPECT_EQ(Value("MC3", "Rc"), "");
     // The periodic measurement runs again at its interval and is taken.

@@ -159,13 +159,13 @@ TEST_F(SdiSequenceTest, AContinuousMeasurementCompletesWithOneAnswer) {
     EXPECT_EQ(engine.GetSDIMode(), SDI_IDLE);
 }
 
-TEST_F(SdiSequenceTest, AWrongCrcEndsTheMeasurementAsAFailure) {
+TEST_F(SdiSequenceTest, AWrongCrcEndsTheMeasurementDoneWithNoCommand) {
     Send("MC1", OMK_POLL_ALT);
     In("00003");
     std::string line = WithCrc("0+1+2+3");
     line.back() = line.back() == 'A' ? 'B' : 'A';
     In(line);
-    EXPECT_EQ(view.got, (std::vector<RecorderWnd::Entry>{Failed(IdOf("MC1"))}));
+    EXPECT_EQ(view.got, (std::vector<RecorderWnd::Entry>{Done(0)}));
     EXPECT_TRUE(Logged("CRC check sum error."));
     EXPECT_EQ(engine.GetValue("MC1", "Dn"), "");
     EXPECT_EQ(engine.GetSDIMode(), SDI_IDLE);

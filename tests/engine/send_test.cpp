@@ -281,6 +281,35 @@ TEST_F(SendTest, AValueThatWouldChangeTheCommandIsNotSent) {
     EXPECT_EQ(QueuedTexts(), std::vector<std::string>{"?XF\r\n"});
 }
 
+// A value that would make a request longer than the port writes is refused
+// before anything is queued, with one box naming it; the other values go.
+TEST_F(SendTest, AValueTooLongForTheLineIsNotQueued) {
+    for (const char* protocol : {"P", "S"}) {
+        SCOPED_TRACE(protocol);
+        engine.SetProtocol(protocol);
+        engine.GetQueue().RemoveAllMessages();
+        boxes.Clear();
+        Change("XU", {{"N", std::string(600, 'x')}, {"L", "50"}});
+        engine.SendSettings("DEVSET", dialog.Handle(), 2, "XU");
+        const std::string terminator = engine.GetTerminator();
+        EXPECT_EQ(QueuedTexts(), std::vector<std::string>{"?XU,L=50" + terminator});
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_NE(boxes.Shown()[0].text.find("too long"), std::string::npos) << boxes.Shown()[0].text;
+        EXPECT_NE(boxes.Shown()[0].text.find("(XU, N)"), std::string::npos) << boxes.Shown()[0].text;
+        EXPECT_EQ(Dictionary().FindProp("XU", "N")->GetState(), 0);
+        Dictionary().FindProp("XU", "L")->SetState(0);
+    }
+    // The longest value that still fits goes out whole.
+    engine.SetProtocol("P");
+    engine.GetQueue().RemoveAllMessages();
+    boxes.Clear();
+    const std::string longest(static_cast<size_t>(kMaxRequestLength) - std::string("0XU,N=\r\n").size() - 1, 'x');
+    Change("XU", {{"N", longest}});
+    engine.SendSettings("DEVSET", dialog.Handle(), 2, "XU");
+    EXPECT_EQ(QueuedTexts(), std::vector<std::string>{"?XU,N=" + longest + "\r\n"});
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
 TEST_F(SendTest, TheReadoutQueuesEveryReadoutCommandInIdOrder) {
     engine.SetReadoutActive(0);
     engine.StartReadout("VIEW", dialog.Handle());

@@ -354,6 +354,25 @@ TEST(SimDevice, ScriptHooks) {
     EXPECT_TRUE(HasValidChecksum(sentences[1]));
 }
 
+// A pulled cable: nothing reaches the device or comes from it, and the
+// device keeps its settings, its test mode running, for when it is back.
+TEST(SimDevice, UnpluggedItKeepsItsSettingsForTheLinkBack) {
+    SimLine line;
+    line.Ask("?WU,I=1\r\n?XU,M=T,T=1\r\n", 0);
+    line.Run(1500);
+    line.device.SetUnplugged(true);
+    line.Write("?XU,M=P,T=0\r\n");
+    EXPECT_TRUE(line.Run(3000).empty());
+    EXPECT_EQ(line.device.Value("XU", "M"), "T");
+    EXPECT_EQ(line.device.ReceivedLines().back(), "?XU,M=T,T=1");  // the last that reached it
+    line.device.SetUnplugged(false);
+    const std::vector<std::string> back = line.Ask("?XXU,M!\r\n", 1500);
+    EXPECT_NE(std::find(back.begin(), back.end(), "0XXU,M=T"), back.end());
+    EXPECT_NE(std::find_if(back.begin(), back.end(), [](const std::string& t) { return t.rfind("0,", 0) == 0; }),
+              back.end()) << "the wind test goes on";
+    EXPECT_EQ(line.device.Value("XU", "T"), "1");
+}
+
 TEST(SimDevice, RequestLineEnds) {
     SimLine line;
     // "!", CR and LF end a request; blanks in front and empty lines are skipped.

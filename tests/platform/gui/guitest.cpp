@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QSlider>
 #include <QStyleOptionSlider>
 #include <QTest>
@@ -194,6 +195,24 @@ void Key(CWnd* wnd, UINT vk, Qt::KeyboardModifiers mods) {
     Flush();
     QTest::keyClick(wnd->GetWidget(), static_cast<Qt::Key>(QtKeyFromVk(vk)), mods);
     Flush();
+}
+
+void HoldKey(CWnd* wnd, UINT vk, int repeats) {
+    Activate(wnd);
+    wnd->SetFocus();
+    Flush();
+    const int key = QtKeyFromVk(vk);
+    auto send = [&](QEvent::Type type, bool autoRepeat) {
+        QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
+        QApplication::sendEvent(wnd->GetWidget(), &event);
+        Flush();
+    };
+    send(QEvent::KeyPress, false);
+    for (int i = 0; i < repeats; ++i) {
+        send(QEvent::KeyRelease, true);
+        send(QEvent::KeyPress, true);
+    }
+    send(QEvent::KeyRelease, false);
 }
 
 void CloseWindow(CWnd* wnd) {

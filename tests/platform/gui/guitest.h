@@ -67,6 +67,9 @@ void ChooseComboItem(CComboBox* combo, int index);
 // Keyboard: the window gets the focus first; text is 8-bit (Windows-1252).
 void Type(CWnd* wnd, const std::string& text);
 void Key(CWnd* wnd, UINT vk, Qt::KeyboardModifiers mods = Qt::NoModifier);
+// A key held down for `repeats` auto-repeats, as Qt delivers them: the press,
+// a release/press pair flagged as auto-repeat for each repeat, the release.
+void HoldKey(CWnd* wnd, UINT vk, int repeats);
 // Closes a top-level window as its title bar's close button does.
 void CloseWindow(CWnd* wnd);
 
