@@ -173,9 +173,10 @@ void WaitForWork(int64_t deadline) {
 
 // Runs the loop until stop() is true, waiting at most until deadline. Where
 // the loop waits in the display's loop, that wait handles the display's
-// events, so the turn after it and the turn after an idle call (whose work
-// the next wait shows) do not look for them again; between two messages of
-// the core they are handled as ever, so that input keeps flowing.
+// events, so the turn after it and the turn after the first idle call (whose
+// work the next wait shows) do not look for them again; between two messages
+// of the core, and between further idle calls, they are handled as ever, so
+// that input keeps flowing.
 void Loop(const std::function<bool()>& stop, int64_t deadline) {
     long idleCount = 0;
     bool displayHandled = false;
@@ -188,7 +189,7 @@ void Loop(const std::function<bool()>& stop, int64_t deadline) {
         }
         if (stop()) return;
         if (C().idle && C().idle(idleCount++)) {
-            displayHandled = WaitsInDisplay();
+            displayHandled = WaitsInDisplay() && idleCount == 1;
             continue;
         }
         if (NowMs() >= deadline) return;
