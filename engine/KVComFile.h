@@ -163,7 +163,10 @@ public:
     // Opens the port with the application's serial settings (event mask 9,
     // write buffer 512); on success starts the reader, empties address and
     // protocol letter, writes the wake-up "?XZM!" and sets the identification
-    // step to 1; on failure the port number becomes 0.
+    // step to 1; on failure the port number becomes 0. Either way the link
+    // starts down: the connected flag and the last code are cleared and no
+    // value counts as reported (KVComProp::IsReported); the read-out flag is
+    // kept.
     void Connect(plat::HWND owner);
     void Reconnect();
     // WM_KV_DISCONNECTED (1, 1) to every owner registration, every other
@@ -334,6 +337,7 @@ private:
     // Link operations and intake (KVComFile_link.cpp, KVComFile_intake.cpp).
     void OnPortVanished();
     void ShowDisconnectedBox();
+    void ForgetReportedValues();
     void IntakeBeforeMode(const std::string& line, std::string& answeredCode);
     void IntakeByProtocol(const std::string& line, const std::string& messageCode, std::string& answeredCode);
     bool CrcPasses(const std::string& line) const;

@@ -113,6 +113,7 @@ bool KVComFile::UpdateSettings(const std::string& answerIn, std::string& answere
                     }
                     if (accepted) {
                         prop->SetValue(value, CHANGE_NONE);
+                        prop->SetReported(true);
                         if (command->GetType() == CMD_TYPE_DATA) prop->SetValue2(value2);
                     }
                 }

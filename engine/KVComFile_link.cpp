@@ -43,6 +43,12 @@ void KVComFile::Connect(HWND owner) {
                                         kEngineWriteBufferSize);
     m_address.clear();
     m_protocol.clear();
+    // A port just opened carries no link and no answer is awaited on it; the
+    // read-out flag stays, so that a caller who set it (the firmware update's
+    // reconnection after the loader) is not read out again.
+    m_connected = 0;
+    m_lastCode.clear();
+    ForgetReportedValues();
     if (!opened) {
         m_portNumber = 0;
         return;
@@ -54,6 +60,14 @@ void KVComFile::Connect(HWND owner) {
 }
 
 void KVComFile::Reconnect() { Connect(m_ownerWnd); }
+
+void KVComFile::ForgetReportedValues() {
+    for (int c = 1; c <= m_dictionary.GetCounter(); ++c) {
+        KVComCommand* command = m_dictionary.FindByID(c);
+        for (int p = 1; command && p <= command->GetPropCount(); ++p)
+            if (KVComProp* prop = command->GetProps().FindByID(p)) prop->SetReported(false);
+    }
+}
 
 void KVComFile::Disconnect() {
     const int count = m_queue.GetCount();

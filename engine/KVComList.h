@@ -92,6 +92,11 @@ public:
     void SetType(int type) { m_propertyType = type; }
     int GetState() const { return m_changeState; }
     void SetState(int state) { m_changeState = state; }
+    // A device's answer has given the value since the port was last opened
+    // (KVComFile::Connect forgets it): a value never reported is the
+    // dictionary's empty text, not the device's.
+    bool IsReported() const { return m_reported; }
+    void SetReported(bool reported) { m_reported = reported; }
     int GetAvailability() const { return m_availability; }
     // Stores the availability state; unless it is 3 the value is emptied.
     void SetAvailability(int state);
@@ -111,6 +116,7 @@ private:
     int m_availability = 0;
     int m_changeState = 0;   // 0 = the device's value; otherwise to be sent
     int m_propertyType = 0;
+    bool m_reported = false;
 };
 
 // Names compared first by their length and first character: most lookups of

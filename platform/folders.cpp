@@ -95,6 +95,11 @@ std::vector<std::string> GetDataFolders() {
     return {working, program, installed};
 }
 
+std::string GetUserDataFolder() {
+    const std::string xdg = XdgVariable("XDG_DATA_HOME");
+    return (xdg.empty() ? GetHomeFolder() + "/.local/share" : xdg) + "/KVR";
+}
+
 std::string FindDataFile(const std::string& name) {
     std::error_code error;
     for (const std::string& folder : GetDataFolders()) {

@@ -36,6 +36,9 @@ std::vector<std::string> GetDataFolders();
 // The path of `name` (a file or a folder, relative) in the first data folder
 // that holds it; empty when none does.
 std::string FindDataFile(const std::string& name);
+// The user's own data folder of the programs: $XDG_DATA_HOME/KVR, or
+// ~/.local/share/KVR. Not created.
+std::string GetUserDataFolder();
 
 // Creates a folder and its missing parents; true when it exists afterwards.
 bool MakeFolders(const std::string& path);

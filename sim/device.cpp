@@ -18,6 +18,8 @@ constexpr size_t kMaxRequest = 256;        // longer request lines are dropped
 constexpr size_t kSdiValueChars = 35;      // SDI-12 limit of values in one data answer
 constexpr size_t kSdiMaxValues = 9;        // one digit of value count
 constexpr const char* kModes = "PpAaNQSRTM";
+constexpr const char* kProgramRequest = "BSL:PROGRAM";  // the stand-in loader's
+constexpr const char* kProgramAnswer = "BSL:OK";
 
 const char* const kIntervalCommand[] = {"XU", "WU", "TU", "RU", "IU", "SU"};
 
@@ -80,6 +82,7 @@ SimDevice::SimDevice(const SimConfig& config, int64_t nowMs)
       m_wireFreeUs(nowMs * 1000) {
     m_table.Ensure("XU", "A", "0");
     m_table.Ensure("XU", "M", "P");
+    m_factoryTable = m_table;
     m_table.Set("XU", "A", std::string(1, config.address));
     m_table.Set("XU", "M", std::string(1, config.mode));
     OnLineSettings(config.baud, 8, 'N', 1);
@@ -202,6 +205,19 @@ void SimDevice::PowerCycle(int64_t nowMs) {
     }
 }
 
+void SimDevice::Program(int64_t nowMs) {
+    Advance(nowMs);
+    m_pending.clear();
+    m_wire.clear();
+    m_wireFreeUs = nowMs * 1000;
+    const char oldMode = Mode();
+    m_table = m_factoryTable;
+    m_table.Set("XU", "M", std::string(1, kFreshMode));
+    ++m_programCount;
+    Restart(nowMs);
+    AfterSettingsChange(oldMode, nowMs);
+}
+
 void SimDevice::Restart(int64_t nowMs) {
     m_input.clear();
     m_measurement = {};
@@ -222,6 +238,11 @@ void SimDevice::HandleLine(std::string line, int64_t nowMs) {
     line.erase(0, start);
     if (line[0] == '$') {
         if (IsNmea()) HandleNmeaQuery(line, nowMs);
+        return;
+    }
+    if (line == kProgramRequest) {
+        Program(nowMs);
+        Emit(kProgramAnswer, Check::None, nowMs + m_replyDelayMs, true);
         return;
     }
     HandleCommand(line, nowMs);

@@ -38,6 +38,11 @@
 //   continuous measurements; T streams the test readings that ("XU", "T")
 //   selects; "M" (Modbus RTU) answers no text at all until a power cycle
 //   followed by blanks.
+// - Firmware programming: the line "BSL:PROGRAM" (the stand-in loader's,
+//   kvrloader, in any text mode) is answered "BSL:OK" and leaves a freshly
+//   programmed device: every setting back to the factory's default, the
+//   mode a new device starts in (automatic ASCII, "A", which sends the
+//   supervisor message R5 at ("SU", "I")), and a start-up.
 #pragma once
 
 #include <cstdint>
@@ -119,10 +124,18 @@ public:
     void SendRaw(const std::string& bytes, int64_t nowMs);
     // The device no longer knows the command (it does not answer it).
     void RemoveCommand(std::string_view code) { m_table.Remove(code); }
+    // The device has no such property (its answers leave it out).
+    void RemoveProperty(std::string_view code, std::string_view id) { m_table.RemoveProperty(code, id); }
     // SDI-12 data answers carry at most this many values (0: by length only).
     void SetSdiValuesPerAnswer(int count) { m_sdiValuesPerAnswer = count; }
     // Power off and on: what was being sent is lost, the device starts up.
     void PowerCycle(int64_t nowMs);
+    // New firmware: the factory's settings, the mode a new device starts in
+    // (kFreshMode), and a start-up; what was being sent is lost. The loader's
+    // "BSL:PROGRAM" does this; a test may call it directly.
+    void Program(int64_t nowMs);
+    int ProgramCount() const { return m_programCount; }
+    static constexpr char kFreshMode = 'A';
 
 private:
     enum class Check { None, Crc, Nmea };
@@ -185,6 +198,8 @@ private:
     bool IsNmea() const { return Mode() == 'N' || Mode() == 'Q'; }
 
     SimCommandTable m_table;
+    SimCommandTable m_factoryTable;  // the settings as the factory sets them
+    int m_programCount = 0;
     int64_t m_powerUpMs = 0;
     int64_t m_nowMs = 0;
     int64_t m_replyDelayMs = 10;

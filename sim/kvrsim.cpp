@@ -1,7 +1,7 @@
 // kvrsim: the device simulator on a pseudo-terminal, in real time.
 //
 //   kvrsim [--address C] [--mode L] [--baud N] [--dictionary FILE] [--stay] [--verbose]
-//          [--com N [--program NAME]]
+//          [--set CODE,ID=VALUE]... [--state FILE] [--com N [--program NAME]]
 //   kvrsim --help
 //
 // Opens a pseudo-terminal, prints the path of its slave side on one line of
@@ -16,6 +16,17 @@
 // the platform's INI functions, and the entry is put back as it was when the
 // simulator ends (also by SIGTERM or SIGINT); with --program NAME (KVRConf or
 // KVRMonitor) that program's "Port" setting is also set to COMN, and stays.
+//
+// --set gives a setting another value than the factory's at start (a device
+// that has been set up and calibrated); the stand-in loader's programming
+// forgets it like every other setting. --state FILE keeps FILE holding the
+// device's settings, one "CODE,ID=VALUE" line each in the device's order,
+// rewritten (whole, by a rename) whenever one of them changes, and a last
+// line "programmed=N" counting the loader's programming runs.
+//
+// Factory writes take the device id of the serial number or the service id
+// "0000" of a device fresh from a firmware update (the configuration
+// program's).
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -32,6 +43,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/ini.h"
@@ -50,7 +63,15 @@ struct Options {
     bool help = false;
     int com = 0;          // 0: the ports file stays as it is
     std::string program;  // whose port setting names COM<com>
+    struct Setting {
+        std::string code, id, value;
+    };
+    std::vector<Setting> settings;  // --set, in order
+    std::string stateFile;          // --state
 };
+
+// The service id that factory writes to a freshly updated device carry.
+constexpr const char* kServiceDeviceId = "0000";
 
 // The programs whose port setting --program sets, with their settings sections.
 const struct {
@@ -66,13 +87,15 @@ const char* SettingsSectionOf(const std::string& program) {
 
 const char kUsage[] =
     "usage: kvrsim [--address C] [--mode L] [--baud N] [--dictionary FILE] [--stay] [--verbose]\n"
-    "              [--com N [--program NAME]]\n"
+    "              [--set CODE,ID=VALUE]... [--state FILE] [--com N [--program NAME]]\n"
     "  --address C      the device address, one character (default 0)\n"
     "  --mode L         the communication mode: P p A a N Q S R T (default P)\n"
     "  --baud N         pace the output at N baud (default: the client's line setting)\n"
     "  --dictionary F   the command dictionary (default: res/kvheron.xml of the source tree)\n"
     "  --stay           serve one client after another until SIGTERM or SIGINT\n"
     "  --verbose        write the line's traffic to standard error\n"
+    "  --set C,I=V      start with setting I of command C at V instead of the factory's value\n"
+    "  --state FILE     keep FILE holding the device's settings (CODE,ID=VALUE lines)\n"
     "  --com N          enter the line as COMN in the ports file while the simulator runs\n"
     "  --program NAME   with --com: set the Port setting of NAME (KVRConf or KVRMonitor) to COMN\n"
     "  --help           print this and end\n";
@@ -120,6 +143,16 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
             options.stay = true;
         } else if (arg == "--verbose") {
             options.verbose = true;
+        } else if (arg == "--set") {
+            if (!value(v)) return false;
+            const size_t comma = v.find(','), equals = v.find('=');
+            if (comma == std::string::npos || equals == std::string::npos || comma == 0 || equals < comma + 2) {
+                error = "--set takes CODE,ID=VALUE: " + v;
+                return false;
+            }
+            options.settings.push_back({v.substr(0, comma), v.substr(comma + 1, equals - comma - 1), v.substr(equals + 1)});
+        } else if (arg == "--state") {
+            if (!value(options.stateFile)) return false;
         } else if (arg == "--com") {
             if (!value(v)) return false;
             const int com = v.size() <= 4 && v.find_first_not_of("0123456789") == std::string::npos ? std::atoi(v.c_str()) : 0;
@@ -364,6 +397,38 @@ private:
     std::optional<std::string> m_old;
 };
 
+// The device's settings as --state writes them.
+std::string StateText(const SimDevice& device) {
+    std::string text;
+    for (const SimCommand& command : device.Table().Commands()) {
+        if (!SimCommandTable::IsSettingsCommand(command.name)) continue;
+        for (const SimProperty& p : command.props) text += command.name + "," + p.id + "=" + p.value + "\n";
+    }
+    return text + "programmed=" + std::to_string(device.ProgramCount()) + "\n";
+}
+
+// Writes the state file whole (a reader never sees half of it) when it changed.
+class StateFile {
+public:
+    explicit StateFile(std::string path) : m_path(std::move(path)) {}
+
+    void Update(const SimDevice& device) {
+        if (m_path.empty()) return;
+        std::string text = StateText(device);
+        if (text == m_written) return;
+        const std::string temporary = m_path + ".new";
+        FILE* file = std::fopen(temporary.c_str(), "wb");
+        if (!file) return;
+        const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+        if (std::fclose(file) == 0 && written && std::rename(temporary.c_str(), m_path.c_str()) == 0)
+            m_written = std::move(text);
+    }
+
+private:
+    std::string m_path;
+    std::string m_written;
+};
+
 // Points the program's port setting at COMn, writing only when it differs.
 bool SetProgramPort(const std::string& program, int com, std::string& error) {
     plat::SetProfileName(program);
@@ -407,7 +472,18 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    options.config.serviceDeviceId = kServiceDeviceId;
     SimDevice device(options.config, plat::NowMs());
+    for (const Options::Setting& s : options.settings) {
+        if (device.Table().Find(s.code) && device.Table().Find(s.code)->Find(s.id)) {
+            device.SetValue(s.code, s.id, s.value, plat::NowMs());
+            continue;
+        }
+        std::fprintf(stderr, "kvrsim: the device has no setting %s,%s\n", s.code.c_str(), s.id.c_str());
+        return 2;
+    }
+    StateFile state(options.stateFile);
+    state.Update(device);
     std::printf("%s\n", slavePath.c_str());
     std::fflush(stdout);
     line.Start();
@@ -427,6 +503,7 @@ int main(int argc, char** argv) {
         if (options.verbose) {
             if (!out.empty()) std::fprintf(stderr, "%lld -> %s\n", static_cast<long long>(now), Escaped(out).c_str());
         }
+        state.Update(device);
         if (news.stop || (news.closed && !options.stay)) break;
         int64_t wake = device.NextWakeMs();
         int64_t timeout = wake < 0 ? plat::INFINITE_WAIT : std::max<int64_t>(0, wake - plat::NowMs());

@@ -182,6 +182,12 @@ void SimCommandTable::Remove(std::string_view name) {
                      m_commands.end());
 }
 
+void SimCommandTable::RemoveProperty(std::string_view code, std::string_view id) {
+    if (SimCommand* c = Find(code))
+        c->props.erase(std::remove_if(c->props.begin(), c->props.end(), [&](const SimProperty& p) { return p.id == id; }),
+                       c->props.end());
+}
+
 std::string SimCommandTable::Get(std::string_view code, std::string_view id) const {
     const SimCommand* c = Find(code);
     const SimProperty* p = c ? c->Find(id) : nullptr;

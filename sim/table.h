@@ -46,6 +46,7 @@ public:
     // entries.
     static bool IsSettingsCommand(std::string_view name);
     void Remove(std::string_view name);
+    void RemoveProperty(std::string_view code, std::string_view id);
 
     // The value of a settings property, "" when there is none.
     std::string Get(std::string_view code, std::string_view id) const;

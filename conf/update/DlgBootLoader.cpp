@@ -50,10 +50,15 @@ std::string CurrentFolder() {
 
 }  // namespace
 
-CDlgBootLoader::CDlgBootLoader(CWnd* parent, const std::string& programFolder)
+CDlgBootLoader::CDlgBootLoader(CWnd* parent)
     : CDialog(kTemplateId, parent),
-      m_programFolder(programFolder.empty() ? GetProgramFolder() : programFolder),
-      m_backupPath(m_programFolder + "/" + kBackupFileName) {}
+      m_backupPath(GetLocalAppDataFolder() + "/" + kBackupSubfolder + "/" + kBackupFileName) {}
+
+std::vector<std::string> CDlgBootLoader::PatchFolders() {
+    std::vector<std::string> folders = GetDataFolders();
+    folders.push_back(GetUserDataFolder());
+    return folders;
+}
 
 CDlgBootLoader::~CDlgBootLoader() {
     if (m_loaderStart) m_loaderStart->Join();
@@ -88,6 +93,10 @@ BOOL CDlgBootLoader::OnInitDialog() {
 
     m_pEngine->GetQueue().AddMessage(kBootLoaderOwner, m_hWnd, 1, OMK_OWNER, 0, "DO");
     TakeLinkOver();
+    // The view's timer stays away from the link until Load: otherwise it
+    // opens the port again and reads the device out while the user picks the
+    // file.
+    m_pEngine->SetLinkOwnedByUpdate(1);
     m_pEngine->SetAddress("");
     m_pEngine->SetProtocol("");
 
@@ -139,6 +148,9 @@ void CDlgBootLoader::OnLoad() {
         return;
     }
     m_modeSending = 0;
+    // The port shown now is the one of the service connection, the backup,
+    // the loader and the restore alike.
+    m_portName = m_portCombo.GetWindowText();
     CKVHeronApp& app = App();
     app.m_Port = m_portName;
     app.m_BPS = 19200;
@@ -149,10 +161,6 @@ void CDlgBootLoader::OnLoad() {
     DisableButtons();
     m_output.ResetContent();
     AddOutput("Waiting for service connection...");
-    m_portName = m_portCombo.GetWindowText();
-
-    const std::string patchSource = m_programFolder + "/" + kPatchFileName;
-    const std::string patchTarget = FolderOfPath(file) + kPatchFileName;
 
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error)) {
@@ -165,11 +173,7 @@ void CDlgBootLoader::OnLoad() {
         EnableButtons();
         return;
     }
-    if (!std::filesystem::exists(patchTarget, error) &&
-        !std::filesystem::copy_file(patchSource, patchTarget, std::filesystem::copy_options::none, error)) {
-        AfxMessageBox(
-            "Copying Patch.txt failed to that directory prohibited.\nMove the KVR100 / SNV10 software file to be "
-            "downloaded to the device to a directory you have access to write to and repeat the update procedure.");
+    if (!CopyPatchBeside(file)) {
         EnableButtons();
         return;
     }
@@ -180,13 +184,41 @@ void CDlgBootLoader::OnLoad() {
         WriteProfileString(kSettingsSection, "BootLoaderPort", m_portName);
         app.m_Port = m_portName;
     }
+    // The service connection starts from a link that is down, so that its
+    // own read-out runs and its WM_KV_CONNECTED comes; the view's timer
+    // drives it.
+    TakeLinkOver();
+    m_pEngine->SetLinkOwnedByUpdate(0);
     m_pEngine->SetPortOpenListener(m_hWnd);
     m_pEngine->Reconnect();
     if (m_pEngine->GetPortNumber() == 0) {
         m_output.ResetContent();
         m_waitingForServiceLink = 0;
+        m_pEngine->SetLinkOwnedByUpdate(1);
         EnableButtons();
     }
+}
+
+// The loader wants the patch file beside the firmware file: one that is there
+// in any case of its name stays; otherwise the first one of the patch folders
+// is copied there. False, after its box, when none is found or the copy fails.
+bool CDlgBootLoader::CopyPatchBeside(const std::string& firmwareFile) {
+    const std::string folder = FolderOfPath(firmwareFile);
+    if (!FindFileOfAnyCase(folder, kPatchFileName).empty()) return true;
+    const std::vector<std::string> folders = PatchFolders();
+    const std::string source = FindPatchFile(folders);
+    if (source.empty()) {
+        AfxMessageBox(PatchNotFoundText(folders));
+        return false;
+    }
+    std::error_code error;
+    if (!std::filesystem::copy_file(source, folder + kPatchFileName, std::filesystem::copy_options::none, error)) {
+        AfxMessageBox(
+            "Copying Patch.txt failed to that directory prohibited.\nMove the KVR100 / SNV10 software file to be "
+            "downloaded to the device to a directory you have access to write to and repeat the update procedure.");
+        return false;
+    }
+    return true;
 }
 
 std::string CDlgBootLoader::LoaderProgram() { return GetProfileString(kSettingsSection, kLoaderProgramSetting); }
@@ -212,6 +244,7 @@ void CDlgBootLoader::OnCancel() {
     Sleep(500);
     m_pEngine->SetFastMode(0);
     m_pEngine->SetPortOpenListener(HWND{});
+    m_pEngine->SetLinkOwnedByUpdate(0);  // the link goes back to the view
 
     m_portName = m_portCombo.GetWindowText();
     WriteProfileString(kSettingsSection, "BootLoaderPort", m_portName);

@@ -13,9 +13,10 @@
 //     m_engine.Connect(this);       // the dialog leaves the port closed
 //
 // While it runs the dialog owns the link (the engine's programming and
-// boot-loader-owns-link flags keep the view's timer away while the loader
-// runs and between the phases); it overwrites the application's serial
-// settings and gives them back when it closes.
+// boot-loader-owns-link flags keep the view's timer away from the opening to
+// Load, while the loader runs and between the phases; the view's timer drives
+// the service connection and the reconnection); it overwrites the
+// application's serial settings and gives them back when it closes.
 //
 // The class is split by concern:
 //   DlgBootLoader.cpp           the window: opening, file, Load, Close, help
@@ -30,6 +31,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "controls/QdBusyProgressCtrl.h"
 #include "engine/KVComFile.h"
@@ -58,22 +60,24 @@ public:
     static constexpr plat::UINT_PTR kAnswerTimer = 10;    // answer time-out of the restore
     static constexpr int kRestoreNotifyId = 2;
 
-    // programFolder: where the backup is kept and "Patch.txt" is found
-    // (default: the folder of the running program).
-    explicit CDlgBootLoader(plat::CWnd* parent = nullptr, const std::string& programFolder = {});
+    // The backup is kept in $XDG_STATE_HOME/KVR; "Patch.txt" is found in
+    // PatchFolders().
+    explicit CDlgBootLoader(plat::CWnd* parent = nullptr);
     ~CDlgBootLoader() override;
 
     KVComFile* m_pEngine = nullptr;  // the view's engine, for the modal loop
 
     // --- Settings backup file ------------------------------------------------
-    // Writes the backup from the engine's model; false when the file could
-    // not be written whole (then no backup file is left).
+    // Writes the backup from the values of the engine's model that the
+    // device reported since the port opened; false when the file could not
+    // be written whole (then the previous backup stays as it was).
     bool BackupSettings();
     // Reads the backup into the engine's model and queues the restoring
     // requests under "BOOTLOADER" with notify id 2.
     void RestoreSettings();
     static bool IsValidProtocolLetter(const std::string& letter);
-    // A backup file exists and holds every section that a backup writes.
+    // A backup file exists and holds the serial number ("XF" n) and the
+    // communication mode ("XU" M).
     bool BackupExists() const;
     const std::string& GetBackupPath() const { return m_backupPath; }
 
@@ -110,6 +114,9 @@ public:
     std::string GetPortName() const { return m_portName; }
     // The loader program: the setting "BootLoaderProgram" (empty when unset).
     static std::string LoaderProgram();
+    // Where the loader's "Patch.txt" is looked for: the data folders, then
+    // the user's data folder ($XDG_DATA_HOME/KVR).
+    static std::vector<std::string> PatchFolders();
 
 protected:
     void DoDataExchange(plat::CDataExchange* dx) override;
@@ -121,6 +128,7 @@ protected:
 private:
     CKVHeronApp& App();
     void TakeLinkOver();
+    bool CopyPatchBeside(const std::string& firmwareFile);
     void PulseModemLines();
     void ReconnectForRestore();
     void TrackRestore();
@@ -145,7 +153,6 @@ private:
     std::string m_savedParity;
     int m_savedShowMsgs = 0;
     std::string m_workingFolder;
-    std::string m_programFolder;
     std::string m_backupPath;
     std::unique_ptr<plat::Thread> m_loaderStart;  // the short-lived loader-start thread
 

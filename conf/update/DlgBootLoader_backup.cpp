@@ -8,6 +8,7 @@
 #include "conf/update/DlgBootLoader.h"
 #include "conf/update/IniFile.h"
 #include "conf/update/bootloader_rules.h"
+#include "platform/folders.h"
 #include "platform/ini.h"
 #include "platform/msgbox.h"
 #include "platform/thread.h"
@@ -19,9 +20,13 @@ bool CDlgBootLoader::IsValidProtocolLetter(const std::string& letter) { return :
 // The backup is written under a temporary name, read back and compared value
 // by value, and only then renamed over the previous one: until the new backup
 // is complete and verified the previous one stays as it was, so an
-// interrupted or failed backup never costs the only good copy.
+// interrupted or failed backup never costs the only good copy. It holds what
+// the device reported: a property it did not report has no value of the
+// device's to give back, and an empty one written back could blank a setting
+// of the new firmware.
 bool CDlgBootLoader::BackupSettings() {
     std::error_code ignored;
+    MakeFolders(std::filesystem::path(m_backupPath).parent_path().string());
     const std::string temporary = m_backupPath + ".new";
     std::filesystem::remove(temporary, ignored);
 
@@ -37,7 +42,7 @@ bool CDlgBootLoader::BackupSettings() {
         if (!command) continue;
         for (int id = 1; id <= command->GetPropCount() && written; ++id) {
             const KVComProp* prop = command->GetProps().FindByID(id);
-            if (!prop || IsLeftOutOfBackup(code, prop->GetID())) continue;
+            if (!prop || !prop->IsReported() || IsLeftOutOfBackup(code, prop->GetID())) continue;
             saved.push_back({code, prop->GetID(), m_pEngine->GetValue(code, prop->GetID())});
             // Quoted where the INI rules would change it, so that it reads back as it was.
             written = file.WriteString(QuoteIniValue(saved.back().value), saved.back().propertyId, code);
@@ -57,22 +62,14 @@ bool CDlgBootLoader::BackupSettings() {
     return true;
 }
 
+// A backup holds, whatever else the device reported, its serial number
+// (the id of the factory writes and the question before a restore) and its
+// communication mode (the restore's last step).
 bool CDlgBootLoader::BackupExists() const {
     std::error_code error;
     if (!std::filesystem::is_regular_file(m_backupPath, error)) return false;
     CIniFile file(m_backupPath);
-    const std::vector<std::string>& names = *file.GetSectionNames();
-    auto has = [&](const std::string& name) {
-        for (const std::string& n : names)
-            if (n == name) return true;
-        return false;
-    };
-    // Every section that a backup of this dictionary writes must be there.
-    if (m_pEngine) {
-        for (const std::string& code : BackupCommandOrder())
-            if (m_pEngine->GetDictionary().FindByName(code) && !has(code)) return false;
-    }
-    return !names.empty();
+    return file.HasKey("n", "XF") && file.HasKey("M", "XU");
 }
 
 void CDlgBootLoader::RestoreSettings() {

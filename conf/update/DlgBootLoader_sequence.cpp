@@ -61,7 +61,8 @@ LRESULT CDlgBootLoader::OnConnected() {
             }
         }
         AddOutput("Connected.");
-        m_portName = m_portCombo.GetWindowText();
+        // The loader takes the port that Load took (m_portName), not what
+        // the port box may show by now: the backup was made on that port.
         StartLoader();
         return 1;
     }
@@ -235,7 +236,8 @@ void CDlgBootLoader::SendFinalMode() {
     }
     m_modeSending = 1;
     CIniFile backup(m_backupPath);
-    for (const char* id : {"A", "C", "M"}) m_pEngine->SetValue("XU", id, backup.GetString(id, "XU"), 2);
+    for (const char* id : {"A", "C", "M"})
+        if (backup.HasKey(id, "XU")) m_pEngine->SetValue("XU", id, backup.GetString(id, "XU"), 2);
     m_pEngine->SendSettings(kBootLoaderOwner, m_hWnd, kRestoreNotifyId, "XU");
 }
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -105,6 +106,34 @@ std::string LoaderCommandLineText(const std::string& program, const std::string&
 bool IsProgrammingCompletedLine(const std::string& line) { return line == "Programming completed!"; }
 
 bool IsLoaderErrorLine(const std::string& line) { return line.rfind("ERROR:", 0) == 0; }
+
+std::string FindFileOfAnyCase(const std::string& folder, const std::string& name) {
+    std::error_code error;
+    const std::filesystem::path place = folder.empty() ? std::filesystem::path(".") : std::filesystem::path(folder);
+    if (const auto exact = place / name; std::filesystem::is_regular_file(exact, error)) return exact.string();
+    const auto sameName = [&](const std::string& other) {
+        return other.size() == name.size() &&
+               std::equal(other.begin(), other.end(), name.begin(), [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+               });
+    };
+    for (std::filesystem::directory_iterator it(place, error), end; !error && it != end; it.increment(error)) {
+        if (sameName(it->path().filename().string()) && it->is_regular_file(error)) return it->path().string();
+    }
+    return {};
+}
+
+std::string FindPatchFile(const std::vector<std::string>& folders) {
+    for (const std::string& folder : folders)
+        if (std::string path = FindFileOfAnyCase(folder, kPatchFileName); !path.empty()) return path;
+    return {};
+}
+
+std::string PatchNotFoundText(const std::vector<std::string>& folders) {
+    std::string text = std::string("The loader's ") + kPatchFileName + " was not found. It is looked for in:";
+    for (const std::string& folder : folders) text += "\n" + folder;
+    return text + "\nPut " + kPatchFileName + " into one of these folders and repeat the update procedure.";
+}
 
 std::string FolderOfPath(const std::string& path) {
     size_t slash = path.find_last_of('/');

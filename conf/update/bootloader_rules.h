@@ -8,9 +8,14 @@
 
 // Owner tag of the firmware update's requests.
 inline constexpr const char* kBootLoaderOwner = "BOOTLOADER";
-// The backup file, in the program folder.
+// The backup file, in the programs' folder of the local application-data
+// folder ($XDG_STATE_HOME/KVR): an installed program's own folder is not
+// writable.
 inline constexpr const char* kBackupFileName = "bslbackup.kvb";
-// The patch file that goes beside the firmware file.
+inline constexpr const char* kBackupSubfolder = "KVR";
+// The loader's patch file that goes beside the firmware file. It is looked
+// for in the data folders (plat::GetDataFolders) and then in the user's data
+// folder (plat::GetUserDataFolder); a name of any case counts.
 inline constexpr const char* kPatchFileName = "Patch.txt";
 // The device id of a freshly updated device, which it takes for factory writes
 // until its serial number is written back.
@@ -61,6 +66,15 @@ std::string LoaderCommandLineText(const std::string& program, const std::string&
 bool IsProgrammingCompletedLine(const std::string& line);
 // A loader error line: begins with "ERROR:" (same case).
 bool IsLoaderErrorLine(const std::string& line);
+
+// The path of the file in the folder whose name equals name in any case
+// ("patch.txt", "PATCH.TXT"); the exact name first. Empty when none.
+std::string FindFileOfAnyCase(const std::string& folder, const std::string& name);
+// The first of the folders that holds the patch file (any case): its path,
+// or empty.
+std::string FindPatchFile(const std::vector<std::string>& folders);
+// The box for a patch file found nowhere: it names the folders looked in.
+std::string PatchNotFoundText(const std::vector<std::string>& folders);
 
 // The firmware file's folder: its path up to and including the last "/"
 // ("" when it holds none).

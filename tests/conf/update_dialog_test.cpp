@@ -3,10 +3,14 @@
 // virtual clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
+#include <utility>
 
 #include "conf/KVHeronApp.h"
 #include "conf/KVHeronAppSettings.h"
@@ -18,7 +22,9 @@
 #include "platform/gui/app_resources.h"
 #include "platform/gui/filedlg.h"
 #include "platform/gui/resource.h"
+#include "platform/folders.h"
 #include "platform/ini.h"
+#include "platform/logfile.h"
 #include "platform/message.h"
 #include "platform/msgbox.h"
 #include "platform/serial_virtual.h"
@@ -43,7 +49,7 @@ protected:
     std::unique_ptr<plat::FileDialogScript> files;
     std::shared_ptr<SimVirtualDevice> sim;
     std::unique_ptr<CKVHeronApp> app;
-    std::string programFolder, firmware;
+    std::string patchFolder, firmware;
 
     void SetUp() override {
         GuiTest::SetUp();
@@ -52,13 +58,18 @@ protected:
         home = std::make_unique<TempHome>();
         boxes = std::make_unique<plat::MessageBoxScript>();
         files = std::make_unique<plat::FileDialogScript>();
-        programFolder = home->Path() + "/program";
-        std::filesystem::create_directories(programFolder);
-        std::ofstream(programFolder + "/Patch.txt") << "patch\n";
+        // The loader's patch file where a user puts it.
+        patchFolder = home->DataFolder() + "/KVR";
+        std::filesystem::create_directories(patchFolder);
+        std::ofstream(patchFolder + "/Patch.txt") << "patch\n";
         firmware = home->Path() + "/Documents/fw.txt";
         std::ofstream(firmware) << "@4400\n31 40 00 3A B2 40\nq\n";
+        // The simulator runs in this process: the stand-in loader cannot
+        // reach it, and the tests program it themselves (SimDevice::Program).
+        ::setenv("KVRLOADER_DEVICE", "none", 1);
     }
     void TearDown() override {
+        ::unsetenv("KVRLOADER_DEVICE");
         if (app && app->m_pMainWnd) app->m_pMainWnd->DestroyWindow();
         app.reset();
         plat::ClearTextResources();
@@ -96,7 +107,32 @@ protected:
         sim->Script([&](SimDevice& d, int64_t) { value = d.Value(code, id); });
         return value;
     }
-    std::string BackupPath() const { return programFolder + "/bslbackup.kvb"; }
+    std::string BackupPath() const { return home->StateFolder() + "/KVR/bslbackup.kvb"; }
+    void WriteBackup(const std::string& bytes) const {
+        std::filesystem::create_directories(home->StateFolder() + "/KVR");
+        std::ofstream(BackupPath(), std::ios::binary) << bytes;
+    }
+    std::map<std::pair<std::string, std::string>, std::string> DeviceSettings() {
+        std::map<std::pair<std::string, std::string>, std::string> values;
+        sim->Script([&](SimDevice& d, int64_t) {
+            for (const SimCommand& c : d.Table().Commands())
+                if (SimCommandTable::IsSettingsCommand(c.name))
+                    for (const SimProperty& p : c.props) values[{c.name, p.id}] = p.value;
+        });
+        return values;
+    }
+    bool ComLogHas(const std::string& line) {
+        plat::FlushLogFiles();
+        return ReadFileBytes(Engine().GetComLogPath()).find("  | " + line + "\r\n") != std::string::npos;
+    }
+    std::vector<std::string> DeviceReceived(const std::string& prefix) {
+        std::vector<std::string> lines;
+        sim->Script([&](SimDevice& d, int64_t) {
+            for (const std::string& line : d.ReceivedLines())
+                if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+        });
+        return lines;
+    }
 
     static std::vector<std::string> Output(CDlgBootLoader& dlg) {
         auto* list = static_cast<plat::CListBox*>(dlg.GetDlgItem(CDlgBootLoader::kOutputList));
@@ -122,35 +158,44 @@ protected:
         dlg.GetDlgItem(CDlgBootLoader::kPortCombo)->SetWindowText(port);
         ClickDlgItem(&dlg, CDlgBootLoader::kLoadButton);
     }
-};
-
-TEST_F(BootLoaderTest, UpdateSavesSettingsRunsTheLoaderAndRestoresThem) {
-    Start();
-    sim->Script([](SimDevice& d, int64_t now) { d.SetValue("RF", "d", "Y", now); });
-    Engine().SetValue("RF", "d", "Y", 0);
-    const std::string calibration = DeviceValue("XF", "c");
-    const std::string windSettings = DeviceValue("WU", "I");
-    CDlgBootLoader dlg(nullptr, programFolder);
-    dlg.m_pEngine = &Engine();
-    RunModal(dlg, [&] {
+    // Load on COM7 and the whole update up to its result, the loader
+    // programming the device as it does one it reaches (then its own "RF" t).
+    void RunUpdate(CDlgBootLoader& dlg) {
         ChooseAndLoad(dlg, firmware, "COM7");
         ASSERT_TRUE(plat::RunUntil([&] { return Shows(dlg, "Starting boot loader sequence..."); }, 120000));
         EXPECT_EQ(Engine().IsProgramming(), 1);
         EXPECT_EQ(Engine().GetPortNumber(), 0);  // the loader has the port
-        // The new firmware starts with factory settings in automatic mode.
         sim->Script([](SimDevice& d, int64_t now) {
-            d.SetValue("XF", "n", "00000000", now);
-            d.SetValue("XF", "c", "", now);
-            d.SetValue("SU", "I", "1", now);
-            d.SetValue("RF", "d", "N", now);
-            d.SetValue("RF", "t", "7", now);  // the new firmware's own; the backup leaves it out
-            d.SetMode('A', now);
+            d.Program(now);
+            d.SetValue("RF", "t", "7", now);
             d.TakeReceivedLines();
         });
         ASSERT_TRUE(RunUntilChildDone([&] { return Shows(dlg, "Boot loader sequence completed."); }));
         ASSERT_TRUE(plat::RunUntil(
             [&] { return Shows(dlg, "All succesfully done.") || Shows(dlg, "Action terminated. All done."); },
             600000));
+    }
+};
+
+// The user takes a while to choose the file: meanwhile the view stays off the
+// link. (It used to open the port again and read the device out, which left
+// the engine's link up, so that Load's service connection never read the
+// device nor reported its connection: no backup, and the offer to update
+// without one.)
+TEST_F(BootLoaderTest, UpdateSavesSettingsRunsTheLoaderAndRestoresThem) {
+    Start();
+    sim->Script([](SimDevice& d, int64_t now) {
+        d.SetValue("RF", "d", "Y", now);
+        d.SetValue("XF", "c", "K987", now);
+        d.SetValue("WU", "I", "10", now);
+    });
+    const std::map<std::pair<std::string, std::string>, std::string> before = DeviceSettings();
+    CDlgBootLoader dlg(nullptr);
+    dlg.m_pEngine = &Engine();
+    RunModal(dlg, [&] {
+        plat::RunFor(60000);
+        EXPECT_EQ(Engine().GetPortNumber(), 0);
+        RunUpdate(dlg);
         SavePicture(&dlg, "bootloader_update_done");
         EXPECT_FALSE(Enabled(dlg, CDlgBootLoader::kLoadButton));
         EXPECT_TRUE(Enabled(dlg, plat::IDCANCEL));
@@ -158,36 +203,76 @@ TEST_F(BootLoaderTest, UpdateSavesSettingsRunsTheLoaderAndRestoresThem) {
     }, true);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{
                               "Software update and restoring configuration/calibration settings succesfully done."});
-    EXPECT_EQ(DeviceValue("XF", "n"), kSerial);
-    EXPECT_EQ(DeviceValue("XF", "c"), calibration);
-    EXPECT_EQ(DeviceValue("WU", "I"), windSettings);
-    // Exactly what was saved goes back: "RF" d, and nothing for "RF" t.
-    EXPECT_EQ(DeviceValue("RF", "d"), "Y");
-    EXPECT_EQ(DeviceValue("RF", "t"), "7");
-    std::vector<std::string> rf;
-    sim->Script([&](SimDevice& d, int64_t) {
-        for (const std::string& line : d.ReceivedLines())
-            if (line.rfind("?RF,", 0) == 0 && line.find('=') != std::string::npos) rf.push_back(line);
-    });
-    ASSERT_FALSE(rf.empty());
-    for (const std::string& line : rf) {
-        EXPECT_EQ(line.find(",t="), std::string::npos) << line;
-        EXPECT_NE(line.find(",d=Y"), std::string::npos) << line;
-    }
-    sim->Script([](SimDevice& d, int64_t) { EXPECT_EQ(d.Mode(), 'P'); });
+    // Every setting is back, but "RF" t: the backup leaves it to the new firmware.
+    std::map<std::pair<std::string, std::string>, std::string> after = DeviceSettings();
+    EXPECT_EQ((after[{"RF", "t"}]), "7");
+    after[{"RF", "t"}] = before.at({"RF", "t"});
+    EXPECT_EQ(after, before);
+    for (const std::string& line : DeviceReceived("?RF,")) EXPECT_EQ(line.find(",t="), std::string::npos) << line;
     EXPECT_EQ(ReadFileBytes(home->Path() + "/Documents/Patch.txt"), "patch\n");
+    EXPECT_FALSE(std::filesystem::exists(plat::GetProgramFolder() + "/bslbackup.kvb"));
+    EXPECT_EQ(CIniFile(BackupPath()).GetString("c", "XF"), "K987");
     EXPECT_EQ(plat::GetProfileString(kSettingsSection, "BootLoaderPort"), "COM7");
     EXPECT_EQ(Engine().GetWaitsR5(), 0);
     EXPECT_EQ(Engine().IsFastMode(), 0);
+    EXPECT_EQ(Engine().IsLinkOwnedByUpdate(), 0);
 
     // The view connects again afterwards.
     Engine().Connect(View().m_hWnd);
     EXPECT_TRUE(RunUntilConnected());
 }
 
+// What the device does not report stays out of the backup and the restore:
+// an empty value written back could blank a setting of the new firmware.
+// Here the device lacks "SU" L1 and the whole "IS", which the view's earlier
+// read-out had given it.
+TEST_F(BootLoaderTest, WhatTheDeviceDidNotReportIsNeitherSavedNorSent) {
+    Start();
+    sim->Script([](SimDevice& d, int64_t) {
+        d.RemoveProperty("SU", "L1");
+        d.RemoveCommand("IS");
+    });
+    CDlgBootLoader dlg(nullptr);
+    dlg.m_pEngine = &Engine();
+    RunModal(dlg, [&] {
+        RunUpdate(dlg);
+        EXPECT_TRUE(Shows(dlg, "All succesfully done."));
+    });
+    CIniFile backup(BackupPath());
+    EXPECT_FALSE(backup.HasKey("L1", "SU"));
+    EXPECT_TRUE(backup.HasKey("H1", "SU"));
+    EXPECT_TRUE(backup.GetSection("IS")->empty());
+    const std::vector<std::string> su = DeviceReceived("?SU,");
+    ASSERT_FALSE(su.empty());
+    for (const std::string& line : su) EXPECT_EQ(line.find("L1="), std::string::npos) << line;
+    EXPECT_TRUE(DeviceReceived("?IS,").empty());
+}
+
+// The service connection, the backup, the loader and the restore all use the
+// port shown when Load is pressed, also after a Load that was refused with
+// another port typed, and when the port box is changed while the service
+// connection is made.
+TEST_F(BootLoaderTest, TheUpdateUsesThePortShownAtLoad) {
+    plat::SetProfileName("KVRConf");
+    plat::WriteProfileString(kSettingsSection, "BootLoaderPort", "COM7");  // the last update's
+    Start();
+    CDlgBootLoader dlg(nullptr);
+    dlg.m_pEngine = &Engine();
+    RunModal(dlg, [&] {
+        ChooseAndLoad(dlg, home->Path() + "/Documents/none.txt", "COM5");
+        ChooseAndLoad(dlg, firmware, "COM7");
+        dlg.GetDlgItem(CDlgBootLoader::kPortCombo)->SetWindowText("COM5");
+        ASSERT_TRUE(plat::RunUntil([&] { return Shows(dlg, "Starting boot loader sequence..."); }, 120000));
+        ASSERT_TRUE(RunUntilChildDone([&] { return Shows(dlg, "Boot loader sequence completed."); }));
+    });
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"The file specified in the Bootloader file field does not exist."});
+    EXPECT_EQ(CIniFile(BackupPath()).GetString("n", "XF"), kSerial);
+    EXPECT_TRUE(ComLogHas(LoaderCommandLineText(KVR_STAND_IN_LOADER, "COM7", firmware)));
+}
+
 TEST_F(BootLoaderTest, BackupFileFormat) {
     Start();
-    CDlgBootLoader dlg(nullptr, programFolder);
+    CDlgBootLoader dlg(nullptr);
     dlg.m_pEngine = &Engine();
     ASSERT_TRUE(dlg.BackupSettings());
     ASSERT_TRUE(dlg.BackupExists());
@@ -213,7 +298,7 @@ TEST_F(BootLoaderTest, BackupFileFormat) {
     ASSERT_TRUE(dlg.BackupSettings());
     EXPECT_EQ(CIniFile(BackupPath()).GetString("i", "XF"), " \"one\" ");
 
-    // A file that lacks sections (an interrupted write) is no backup.
+    // A file without the serial number and the mode (an interrupted write) is no backup.
     std::ofstream(BackupPath(), std::ios::binary) << "[XF]\r\nn=12345678\r\n";
     EXPECT_FALSE(dlg.BackupExists());
 }
@@ -223,7 +308,7 @@ TEST_F(BootLoaderTest, BackupFileFormat) {
 // written, or a value too long to read back) leaves it, and nothing else.
 TEST_F(BootLoaderTest, AFailedBackupKeepsThePreviousOne) {
     Start();
-    CDlgBootLoader dlg(nullptr, programFolder);
+    CDlgBootLoader dlg(nullptr);
     dlg.m_pEngine = &Engine();
     ASSERT_TRUE(dlg.BackupSettings());
     const std::string good = ReadFileBytes(BackupPath());
@@ -248,7 +333,7 @@ TEST_F(BootLoaderTest, LoadStopsWithoutALoaderThatCanRun) {
     Start();
     const std::string plainFile = home->Path() + "/loader.txt";
     std::ofstream(plainFile) << "not a program\n";
-    std::ofstream(BackupPath(), std::ios::binary) << "earlier";
+    WriteBackup("earlier");
     const std::string missing = home->Path() + "/no/bsldemo";
     for (const std::string& loader : {std::string(), missing, plainFile}) {
         SCOPED_TRACE(loader);
@@ -258,7 +343,7 @@ TEST_F(BootLoaderTest, LoadStopsWithoutALoaderThatCanRun) {
             plat::WriteProfileString(kSettingsSection, "BootLoaderProgram", loader);
         boxes->Clear();
         const int bps = app->m_BPS;
-        CDlgBootLoader dlg(nullptr, programFolder);
+        CDlgBootLoader dlg(nullptr);
         dlg.m_pEngine = &Engine();
         RunModal(dlg, [&] {
             ChooseAndLoad(dlg, firmware, "COM7");
@@ -281,28 +366,33 @@ TEST_F(BootLoaderTest, LoadStopsWithoutALoaderThatCanRun) {
     }
 }
 
+// Load refuses what it cannot run the loader on, before anything changes: the
+// patch file found nowhere names the places it was looked for in.
 TEST_F(BootLoaderTest, LoadRefusesBadFirmwareFiles) {
     Start();
     std::ofstream(home->Path() + "/Documents/FW.TXT") << "q\n";
-    const std::string noPatchFolder = home->Path() + "/empty";
-    std::filesystem::create_directories(noPatchFolder);
+    // A folder where the copy cannot go (a folder is in its way, also for root).
+    const std::string blocked = home->Path() + "/blocked";
+    std::filesystem::create_directories(blocked + "/Patch.txt");
+    std::ofstream(blocked + "/fw.txt") << "@4400\n31 40\nq\n";
     const struct {
         std::string file;
-        std::string folder;
+        bool patchFound;
         std::string text;
     } cases[] = {
-        {"", programFolder, "Please select the software file name to be updated to the device first."},
-        {home->Path() + "/Documents/none.txt", programFolder,
-         "The file specified in the Bootloader file field does not exist."},
-        {home->Path() + "/Documents/FW.TXT", programFolder,
+        {"", true, "Please select the software file name to be updated to the device first."},
+        {home->Path() + "/Documents/none.txt", true, "The file specified in the Bootloader file field does not exist."},
+        {home->Path() + "/Documents/FW.TXT", true,
          "The file specified in the Bootloader file field is not a valid text file."},
-        {firmware, noPatchFolder,
+        {firmware, false, PatchNotFoundText(CDlgBootLoader::PatchFolders())},
+        {blocked + "/fw.txt", true,
          "Copying Patch.txt failed to that directory prohibited.\nMove the KVR100 / SNV10 software file to be "
          "downloaded to the device to a directory you have access to write to and repeat the update procedure."},
     };
     for (const auto& c : cases) {
         boxes->Clear();
-        CDlgBootLoader dlg(nullptr, c.folder);
+        if (!c.patchFound) std::filesystem::rename(patchFolder + "/Patch.txt", patchFolder + "/elsewhere.txt");
+        CDlgBootLoader dlg(nullptr);
         dlg.m_pEngine = &Engine();
         RunModal(dlg, [&] {
             if (!c.file.empty()) {
@@ -312,16 +402,39 @@ TEST_F(BootLoaderTest, LoadRefusesBadFirmwareFiles) {
             ClickDlgItem(&dlg, CDlgBootLoader::kLoadButton);
             EXPECT_TRUE(Enabled(dlg, CDlgBootLoader::kLoadButton)) << c.text;
             EXPECT_TRUE(Enabled(dlg, CDlgBootLoader::kBrowseButton)) << c.text;
+            EXPECT_EQ(Engine().GetPortNumber(), 0) << c.text;
         });
         EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.text});
+        if (!c.patchFound) std::filesystem::rename(patchFolder + "/elsewhere.txt", patchFolder + "/Patch.txt");
     }
+    EXPECT_FALSE(std::filesystem::exists(home->Path() + "/Documents/Patch.txt"));
+}
+
+// A patch file of any case of the name beside the firmware counts: no second
+// copy goes beside it.
+TEST_F(BootLoaderTest, APatchFileOfAnyCaseBesideTheFirmwareIsKept) {
+    Start();
+    std::ofstream(home->Path() + "/Documents/PATCH.TXT") << "the firmware's own\n";
+    sim->Script([](SimDevice& d, int64_t) { d.SetSilent(true); });
+    CDlgBootLoader dlg(nullptr);
+    dlg.m_pEngine = &Engine();
+    RunModal(dlg, [&] {
+        ChooseAndLoad(dlg, firmware, "COM7");
+        EXPECT_TRUE(Shows(dlg, "Waiting for service connection..."));
+    });
+    EXPECT_TRUE(BoxTexts().empty());
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(home->Path() + "/Documents"))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"PATCH.TXT", "fw.txt"}));
 }
 
 TEST_F(BootLoaderTest, FailingLoaderAsksToProgramAgain) {
     Start();
     std::ofstream(firmware) << "this is no firmware\n";
     boxes->Answer(plat::IDNO);
-    CDlgBootLoader dlg(nullptr, programFolder);
+    CDlgBootLoader dlg(nullptr);
     dlg.m_pEngine = &Engine();
     RunModal(dlg, [&] {
         ChooseAndLoad(dlg, firmware, "COM7");
@@ -347,7 +460,7 @@ TEST_F(BootLoaderTest, CloseGivesBackSerialSettingsAndKeepsTypedPort) {
     app->m_StopBits = 2;
     app->m_Parity = "Even";
     const std::string port = app->m_Port;
-    CDlgBootLoader dlg(nullptr, programFolder);
+    CDlgBootLoader dlg(nullptr);
     dlg.m_pEngine = &Engine();
     RunModal(dlg, [&] {
         ChooseAndLoad(dlg, firmware, "COM20");  // not in the list, and no such port
@@ -369,10 +482,10 @@ TEST_F(BootLoaderTest, CloseGivesBackSerialSettingsAndKeepsTypedPort) {
 
 TEST_F(BootLoaderTest, NoServiceConnectionWithBrokenBackupAsks) {
     Start();
-    std::ofstream(BackupPath(), std::ios::binary) << "[XU]\r\nM=P\r\n";  // incomplete
+    WriteBackup("[XU]\r\nM=P\r\n");  // incomplete
     sim->Script([](SimDevice& d, int64_t) { d.SetSilent(true); });
     boxes->Answer(plat::IDNO);
-    CDlgBootLoader dlg(nullptr, programFolder);
+    CDlgBootLoader dlg(nullptr);
     dlg.m_pEngine = &Engine();
     RunModal(dlg, [&] {
         ChooseAndLoad(dlg, firmware, "COM7");

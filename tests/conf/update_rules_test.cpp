@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "conf/update/IniFile.h"
 #include "conf/update/bootloader_rules.h"
@@ -69,6 +70,38 @@ TEST(BootLoaderRules, TheLoaderMustBeAProgramThatCanRun) {
               "The firmware loader program \"" + plain +
                   "\" set in \"BootLoaderProgram\" does not exist or cannot be run.\nSet \"BootLoaderProgram\" in the "
                   "section [KVR Configuration Tool] of /c/KVRConf.ini to the path of the firmware loader program.");
+}
+
+// The loader's patch file: the first folder that holds it in any case of its
+// name, the exact name first; the box for none names every folder.
+TEST(BootLoaderRules, ThePatchFileIsFoundInAnyCaseOfItsName) {
+    TempHome home;
+    const std::string a = home.Path() + "/a", b = home.Path() + "/b", c = home.Path() + "/c";
+    for (const std::string& folder : {a, b, c}) std::filesystem::create_directories(folder);
+    std::ofstream(b + "/PATCH.TXT") << "upper\n";
+    std::ofstream(c + "/Patch.txt") << "exact\n";
+    std::filesystem::create_directories(a + "/patch.txt");  // a folder of that name is no patch file
+    EXPECT_EQ(FindFileOfAnyCase(a, "Patch.txt"), "");
+    EXPECT_EQ(FindFileOfAnyCase(b + "/", "Patch.txt"), b + "/PATCH.TXT");
+    EXPECT_EQ(FindFileOfAnyCase(home.Path() + "/missing", "Patch.txt"), "");
+    EXPECT_EQ(FindPatchFile({a, b, c}), b + "/PATCH.TXT");
+    EXPECT_EQ(FindPatchFile({a, c, b}), c + "/Patch.txt");
+    EXPECT_EQ(FindPatchFile({a}), "");
+    EXPECT_EQ(PatchNotFoundText({"/x", "/y/KVR"}),
+              "The loader's Patch.txt was not found. It is looked for in:\n/x\n/y/KVR\nPut Patch.txt into one of these "
+              "folders and repeat the update procedure.");
+}
+
+// The help says what the program does: no loader is set by default, where
+// the loader's patch file goes and where the backup is kept.
+TEST(BootLoaderHelp, SaysWhereThePatchAndTheBackupGoAndThatNoLoaderIsSet) {
+    std::ifstream in(KVR_SOURCE_DIR "/res/help/KVRconf/firmware-update.html", std::ios::binary);
+    const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(html.empty());
+    EXPECT_EQ(html.find("kvrloader"), std::string::npos) << "the stand-in loader is test equipment";
+    EXPECT_NE(html.find("There is no default"), std::string::npos);
+    EXPECT_NE(html.find("~/.local/share/KVR/Patch.txt"), std::string::npos);
+    EXPECT_NE(html.find("~/.local/state/KVR/bslbackup.kvb"), std::string::npos);
 }
 
 class IniFileTest : public ::testing::Test {

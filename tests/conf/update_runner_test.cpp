@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 
 #include "conf/KVHeronApp.h"
@@ -60,7 +61,9 @@ protected:
 TEST_F(ProcessRunnerTest, LoaderLinesThenNormalEnd) {
     const std::string firmware = home.Path() + "/fw.txt";
     std::ofstream(firmware) << "@4400\n31 40 00 3A\nq\n";
+    ::setenv("KVRLOADER_DEVICE", "none", 1);  // no device on COM3: the loader's output alone
     EXPECT_EQ((new CProcessRunner({KVR_STAND_IN_LOADER, "-cCOM3", "-m20", firmware}, target->m_hWnd, 7))->Run(), 1);
+    ::unsetenv("KVRLOADER_DEVICE");
     ASSERT_TRUE(RunToEnd());
     EXPECT_EQ(target->lines,
               (std::vector<std::string>{"Boot loader on COM3", "Programming 4 bytes in 1 segments...",

@@ -38,6 +38,37 @@ TEST_F(LinkOpsTest, ConnectOpensThePortWithTheApplicationsSettingsAndWakesTheDev
     EXPECT_EQ(log.back(), "OUT: ?XZM!");
 }
 
+// A connect starts from a link that is down, whatever the link was when the
+// port closed: nothing counts as up, answered or reported until the device
+// says so on the new line. The read-out flag stays as the caller left it
+// (the firmware update sets it on purpose before its reconnection).
+TEST_F(LinkOpsTest, AConnectStartsFromALinkThatIsDown) {
+    LinkUp("P");
+    std::string code;
+    int id = 0;
+    bool all = false;
+    engine.UpdateSettings("0XU,A=0,M=P", code, id, all);
+    const KVComProp* a = Dictionary().FindProp("XU", "A");
+    const KVComProp* i = Dictionary().FindProp("XU", "I");
+    EXPECT_TRUE(a->IsReported());
+    EXPECT_FALSE(i->IsReported());
+    engine.Connect(view.Handle());
+    engine.SetIdentStep(6);
+    engine.QueueCommand("VIEW", view.Handle(), 1, OMK_SEND_ONCE, 0, "XU");
+    engine.CheckOutMessages();
+    ASSERT_TRUE(engine.HasLastCode());  // "XU" written, its answer awaited
+    engine.ClosePort();  // without Disconnect, as a closing dialog may leave it
+    for (int readout : {1, 0}) {
+        engine.SetReadoutActive(readout);
+        engine.Connect(view.Handle());
+        EXPECT_EQ(engine.IsConnected(), 0);
+        EXPECT_EQ(engine.IsReadoutActive(), readout);
+        EXPECT_FALSE(engine.HasLastCode());
+        EXPECT_FALSE(a->IsReported());
+        EXPECT_EQ(engine.GetValue("XU", "A"), "0") << "the value stays; only its account goes";
+    }
+}
+
 TEST_F(LinkOpsTest, AnUnknownParityOrPortLeavesNoPortOpenAndSaysSoOnce) {
     app.parity = "Mark";
     engine.Connect(view.Handle());

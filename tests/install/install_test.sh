@@ -3,9 +3,12 @@
 # programs, their data, desktop entries and icons in place (and no test
 # equipment); then the installed KVRConf and KVRMonitor, run offscreen from
 # another working folder against the device simulator, find their installed
-# data and reach the device. Real time, a few seconds.
+# data and reach the device (a few seconds); last the installed KVRConf runs a
+# whole firmware update by its window from an empty working folder, writing
+# nothing beside itself (tests/conf/update_program_test.sh, about a minute;
+# without Xvfb or xdotool that part is skipped and the test exits with 77).
 #
-#   install_test.sh BUILD-DIR SOURCE-DIR KVRSIM
+#   install_test.sh BUILD-DIR SOURCE-DIR KVRSIM KVRLOADER
 #   install_test.sh --watch conf|monitor PROGRAM   (run by with-sim, below)
 set -u
 
@@ -35,7 +38,7 @@ if [ "${1:-}" = --watch ]; then
   exit $status
 fi
 
-build=$1 source=$2 kvrsim=$3
+build=$1 source=$2 kvrsim=$3 kvrloader=$4
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/config XDG_STATE_HOME=$tmp/home/state QT_QPA_PLATFORM=offscreen
@@ -74,3 +77,10 @@ for kind in conf monitor; do
   fi
 done
 echo "installed KVRConf identified the simulator; installed KVRMonitor opened its port"
+
+"$source/tests/conf/update_program_test.sh" "$usr/bin/KVRConf" "$kvrloader" "$kvrsim" "$usr/bin"
+status=$?
+# 77: no X server or key sender here; what ran above passed, the update was skipped.
+[ $status -eq 77 ] && { echo "the installed KVRConf's firmware update was skipped"; exit 77; }
+[ $status -eq 0 ] || exit 1
+echo "installed KVRConf updated the simulator's firmware and kept its settings"

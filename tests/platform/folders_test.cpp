@@ -24,10 +24,14 @@ TEST(Folders, FollowTheXdgVariables) {
     EXPECT_EQ(GetLocalAppDataFolder(), home.StateFolder());
     EXPECT_TRUE(std::filesystem::is_directory(home.StateFolder()));  // created
     EXPECT_EQ(GetDocumentsFolder(), home.DocumentsFolder());
+    EXPECT_EQ(GetUserDataFolder(), home.DataFolder() + "/KVR");
+    EXPECT_FALSE(std::filesystem::exists(home.DataFolder()));  // not created
 
     // Without the variables: user-dirs.dirs, then the fixed defaults.
     ::unsetenv("XDG_DOCUMENTS_DIR");
     ::unsetenv("XDG_STATE_HOME");
+    ::unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(GetUserDataFolder(), home.Path() + "/.local/share/KVR");
     EXPECT_EQ(GetDocumentsFolder(), home.Path() + "/Documents");
     std::filesystem::create_directories(home.ConfigFolder());
     std::ofstream(home.ConfigFolder() + "/user-dirs.dirs") << "# comment\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n";

@@ -283,6 +283,32 @@ TEST(SimDevice, ResetAndStartUp) {
     EXPECT_EQ(Texts(nmea.Run(400)), std::vector<std::string>{SimNmeaSentence("WITXT,01,01,07,Start-up")});
 }
 
+// The stand-in loader's programming: the device confirms it and starts as a
+// new device does, with the factory's settings in automatic ASCII, sending
+// the supervisor message R5 at its interval.
+TEST(SimDevice, ProgrammingLeavesAFreshDevice) {
+    SimConfig config = SimLine::BuiltInConfig('P');
+    config.address = '3';
+    SimLine line(config);
+    line.device.SetValue("XF", "n", "12345678", line.now);
+    line.device.SetValue("SU", "I", "4", line.now);
+    line.device.SetValue("WU", "I", "0", line.now);
+    const SimCommandTable factory = SimCommandTable::BuiltIn();
+    line.Write("\r\nBSL:PROGRAM\r\n");
+    const auto lines = line.Run(1000);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text, "BSL:OK");
+    EXPECT_EQ(lines[1].text, "0TX,Start-up");
+    EXPECT_EQ(line.device.ProgramCount(), 1);
+    EXPECT_EQ(line.device.Mode(), 'A');
+    EXPECT_EQ(line.device.Address(), '0');
+    EXPECT_EQ(line.device.Value("XF", "n"), factory.Get("XF", "n"));
+    EXPECT_EQ(line.device.Value("SU", "I"), factory.Get("SU", "I"));
+    bool r5 = false;
+    for (const SimReceived& r : line.Run(16000)) r5 = r5 || r.text.rfind("0R5,", 0) == 0;
+    EXPECT_TRUE(r5);
+}
+
 TEST(SimDevice, ModbusAnswersNoTextUntilPowerCycleAndBlanks) {
     SimLine line;
     EXPECT_EQ(line.AskOne("?XU,M=M\r\n"), "0XU,M=M");

@@ -95,6 +95,34 @@ std::string Exchange(int fd, const std::string& request, int64_t timeoutMs) {
     return got.substr(0, got.find("\r\n"));
 }
 
+// Runs a program to its end (at most timeoutMs): its exit code, or -2 on a
+// time-out; its output lines into lines.
+int RunProgram(const std::vector<std::string>& argv, std::vector<std::string>& lines, int64_t timeoutMs) {
+    plat::ChildProcess run;
+    std::mutex mutex;
+    plat::ProcessEnd end;
+    const int started = run.Start(
+        argv,
+        [&](std::string line) {
+            std::lock_guard<std::mutex> lock(mutex);
+            lines.push_back(line);
+        },
+        [&](const plat::ProcessEnd& e) { end = e; });
+    if (started != 0) return -1;
+    return run.Wait(timeoutMs) ? end.exitCode : -2;
+}
+
+// The file's bytes once they hold the text (kvrsim rewrites its state file
+// after the change that it reads), or as they are after 20 s.
+std::string FileOnceItHolds(const std::string& path, const std::string& text) {
+    std::string bytes = ReadFileBytes(path);
+    for (int i = 0; i < 400 && bytes.find(text) == std::string::npos; ++i) {
+        plat::Sleep(50);
+        bytes = ReadFileBytes(path);
+    }
+    return bytes;
+}
+
 }  // namespace
 
 TEST(Kvrsim, ExchangesALineAndEndsWithItsClient) {
@@ -157,13 +185,62 @@ TEST(Kvrsim, EntersItsLineInThePortsFileAndPutsTheEntryBack) {
     }
 }
 
-TEST(Kvrsim, RefusesBadComAndProgramOptions) {
+TEST(Kvrsim, RefusesBadOptions) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--com", "0"}, {"--com", "x9"}, {"--com", "12345"}, {"--com", "5", "--program", "Other"}, {"--program", "KVRConf"}};
+        {"--com", "0"}, {"--com", "x9"}, {"--com", "12345"}, {"--com", "5", "--program", "Other"}, {"--program", "KVRConf"},
+        {"--set", "XF"}, {"--set", "XF,=1"}, {"--set", "XF,zz=1", "--dictionary", ""}};
     for (const std::vector<std::string>& args : cases) {
         Kvrsim sim(args);
         EXPECT_EQ(sim.ExitCode(5000), 2) << ::testing::PrintToString(args);
     }
+}
+
+// A device set up with --set and its settings kept in the --state file; the
+// stand-in loader's programming line makes it forget them.
+TEST(Kvrsim, KeepsItsSettingsInTheStateFile) {
+    TempHome home;
+    const std::string state = home.Path() + "/state.txt";
+    Kvrsim sim({"--dictionary", "", "--state", state, "--set", "XF,n=12345678", "--set", "SU,L1=0.5"});
+    const std::string path = sim.SlavePath();
+    ASSERT_FALSE(path.empty());
+    const std::string before = ReadFileBytes(state);
+    EXPECT_NE(before.find("XF,n=12345678\n"), std::string::npos) << before;
+    EXPECT_NE(before.find("SU,L1=0.5\n"), std::string::npos);
+    EXPECT_NE(before.find("\nprogrammed=0\n"), std::string::npos);
+    int fd = OpenRaw(path);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(Exchange(fd, "\r\nBSL:PROGRAM\r\n", 3000), "BSL:OK");
+    const std::string after = FileOnceItHolds(state, "programmed=1");
+    EXPECT_NE(after.find("\nprogrammed=1\n"), std::string::npos) << after;
+    EXPECT_NE(after.find("XU,M=A\n"), std::string::npos);
+    EXPECT_NE(after.find("XF,n=U3451234\n"), std::string::npos);
+    EXPECT_NE(after.find("SU,L1=0.0\n"), std::string::npos);
+    close(fd);
+    EXPECT_EQ(sim.ExitCode(5000), 0);
+}
+
+// The stand-in loader programs the device that its port (COMn of the ports
+// file, as KVRConf starts it) reaches; without a device there it fails.
+TEST(Kvrsim, TheLoaderProgramsTheDeviceOnItsPort) {
+    TempHome home;
+    const std::string state = home.Path() + "/state.txt";
+    Kvrsim sim({"--stay", "--com", "9", "--dictionary", "", "--state", state});
+    ASSERT_FALSE(sim.SlavePath().empty());
+    const std::string firmware = home.Path() + "/fw.txt";
+    WriteFile(firmware, "@4400\n31 40 00 3A\nq\n");
+    const std::vector<std::string> loader = {KVR_STAND_IN_LOADER, "-cCOM9", "-m20", firmware};
+    std::vector<std::string> lines;
+    EXPECT_EQ(RunProgram(loader, lines, 15000), 0) << ::testing::PrintToString(lines);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Programming completed!");
+    EXPECT_NE(FileOnceItHolds(state, "programmed=1").find("\nprogrammed=1\n"), std::string::npos);
+    kill(sim.Pid(), SIGTERM);
+    EXPECT_EQ(sim.ExitCode(5000), 0);
+
+    lines.clear();
+    EXPECT_EQ(RunProgram(loader, lines, 15000), 1);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().rfind("ERROR: cannot open COM9", 0), 0u) << lines.back();
 }
 
 TEST(Kvrsim, HelpPrintsTheUsageAndEnds) {
@@ -180,20 +257,11 @@ TEST(WithSim, RunsTheProgramOnTheSimulatorsComNumber) {
         "p=$(tr -d '\\r' < \"$XDG_CONFIG_HOME/KVR/ports.ini\" | sed -n 's/^COM5=//p'); "
         "exec 3<>\"$p\"; stty raw -echo <&3; printf '?XXU,M!\\r\\n' >&3; "
         "read -t 3 -r line <&3; echo \"got $line\" | tr -d '\\r'; exit 3";
-    plat::ChildProcess run;
     std::vector<std::string> lines;
-    std::mutex mutex;
-    plat::ProcessEnd end;
-    ASSERT_EQ(run.Start({"bash", KVR_SOURCE_DIR "/scripts/with-sim", "--com", "5", "--mode", "N", "--", "bash", "-c",
-                         program},
-                        [&](std::string line) {
-                            std::lock_guard<std::mutex> lock(mutex);
-                            lines.push_back(line);
-                        },
-                        [&](const plat::ProcessEnd& e) { end = e; }),
-              0);
-    ASSERT_TRUE(run.Wait(10000));
-    EXPECT_EQ(end.exitCode, 3);  // the program's
+    EXPECT_EQ(RunProgram({"bash", KVR_SOURCE_DIR "/scripts/with-sim", "--com", "5", "--mode", "N", "--", "bash", "-c",
+                          program},
+                         lines, 10000),
+              3);  // the program's
     EXPECT_NE(std::find(lines.begin(), lines.end(), "got 0XXU,M=N"), lines.end()) << ::testing::PrintToString(lines);
     // The program's port setting stays; the ports file's entry goes with the simulator.
     std::ifstream settings(home.Path() + "/config/KVR/KVRConf.ini");

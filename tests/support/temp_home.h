@@ -1,6 +1,7 @@
 // A temporary home folder for tests that touch files: makes a fresh folder,
-// points HOME, XDG_CONFIG_HOME, XDG_STATE_HOME and XDG_DOCUMENTS_DIR into it
-// (config/, state/ and Documents/, the last one created), and on destruction
+// points HOME, XDG_CONFIG_HOME, XDG_STATE_HOME, XDG_DATA_HOME and
+// XDG_DOCUMENTS_DIR into it (config/, state/, data/ and Documents/, the last
+// one created), and on destruction
 // puts the variables back and removes the folder with everything in it.
 //
 //     TempHome home;
@@ -28,6 +29,7 @@ public:
         Set("HOME", m_path);
         Set("XDG_CONFIG_HOME", m_path + "/config");
         Set("XDG_STATE_HOME", m_path + "/state");
+        Set("XDG_DATA_HOME", m_path + "/data");
         Set("XDG_DOCUMENTS_DIR", m_path + "/Documents");
         std::filesystem::create_directories(m_path + "/Documents");
     }
@@ -47,6 +49,7 @@ public:
     const std::string& Path() const { return m_path; }
     std::string ConfigFolder() const { return m_path + "/config"; }
     std::string StateFolder() const { return m_path + "/state"; }
+    std::string DataFolder() const { return m_path + "/data"; }
     std::string DocumentsFolder() const { return m_path + "/Documents"; }
 
 private:
