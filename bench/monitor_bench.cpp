@@ -3,9 +3,11 @@
 // program (offscreen, logging to its daily data file), in real time. Prints
 // the lines lost (they must be 0: a line missing from the daily data file, or
 // changed), the program's CPU time from the first byte until the last line
-// was logged as a share of the wire time (the goal: at most 0.015, and the
+// was logged as a share of the wire time (the goal: at most 0.008, and the
 // same share for both counts, so that a line costs the same however many rows
-// the list holds), and its peak memory.
+// the list holds), its peak memory, and its wake-ups: the context switches of
+// its threads per 1,000 received lines, and per second while the line is
+// quiet afterwards (kIdleSeconds, the full list on the screen).
 //
 // The sender paces its bytes at 115200 baud (10 bits a byte) and never waits
 // for the program: bytes that the line cannot take are lost, as on a wire.
@@ -27,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/proc_figures.h"
 #include "platform/clock.h"
 #include "platform/process.h"
 #include "platform/thread.h"
@@ -36,15 +39,9 @@ namespace {
 
 constexpr int kCom = 9;
 constexpr int kLineLength = 100;
-constexpr double kGoalShare = 0.015;
+constexpr double kGoalShare = 0.008;
+constexpr int kIdleSeconds = 5;
 constexpr double kBytesPerMs = 115200.0 / 10.0 / 1000.0;
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 // Line n: its number and letters up to 100 characters, then CR LF.
 std::string Line(int n) {
@@ -83,7 +80,7 @@ std::vector<std::string> LoggedTexts(const std::string& folder) {
     std::sort(files.begin(), files.end());
     std::vector<std::string> texts;
     for (const std::string& file : files) {
-        std::istringstream in(ReadAll(file));
+        std::istringstream in(proc::ReadFile(file));
         for (std::string row; std::getline(in, row);) {
             if (!row.empty() && row.back() == '\r') row.pop_back();
             const size_t first = row.find(',');
@@ -94,39 +91,19 @@ std::vector<std::string> LoggedTexts(const std::string& folder) {
     return texts;
 }
 
-struct ProcessFigures {
-    double cpuSeconds = 0;
-    long peakKb = 0;
-};
-
-// CPU time (user and system) and peak resident memory of a running process.
-ProcessFigures FiguresOf(int pid) {
-    ProcessFigures f;
-    const std::string stat = ReadAll("/proc/" + std::to_string(pid) + "/stat");
-    const size_t end = stat.rfind(')');
-    if (end != std::string::npos) {
-        std::istringstream in(stat.substr(end + 2));
-        std::vector<std::string> fields;
-        for (std::string s; in >> s;) fields.push_back(s);
-        // After the name: state is field 3; utime and stime are fields 14 and 15.
-        if (fields.size() > 12)
-            f.cpuSeconds = (std::atof(fields[11].c_str()) + std::atof(fields[12].c_str())) / sysconf(_SC_CLK_TCK);
-    }
-    std::istringstream status(ReadAll("/proc/" + std::to_string(pid) + "/status"));
-    for (std::string row; std::getline(status, row);)
-        if (row.rfind("VmHWM:", 0) == 0) f.peakKb = std::atol(row.c_str() + 6);
-    return f;
-}
-
 struct Result {
     int lines = 0;
     int linesLost = 0;
     long bytesRefused = 0;
-    ProcessFigures figures;  // at the end
+    long peakKb = 0;
     double floodCpuSeconds = 0;  // from the first byte until the last line was logged
+    long floodSwitches = 0;      // context switches in that time
+    long idleSwitches = 0;       // in kIdleSeconds of a quiet line after it
     double sendMs = 0;
     double WireSeconds() const { return lines * (kLineLength + 2) * 10.0 / 115200.0; }
     double Share() const { return floodCpuSeconds / WireSeconds(); }
+    double SwitchesPer1000Lines() const { return 1000.0 * static_cast<double>(floodSwitches) / lines; }
+    double SwitchesPerIdleSecond() const { return static_cast<double>(idleSwitches) / kIdleSeconds; }
 };
 
 std::string MonitorBinary() {
@@ -171,7 +148,7 @@ bool RunOnce(int lines, Result& result, std::string& error) {
         return false;
     }
     const std::string portLog = home.StateFolder() + "/KVRMonitor-PortLog_1.txt";
-    if (!WaitFor([&] { return ReadAll(portLog).find("Port opened.") != std::string::npos; }, 10000)) {
+    if (!WaitFor([&] { return proc::ReadFile(portLog).find("Port opened.") != std::string::npos; }, 10000)) {
         error = "KVRMonitor did not open the port";
         return false;
     }
@@ -179,7 +156,9 @@ bool RunOnce(int lines, Result& result, std::string& error) {
 
     std::string bytes;
     for (int n = 0; n < lines; ++n) bytes += Line(n) + "\r\n";
-    const double cpuBefore = FiguresOf(monitor.GetPid()).cpuSeconds;
+    const int pid = monitor.GetPid();
+    const double cpuBefore = proc::CpuSeconds(pid);
+    const long switchesBefore = proc::ContextSwitches(pid);
     const int64_t start = plat::NowMs();
     size_t sent = 0;  // taken by the line or lost
     while (sent < bytes.size()) {
@@ -204,8 +183,14 @@ bool RunOnce(int lines, Result& result, std::string& error) {
         if (count != lastCount) lastCount = count, lastChange = plat::NowMs();
         plat::Sleep(100);
     }
-    result.figures = FiguresOf(monitor.GetPid());
-    result.floodCpuSeconds = result.figures.cpuSeconds - cpuBefore;
+    result.floodCpuSeconds = proc::CpuSeconds(pid) - cpuBefore;
+    result.floodSwitches = proc::ContextSwitches(pid) - switchesBefore;
+    // The last frames of the list and the last flush of the logs, then a quiet line.
+    plat::Sleep(1000);
+    const long idleBefore = proc::ContextSwitches(pid);
+    plat::Sleep(kIdleSeconds * 1000);
+    result.idleSwitches = proc::ContextSwitches(pid) - idleBefore;
+    result.peakKb = proc::PeakKb(pid);
     monitor.Kill();
     monitor.Wait(5000);
 
@@ -241,12 +226,15 @@ void BM_MonitorReceivesLines(benchmark::State& state) {
     state.counters["bytes_refused_by_line"] = static_cast<double>(result.bytesRefused);
     state.counters["cpu_s"] = result.floodCpuSeconds;
     state.counters["cpu_share_of_wire"] = result.Share();
-    state.counters["peak_kb"] = static_cast<double>(result.figures.peakKb);
+    state.counters["peak_kb"] = static_cast<double>(result.peakKb);
+    state.counters["switches_per_1000_lines"] = result.SwitchesPer1000Lines();
+    state.counters["switches_per_idle_s"] = result.SwitchesPerIdleSecond();
     std::printf("%d lines of %d characters at 115200 baud: lines lost %d%s, CPU time %.2f s of %.1f s on the wire, "
-                "share %.4f%s, peak memory %ld KiB\n",
+                "share %.4f%s, peak memory %ld KiB, context switches %.0f per 1000 lines, %.1f per idle second\n",
                 lines, kLineLength, result.linesLost, result.linesLost == 0 ? "" : "  (must be 0)",
                 result.floodCpuSeconds, result.WireSeconds(), result.Share(),
-                result.Share() <= kGoalShare ? "" : "  (goal: at most 0.015)", result.figures.peakKb);
+                result.Share() <= kGoalShare ? "" : "  (goal: at most 0.008)", result.peakKb,
+                result.SwitchesPer1000Lines(), result.SwitchesPerIdleSecond());
     if (result.linesLost != 0) state.SkipWithError("lines were lost");
 }
 

@@ -1,8 +1,10 @@
 // KVRConf's cost while it polls: the program runs (offscreen) against kvrsim
 // over a pseudo-terminal at 19200 baud in polled ASCII; once its link is up
 // it polls for 60 s, and the benchmark reports the CPU time it took in those
-// 60 s (user and system, from /proc) as a share of one core, and its peak
-// resident memory. Limits: below 2 % of one core and 150 MB.
+// 60 s (user and system, from /proc) as a share of one core, its peak
+// resident memory, and its wake-ups: the context switches of its threads per
+// second and per 1,000 received lines. Limits: at most 0.5 % of one core and
+// below 150 MB. KVR_CONF_BINARY names another build of the program to measure.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench/proc_figures.h"
 #include "platform/clock.h"
 #include "platform/message.h"
 #include "platform/process.h"
@@ -23,33 +26,8 @@ namespace {
 
 constexpr int kCom = 9;
 constexpr int kPollingSeconds = 60;
-constexpr double kCpuLimitPercent = 2.0;
+constexpr double kCpuLimitPercent = 0.5;
 constexpr double kMemoryLimitMb = 150.0;
-
-// User plus system CPU seconds of a process.
-double CpuSeconds(int pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t end = stat.rfind(')');
-    if (end == std::string::npos) return -1;
-    std::istringstream fields(stat.substr(end + 2));
-    std::string field;
-    long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14) utime = std::atoll(field.c_str());
-        if (i == 15) stime = std::atoll(field.c_str());
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-// The peak resident set of a process in MB (VmHWM).
-double PeakMemoryMb(int pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-    return -1;
-}
 
 // How many lines of the protocol log hold the text.
 int CountInComLog(const std::string& stateFolder, const std::string& text) {
@@ -64,7 +42,15 @@ struct Run {
     double cpuPercent = 0;
     double peakMb = 0;
     int polls = 0;
+    int lines = 0;  // every line received
+    double switchesPerSecond = 0;
+    double switchesPer1000Lines = 0;
 };
+
+std::string ConfBinary() {
+    const char* other = std::getenv("KVR_CONF_BINARY");
+    return other && other[0] ? other : KVRCONF_BINARY;
+}
 
 bool PollFor60s(Run& run, std::string& error) {
     TempHome home;
@@ -83,7 +69,7 @@ bool PollFor60s(Run& run, std::string& error) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const std::string state = home.StateFolder();
     plat::ChildProcess conf;
-    if (conf.Start({KVRCONF_BINARY, "/nologo"}, [](std::string) {}, [](const plat::ProcessEnd&) {}) != 0) {
+    if (conf.Start({ConfBinary(), "/nologo"}, [](std::string) {}, [](const plat::ProcessEnd&) {}) != 0) {
         error = "KVRConf did not start";
         return false;
     }
@@ -93,14 +79,21 @@ bool PollFor60s(Run& run, std::string& error) {
         error = "KVRConf did not connect";
         return false;
     }
+    const int pid = conf.GetPid();
     const int pollsBefore = CountInComLog(state, "MessageIn: 0R");
-    const double cpuBefore = CpuSeconds(conf.GetPid());
+    const int linesBefore = CountInComLog(state, "MessageIn: ");
+    const double cpuBefore = proc::CpuSeconds(pid);
+    const long switchesBefore = proc::ContextSwitches(pid);
     const int64_t start = plat::NowMs();
     plat::Sleep(kPollingSeconds * 1000);
     const double seconds = static_cast<double>(plat::NowMs() - start) / 1000.0;
-    run.cpuPercent = 100.0 * (CpuSeconds(conf.GetPid()) - cpuBefore) / seconds;
-    run.peakMb = PeakMemoryMb(conf.GetPid());
+    run.cpuPercent = 100.0 * (proc::CpuSeconds(pid) - cpuBefore) / seconds;
+    const auto switches = static_cast<double>(proc::ContextSwitches(pid) - switchesBefore);
+    run.peakMb = static_cast<double>(proc::PeakKb(pid)) / 1024.0;
     run.polls = CountInComLog(state, "MessageIn: 0R") - pollsBefore;
+    run.lines = CountInComLog(state, "MessageIn: ") - linesBefore;
+    run.switchesPerSecond = switches / seconds;
+    run.switchesPer1000Lines = run.lines > 0 ? 1000.0 * switches / run.lines : 0;
     conf.Kill();
     conf.Wait(5000);
     sim.Kill();
@@ -124,11 +117,14 @@ void BM_KVRConfPolling60s(benchmark::State& state) {
     state.counters["cpu_percent_of_one_core"] = run.cpuPercent;
     state.counters["peak_memory_mb"] = run.peakMb;
     state.counters["data_messages"] = run.polls;
-    const bool within = run.cpuPercent < kCpuLimitPercent && run.peakMb < kMemoryLimitMb;
-    std::printf("KVRConf polling for %d s: CPU %.2f %% of one core (limit %.0f %%), peak memory %.1f MB "
-                "(limit %.0f MB), %d data messages%s\n",
-                kPollingSeconds, run.cpuPercent, kCpuLimitPercent, run.peakMb, kMemoryLimitMb, run.polls,
-                within ? "" : "  EXCEEDED");
+    state.counters["switches_per_s"] = run.switchesPerSecond;
+    state.counters["switches_per_1000_lines"] = run.switchesPer1000Lines;
+    const bool within = run.cpuPercent <= kCpuLimitPercent && run.peakMb < kMemoryLimitMb;
+    std::printf("KVRConf polling for %d s: CPU %.2f %% of one core (limit %.1f %%), peak memory %.1f MB "
+                "(limit %.0f MB), %d data messages, %d lines received, context switches %.1f per second, "
+                "%.0f per 1000 lines%s\n",
+                kPollingSeconds, run.cpuPercent, kCpuLimitPercent, run.peakMb, kMemoryLimitMb, run.polls, run.lines,
+                run.switchesPerSecond, run.switchesPer1000Lines, within ? "" : "  EXCEEDED");
     if (!within) state.SkipWithError("KVRConf exceeds its CPU or memory limit");
 }
 

@@ -14,6 +14,8 @@ using namespace plat;
 namespace {
 
 constexpr int64_t kSilenceMs = 3000;
+// The longest an unfinished line is gathered before its bytes go anyway.
+constexpr int64_t kLineGatherLimitMs = 100;
 // Bound of one write: a second, and a second a byte (the port's write time-outs).
 constexpr int64_t kWriteTimeoutMs = 1000;
 
@@ -65,8 +67,11 @@ SerialPortVariant CSerialPort::MonitorVariant() {
     v.logName = "KVRMonitor-PortLog_%d.txt";
     v.logMilliseconds = false;
     v.logKeepsLineEnds = true;
-    v.readSpacingMs = 100;
+    // A little over the list's 100 ms between frames of new rows: a hand-over's
+    // rows then show in the same wake-up of the GUI thread, not 10 ms later in another.
+    v.readSpacingMs = 110;
     v.readGatherMs = 20;
+    v.lineGatherMs = 0;
     v.deliverAtEnd = true;
     v.logClosingAtDestruction = false;
     return v;
@@ -241,9 +246,7 @@ void CSerialPort::ReaderLoop() {
             WaitAny({&m_shutdown, &m_control}, m_variant.readGatherMs);
             if (m_shutdown.IsSet()) break;
         }
-        const bool received = Receive(ctsToOwner);
-        // While bytes keep coming, the next read waits a moment: more bytes a read, fewer hand-overs.
-        if (received && m_variant.readSpacingMs > 0) WaitAny({&m_shutdown, &m_control}, m_variant.readSpacingMs);
+        Receive(ctsToOwner, m_variant.readSpacingMs);
         readEndMs = NowMs();
     }
     if (m_variant.deliverAtEnd && !vanished && !m_pauseRequested) Receive(false);
@@ -252,20 +255,40 @@ void CSerialPort::ReaderLoop() {
 
 // Reads what is waiting (EV_RXCHAR) and hands it to the owner, a message per
 // byte, after WM_KV_CTS when the event goes to the owner: one hand-over.
-// True when bytes were read.
-bool CSerialPort::Receive(bool ctsToOwner) {
-    std::string bytes;
+// When bytes came, the reader then pauses pauseMs (the spacing of reads
+// while bytes keep coming: more bytes a read, fewer hand-overs); the pause
+// covers the wait for the hand-over.
+void CSerialPort::Receive(bool ctsToOwner, int64_t pauseMs) {
+    m_received.clear();
     if (m_eventMask & EV_RXCHAR) {
-        std::lock_guard lock(m_lock);
-        bytes = m_line.ReadAvailable();
+        {
+            std::lock_guard lock(m_lock);
+            m_line.ReadAvailable(m_received);
+        }
+        if (m_variant.lineGatherMs > 0) GatherRestOfLine(!ctsToOwner && (m_eventMask & EV_CTS));
     }
-    std::vector<Msg> messages;
-    messages.reserve(bytes.size() + 1);
+    m_handOver.clear();
     const auto port = static_cast<LPARAM>(m_portNumber);
-    if (ctsToOwner) messages.push_back(Msg{m_owner, WM_KV_CTS, 0, port});
-    for (char c : bytes) messages.push_back(Msg{m_owner, WM_KV_RXCHAR, static_cast<unsigned char>(c), port});
-    SendMessages(messages);
-    return !bytes.empty();
+    if (ctsToOwner) m_handOver.push_back(Msg{m_owner, WM_KV_CTS, 0, port});
+    for (char c : m_received) m_handOver.push_back(Msg{m_owner, WM_KV_RXCHAR, static_cast<unsigned char>(c), port});
+    SendMessagesThenPause(m_handOver, m_received.empty() ? 0 : pauseMs, {&m_shutdown, &m_control});
+}
+
+// Reads on while the bytes read end inside a line and more keep coming,
+// every lineGatherMs, for at most kLineGatherLimitMs; a stop, a pause or a
+// quiet line ends it. stampEvents: bytes that come count as port events.
+void CSerialPort::GatherRestOfLine(bool stampEvents) {
+    const int64_t start = NowMs();
+    while (!m_received.empty() && m_received.back() != '\n' && NowMs() - start < kLineGatherLimitMs) {
+        if (WaitAny({&m_shutdown, &m_control}, m_variant.lineGatherMs) != WAIT_TIMEOUT_RESULT || m_pauseRequested) break;
+        size_t got = 0;
+        {
+            std::lock_guard lock(m_lock);
+            got = m_line.ReadAvailable(m_received);
+        }
+        if (got == 0) break;
+        if (stampEvents) StampCts();
+    }
 }
 
 void CSerialPort::OnVanished(uint64_t openCount) {

@@ -29,10 +29,16 @@
 // - A vanished device (a USB adapter pulled, the far side of a pseudo-
 //   terminal closed) stops the reader's waits on the line; the port then
 //   tells its vanish handler on the GUI thread, from the message queue.
-// - The monitor's reader reads at most every 100 ms while bytes keep coming,
+// - The monitor's reader reads at most every 110 ms while bytes keep coming,
 //   and 20 ms after the first byte after a quiet line (a line at 115200 baud
 //   comes whole): a flood comes in a few large hand-overs a second instead of
 //   one for every few bytes.
+// - The configuration program's reader hands over a line when its LF has
+//   come: a read that leaves a line unfinished looks again every 5 ms while
+//   bytes keep coming (at most 100 ms), so an answer comes in one hand-over
+//   instead of one for every byte or two that the line delivers at a time,
+//   and its end waits at most 5 ms; bytes without an LF go when the line
+//   has been quiet for 5 ms.
 // - Suspending the reader stops it at a safe point: SuspendReader returns when
 //   the reader delivers nothing more; bytes that arrive meanwhile wait in the
 //   line and are delivered after ResumeReader.
@@ -50,10 +56,12 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/folders.h"
 #include "platform/logfile.h"
+#include "platform/message.h"
 #include "platform/serial.h"
 #include "platform/thread.h"
 #include "platform/types.h"
@@ -114,6 +122,10 @@ struct SerialPortVariant {
     // The first bytes after a quiet line (none for as long) wait as long for
     // the rest of their line (monitor: a line comes in one hand-over); 0: none.
     int readGatherMs = 0;
+    // A read that leaves a line unfinished (no LF at its end) reads again
+    // after this long while bytes keep coming, and hands over at the LF, at a
+    // quiet line or after kLineGatherLimitMs (configuration program); 0: none.
+    int lineGatherMs = 5;
     // The bytes waiting when the reader ends or the device vanishes (held
     // back by the waits above, or just arrived) are handed over first
     // (monitor: they still reach the list and the data file); else dropped.
@@ -203,7 +215,8 @@ private:
     void ReportError(const std::string& operation, const std::string& reason);
     void SetModemLine(bool (plat::SerialLine::*set)(bool), bool on, const char* logText);
     void ReaderLoop();
-    bool Receive(bool ctsToOwner);
+    void Receive(bool ctsToOwner, int64_t pauseMs = 0);
+    void GatherRestOfLine(bool stampEvents);
     void OnVanished(uint64_t openCount);
     void EndReader();
 
@@ -218,6 +231,8 @@ private:
     plat::LocalTime m_lastWriteLocal;           // for the spacing of writes
 
     std::unique_ptr<plat::Thread> m_reader;
+    std::string m_received;                     // the reader's bytes of one hand-over (buffer reused)
+    std::vector<plat::Msg> m_handOver;          // their messages (buffer reused)
     std::mutex m_lock;                          // guards the reads and writes on the line
     std::atomic<bool> m_readerAlive{false};
     plat::Event m_shutdown{true, false};

@@ -104,7 +104,11 @@ LRESULT CKVRMonitorView::OnRxChar(unsigned char byte) {
         return 0;
     }
     const LocalTime now = GetLocalTime();
-    OnLine(TakeReceivedLine(m_line, settings.showCrLf != 0, now), now);
+    ReceivedLine line = TakeReceivedLine(m_line, settings.showCrLf != 0, now);
+    OnLine(line, now);
+    // The line's buffer takes the next line: no allocation a line but the row's copy.
+    m_line.swap(line.text);
+    m_line.clear();
     return 0;
 }
 
@@ -144,7 +148,7 @@ void CKVRMonitorView::OnTimer(UINT_PTR id) {
             SetMessageText(ConnectedText(now - m_connectSeconds));
         }
     }
-    m_timerId = SetTimer(kStatusTimerId, kStatusTimerMs);
+    m_timerId = SetTimer(kStatusTimerId, StatusTimerDelayMs(NowMs()));
 }
 
 void CKVRMonitorView::OnDestroy() {
@@ -185,6 +189,7 @@ bool CKVRMonitorView::OpenPortFromSettings(HWND owner) {
     m_openPort = port;
     m_connectSeconds = MonotonicSeconds();
     m_lastStatusSeconds.reset();
+    m_timerId = SetTimer(kStatusTimerId, kStatusTimerMs);  // timer 1 waits for whole seconds: the first text shows now
     KillTimer(kPortRetryTimerId);
     return true;
 }

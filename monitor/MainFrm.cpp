@@ -62,7 +62,11 @@ void CMainFrame::OnUpdatePortSettings(CCmdUI* ui) {
 
 // The port pane keeps the width of its string resource, or takes the text's
 // in the bar's font where that is wider (a two-digit port at 115200 baud).
+// The text is measured only when it changed: the idle updates ask for it
+// after every message.
 void CMainFrame::FitPortPane(const std::string& text) {
+    if (text == m_fittedPortText) return;
+    m_fittedPortText = text;
     CClientDC dc(&m_wndStatusBar);
     const int wanted = std::max(m_portPaneWidth, static_cast<int>(dc.GetTextExtent(text).cx));
     UINT id, style;

@@ -26,4 +26,5 @@ private:
     CKVStatusBar m_wndStatusBar;
     plat::CBitmap m_paneBitmap;
     int m_portPaneWidth = 0;  // from its string resource
+    std::string m_fittedPortText;  // the text the pane was last fitted to
 };

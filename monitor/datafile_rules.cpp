@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 
 #include "platform/text.h"
 
@@ -36,20 +37,42 @@ void Keep(DailyDataFile& log, const ReceivedLine& line, const plat::LocalTime& a
     }
 }
 
+// The bytes of DailyFileLine as text mode puts them on disk (LF as CR LF),
+// into a buffer that serves every line.
+void DiskLineInto(std::string& out, const ReceivedLine& line) {
+    out.clear();
+    for (const std::string_view part : {std::string_view(line.date), std::string_view(","), std::string_view(line.time),
+                                        std::string_view(","), std::string_view(line.text), std::string_view("\n")})
+        for (const char c : part) {
+            if (c == '\n') out += '\r';
+            out += c;
+        }
+}
+
+// Writes one line into the file of its date. A failed write closes the
+// file: the next attempt opens it again. 0, or the error, with opening set
+// when the file did not open.
+int WriteLine(DailyDataFile& log, const ReceivedLine& line, const plat::LocalTime& arrival, bool& opening) {
+    int error = 0;
+    opening = !OpenDailyLog(log, arrival, &error);
+    if (opening) return error;
+    DiskLineInto(log.diskLine, line);
+    if (log.file.Write(log.diskLine)) return 0;
+    error = errno;
+    log.file.Close();
+    return error;
+}
+
 // Writes the kept lines in order, the note of dropped ones first, each into
-// the file of its date. A failed write closes the file: the next attempt
-// opens it again. Returns the failure to tell.
+// the file of its date. Returns the failure to tell.
 std::string WriteKept(DailyDataFile& log) {
     while (log.dropped > 0 || !log.kept.empty()) {
         const bool note = log.dropped > 0;
         const KeptLine& next = note ? log.lastDropped : log.kept.front();
-        int error = 0;
-        if (!OpenDailyLog(log, next.arrival, &error)) return Failure(log, true, error);
-        if (!log.file.WriteText(note ? DroppedLinesLine(next, log.dropped) : DailyFileLine(next.line))) {
-            error = errno;
-            log.file.Close();
-            return Failure(log, false, error);
-        }
+        bool opening = false;
+        const int error = note ? WriteLine(log, DroppedLinesNote(next, log.dropped), next.arrival, opening)
+                               : WriteLine(log, next.line, next.arrival, opening);
+        if (error != 0) return Failure(log, opening, error);
         if (note) log.dropped = 0;
         else log.kept.pop_front();
     }
@@ -65,11 +88,11 @@ std::string DailyFileName(const plat::LocalTime& date) {
 
 std::string DailyFileLine(const ReceivedLine& line) { return line.date + "," + line.time + "," + line.text + "\n"; }
 
-std::string DroppedLinesLine(const KeptLine& lastDropped, int64_t count) {
-    return DailyFileLine({lastDropped.line.date, lastDropped.line.time,
-                          plat::Format("%lld lines could not be written to this file and are lost",
-                                       static_cast<long long>(count))});
+ReceivedLine DroppedLinesNote(const KeptLine& lastDropped, int64_t count) {
+    return {lastDropped.line.date, lastDropped.line.time,
+            plat::Format("%lld lines could not be written to this file and are lost", static_cast<long long>(count))};
 }
+
 
 std::string DailyLogFailureText(bool opening, const std::string& path, int error) {
     std::error_code ec;
@@ -81,10 +104,17 @@ std::string DailyLogFailureText(bool opening, const std::string& path, int error
 }
 
 bool OpenDailyLog(DailyDataFile& log, const plat::LocalTime& now, int* error) {
+    // The date of the name, compared without formatting it for every line.
+    const int day = now.year * 10000 + now.month * 100 + now.day;
+    if (day == log.day && log.IsOpen() && log.file.IsAtPath()) return true;
     const std::string name = DailyFileName(now);
-    if (name == log.name && log.IsOpen() && log.file.IsAtPath()) return true;
+    if (name == log.name && log.IsOpen() && log.file.IsAtPath()) {
+        log.day = day;
+        return true;
+    }
     log.file.Close();
     log.name = name;
+    log.day = day;
     // One open that creates a missing file and appends to an existing one:
     // no second open that could empty a day's file which exists.
     plat::ExclusiveFile opened = plat::OpenExclusiveWrite(PathOf(log, name), false);
@@ -111,8 +141,20 @@ std::string SetDailyLog(DailyDataFile& log, bool on) {
 DailyLogResult LogReceivedLine(DailyDataFile& log, bool logFileFlag, const ReceivedLine& line,
                                const plat::LocalTime& arrival) {
     if (!logFileFlag) return {};
-    Keep(log, line, arrival);
     DailyLogResult result;
+    if (log.kept.empty() && log.dropped == 0) {
+        // Nothing waits: the line goes straight into its file and is kept only when that fails.
+        bool opening = false;
+        if (const int error = WriteLine(log, line, arrival, opening); error != 0) {
+            Keep(log, line, arrival);
+            result.failure = Failure(log, opening, error);
+            return result;
+        }
+        log.failureTold = false;
+        result.written = true;
+        return result;
+    }
+    Keep(log, line, arrival);
     result.failure = WriteKept(log);
     result.written = log.kept.empty();
     return result;

@@ -17,7 +17,7 @@
 // disk is full) is kept, and each later line tries again: once writing works,
 // the kept lines go to their days' files in order, before the new one. At
 // most kMaxKeptLines are kept; past that the oldest go, and a line in the file
-// then says how many (DroppedLinesLine). The first failure after writing
+// then says how many (DroppedLinesNote). The first failure after writing
 // worked is told once (DailyLogFailureText: the file and the system's
 // reason); the next one only after writing has worked again. A failed write
 // leaves no piece of its line in the file (plat::ExclusiveFile), so nothing is
@@ -48,11 +48,13 @@ struct KeptLine {
 struct DailyDataFile {
     std::string folder;     // "" for the current working folder
     std::string name;       // the name last opened or tried; empty at start
+    int day = 0;            // its date as yyyymmdd
     plat::ExclusiveFile file;
     std::deque<KeptLine> kept;  // not written yet, oldest first
     int64_t dropped = 0;        // kept lines that went over the limit, not told in the file yet
     KeptLine lastDropped;       // the newest of them: the file's note takes its date and time
     bool failureTold = false;   // a failure was told and writing has not worked since
+    std::string diskLine;       // the bytes of the line being written (buffer reused)
     bool IsOpen() const { return file.IsOpen(); }
 };
 
@@ -65,7 +67,7 @@ std::string DailyFileLine(const ReceivedLine& line);
 // The note in place of lines that were dropped: the date and time of the
 // newest of them, then "%lld lines could not be written to this file and are
 // lost".
-std::string DroppedLinesLine(const KeptLine& lastDropped, int64_t count);
+ReceivedLine DroppedLinesNote(const KeptLine& lastDropped, int64_t count);
 
 // The box of a failure: "Error opening log file '%s': %s (errno=%d)." or
 // "Error writing log file '%s': ..." with the file's full path and the

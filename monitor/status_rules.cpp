@@ -15,6 +15,11 @@ constexpr int64_t kSecondsPerDay = 86400;
 
 int64_t MonotonicSeconds() { return plat::NowMs() / 1000; }
 
+unsigned StatusTimerDelayMs(int64_t nowMs) {
+    const int64_t toNextSecond = 1000 - ((nowMs % 1000) + 1000) % 1000;
+    return static_cast<unsigned>(std::max<int64_t>(kStatusTimerMs, toNextSecond));
+}
+
 bool StatusTextDue(std::optional<int64_t> lastStatusSeconds, int64_t nowSeconds) {
     return !lastStatusSeconds || nowSeconds - *lastStatusSeconds >= 1;
 }

@@ -15,6 +15,13 @@ extern const char* const kPortPaneInitialText;  // "Verav", pane 1 until the fir
 constexpr unsigned kStatusTimerId = 1;
 constexpr unsigned kStatusTimerMs = 100;
 
+// The time from a tick of timer 1 (at nowMs of the monotonic clock) to the
+// next one: until the next whole second, when the connection time's text
+// changes, but never less than kStatusTimerMs. The ticks stay at least
+// 100 ms apart and the text still changes as the second changes, without a
+// wake-up in between that would show nothing new.
+unsigned StatusTimerDelayMs(int64_t nowMs);
+
 // While the port is closed by a vanished device or a failed open, the view's
 // timer 2 tries to open it again, once a kPortRetryMs, resolving its COM
 // number to a path anew each time.

@@ -131,7 +131,8 @@ bool WriteAllTo(int fd, std::string_view bytes) {
 
 ExclusiveFile::~ExclusiveFile() { Close(); }
 
-ExclusiveFile::ExclusiveFile(ExclusiveFile&& other) noexcept : m_fd(other.m_fd), m_path(std::move(other.m_path)) {
+ExclusiveFile::ExclusiveFile(ExclusiveFile&& other) noexcept
+    : m_fd(other.m_fd), m_path(std::move(other.m_path)), m_device(other.m_device), m_inode(other.m_inode) {
     other.m_fd = -1;
 }
 
@@ -140,6 +141,8 @@ ExclusiveFile& ExclusiveFile::operator=(ExclusiveFile&& other) noexcept {
         Close();
         m_fd = other.m_fd;
         m_path = std::move(other.m_path);
+        m_device = other.m_device;
+        m_inode = other.m_inode;
         other.m_fd = -1;
     }
     return *this;
@@ -211,10 +214,10 @@ bool ExclusiveFile::Write(std::string_view bytes) {
 }
 
 bool ExclusiveFile::IsAtPath() const {
-    struct stat opened {}, named {};
-    if (m_fd < 0 || ::fstat(m_fd, &opened) != 0) return false;
+    struct stat named {};
+    if (m_fd < 0) return false;
     if (::stat(m_path.c_str(), &named) != 0) return !IsFolderError(errno);
-    return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+    return m_device == named.st_dev && m_inode == named.st_ino;
 }
 
 bool ExclusiveFile::WriteText(std::string_view text) {
@@ -241,6 +244,11 @@ ExclusiveFile OpenExclusiveWrite(const std::string& path, bool truncate) {
         ::close(fd);
         errno = error;
         return file;
+    }
+    struct stat opened {};
+    if (::fstat(fd, &opened) == 0) {  // the open file's identity, which never changes
+        file.m_device = opened.st_dev;
+        file.m_inode = opened.st_ino;
     }
     file.m_fd = fd;
     file.m_path = path;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -80,6 +81,7 @@ private:
     friend ExclusiveFile OpenExclusiveWrite(const std::string& path, bool truncate);
     int m_fd = -1;
     std::string m_path;
+    uint64_t m_device = 0, m_inode = 0;  // the open file's, from the open
 };
 
 // Opens path for writing with other writers denied, creating it when missing.

@@ -40,7 +40,8 @@ constexpr size_t kLogChunkBytes = 64 * 1024;
 // The platform's one flusher: a thread that wakes when a log has text waiting,
 // lets more gather for kLogFlushMs (or until a log holds a chunk of
 // kLogChunkBytes, so that a fast writer's text is written from warm memory)
-// and then writes every log's text. It lives
+// and then writes every log's text. While text keeps coming it writes every
+// kLogFlushMs, waking once for each (the writers do not wake it then). It lives
 // until the process ends (logs may still be closed by static destructors), and
 // at exit() it writes what every open log still holds.
 class Flusher {
@@ -58,12 +59,14 @@ public:
 
     // A log's text went from none to some (full: to a whole chunk).
     void Wake(bool full) {
+        bool notify = false;
         {
             std::lock_guard guard(m_lock);
             m_due = true;
             if (full) m_full = true;
+            notify = full || !m_periodic;
         }
-        m_wake.notify_one();
+        if (notify) m_wake.notify_one();
     }
 
     void FlushAll() {
@@ -90,23 +93,28 @@ private:
     }
 
     void Run() {
+        std::unique_lock guard(m_lock);
         for (;;) {
-            {
-                std::unique_lock guard(m_lock);
-                m_wake.wait(guard, [this] { return m_due; });
-                m_wake.wait_for(guard, std::chrono::milliseconds(kLogFlushMs), [this] { return m_full; });
+            m_periodic = false;
+            m_wake.wait(guard, [this] { return m_due; });
+            m_periodic = true;
+            while (m_due) {  // text came since the last flush began
                 m_due = false;
+                m_wake.wait_for(guard, std::chrono::milliseconds(kLogFlushMs), [this] { return m_full; });
                 m_full = false;
+                guard.unlock();
+                FlushAll();
+                guard.lock();
             }
-            FlushAll();
         }
     }
 
-    std::mutex m_lock;  // guards m_logs and m_due
+    std::mutex m_lock;  // guards m_logs, m_due, m_full and m_periodic
     std::condition_variable m_wake;
     std::vector<std::weak_ptr<LogFile::State>> m_logs;
-    bool m_due = false;   // some log has text waiting
-    bool m_full = false;  // some log holds a chunk
+    bool m_due = false;       // some log has text waiting
+    bool m_full = false;      // some log holds a chunk
+    bool m_periodic = false;  // the flusher writes every kLogFlushMs and needs no wake-up
     std::thread m_thread;
 };
 

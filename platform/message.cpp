@@ -1,6 +1,7 @@
 #include "platform/message.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <deque>
 #include <map>
@@ -22,7 +23,8 @@ struct PostedItem {
 };
 
 struct SendRequest {
-    std::vector<Msg> messages;  // handled in order; the result is the last one's
+    const Msg* messages = nullptr;  // the sender's, handled in order; the result is the last one's
+    size_t count = 0;
     LRESULT result = 0;
     Event done{true, false};
 };
@@ -47,6 +49,8 @@ struct Core {
     std::function<bool(long)> idle;
     std::function<bool(const Msg&)> filter;
     EventLoopHooks hooks;
+    bool inDisplayWait = false;    // the GUI thread waits in the display's loop (hooks.waitEvents)
+    std::atomic<uint64_t> windowsChanged{0};  // counts unregistrations and rebinds of windows
     Event loopWake{false, false};  // something was posted, a timer changed, a loop should look again
 };
 
@@ -61,6 +65,27 @@ LRESULT Deliver(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return wnd->WindowProc(msg, wParam, lParam);
 }
 
+// Delivers a hand-over's messages in order. The window is looked up again
+// only when the next message names another one or a window went meanwhile
+// (a handler may destroy its window: what follows for it is dropped).
+LRESULT DeliverAll(const Msg* messages, size_t count) {
+    LRESULT result = 0;
+    HWND cached;
+    CWnd* wnd = nullptr;
+    uint64_t changes = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const Msg& m = messages[i];
+        const uint64_t now = C().windowsChanged.load(std::memory_order_acquire);
+        if (m.hwnd != cached || now != changes) {
+            cached = m.hwnd;
+            changes = now;
+            wnd = WindowFromHandle(m.hwnd);
+        }
+        result = wnd ? wnd->WindowProc(m.message, m.wParam, m.lParam) : 0;
+    }
+    return result;
+}
+
 }  // namespace
 
 void HandleSentMessages() {
@@ -72,7 +97,7 @@ void HandleSentMessages() {
             req = C().incoming.front();
             C().incoming.pop_front();
         }
-        for (const Msg& m : req->messages) req->result = Deliver(m.hwnd, m.message, m.wParam, m.lParam);
+        req->result = DeliverAll(req->messages, req->count);
         req->done.Set();
     }
 }
@@ -80,10 +105,12 @@ void HandleSentMessages() {
 namespace {
 
 // Handles one sent or posted message or due timer; returns true when it did.
-bool DispatchOne() {
+// The display's pending events are handled first unless displayEvents is
+// false (the loop's wait has just handled them).
+bool DispatchOne(bool displayEvents = true) {
     HandleSentMessages();
     Core& c = C();
-    if (c.hooks.processEvents) c.hooks.processEvents();
+    if (displayEvents && c.hooks.processEvents) c.hooks.processEvents();
 
     PostedItem item;
     bool havePosted = false;
@@ -125,6 +152,8 @@ int64_t NextTimerDue() {
     return next;
 }
 
+bool WaitsInDisplay() { return C().hooks.waitEvents && !IsVirtualClock(); }
+
 // Waits until the deadline (absolute ms, INT64_MAX for none), the next timer
 // or a wake-up, whichever comes first.
 void WaitForWork(int64_t deadline) {
@@ -132,26 +161,40 @@ void WaitForWork(int64_t deadline) {
     const int64_t now = NowMs();
     const int64_t timeout = next == INT64_MAX ? INFINITE_WAIT : std::max<int64_t>(0, next - now);
     Core& c = C();
-    if (c.hooks.waitEvents && !IsVirtualClock()) {
+    if (WaitsInDisplay()) {
+        const bool outer = c.inDisplayWait;  // a modal loop run from inside an outer wait
+        c.inDisplayWait = true;
         c.hooks.waitEvents(timeout);
+        c.inDisplayWait = outer;
     } else {
         WaitAny({&c.loopWake}, timeout);
     }
 }
 
-// Runs the loop until stop() is true, waiting at most until deadline.
+// Runs the loop until stop() is true, waiting at most until deadline. Where
+// the loop waits in the display's loop, that wait handles the display's
+// events, so the turn after it and the turn after the first idle call (whose
+// work the next wait shows) do not look for them again; between two messages
+// of the core, and between further idle calls, they are handled as ever, so
+// that input keeps flowing.
 void Loop(const std::function<bool()>& stop, int64_t deadline) {
     long idleCount = 0;
+    bool displayHandled = false;
     for (;;) {
         if (stop()) return;
-        if (DispatchOne()) {
+        if (DispatchOne(!displayHandled)) {
             idleCount = 0;
+            displayHandled = false;
             continue;
         }
         if (stop()) return;
-        if (C().idle && C().idle(idleCount++)) continue;
+        if (C().idle && C().idle(idleCount++)) {
+            displayHandled = WaitsInDisplay() && idleCount == 1;
+            continue;
+        }
         if (NowMs() >= deadline) return;
         WaitForWork(deadline);
+        displayHandled = WaitsInDisplay();
     }
 }
 
@@ -171,6 +214,7 @@ void UnregisterWindow(HWND hwnd) {
     {
         std::lock_guard lock(c.mutex);
         c.windows.erase(hwnd.id);
+        c.windowsChanged.fetch_add(1, std::memory_order_release);
     }
     std::erase_if(c.timers, [&](const Timer& t) { return t.hwnd == hwnd; });
 }
@@ -180,6 +224,7 @@ void RebindWindow(HWND hwnd, CWnd* wnd) {
     std::lock_guard lock(c.mutex);
     auto it = c.windows.find(hwnd.id);
     if (it != c.windows.end()) it->second = wnd;
+    c.windowsChanged.fetch_add(1, std::memory_order_release);
 }
 
 CWnd* WindowFromHandle(HWND hwnd) {
@@ -191,16 +236,19 @@ CWnd* WindowFromHandle(HWND hwnd) {
 }
 
 namespace {
-// Hands the messages to the GUI thread and waits until it has handled them.
-LRESULT HandOver(std::vector<Msg> messages) {
+// Hands the messages to the GUI thread and waits until it has handled them
+// and, first, for the pause (ms) unless one of `stop` is set.
+LRESULT HandOver(const Msg* messages, size_t count, int64_t pauseMs = 0, std::initializer_list<Event*> stop = {}) {
     SendRequest req;
-    req.messages = std::move(messages);
+    req.messages = messages;
+    req.count = count;
     {
         std::lock_guard lock(C().mutex);
         C().incoming.push_back(&req);
     }
     GuiWakeEvent().Set();
     if (C().hooks.wake) C().hooks.wake();
+    if (pauseMs > 0) WaitAny(stop, pauseMs);
     WaitFor(req.done, INFINITE_WAIT);
     return req.result;
 }
@@ -208,16 +256,26 @@ LRESULT HandOver(std::vector<Msg> messages) {
 
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (IsGuiThread()) return Deliver(hwnd, msg, wParam, lParam);
-    return HandOver({Msg{hwnd, msg, wParam, lParam}});
+    const Msg one{hwnd, msg, wParam, lParam};
+    return HandOver(&one, 1);
 }
 
 void SendMessages(const std::vector<Msg>& messages) {
     if (messages.empty()) return;
     if (IsGuiThread()) {
-        for (const Msg& m : messages) Deliver(m.hwnd, m.message, m.wParam, m.lParam);
+        DeliverAll(messages.data(), messages.size());
         return;
     }
-    HandOver(messages);
+    HandOver(messages.data(), messages.size());
+}
+
+void SendMessagesThenPause(const std::vector<Msg>& messages, int64_t pauseMs, std::initializer_list<Event*> stop) {
+    if (IsGuiThread() || messages.empty()) {
+        SendMessages(messages);
+        if (pauseMs > 0) WaitAny(stop, pauseMs);
+        return;
+    }
+    HandOver(messages.data(), messages.size(), pauseMs, stop);
 }
 
 bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -334,8 +392,11 @@ void SetEventLoopHooks(EventLoopHooks hooks) {
 }
 
 void WakeGui() {
-    C().loopWake.Set();
-    if (C().hooks.wake) C().hooks.wake();
+    Core& c = C();
+    c.loopWake.Set();
+    // The GUI thread wakes the display only from inside its wait: anywhere
+    // else its loop looks at the queue and the timers before it waits again.
+    if (c.hooks.wake && (!IsGuiThread() || c.inDisplayWait)) c.hooks.wake();
 }
 
 void ResetMessageCore() {
@@ -352,6 +413,7 @@ void ResetMessageCore() {
     c.idle = nullptr;
     c.filter = nullptr;
     c.hooks = EventLoopHooks{};
+    c.inDisplayWait = false;
     c.loopWake.Reset();
     SetIncomingSendHandler([] { HandleSentMessages(); });
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 namespace plat {
 
 class CWnd;
+class Event;
 
 // --- Window registry --------------------------------------------------------
 // Windows register themselves when created and leave when destroyed.
@@ -34,6 +36,11 @@ struct Msg;
 // Sends the messages, in order, as one hand-over from another thread: the
 // same order and waiting as one send each, with one thread switch.
 void SendMessages(const std::vector<Msg>& messages);
+// SendMessages for a thread that pauses after it: returns once the messages
+// have been handled and pauseMs has passed since the hand-over, or one of
+// `stop` was set. The pause covers the wait for the GUI thread, so the
+// thread sleeps once instead of twice.
+void SendMessagesThenPause(const std::vector<Msg>& messages, int64_t pauseMs, std::initializer_list<Event*> stop);
 bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
 // Runs a function on the GUI thread from its queue (posted like a message).
 void PostTask(std::function<void()> task);

@@ -91,9 +91,20 @@ size_t SerialLine::Read(char* buffer, size_t size) {
 
 std::string SerialLine::ReadAvailable() {
     std::string bytes;
-    char buffer[1024];
-    while (size_t n = Read(buffer, sizeof buffer)) bytes.append(buffer, n);
+    ReadAvailable(bytes);
     return bytes;
+}
+
+size_t SerialLine::ReadAvailable(std::string& bytes) {
+    const size_t before = bytes.size();
+    for (;;) {
+        // Straight into the buffer's room, 1 KiB at a time.
+        const size_t at = bytes.size();
+        bytes.resize(at + 1024);
+        const size_t n = Read(bytes.data() + at, 1024);
+        bytes.resize(at + n);
+        if (n == 0) return bytes.size() - before;
+    }
 }
 
 size_t SerialLine::BytesWaiting() { return m_backend ? m_backend->BytesWaiting() : 0; }

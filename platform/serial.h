@@ -86,6 +86,8 @@ public:
     // Reads what is waiting, at most size bytes, without blocking.
     size_t Read(char* buffer, size_t size);
     std::string ReadAvailable();
+    // Appends what is waiting to `bytes` (a buffer the caller reuses); the count.
+    size_t ReadAvailable(std::string& bytes);
     size_t BytesWaiting();
 
     // Waits until bytes are waiting, CTS changes, the device vanishes or

@@ -272,6 +272,8 @@ class GroupBoxWidget : public Bridged<QGroupBox> {
 public:
     using Bridged<QGroupBox>::Bridged;
     bool KindDefault(UINT msg, WPARAM w, LPARAM l, LRESULT* result) override;
+    // True when a repaint of the region would draw nothing of the box.
+    bool PaintsNothing(const QRegion& region) const;
     void SetText(const std::string& text) override;
     std::string GetText() override;
 };

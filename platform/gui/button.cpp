@@ -1,6 +1,8 @@
 // Push buttons, check boxes, radio buttons and group boxes (CButton), and
 // the dialog's button helpers of CWnd.
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <algorithm>
 
 #include "platform/gui/bridge.h"
@@ -57,8 +59,23 @@ void RadioWidget::nextCheckState() {
     }
 }
 
+// A group box shows only its frame and its title: a repaint that lies wholly
+// inside the frame (a control in it changed its text) leaves the box
+// unpainted instead of laying out its frame and title for nothing.
 bool GroupBoxWidget::KindDefault(UINT msg, WPARAM, LPARAM, LRESULT* result) {
+    if (msg == WM_PAINT && currentPaint && PaintsNothing(currentPaint->region())) return true;
     return ButtonDefault(this, msg, DLGC_STATIC, CTLCOLOR_STATIC, false, result);
+}
+
+bool GroupBoxWidget::PaintsNothing(const QRegion& region) const {
+    QStyleOptionGroupBox option;
+    initStyleOption(&option);
+    const QRect frame = style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, this);
+    const QRect label = style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, this);
+    constexpr int kFrameBand = 4;  // the frame's lines and their shading, with a margin
+    const QRect inside = frame.adjusted(kFrameBand, kFrameBand, -kFrameBand, -kFrameBand);
+    const QRect bounds = region.boundingRect();
+    return inside.contains(bounds) && !label.adjusted(-kFrameBand, -kFrameBand, kFrameBand, kFrameBand).intersects(bounds);
 }
 
 QWidget* MakeButtonWidget(DWORD style, QWidget* parent) {

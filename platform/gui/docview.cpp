@@ -23,6 +23,14 @@ void CCmdUI::DoUpdate(CCmdTarget* target, bool disableIfNoHandler) {
         Enable(target->OnCmdMsg(m_nID, CN_COMMAND, nullptr, true));
 }
 
+const CCmdUI& CCmdUIPass::State(UINT id, bool disableIfNoHandler) {
+    for (const Entry& e : m_states)
+        if (e.ui.m_nID == id && e.disableIfNoHandler == disableIfNoHandler) return e.ui;
+    Entry& e = m_states.emplace_back(id, disableIfNoHandler);
+    e.ui.DoUpdate(m_target, disableIfNoHandler);
+    return e.ui;
+}
+
 BOOL CCmdTarget::OnCmdMsg(UINT id, int code, CCmdUI* ui, bool probeOnly) {
     return DispatchOwnCommand(id, code, ui, probeOnly);
 }

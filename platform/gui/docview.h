@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -56,6 +57,26 @@ public:
     std::optional<bool> m_enabled;
     std::optional<int> m_checked;
     std::optional<std::string> m_text;
+};
+
+// The command states of one update pass over the menu and the tool bars:
+// each command's state is asked of the route once, however many items and
+// buttons show it.
+class CCmdUIPass {
+public:
+    explicit CCmdUIPass(CCmdTarget* target) : m_target(target) { m_states.reserve(64); }
+    // The command's state (CCmdUI::DoUpdate), asked at its first use in the
+    // pass; the reference holds until the next call.
+    const CCmdUI& State(UINT id, bool disableIfNoHandler);
+
+private:
+    struct Entry {
+        Entry(UINT id, bool disable) : disableIfNoHandler(disable), ui(id) {}
+        bool disableIfNoHandler;
+        CCmdUI ui;
+    };
+    CCmdTarget* m_target;
+    std::vector<Entry> m_states;
 };
 
 class CCmdTarget {

@@ -214,19 +214,23 @@ BOOL CFrameWnd::PreTranslateMessage(Msg* msg) {
 
 void CFrameWnd::OnIdleUpdateCmdUI() {
     if (!m_hWnd) return;
-    for (CToolBar* bar : m_toolBars) bar->OnUpdateCmdUI(this, true);
+    CCmdUIPass pass(this);
+    for (CToolBar* bar : m_toolBars) bar->OnUpdateCmdUI(pass);
     if (m_statusBar) m_statusBar->OnUpdateCmdUI(this, false);
-    OnInitMenuPopup(GetMenu());
+    UpdateMenuItems(GetMenu(), pass);
 }
 
 void CFrameWnd::OnInitMenuPopup(CMenu* popup) {
-    if (!popup) return;
+    CCmdUIPass pass(this);
+    UpdateMenuItems(popup, pass);
+}
+
+void CFrameWnd::UpdateMenuItems(CMenu* menu, CCmdUIPass& pass) {
+    if (!menu) return;
     // System commands (0xF000 and above) are never disabled for lack of a handler.
-    for (QAction* a : popup->CommandActions()) {
+    for (QAction* a : menu->CommandActions()) {
         const UINT id = ActionCommand(a);
-        CCmdUI ui(id);
-        ui.DoUpdate(this, m_bAutoMenuEnable && id < 0xF000);
-        ApplyCmdUI(a, ui);
+        ApplyCmdUI(a, pass.State(id, m_bAutoMenuEnable && id < 0xF000));
     }
 }
 

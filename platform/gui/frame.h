@@ -114,6 +114,8 @@ private:
     void FilterBarInput(bool on);
     bool OwnsBarWidget(const QWidget* widget) const;
     void ConnectMenuPrompts();
+    // Shows the pass's states on the items of the menu and its submenus.
+    void UpdateMenuItems(CMenu* menu, CCmdUIPass& pass);
 
     UINT m_resourceId = 0;
     CMenu m_menuBar;

@@ -3,11 +3,13 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
 
+#include "platform/clock.h"
 #include "platform/gui/bridge.h"
 #include "platform/message.h"
 #include "platform/msgbox.h"
@@ -24,13 +26,35 @@ void ProcessQtEvents() {
     DeletePendingWidgets();
 }
 
-void WaitQtEvents(int64_t timeoutMs) {
-    QTimer timer;  // wakes the wait at the time-out; its event is all it does
-    if (timeoutMs >= 0) {
-        timer.setSingleShot(true);
-        timer.setTimerType(Qt::PreciseTimer);
-        timer.start(static_cast<int>(std::min<int64_t>(timeoutMs, 24LL * 3600 * 1000)));
+// The one timer that ends the loop's waits at their time-out (its event is
+// all it does). It runs on while the time-out stays the same, so a wait that
+// other events end leaves nothing to undo for the next one.
+class WaitTimer {
+public:
+    void Arm(int64_t timeoutMs) {
+        if (!m_timer) {
+            m_timer = new QTimer(QCoreApplication::instance());  // goes with the application
+            m_timer->setSingleShot(true);
+            m_timer->setTimerType(Qt::PreciseTimer);
+        }
+        if (timeoutMs < 0) {
+            m_timer->stop();
+            return;
+        }
+        const int64_t due = NowMs() + timeoutMs;
+        if (m_timer->isActive() && due == m_due) return;
+        m_due = due;
+        m_timer->start(static_cast<int>(std::min<int64_t>(timeoutMs, 24LL * 3600 * 1000)));
     }
+
+private:
+    QPointer<QTimer> m_timer;
+    int64_t m_due = 0;
+};
+
+void WaitQtEvents(int64_t timeoutMs) {
+    static WaitTimer timer;
+    timer.Arm(timeoutMs);
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     DeletePendingWidgets();
 }

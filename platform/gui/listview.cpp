@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionFocusRect>
+#include <QStyleOptionSlider>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -25,6 +26,7 @@ constexpr char16_t kEllipsis = 0x2026;  // "..." as one character
 void ListTextPainter::SetFont(const QFont& font) {
     m_font = font;
     m_raw = QRawFont::fromFont(font);
+    m_run.setRawFont(m_raw);
     const QFontMetricsF metrics(font);
     m_ascent = metrics.ascent();
     m_height = metrics.height();
@@ -109,11 +111,9 @@ void ListTextPainter::Draw(QPainter& painter, const QRect& cell, Qt::Alignment a
         return;
     }
     if (m_glyphs.empty()) return;
-    QGlyphRun run;
-    run.setRawFont(m_raw);
-    run.setRawData(m_glyphs.data(), m_positions.data(), static_cast<int>(m_glyphs.size()));
+    m_run.setRawData(m_glyphs.data(), m_positions.data(), static_cast<int>(m_glyphs.size()));
     const qreal baseline = std::floor(cell.top() + (cell.height() - m_height) / 2 + m_ascent);
-    painter.drawGlyphRun(QPointF(x, baseline), run);
+    painter.drawGlyphRun(QPointF(x, baseline), m_run);
 }
 
 // --- ListViewWidget: columns ----------------------------------------------------
@@ -172,6 +172,7 @@ void ListViewWidget::DeleteColumn(int column) {
 
 void ListViewWidget::InsertRow(int row, const std::string& text) {
     Row r;
+    r.texts.reserve(static_cast<size_t>(std::max(1, ColumnCount())));  // the sub-items that follow
     r.texts.push_back(text);
     m_rows.insert(m_rows.begin() + row, std::move(r));
     if (m_focus >= row) ++m_focus;
@@ -339,12 +340,28 @@ void ListViewWidget::SyncScrollBars() {
 }
 
 namespace {
-// The thumb of a vertical scroll bar as drawn, roughly: its first pixel and
-// its length along a track of the given length.
-std::pair<int, int> ThumbOf(int maximum, int page, int value, int track) {
-    if (maximum <= 0) return {0, track};
-    const int length = std::max(1, static_cast<int>(static_cast<long long>(track) * page / (maximum + page)));
-    return {static_cast<int>(static_cast<long long>(track - length) * value / maximum), length};
+// What a vertical scroll bar shows for a range, page and value: its slider's
+// rectangle as the bar's style draws it (a minimum length included) and
+// whether the value is at either end (the arrows' look).
+struct BarLook {
+    QRect slider;
+    bool atTop = false;
+    bool atBottom = false;
+    bool operator==(const BarLook&) const = default;
+};
+
+BarLook LookOf(const QScrollBar* bar, int maximum, int page, int value) {
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = Qt::Vertical;
+    option.subControls = QStyle::SC_All;
+    option.minimum = 0;
+    option.maximum = maximum;
+    option.pageStep = page;
+    option.singleStep = bar->singleStep();
+    option.sliderPosition = option.sliderValue = value;
+    const QRect slider = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+    return {slider, value <= 0, value >= maximum};
 }
 }  // namespace
 
@@ -357,9 +374,10 @@ bool ListViewWidget::BarsLookStale() const {
     if (horizontal->maximum() != std::max(0, ContentWidth() - width) || horizontal->value() != m_left ||
         horizontal->pageStep() != std::max(1, width))
         return true;
-    const int track = vertical->height();
-    return ThumbOf(vertical->maximum(), vertical->pageStep(), vertical->value(), track) !=
-           ThumbOf(maxTop, std::max(1, RowsPerPage()), m_top, track);
+    // A slider at its least length at the bottom looks the same however many
+    // rows come: the bar needs no repaint then.
+    return LookOf(vertical, vertical->maximum(), vertical->pageStep(), vertical->value()) !=
+           LookOf(vertical, maxTop, std::max(1, RowsPerPage()), m_top);
 }
 
 void ListViewWidget::scrollContentsBy(int, int) {
@@ -427,14 +445,19 @@ void ListViewWidget::Quicken() {
 void ListViewWidget::ScheduleFrame() {
     const int gap = m_quick ? kListFrameMs : kListRowsFrameMs;
     const qint64 since = m_lastFrame.isValid() ? m_lastFrame.elapsed() : gap;
-    const int wait = static_cast<int>(std::max<qint64>(0, gap - since));
-    if (!m_frame.isActive() || m_frame.remainingTime() > wait) m_frame.start(wait);
+    ScheduleFrameIn(static_cast<int>(std::max<qint64>(0, gap - since)));
+}
+
+void ListViewWidget::ScheduleFrameIn(int ms) {
+    if (!m_frame.isActive() || m_frame.remainingTime() > ms) m_frame.start(ms);
 }
 
 void ListViewWidget::Frame() {
     if (m_barsStale) {
-        if (m_barsSynced.isValid() && m_barsSynced.elapsed() < kListBarsMs) {
-            ScheduleFrame();  // a later frame brings them up to date
+        const qint64 sinceBars = m_barsSynced.isValid() ? m_barsSynced.elapsed() : kListBarsMs;
+        if (sinceBars < kListBarsMs) {
+            // The frame that brings them up to date, unless rows bring one sooner.
+            ScheduleFrameIn(static_cast<int>(kListBarsMs - sinceBars));
         } else if (BarsLookStale()) {
             SyncScrollBars();
         } else {
@@ -477,15 +500,16 @@ void ListViewWidget::NativePaint(QPaintEvent* e) {
     if (AbsoluteOf(m_top) != m_paintedTopAbs || m_left != m_paintedLeft) Invalidate(Repaint::All);
     QPainter painter(viewport());
     const QRect area = e->rect();
-    std::vector<int> columnX;
+    m_columnX.clear();
     for (int c = 0; c <= ColumnCount(); ++c)
-        columnX.push_back((c < ColumnCount() ? m_header->sectionPosition(c) : ContentWidth()) - m_left);
+        m_columnX.push_back((c < ColumnCount() ? m_header->sectionPosition(c) : ContentWidth()) - m_left);
     const int first = m_top + std::max(0, area.top()) / m_rowHeight;
     const int last = std::min(RowCount() - 1, m_top + std::max(0, area.bottom()) / m_rowHeight);
-    for (int row = first; row <= last; ++row) PaintRow(painter, row, area, columnX);
+    for (int row = first; row <= last; ++row) PaintRow(painter, row, area);
 }
 
-void ListViewWidget::PaintRow(QPainter& painter, int row, const QRect& area, const std::vector<int>& columnX) {
+void ListViewWidget::PaintRow(QPainter& painter, int row, const QRect& area) {
+    const std::vector<int>& columnX = m_columnX;
     const Row& r = m_rows[static_cast<size_t>(row)];
     const int y = (row - m_top) * m_rowHeight;
     const QRect bounds(columnX.front(), y, columnX.back() - columnX.front(), m_rowHeight);

@@ -72,6 +72,7 @@ private:
     qreal m_ellipsisWidth = 0;
     std::vector<quint32> m_glyphs;     // the scratch run, reused for every text
     std::vector<QPointF> m_positions;
+    QGlyphRun m_run;                   // drawn from the scratch run's data
 };
 
 class ListViewWidget : public Bridged<QAbstractScrollArea> {
@@ -156,11 +157,12 @@ private:
     // Records what the next frame shows anew and makes sure a frame comes.
     void Invalidate(Repaint what, long long firstAbs = 0, long long lastAbs = -1);
     void ScheduleFrame();
+    void ScheduleFrameIn(int ms);  // unless a frame comes sooner
     // True when a frame's scroll bars would show something else than they do.
     bool BarsLookStale() const;
     void Frame();
     long long AbsoluteOf(int row) const { return m_removedAtFront + row; }
-    void PaintRow(QPainter& painter, int row, const QRect& area, const std::vector<int>& columnX);
+    void PaintRow(QPainter& painter, int row, const QRect& area);
     // Selection by the user: a row alone, a range from the anchor, or one toggled.
     void SelectOnly(int row);
     void SelectRange(int from, int to, bool keep);
@@ -180,6 +182,7 @@ private:
     int m_left = 0;     // horizontal offset in pixels
     int m_rowHeight = 16;
     ListTextPainter m_text;
+    std::vector<int> m_columnX;  // the painted columns' left edges and the right edge, reused
 
     // What the screen shows, as of the last frame, and what changed since.
     QTimer m_frame;

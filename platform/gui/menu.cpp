@@ -17,8 +17,6 @@ namespace {
 
 PopupMenuScript* g_popupScript = nullptr;
 
-constexpr const char* kCommandProperty = "platCommand";
-
 UINT StateOf(const QAction* a) {
     UINT state = 0;
     if (a->isChecked()) state |= MF_CHECKED;
@@ -43,7 +41,7 @@ void SetActionChecked(QAction* a, bool checked) {
 
 QAction* AddCommandAction(QWidget* menu, UINT id, const std::string& text, HWND commandWindow) {
     auto* action = new QAction(ToQ(text), menu);
-    action->setProperty(kCommandProperty, id);
+    SetActionCommand(action, id);
     // Qt's own shortcuts stay off: accelerators are the frame's, and the
     // text after the tab only shows the key.
     action->setShortcutContext(Qt::WidgetShortcut);
@@ -67,9 +65,11 @@ void ApplyCmdUI(QAction* action, const CCmdUI& ui) {
     }
 }
 
-UINT ActionCommand(const QAction* action) {
-    return action ? action->property(kCommandProperty).toUInt() : 0;
-}
+// The id is the action's data: reading it costs no look-up by name (the
+// idle pass reads every item's).
+UINT ActionCommand(const QAction* action) { return action ? action->data().toUInt() : 0; }
+
+void SetActionCommand(QAction* action, UINT id) { action->setData(id); }
 
 CMenu::CMenu() = default;
 

@@ -93,8 +93,9 @@ private:
     std::deque<std::unique_ptr<CMenu>> m_subMenus;
 };
 
-// The command id of a Qt menu action; 0 for none.
+// The command id of a Qt menu action or tool bar button; 0 for none.
 UINT ActionCommand(const QAction* action);
+void SetActionCommand(QAction* action, UINT id);
 class CCmdUI;
 // Applies what an update handler set (enable, check, text) to a menu item.
 void ApplyCmdUI(QAction* action, const CCmdUI& ui);

@@ -153,6 +153,8 @@ void CStatusBar::OnPaint() {
         const Pane& p = m_panes[static_cast<size_t>(i)];
         CRect r;
         GetItemRect(i, &r);
+        // Only the panes that need it: a pane's text is laid out anew each time.
+        if (!ToQRect(r).intersects(ToQRect(dc.m_rcPaint))) continue;
         if (!(p.style & SBPS_NOBORDERS)) {
             // Sunken pane border (raised for SBPS_POPOUT).
             const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW), light = GetSysColor(COLOR_BTNHIGHLIGHT);

@@ -15,8 +15,6 @@ namespace plat {
 
 namespace {
 
-constexpr const char* kCommandProperty = "platCommand";
-
 // Tool bar bitmaps use light gray (192, 192, 192) as the button face:
 // it becomes transparent so that the button shows through.
 QPixmap ButtonImage(const QImage& strip, int index, int width, int height) {
@@ -77,7 +75,7 @@ BOOL CToolBar::LoadToolBar(UINT resourceId) {
         }
         auto* action = new QAction(m_bar);
         action->setIcon(QIcon(ButtonImage(strip, image++, bar->width, bar->height)));
-        action->setProperty(kCommandProperty, id);
+        SetActionCommand(action, id);
         const std::string tip = CommandToolTip(id);
         if (m_barStyle & CBRS_TOOLTIPS) action->setToolTip(ToQ(tip));
         action->setText(ToQ(tip.empty() ? std::to_string(id) : tip));
@@ -95,7 +93,7 @@ int CToolBar::GetCount() const { return static_cast<int>(m_items.size()); }
 
 UINT CToolBar::GetItemID(int index) const {
     if (index < 0 || index >= GetCount() || !m_items[static_cast<size_t>(index)]) return 0;
-    return m_items[static_cast<size_t>(index)]->property(kCommandProperty).toUInt();
+    return ActionCommand(m_items[static_cast<size_t>(index)]);
 }
 
 int CToolBar::CommandToIndex(UINT id) const {
@@ -109,12 +107,10 @@ QAction* CToolBar::ButtonAction(UINT id) const {
     return index < 0 ? nullptr : m_items[static_cast<size_t>(index)];
 }
 
-void CToolBar::OnUpdateCmdUI(CCmdTarget* target, bool disableIfNoHandler) {
-    for (int i = 0; i < GetCount(); ++i) {
-        QAction* a = m_items[static_cast<size_t>(i)];
+void CToolBar::OnUpdateCmdUI(CCmdUIPass& pass) {
+    for (QAction* a : m_items) {
         if (!a) continue;
-        CCmdUI ui(GetItemID(i));
-        ui.DoUpdate(target, disableIfNoHandler);
+        const CCmdUI& ui = pass.State(ActionCommand(a), true);
         if (ui.m_enabled && a->isEnabled() != *ui.m_enabled) a->setEnabled(*ui.m_enabled);
         if (ui.m_checked) {
             const bool on = *ui.m_checked != 0;

@@ -19,7 +19,7 @@ class QAction;
 
 namespace plat {
 
-class CCmdTarget;
+class CCmdUIPass;
 
 // The tool tip and the status prompt that a command's string gives.
 std::string CommandToolTip(UINT id);
@@ -49,7 +49,8 @@ public:
     // The height the bar takes in the frame.
     int BarHeight() const;
 
-    void OnUpdateCmdUI(CCmdTarget* target, bool disableIfNoHandler);
+    // Shows the pass's states on the buttons (a command without a handler is disabled).
+    void OnUpdateCmdUI(CCmdUIPass& pass);
     QToolBar* Bar() const { return m_bar; }
 
 protected:

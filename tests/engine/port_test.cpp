@@ -247,6 +247,23 @@ TEST_F(PortTest, TheReaderHandsEveryByteToTheOwnerInOrderAndStampsTheEvent) {
     EXPECT_FALSE(port.IsCtsSilent());
 }
 
+// The reader hands over an answer once its LF has come: pieces that come
+// while the line goes on wait for the rest (looked for every 5 ms), so the
+// GUI thread wakes once for the line instead of once a piece.
+TEST_F(PortTest, AnAnswerThatComesInPiecesIsHandedOverWhenItsLineEnds) {
+    CSerialPort port;
+    ASSERT_TRUE(Open(port));
+    port.StartReader();
+    const int64_t start = plat::NowMs();
+    device->SendAt(start, "0R1,Dn=");
+    device->SendAt(start + 4, "1,Dm=2");
+    device->SendAt(start + 8, ",Sn=3\r\n");
+    plat::RunFor(10);
+    EXPECT_EQ(Delivered(), "") << "the line has not ended";
+    plat::RunFor(20);
+    EXPECT_EQ(Delivered(), "0R1,Dn=1,Dm=2,Sn=3\r\n");
+}
+
 // Input that arrives around a write belongs to a line being assembled: the
 // write keeps it (it used to purge the unread input).
 TEST_F(PortTest, AWriteKeepsInputThatIsArriving) {

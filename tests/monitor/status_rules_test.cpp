@@ -24,4 +24,13 @@ TEST(MonitorStatus, TextChangesOnceASecond) {
     EXPECT_TRUE(StatusTextDue(5, 6));
 }
 
+// Timer 1 wakes when the second changes, not ten times a second.
+TEST(MonitorStatus, TheTimerWaitsForTheNextSecondButAtLeastAHundredMilliseconds) {
+    EXPECT_EQ(StatusTimerDelayMs(5000), 1000u);
+    EXPECT_EQ(StatusTimerDelayMs(5001), 999u);
+    EXPECT_EQ(StatusTimerDelayMs(5100), 900u);
+    EXPECT_EQ(StatusTimerDelayMs(5950), 100u) << "never sooner than 100 ms";
+    EXPECT_EQ(StatusTimerDelayMs(5899), 101u);
+}
+
 }  // namespace

@@ -127,6 +127,47 @@ TEST_F(MessageCore, BatchSendDeliversEachByteInOrder) {
     EXPECT_EQ(w.got[1].l, 3);
 }
 
+// A handler that destroys its window ends the hand-over's messages to it;
+// those to another window still arrive.
+TEST_F(MessageCore, AHandOverDropsWhatFollowsForAWindowItsHandlerDestroyed) {
+    auto first = std::make_unique<Recorder>();
+    Recorder second;
+    const HWND a = first->GetSafeHwnd(), b = second.GetSafeHwnd();
+    first->onMsg = [&](UINT, WPARAM) { first->DestroyWindow(); };
+    Thread t;
+    t.Start([&] { SendMessages({{a, WM_USER + 1, 1, 0}, {a, WM_USER + 1, 2, 0}, {b, WM_USER + 1, 3, 0}, {a, WM_USER + 1, 4, 0}}); });
+    ASSERT_TRUE(t.Join());
+    ASSERT_EQ(first->got.size(), 1u);
+    EXPECT_EQ(first->got[0].w, 1u);
+    ASSERT_EQ(second.got.size(), 1u);
+    EXPECT_EQ(second.got[0].w, 3u);
+}
+
+// The pause after a hand-over covers the wait for the GUI thread: the sender
+// goes on once both are over, or at once after the handling when stopped.
+TEST_F(MessageCore, AHandOverThenAPauseEndsAfterBothOrWhenStopped) {
+    Recorder w;
+    const HWND h = w.GetSafeHwnd();
+    Event stop(true, false);
+    int64_t paused = -1, stopped = -1;
+    size_t handledBeforeReturn = 0;
+    Thread t;
+    t.Start([&] {
+        const int64_t start = NowMs();
+        SendMessagesThenPause({{h, WM_USER + 1, 'a', 0}}, 100, {&stop});
+        paused = NowMs() - start;
+        stop.Set();
+        const int64_t again = NowMs();
+        SendMessagesThenPause({{h, WM_USER + 1, 'b', 0}}, 100, {&stop});
+        handledBeforeReturn = w.got.size();
+        stopped = NowMs() - again;
+    });
+    ASSERT_TRUE(t.Join());
+    EXPECT_EQ(paused, 100);
+    EXPECT_EQ(stopped, 0);
+    EXPECT_EQ(handledBeforeReturn, 2u) << "the messages are handled before the call returns";
+}
+
 TEST_F(MessageCore, ThreadSleepsAdvanceVirtualTime) {
     std::atomic<int64_t> woke{0};
     const int64_t start = NowMs();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "guitest.h"
+#include "platform/gui/bridge.h"
 #include "platform/gui/dialog.h"
 #include "platform/message.h"
 
@@ -397,3 +398,24 @@ TEST_F(Controls, APartnerListRepeatsTheMessageBeingHandled) {
 }
 
 }  // namespace
+
+// A group box draws only its frame and title: a repaint inside the frame (a
+// control in the box changed) paints nothing of it, one that reaches the
+// frame or the title paints it.
+TEST_F(Controls, AGroupBoxSkipsRepaintsThatLieInsideItsFrame) {
+    ControlsDialog dlg;
+    RunModal(dlg, [&] {
+        auto* box = WidgetAs<GroupBoxWidget>(dlg.GetDlgItem(1000));
+        ASSERT_NE(box, nullptr);
+        CRect label;
+        dlg.GetDlgItem(1001)->GetWindowRect(&label);
+        const QRect inner = ToQRect(label).translated(-box->mapToGlobal(QPoint(0, 0)));
+        const QRect all = box->rect();
+        EXPECT_TRUE(box->PaintsNothing(QRegion(inner))) << "the label \"Name:\" in the box";
+        EXPECT_TRUE(box->PaintsNothing(QRegion(all.center().x(), all.center().y(), 20, 10))) << "the middle";
+        EXPECT_FALSE(box->PaintsNothing(QRegion(all))) << "the whole box";
+        EXPECT_FALSE(box->PaintsNothing(QRegion(0, 0, 30, 8))) << "the title";
+        EXPECT_FALSE(box->PaintsNothing(QRegion(all.center().x(), all.bottom() - 4, 20, 10))) << "the bottom line";
+        EXPECT_FALSE(box->PaintsNothing(QRegion(all.right() - 2, all.center().y(), 10, 10))) << "the right line";
+    });
+}

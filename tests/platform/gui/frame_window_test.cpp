@@ -57,11 +57,14 @@ public:
         MapCommand(kWind, [this] { ++wind; });
         MapCommand(kAnalog, [this] { ++analog; });
         MapUpdateCommandUI(kAnalog, [](CCmdUI* ui) { ui->Enable(FALSE); });
-        MapUpdateCommandUI(kComposite, [this](CCmdUI* ui) { ui->SetCheck(composite ? 1 : 0); });
+        MapUpdateCommandUI(kComposite, [this](CCmdUI* ui) {
+            ++compositeAsked;
+            ui->SetCheck(composite ? 1 : 0);
+        });
         MapCommand(kComposite, [this] { composite = !composite; });
         MapCommand(kCloseButton, [this] { ++closed; });
     }
-    int wind = 0, analog = 0, closed = 0, initialUpdates = 0;
+    int wind = 0, analog = 0, closed = 0, initialUpdates = 0, compositeAsked = 0;
     bool composite = true;
 
     void OnInitialUpdate() override {
@@ -248,6 +251,10 @@ TEST_F(Frame, IdleUpdatesShowDisabledAndCheckedCommandsOnMenuAndToolBar) {
     ProcessPending();
     EXPECT_FALSE(menu->GetMenuState(kComposite, MF_BYCOMMAND) & MF_CHECKED);
     EXPECT_FALSE(frame->tools.ButtonAction(kComposite)->isChecked());
+    // One pass asks a command's handler once, though the menu and the tool bar both show it.
+    app.view()->compositeAsked = 0;
+    frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+    EXPECT_EQ(app.view()->compositeAsked, 1);
 }
 
 TEST_F(Frame, CommandsGoFromViewToFrameToApplication) {

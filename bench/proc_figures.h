@@ -1,0 +1,59 @@
+// What /proc says about a running process, for the benchmarks that measure
+// the built programs from outside: its CPU time (user and system, all its
+// threads, those that ended included), its peak resident memory and its
+// context switches (voluntary and not, summed over its live threads: every
+// time one of its threads went to sleep or was put off the CPU).
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace proc {
+
+inline std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// User plus system CPU seconds of the process; -1 when it is gone.
+inline double CpuSeconds(int pid) {
+    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t end = stat.rfind(')');
+    if (end == std::string::npos) return -1;
+    std::istringstream in(stat.substr(end + 2));
+    std::vector<std::string> fields;
+    for (std::string s; in >> s;) fields.push_back(s);
+    // After the name: state is field 3; utime and stime are fields 14 and 15.
+    if (fields.size() <= 12) return -1;
+    return (std::atof(fields[11].c_str()) + std::atof(fields[12].c_str())) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The number after "key:" in a /proc status text; 0 when it is missing.
+inline long StatusField(const std::string& status, const std::string& key) {
+    const size_t at = status.find("\n" + key + ":");
+    return at == std::string::npos ? 0 : std::atol(status.c_str() + at + key.size() + 2);
+}
+
+// Peak resident memory of the process in KiB (VmHWM).
+inline long PeakKb(int pid) { return StatusField(ReadFile("/proc/" + std::to_string(pid) + "/status"), "VmHWM"); }
+
+// Context switches of all the process's threads.
+inline long ContextSwitches(int pid) {
+    long total = 0;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        const std::string status = ReadFile(task.path().string() + "/status");
+        total += StatusField(status, "voluntary_ctxt_switches") + StatusField(status, "nonvoluntary_ctxt_switches");
+    }
+    return total;
+}
+
+}  // namespace proc
