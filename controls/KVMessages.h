@@ -15,4 +15,5 @@ enum : unsigned {
     WM_KV_VALUE_ENTERED = 0x0400 + 105,   // a value committed in a custom control, to its parent
     WM_KV_PORT_OPENED = 0x0400 + 106,     // the port was opened
     WM_KV_CTS = 0x0400 + 107,             // a port event, to the owner of a port that reports them
+    WM_KV_WRITE_LINES = 0x0400 + 108,     // the monitor view to itself: write the hand-over's lines
 };

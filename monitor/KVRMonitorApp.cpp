@@ -76,8 +76,10 @@ BOOL CKVRMonitorApp::SetDailyLog(bool on) {
 }
 
 void CKVRMonitorApp::LogReceivedLine(const ReceivedLine& line, const LocalTime& arrival) {
-    TellDailyLogFailure(::LogReceivedLine(m_dailyLog, m_settings.logFile != 0, line, arrival).failure);
+    TellDailyLogFailure(::BatchReceivedLine(m_dailyLog, m_settings.logFile != 0, line, arrival).failure);
 }
+
+void CKVRMonitorApp::WriteLoggedLines() { TellDailyLogFailure(::WriteBatchedLines(m_dailyLog).failure); }
 
 void CKVRMonitorApp::TellDailyLogFailure(const std::string& failure) {
     if (failure.empty()) return;

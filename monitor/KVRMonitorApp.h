@@ -27,8 +27,10 @@ public:
     void OpenDailyLog();
     // on: opens the daily data file (OpenDailyLog); off: closes it. TRUE.
     plat::BOOL SetDailyLog(bool on);
-    // Writes a received line to the daily data file when LogFile is set.
+    // Adds a received line to the daily data file's batch when LogFile is set.
     void LogReceivedLine(const ReceivedLine& line, const plat::LocalTime& arrival);
+    // Writes the batched lines (those of one hand-over) in one write.
+    void WriteLoggedLines();
     void OnAppAbout();
 
     MonitorSettings m_settings;

@@ -76,6 +76,11 @@ BOOL CKVRMonitorView::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* 
     case WM_KV_RXCHAR:
         *result = OnRxChar(static_cast<unsigned char>(wParam));
         return TRUE;
+    case WM_KV_WRITE_LINES:
+        m_writeLinesPosted = false;
+        App().WriteLoggedLines();
+        *result = 0;
+        return TRUE;
     case WM_KV_CONNECTED:
         SetMessageText(kConnectedStartText);
         *result = 1;
@@ -113,16 +118,22 @@ LRESULT CKVRMonitorView::OnRxChar(unsigned char byte) {
 }
 
 // A complete line: a row unless paused, and a line of the daily data file.
+// The lines of one hand-over are written together once it has been handled:
+// the message posted now comes after the hand-over's last byte.
 void CKVRMonitorView::OnLine(const ReceivedLine& line, const LocalTime& arrival) {
     if (!m_paused) AddRow(line);
     App().LogReceivedLine(line, arrival);
+    if (!m_writeLinesPosted && App().m_settings.logFile) m_writeLinesPosted = PostMessage(WM_KV_WRITE_LINES) != FALSE;
 }
 
-// The port closes before the line's LF came: what came of it is a line.
+// The port closes before the line's LF came: what came of it is a line. The
+// lines handed over go into the daily file now, before the port closes.
 void CKVRMonitorView::EndPartialLine() {
-    if (m_line.empty()) return;
-    const LocalTime now = GetLocalTime();
-    OnLine(TakePartialLine(m_line, App().m_settings.showCrLf != 0, now), now);
+    if (!m_line.empty()) {
+        const LocalTime now = GetLocalTime();
+        OnLine(TakePartialLine(m_line, App().m_settings.showCrLf != 0, now), now);
+    }
+    if (CKVRMonitorApp* app = MonitorApp()) app->WriteLoggedLines();
 }
 
 void CKVRMonitorView::AddRow(const ReceivedLine& line) {

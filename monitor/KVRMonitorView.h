@@ -89,5 +89,6 @@ private:
     int64_t m_connectSeconds = 0;                 // monotonic (status_rules.h)
     std::optional<int64_t> m_lastStatusSeconds;   // none until the first status text
     bool m_paused = false;
+    bool m_writeLinesPosted = false;  // WM_KV_WRITE_LINES is on its way
     int m_portRetries = 0;
 };

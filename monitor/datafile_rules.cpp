@@ -37,10 +37,11 @@ void Keep(DailyDataFile& log, const ReceivedLine& line, const plat::LocalTime& a
     }
 }
 
-// The bytes of DailyFileLine as text mode puts them on disk (LF as CR LF),
-// into a buffer that serves every line.
-void DiskLineInto(std::string& out, const ReceivedLine& line) {
-    out.clear();
+int DayOf(const plat::LocalTime& date) { return date.year * 10000 + date.month * 100 + date.day; }
+
+// Appends the bytes of DailyFileLine as text mode puts them on disk (LF as
+// CR LF) to a buffer that serves every line.
+void AppendDiskLine(std::string& out, const ReceivedLine& line) {
     for (const std::string_view part : {std::string_view(line.date), std::string_view(","), std::string_view(line.time),
                                         std::string_view(","), std::string_view(line.text), std::string_view("\n")})
         for (const char c : part) {
@@ -56,7 +57,8 @@ int WriteLine(DailyDataFile& log, const ReceivedLine& line, const plat::LocalTim
     int error = 0;
     opening = !OpenDailyLog(log, arrival, &error);
     if (opening) return error;
-    DiskLineInto(log.diskLine, line);
+    log.diskLine.clear();
+    AppendDiskLine(log.diskLine, line);
     if (log.file.Write(log.diskLine)) return 0;
     error = errno;
     log.file.Close();
@@ -105,7 +107,7 @@ std::string DailyLogFailureText(bool opening, const std::string& path, int error
 
 bool OpenDailyLog(DailyDataFile& log, const plat::LocalTime& now, int* error) {
     // The date of the name, compared without formatting it for every line.
-    const int day = now.year * 10000 + now.month * 100 + now.day;
+    const int day = DayOf(now);
     if (day == log.day && log.IsOpen() && log.file.IsAtPath()) return true;
     const std::string name = DailyFileName(now);
     if (name == log.name && log.IsOpen() && log.file.IsAtPath()) {
@@ -125,8 +127,9 @@ bool OpenDailyLog(DailyDataFile& log, const plat::LocalTime& now, int* error) {
 }
 
 std::string SetDailyLog(DailyDataFile& log, bool on) {
+    std::string failure = WriteBatchedLines(log).failure;
     if (!on) {
-        const std::string failure = WriteKept(log);
+        if (const std::string kept = WriteKept(log); failure.empty()) failure = kept;
         log.file.Close();
         log.kept.clear();
         log.dropped = 0;
@@ -134,28 +137,62 @@ std::string SetDailyLog(DailyDataFile& log, bool on) {
         return failure;
     }
     int error = 0;
-    if (!OpenDailyLog(log, plat::GetLocalTime(), &error)) return Failure(log, true, error);
-    return WriteKept(log);
+    if (!OpenDailyLog(log, plat::GetLocalTime(), &error)) return failure.empty() ? Failure(log, true, error) : failure;
+    if (const std::string kept = WriteKept(log); failure.empty()) failure = kept;
+    return failure;
+}
+
+DailyLogResult BatchReceivedLine(DailyDataFile& log, bool logFileFlag, const ReceivedLine& line,
+                                 const plat::LocalTime& arrival) {
+    if (!logFileFlag) return {};
+    DailyLogResult result;
+    // Each line goes into its own day's file: the lines of the day before go first.
+    if (log.batchCount > 0 && DayOf(log.batch.front().arrival) != DayOf(arrival)) result = WriteBatchedLines(log);
+    if (!log.kept.empty() || log.dropped > 0) {
+        // Lines wait already: this one follows them.
+        Keep(log, line, arrival);
+        return result;
+    }
+    if (log.batchCount == log.batch.size()) log.batch.emplace_back();
+    KeptLine& slot = log.batch[log.batchCount++];
+    slot.line = line;  // into the slot's strings of an earlier hand-over: no allocation once they are grown
+    slot.arrival = arrival;
+    AppendDiskLine(log.batchBytes, line);
+    return result;
+}
+
+DailyLogResult WriteBatchedLines(DailyDataFile& log) {
+    DailyLogResult result;
+    if (log.batchCount == 0) {
+        result.failure = WriteKept(log);
+        result.written = log.kept.empty() && log.dropped == 0;
+        return result;
+    }
+    // One look at the file's name for the whole batch: a file removed while open is made again here.
+    int error = 0;
+    const bool opening = !OpenDailyLog(log, log.batch.front().arrival, &error);
+    if (!opening && log.file.Write(log.batchBytes)) {
+        log.failureTold = false;
+        result.written = true;
+    } else {
+        // The write left nothing in the file: the batch's lines are kept, in order.
+        if (!opening) {
+            error = errno;
+            log.file.Close();
+        }
+        for (size_t n = 0; n < log.batchCount; ++n) Keep(log, log.batch[n].line, log.batch[n].arrival);
+        result.failure = Failure(log, opening, error);
+    }
+    log.batchCount = 0;
+    log.batchBytes.clear();
+    return result;
 }
 
 DailyLogResult LogReceivedLine(DailyDataFile& log, bool logFileFlag, const ReceivedLine& line,
                                const plat::LocalTime& arrival) {
     if (!logFileFlag) return {};
-    DailyLogResult result;
-    if (log.kept.empty() && log.dropped == 0) {
-        // Nothing waits: the line goes straight into its file and is kept only when that fails.
-        bool opening = false;
-        if (const int error = WriteLine(log, line, arrival, opening); error != 0) {
-            Keep(log, line, arrival);
-            result.failure = Failure(log, opening, error);
-            return result;
-        }
-        log.failureTold = false;
-        result.written = true;
-        return result;
-    }
-    Keep(log, line, arrival);
-    result.failure = WriteKept(log);
-    result.written = log.kept.empty();
+    const DailyLogResult batched = BatchReceivedLine(log, true, line, arrival);
+    DailyLogResult result = WriteBatchedLines(log);
+    if (!batched.failure.empty()) result.failure = batched.failure;
     return result;
 }

@@ -6,11 +6,12 @@
 // (a second monitor in the same folder logs nothing), created when missing
 // and appended to when it exists: the day's file is never emptied. Each line
 // is "%s,%s,%s\n" (date, time, text) in text mode, so it ends with CR LF on
-// disk, and is on disk when the write returns.
+// disk. The lines of one hand-over of the port go into the file in one write
+// (one system call and one look at the file's name a hand-over, not a line)
+// and are on disk when it returns.
 //
-// The file changes with the date: before each line the view switches to the
-// file of that line's date, so the first line after midnight opens the new
-// day's file.
+// The file changes with the date: each line goes into the file of its date,
+// so the first line after midnight opens the new day's file.
 //
 // Recording goes on through trouble. A line that cannot be written (the file
 // does not open: held by another program, no permission; a write fails: the
@@ -29,6 +30,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "monitor/line_rules.h"
 #include "monitor/list_rules.h"
@@ -54,7 +56,10 @@ struct DailyDataFile {
     int64_t dropped = 0;        // kept lines that went over the limit, not told in the file yet
     KeptLine lastDropped;       // the newest of them: the file's note takes its date and time
     bool failureTold = false;   // a failure was told and writing has not worked since
-    std::string diskLine;       // the bytes of the line being written (buffer reused)
+    std::string diskLine;       // the bytes of the kept line being written (buffer reused)
+    std::vector<KeptLine> batch;  // the first batchCount are the lines batched, not written yet (slots reused)
+    size_t batchCount = 0;
+    std::string batchBytes;  // their bytes as on disk, for one write (buffer reused)
     bool IsOpen() const { return file.IsOpen(); }
 };
 
@@ -81,7 +86,7 @@ std::string DailyLogFailureText(bool opening, const std::string& path, int error
 // *error (when given) is why.
 bool OpenDailyLog(DailyDataFile& log, const plat::LocalTime& now, int* error = nullptr);
 
-// CKVRMonitorApp::SetDailyLog: on opens the file of the current local date
+// CKVRMonitorApp::SetDailyLog: first writes the batch; on opens the file of the current local date
 // (plat::GetLocalTime); off writes the kept lines as far as that goes and
 // closes the file, and what could not be written is dropped. Returns the
 // failure to tell now ("" for none).
@@ -92,8 +97,23 @@ struct DailyLogResult {
     std::string failure;   // the failure to tell now, or ""
 };
 
-// Step 4 of the view's LF handling, paused or not: when the LogFile flag is
-// set, keeps the line and writes the kept lines, each to the file of its
-// arrival's date, as far as that works.
+// Step 4 of the view's LF handling, paused or not, for the lines of one
+// hand-over of the port: when the LogFile flag is set, adds the line to the
+// batch that WriteBatchedLines writes in one write. A line of another date
+// than the batch's first writes the batch before it; while kept lines wait,
+// the line is kept behind them. The result tells only a failure of that
+// earlier write.
+DailyLogResult BatchReceivedLine(DailyDataFile& log, bool logFileFlag, const ReceivedLine& line,
+                                 const plat::LocalTime& arrival);
+
+// Writes the batch in one write into the file of its date (opened anew when
+// it was removed or renamed), or, with no batch, the kept lines as far as
+// that works. A failed write leaves nothing in the file and keeps the
+// batch's lines, in order. written: nothing waits any more.
+DailyLogResult WriteBatchedLines(DailyDataFile& log);
+
+// BatchReceivedLine and WriteBatchedLines for one line: keeps the line and
+// writes the kept lines, each to the file of its arrival's date, as far as
+// that works.
 DailyLogResult LogReceivedLine(DailyDataFile& log, bool logFileFlag, const ReceivedLine& line,
                                const plat::LocalTime& arrival);

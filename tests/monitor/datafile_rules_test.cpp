@@ -71,6 +71,48 @@ TEST_F(DailyFile, ChangesAtMidnight) {
     EXPECT_EQ(ReadFileBytes(PathOf("20270101.txt")), "2027-01-01,00:00:01,c\r\n");
 }
 
+// The lines of one hand-over go in together, each into its own day's file;
+// a batch that does not fit leaves nothing in the file, and its lines follow
+// in order, behind the lines batched after it failed, once there is room.
+TEST_F(DailyFile, ABatchIsWrittenWholeIntoEachDaysFileOrKeptWhole) {
+    const plat::LocalTime day1{2026, 12, 31, 4, 23, 59, 59, 0}, day2{2027, 1, 1, 5, 0, 0, 0, 0};
+    const std::string path1 = PathOf("20261231.txt"), path2 = PathOf("20270101.txt");
+    ASSERT_TRUE(OpenDailyLog(log, day1));
+    EXPECT_EQ(BatchReceivedLine(log, true, {"2026-12-31", "23:59:59", "a"}, day1).failure, "");
+    BatchReceivedLine(log, true, {"2026-12-31", "23:59:59", "b"}, day1);
+    EXPECT_EQ(ReadFileBytes(path1), "") << "nothing before the batch is written";
+    BatchReceivedLine(log, true, {"2027-01-01", "00:00:00", "c"}, day2);
+    EXPECT_EQ(ReadFileBytes(path1), "2026-12-31,23:59:59,a\r\n2026-12-31,23:59:59,b\r\n") << "the old day's lines first";
+    EXPECT_TRUE(WriteBatchedLines(log).written);
+    EXPECT_EQ(ReadFileBytes(path2), "2027-01-01,00:00:00,c\r\n");
+    EXPECT_FALSE(BatchReceivedLine(log, false, {"2027-01-01", "00:00:00", "off"}, day2).written);
+    EXPECT_EQ(log.batchCount, 0u) << "not batched without the LogFile flag";
+
+    plat::SimulateDiskFull(path2, 30);  // room for one line of the two
+    BatchReceivedLine(log, true, {"2027-01-01", "00:00:00", "d"}, day2);
+    BatchReceivedLine(log, true, {"2027-01-01", "00:00:00", "e"}, day2);
+    const DailyLogResult full = WriteBatchedLines(log);
+    EXPECT_FALSE(full.written);
+    EXPECT_NE(full.failure, "");
+    EXPECT_EQ(ReadFileBytes(path2), "2027-01-01,00:00:00,c\r\n") << "no piece of the batch";
+    BatchReceivedLine(log, true, {"2027-01-01", "00:00:01", "f"}, day2);
+    EXPECT_EQ(WriteBatchedLines(log).failure, "") << "told once";
+    plat::EndSimulatedDiskFull();
+    BatchReceivedLine(log, true, {"2027-01-01", "00:00:02", "g"}, day2);
+    EXPECT_TRUE(WriteBatchedLines(log).written);
+    EXPECT_EQ(ReadFileBytes(path2),
+              "2027-01-01,00:00:00,c\r\n2027-01-01,00:00:00,d\r\n2027-01-01,00:00:00,e\r\n"
+              "2027-01-01,00:00:01,f\r\n2027-01-01,00:00:02,g\r\n");
+
+    BatchReceivedLine(log, true, {"2027-01-01", "00:00:03", "h"}, day2);
+    std::filesystem::remove(path2);
+    EXPECT_TRUE(WriteBatchedLines(log).written);
+    EXPECT_EQ(ReadFileBytes(path2), "2027-01-01,00:00:03,h\r\n") << "a removed file is made again";
+    BatchReceivedLine(log, true, {"2027-01-01", "00:00:04", "i"}, day2);
+    EXPECT_EQ(SetDailyLog(log, false), "");
+    EXPECT_EQ(ReadFileBytes(path2), "2027-01-01,00:00:03,h\r\n2027-01-01,00:00:04,i\r\n") << "written at the close";
+}
+
 TEST_F(DailyFile, ExistingDayIsAppendedNeverEmptied) {
     const plat::LocalTime at{2026, 1, 5, 1, 9, 0, 0, 0};
     const std::string path = PathOf("20260105.txt");

@@ -131,6 +131,23 @@ TEST_F(MonitorView, PauseAndResumeWithLoggingGoingOn) {
               "2026-01-05,09:00:00,four\r\n");
 }
 
+// The lines of one hand-over of the port reach the daily file together, once
+// the hand-over has been handled; a port closed right after a hand-over
+// writes them too.
+TEST_F(MonitorView, TheLinesOfOneHandOverAreWrittenTogether) {
+    Store("LogFile", "1");
+    Start();
+    Deliver("one\r\ntwo\r\n");
+    EXPECT_EQ(DailyFile("20260105.txt"), "");
+    ProcessPending();
+    EXPECT_EQ(DailyFile("20260105.txt"), "2026-01-05,09:00:00,one\r\n2026-01-05,09:00:00,two\r\n");
+    Deliver("three\r\nfour");
+    View()->RestartPort();
+    EXPECT_EQ(DailyFile("20260105.txt"),
+              "2026-01-05,09:00:00,one\r\n2026-01-05,09:00:00,two\r\n2026-01-05,09:00:00,three\r\n"
+              "2026-01-05,09:00:00,four\r\n");
+}
+
 // The first line after midnight goes into the new day's file.
 TEST_F(MonitorView, DailyFileChangesAtMidnight) {
     UseVirtualClock(LocalTime{2026, 12, 31, 4, 23, 59, 58, 0});
