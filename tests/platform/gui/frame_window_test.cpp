@@ -260,7 +260,7 @@ TEST_F(Frame, IdleUpdatesShowDisabledAndCheckedCommandsOnMenuAndToolBar) {
     ASSERT_NE(holder, nullptr);
     emit qobject_cast<QMenu*>(holder->Widget())->aboutToShow();
     EXPECT_FALSE(menu->GetMenuState(kComposite, MF_BYCOMMAND) & MF_CHECKED);
-    // One pass asks a command's handler once, though the menu and the tool bar both show it.
+    // One idle pass asks a command's handler once (for the tool bar; it leaves the menu bar alone).
     app.view()->compositeAsked = 0;
     frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
     EXPECT_EQ(app.view()->compositeAsked, 1);
