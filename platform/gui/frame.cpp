@@ -217,7 +217,7 @@ void CFrameWnd::OnIdleUpdateCmdUI() {
     CCmdUIPass pass(this);
     for (CToolBar* bar : m_toolBars) bar->OnUpdateCmdUI(pass);
     if (m_statusBar) m_statusBar->OnUpdateCmdUI(this, false);
-    UpdateMenuItems(GetMenu(), pass);
+    // The menu bar's items take their states when their menu is about to show.
 }
 
 void CFrameWnd::OnInitMenuPopup(CMenu* popup) {

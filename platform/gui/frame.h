@@ -64,7 +64,8 @@ public:
     BOOL OnCmdMsg(UINT id, int code, CCmdUI* ui, bool probeOnly = false) override;
     // Accelerators of the frame, for keys of the frame and its children.
     BOOL PreTranslateMessage(Msg* msg) override;
-    // Updates tool bar buttons, status panes and menu items (idle).
+    // Updates tool bar buttons and status panes (idle); a menu updates its
+    // items when it is about to show (OnInitMenuPopup).
     virtual void OnIdleUpdateCmdUI();
     // Updates the items of one menu (before it is shown; WM_INITMENUPOPUP).
     void OnInitMenuPopup(CMenu* popup);

@@ -25,7 +25,13 @@ protected:
         View().ScreenToClient(&rect);
         return rect;
     }
-    bool Checked(UINT id) { return (Frame()->GetMenu()->GetMenuState(id, MF_BYCOMMAND) & MF_CHECKED) != 0; }
+    // As the user sees it: the menu updates its items when it is about to show.
+    bool Checked(UINT id) {
+        CMenu* menu = Frame()->GetMenu();
+        for (int i = 0; i < menu->GetMenuItemCount(); ++i)
+            if (CMenu* popup = menu->GetSubMenu(i)) Frame()->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup));
+        return (menu->GetMenuState(id, MF_BYCOMMAND) & MF_CHECKED) != 0;
+    }
     int FrameWidth() { return Rect(Frame()).Width(); }
     int FrameHeight() { return Rect(Frame()).Height(); }
     // The frame is sized before it is first shown, when the platform knows

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QImage>
+#include <QMenu>
 #include <QMenuBar>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -237,6 +238,7 @@ TEST_F(Frame, IdleUpdatesShowDisabledAndCheckedCommandsOnMenuAndToolBar) {
         {kFactory, false, false},    // nobody handles it
         {ID_APP_EXIT, true, false},  // the application's
     };
+    for (int i = 0; i < menu->GetMenuItemCount(); ++i) frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu->GetSubMenu(i)));
     for (const Case& c : cases) {
         const UINT state = menu->GetMenuState(c.id, MF_BYCOMMAND);
         EXPECT_EQ((state & MF_GRAYED) == 0, c.enabled) << c.id;
@@ -246,12 +248,19 @@ TEST_F(Frame, IdleUpdatesShowDisabledAndCheckedCommandsOnMenuAndToolBar) {
             EXPECT_EQ(button->isChecked(), c.checked) << c.id;
         }
     }
-    // A change of state shows at the next idle time.
+    // A change of state shows on the tool bar at the next idle time; the
+    // menu bar's item keeps its state until its menu is about to show.
     app.view()->composite = false;
     ProcessPending();
-    EXPECT_FALSE(menu->GetMenuState(kComposite, MF_BYCOMMAND) & MF_CHECKED);
     EXPECT_FALSE(frame->tools.ButtonAction(kComposite)->isChecked());
-    // One pass asks a command's handler once, though the menu and the tool bar both show it.
+    EXPECT_TRUE(menu->GetMenuState(kComposite, MF_BYCOMMAND) & MF_CHECKED);
+    CMenu* holder = nullptr;
+    for (int i = 0; i < menu->GetMenuItemCount() && !holder; ++i)
+        if (menu->GetSubMenu(i)->GetMenuState(kComposite, MF_BYCOMMAND) != MENU_ITEM_NOT_FOUND) holder = menu->GetSubMenu(i);
+    ASSERT_NE(holder, nullptr);
+    emit qobject_cast<QMenu*>(holder->Widget())->aboutToShow();
+    EXPECT_FALSE(menu->GetMenuState(kComposite, MF_BYCOMMAND) & MF_CHECKED);
+    // One idle pass asks a command's handler once (for the tool bar; it leaves the menu bar alone).
     app.view()->compositeAsked = 0;
     frame->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
     EXPECT_EQ(app.view()->compositeAsked, 1);
