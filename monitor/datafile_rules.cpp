@@ -110,10 +110,6 @@ bool OpenDailyLog(DailyDataFile& log, const plat::LocalTime& now, int* error) {
     const int day = DayOf(now);
     if (day == log.day && log.IsOpen() && log.file.IsAtPath()) return true;
     const std::string name = DailyFileName(now);
-    if (name == log.name && log.IsOpen() && log.file.IsAtPath()) {
-        log.day = day;
-        return true;
-    }
     log.file.Close();
     log.name = name;
     log.day = day;
