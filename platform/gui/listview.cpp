@@ -141,6 +141,7 @@ ListViewWidget::ListViewWidget(QWidget* parent, DWORD s)
         bar->setAutoFillBackground(true);
     }
     m_frame.setSingleShot(true);
+    m_clock.start();
     QObject::connect(&m_frame, &QTimer::timeout, [this] { Frame(); });
     UpdateRowHeight();
 }
@@ -448,8 +449,13 @@ void ListViewWidget::ScheduleFrame() {
     ScheduleFrameIn(static_cast<int>(std::max<qint64>(0, gap - since)));
 }
 
+// A frame already due as soon stays: a row added or changed costs no look
+// at the timer's list, only a sooner frame restarts the timer.
 void ListViewWidget::ScheduleFrameIn(int ms) {
-    if (!m_frame.isActive() || m_frame.remainingTime() > ms) m_frame.start(ms);
+    const qint64 due = m_clock.elapsed() + ms;
+    if (m_frame.isActive() && m_frameDue <= due) return;
+    m_frameDue = due;
+    m_frame.start(ms);
 }
 
 void ListViewWidget::Frame() {
@@ -469,7 +475,10 @@ void ListViewWidget::Frame() {
     const QRect area = viewport()->rect();
     const long long dy = (m_paintedTopAbs - topAbs) * m_rowHeight;
     const int dx = m_paintedLeft - m_left;
-    m_lastFrame.start();
+    // Only a frame that changes the screen sets the pace of the next: one that
+    // just brought the scroll bars up to date leaves the rows' frames where
+    // they were, so that they stay in the wake-ups that bring the rows.
+    if (m_repaintAll || dx || dy || m_dirtyFirstAbs <= m_dirtyLastAbs) m_lastFrame.start();
     m_quick = false;
     if (!m_repaintAll && viewport()->isVisible()) {
         if (std::llabs(dy) >= area.height() || std::abs(dx) >= area.width()) {

@@ -186,6 +186,8 @@ private:
 
     // What the screen shows, as of the last frame, and what changed since.
     QTimer m_frame;
+    QElapsedTimer m_clock;  // runs from the list's making: the frame's due time
+    qint64 m_frameDue = 0;  // when the started frame timer fires, on m_clock
     QElapsedTimer m_lastFrame;
     bool m_quick = false;  // the next frame at the input pace
     bool m_repaintAll = true;
