@@ -1,6 +1,7 @@
 // What /proc says about a running process, for the benchmarks that measure
 // the built programs from outside: its CPU time (user and system, all its
-// threads, those that ended included), its peak resident memory and its
+// threads, those that ended included; and exactly, over a span, from the
+// scheduler's run time of its threads), its peak resident memory and its
 // context switches (voluntary and not, summed over its live threads: every
 // time one of its threads went to sleep or was put off the CPU).
 #pragma once
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,6 +37,46 @@ inline double CpuSeconds(int pid) {
     if (fields.size() <= 12) return -1;
     return (std::atof(fields[11].c_str()) + std::atof(fields[12].c_str())) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
+
+// The run time of each live thread of the process in seconds, by thread id:
+// the scheduler's nanoseconds (/proc/<pid>/task/<tid>/schedstat).
+inline std::map<int, double> ThreadRunSeconds(int pid) {
+    std::map<int, double> threads;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        const std::string schedstat = ReadFile(task.path().string() + "/schedstat");
+        if (schedstat.empty()) continue;
+        threads[std::atoi(task.path().filename().c_str())] = std::atof(schedstat.c_str()) / 1e9;
+    }
+    return threads;
+}
+
+// The CPU time a process spends from its making on. /proc's user and system
+// times come in clock ticks (10 ms: a tenth of a figure that a short span
+// gives), so the span is taken from the threads' exact run times; when a
+// thread ended meanwhile (its time went with it), from the ticks.
+class CpuSpan {
+public:
+    explicit CpuSpan(int pid) : m_pid(pid), m_ticks(CpuSeconds(pid)), m_threads(ThreadRunSeconds(pid)) {}
+
+    double Seconds() const {
+        const std::map<int, double> now = ThreadRunSeconds(m_pid);
+        double seconds = 0;
+        for (const auto& [thread, before] : m_threads) {
+            const auto at = now.find(thread);
+            if (at == now.end()) return CpuSeconds(m_pid) - m_ticks;
+            seconds += at->second - before;
+        }
+        for (const auto& [thread, run] : now)
+            if (!m_threads.count(thread)) seconds += run;  // started meanwhile
+        return seconds;
+    }
+
+private:
+    int m_pid;
+    double m_ticks;
+    std::map<int, double> m_threads;
+};
 
 // The number after "key:" in a /proc status text; 0 when it is missing.
 inline long StatusField(const std::string& status, const std::string& key) {
