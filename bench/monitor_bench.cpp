@@ -157,10 +157,11 @@ bool RunOnce(int lines, Result& result, std::string& error) {
     std::string bytes;
     for (int n = 0; n < lines; ++n) bytes += Line(n) + "\r\n";
     const int pid = monitor.GetPid();
-    const proc::CpuSpan cpu(pid);
+    proc::CpuSpan cpu(pid);
     const long switchesBefore = proc::ContextSwitches(pid);
     const int64_t start = plat::NowMs();
     size_t sent = 0;  // taken by the line or lost
+    int64_t nextSample = start + 1000;
     while (sent < bytes.size()) {
         const auto due = static_cast<size_t>((plat::NowMs() - start) * kBytesPerMs);
         const size_t count = std::min(due, bytes.size()) - sent;
@@ -171,6 +172,10 @@ bool RunOnce(int lines, Result& result, std::string& error) {
             sent += count;
         }
         plat::Sleep(5);
+        if (plat::NowMs() >= nextSample) {
+            cpu.Sample();
+            nextSample += 1000;
+        }
     }
     result.sendMs = static_cast<double>(plat::NowMs() - start);
 
@@ -182,6 +187,7 @@ bool RunOnce(int lines, Result& result, std::string& error) {
         if (count >= static_cast<size_t>(lines)) break;
         if (count != lastCount) lastCount = count, lastChange = plat::NowMs();
         plat::Sleep(100);
+        cpu.Sample();
     }
     result.floodCpuSeconds = cpu.Seconds();
     result.floodSwitches = proc::ContextSwitches(pid) - switchesBefore;

@@ -51,31 +51,33 @@ inline std::map<int, double> ThreadRunSeconds(int pid) {
     return threads;
 }
 
-// The CPU time a process spends from its making on. /proc's user and system
-// times come in clock ticks (10 ms: a tenth of a figure that a short span
-// gives), so the span is taken from the threads' exact run times; when a
-// thread ended meanwhile (its time went with it), from the ticks.
+// The CPU time a process spends from its making on, exactly: /proc's user
+// and system times come in clock ticks (10 ms, a tenth of what a short span
+// costs), so the span adds up the run times of its threads. A thread that
+// ends meanwhile (an idle pool thread of the class library, after 30 s) keeps
+// the run time of the last Sample before its end: sample every so often.
 class CpuSpan {
 public:
-    explicit CpuSpan(int pid) : m_pid(pid), m_ticks(CpuSeconds(pid)), m_threads(ThreadRunSeconds(pid)) {}
+    explicit CpuSpan(int pid) : m_pid(pid), m_first(ThreadRunSeconds(pid)), m_last(m_first) {}
 
-    double Seconds() const {
-        const std::map<int, double> now = ThreadRunSeconds(m_pid);
+    void Sample() {
+        for (const auto& [thread, run] : ThreadRunSeconds(m_pid)) m_last[thread] = run;
+    }
+
+    double Seconds() {
+        Sample();
         double seconds = 0;
-        for (const auto& [thread, before] : m_threads) {
-            const auto at = now.find(thread);
-            if (at == now.end()) return CpuSeconds(m_pid) - m_ticks;
-            seconds += at->second - before;
+        for (const auto& [thread, run] : m_last) {
+            const auto first = m_first.find(thread);
+            seconds += run - (first == m_first.end() ? 0 : first->second);  // a new thread: all its time
         }
-        for (const auto& [thread, run] : now)
-            if (!m_threads.count(thread)) seconds += run;  // started meanwhile
         return seconds;
     }
 
 private:
     int m_pid;
-    double m_ticks;
-    std::map<int, double> m_threads;
+    std::map<int, double> m_first;
+    std::map<int, double> m_last;
 };
 
 // The number after "key:" in a /proc status text; 0 when it is missing.
