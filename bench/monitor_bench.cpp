@@ -157,10 +157,11 @@ bool RunOnce(int lines, Result& result, std::string& error) {
     std::string bytes;
     for (int n = 0; n < lines; ++n) bytes += Line(n) + "\r\n";
     const int pid = monitor.GetPid();
-    const double cpuBefore = proc::CpuSeconds(pid);
+    proc::CpuSpan cpu(pid);
     const long switchesBefore = proc::ContextSwitches(pid);
     const int64_t start = plat::NowMs();
     size_t sent = 0;  // taken by the line or lost
+    int64_t nextSample = start + 1000;
     while (sent < bytes.size()) {
         const auto due = static_cast<size_t>((plat::NowMs() - start) * kBytesPerMs);
         const size_t count = std::min(due, bytes.size()) - sent;
@@ -171,6 +172,10 @@ bool RunOnce(int lines, Result& result, std::string& error) {
             sent += count;
         }
         plat::Sleep(5);
+        if (plat::NowMs() >= nextSample) {
+            cpu.Sample();
+            nextSample += 1000;
+        }
     }
     result.sendMs = static_cast<double>(plat::NowMs() - start);
 
@@ -182,8 +187,9 @@ bool RunOnce(int lines, Result& result, std::string& error) {
         if (count >= static_cast<size_t>(lines)) break;
         if (count != lastCount) lastCount = count, lastChange = plat::NowMs();
         plat::Sleep(100);
+        cpu.Sample();
     }
-    result.floodCpuSeconds = proc::CpuSeconds(pid) - cpuBefore;
+    result.floodCpuSeconds = cpu.Seconds();
     result.floodSwitches = proc::ContextSwitches(pid) - switchesBefore;
     // The last frames of the list and the last flush of the logs, then a quiet line.
     plat::Sleep(1000);
@@ -229,7 +235,7 @@ void BM_MonitorReceivesLines(benchmark::State& state) {
     state.counters["peak_kb"] = static_cast<double>(result.peakKb);
     state.counters["switches_per_1000_lines"] = result.SwitchesPer1000Lines();
     state.counters["switches_per_idle_s"] = result.SwitchesPerIdleSecond();
-    std::printf("%d lines of %d characters at 115200 baud: lines lost %d%s, CPU time %.2f s of %.1f s on the wire, "
+    std::printf("%d lines of %d characters at 115200 baud: lines lost %d%s, CPU time %.3f s of %.1f s on the wire, "
                 "share %.4f%s, peak memory %ld KiB, context switches %.0f per 1000 lines, %.1f per idle second\n",
                 lines, kLineLength, result.linesLost, result.linesLost == 0 ? "" : "  (must be 0)",
                 result.floodCpuSeconds, result.WireSeconds(), result.Share(),

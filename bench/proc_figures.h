@@ -1,6 +1,7 @@
 // What /proc says about a running process, for the benchmarks that measure
 // the built programs from outside: its CPU time (user and system, all its
-// threads, those that ended included), its peak resident memory and its
+// threads, those that ended included; and exactly, over a span, from the
+// scheduler's run time of its threads), its peak resident memory and its
 // context switches (voluntary and not, summed over its live threads: every
 // time one of its threads went to sleep or was put off the CPU).
 #pragma once
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,6 +37,48 @@ inline double CpuSeconds(int pid) {
     if (fields.size() <= 12) return -1;
     return (std::atof(fields[11].c_str()) + std::atof(fields[12].c_str())) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
+
+// The run time of each live thread of the process in seconds, by thread id:
+// the scheduler's nanoseconds (/proc/<pid>/task/<tid>/schedstat).
+inline std::map<int, double> ThreadRunSeconds(int pid) {
+    std::map<int, double> threads;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        const std::string schedstat = ReadFile(task.path().string() + "/schedstat");
+        if (schedstat.empty()) continue;
+        threads[std::atoi(task.path().filename().c_str())] = std::atof(schedstat.c_str()) / 1e9;
+    }
+    return threads;
+}
+
+// The CPU time a process spends from its making on, exactly: /proc's user
+// and system times come in clock ticks (10 ms, a tenth of what a short span
+// costs), so the span adds up the run times of its threads. A thread that
+// ends meanwhile (an idle pool thread of the class library, after 30 s) keeps
+// the run time of the last Sample before its end: sample every so often.
+class CpuSpan {
+public:
+    explicit CpuSpan(int pid) : m_pid(pid), m_first(ThreadRunSeconds(pid)), m_last(m_first) {}
+
+    void Sample() {
+        for (const auto& [thread, run] : ThreadRunSeconds(m_pid)) m_last[thread] = run;
+    }
+
+    double Seconds() {
+        Sample();
+        double seconds = 0;
+        for (const auto& [thread, run] : m_last) {
+            const auto first = m_first.find(thread);
+            seconds += run - (first == m_first.end() ? 0 : first->second);  // a new thread: all its time
+        }
+        return seconds;
+    }
+
+private:
+    int m_pid;
+    std::map<int, double> m_first;
+    std::map<int, double> m_last;
+};
 
 // The number after "key:" in a /proc status text; 0 when it is missing.
 inline long StatusField(const std::string& status, const std::string& key) {

@@ -82,12 +82,15 @@ bool PollFor60s(Run& run, std::string& error) {
     const int pid = conf.GetPid();
     const int pollsBefore = CountInComLog(state, "MessageIn: 0R");
     const int linesBefore = CountInComLog(state, "MessageIn: ");
-    const double cpuBefore = proc::CpuSeconds(pid);
+    proc::CpuSpan cpu(pid);
     const long switchesBefore = proc::ContextSwitches(pid);
     const int64_t start = plat::NowMs();
-    plat::Sleep(kPollingSeconds * 1000);
+    for (int second = 0; second < kPollingSeconds; ++second) {
+        plat::Sleep(1000);
+        cpu.Sample();
+    }
     const double seconds = static_cast<double>(plat::NowMs() - start) / 1000.0;
-    run.cpuPercent = 100.0 * (proc::CpuSeconds(pid) - cpuBefore) / seconds;
+    run.cpuPercent = 100.0 * cpu.Seconds() / seconds;
     const auto switches = static_cast<double>(proc::ContextSwitches(pid) - switchesBefore);
     run.peakMb = static_cast<double>(proc::PeakKb(pid)) / 1024.0;
     run.polls = CountInComLog(state, "MessageIn: 0R") - pollsBefore;

@@ -346,6 +346,14 @@ private:
                               const std::string& text);
     std::string AppendCrcAndTerminator(const std::string& text) const;
     std::string SelectionFor(const std::string& code);
+    // The sensor options ("XF","f") and a code's selection text, which say
+    // whether each value of the code is selected (IsParameterSelected).
+    struct ParameterSelection {
+        std::string options;
+        std::string selection;
+        int StateOf(const std::string& code, int position, bool firstOnly) const;
+    };
+    ParameterSelection SelectionOfParameters(const std::string& code);
 
     KVAppSettings& m_app;
 

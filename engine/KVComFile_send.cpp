@@ -225,11 +225,13 @@ void KVComFile::CancelMessages(const std::string& key, const std::string& owner)
 int KVComFile::GetCommandState(const std::string& code, bool firstOnly) {
     const KVComCommand* command = m_dictionary.FindByName(code);
     if (!command) return 0;
+    // The options and the selection are read once for all the command's values.
+    const ParameterSelection selection = SelectionOfParameters(code);
     int state = 0;
     const CKVPropList& props = command->GetProps();
     for (int id = 1; id <= props.GetCounter(); ++id) {
         const KVComProp* prop = props.FindByID(id);
-        if (prop) state = std::max(state, IsParameterSelected(code, prop->GetPos() - 1, firstOnly));
+        if (prop) state = std::max(state, selection.StateOf(code, prop->GetPos() - 1, firstOnly));
     }
     return state;
 }

@@ -79,13 +79,23 @@ std::string KVComFile::SelectionFor(const std::string& code) {
 }
 
 int KVComFile::IsParameterSelected(const std::string& code, int position, bool firstOnly) {
-    const std::string options = GetValue("XF", "f");
+    const ParameterSelection selection = SelectionOfParameters(code);
+    return selection.StateOf(code, position, firstOnly);
+}
+
+KVComFile::ParameterSelection KVComFile::SelectionOfParameters(const std::string& code) {
+    ParameterSelection selection;
+    selection.options = GetValue("XF", "f");
+    if (selection.options.empty() || code == "XF") return selection;
+    selection.selection = SelectionFor(code);
+    if (selection.selection.empty()) selection.selection = "0000000000000000";
+    return selection;
+}
+
+int KVComFile::ParameterSelection::StateOf(const std::string& code, int position, bool firstOnly) const {
     if (options.empty()) return 0;
     if (IsHiddenBySensor(code, options, position)) return 0;
     if (code == "XF") return CharAt(options, position) == '1' ? 1 : 0;
-
-    std::string selection = SelectionFor(code);
-    if (selection.empty()) selection = "0000000000000000";
     int result = CharAt(selection, position) == '1' ? 1 : 0;
     if (firstOnly) return result;
     if (position >= 0 && CharAt(selection, position + 8) == '1') result += 2;

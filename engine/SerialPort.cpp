@@ -280,14 +280,16 @@ void CSerialPort::Receive(bool ctsToOwner, int64_t pauseMs) {
 void CSerialPort::GatherRestOfLine(bool stampEvents) {
     const int64_t start = NowMs();
     while (!m_received.empty() && m_received.back() != '\n' && NowMs() - start < kLineGatherLimitMs) {
-        if (WaitAny({&m_shutdown, &m_control}, m_variant.lineGatherMs) != WAIT_TIMEOUT_RESULT || m_pauseRequested) break;
+        const bool woken = WaitAny({&m_shutdown, &m_control}, m_variant.lineGatherMs) != WAIT_TIMEOUT_RESULT;
+        // A pause takes what came before it along; a stop ends at once.
+        if (woken && !m_pauseRequested) break;
         size_t got = 0;
         {
             std::lock_guard lock(m_lock);
             got = m_line.ReadAvailable(m_received);
         }
-        if (got == 0) break;
-        if (stampEvents) StampCts();
+        if (got > 0 && stampEvents) StampCts();
+        if (got == 0 || m_pauseRequested) break;
     }
 }
 

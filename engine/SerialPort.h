@@ -125,7 +125,7 @@ struct SerialPortVariant {
     // A read that leaves a line unfinished (no LF at its end) reads again
     // after this long while bytes keep coming, and hands over at the LF, at a
     // quiet line or after kLineGatherLimitMs (configuration program); 0: none.
-    int lineGatherMs = 5;
+    int lineGatherMs = 10;
     // The bytes waiting when the reader ends or the device vanishes (held
     // back by the waits above, or just arrived) are handed over first
     // (monitor: they still reach the list and the data file); else dropped.

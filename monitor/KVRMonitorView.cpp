@@ -34,7 +34,10 @@ CKVRMonitorView::~CKVRMonitorView() {
     if (CKVRMonitorApp* app = MonitorApp()) app->SetDailyLog(false);
 }
 
-CKVRMonitorApp& CKVRMonitorView::App() const { return *MonitorApp(); }
+CKVRMonitorApp& CKVRMonitorView::App() const {
+    if (!m_app) m_app = MonitorApp();
+    return *m_app;
+}
 
 void CKVRMonitorView::DoDataExchange(CDataExchange* dx) {
     CFormView::DoDataExchange(dx);

@@ -78,6 +78,7 @@ private:
     void OnRClickList();
     void SetMessageText(const std::string& text);
     CKVRMonitorApp& App() const;
+    mutable CKVRMonitorApp* m_app = nullptr;  // looked up once: every received byte asks for it
 
     CKVListCtrl m_list;
     CSerialPort m_port{CSerialPort::MonitorVariant()};

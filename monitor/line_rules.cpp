@@ -20,11 +20,29 @@ void AppendReceivedByte(std::string& line, unsigned char byte, bool showCrLf) {
     if (line.size() + code.size() <= kMaxTextBeforeEnd) line += code;
 }
 
-std::string DateText(const plat::LocalTime& t) { return plat::Format("%4.4d-%2.2d-%2.2d", t.year, t.month, t.day); }
+namespace {
 
-std::string TimeText(const plat::LocalTime& t) {
-    return plat::Format("%2.2d:%2.2d:%2.2d", t.hour, t.minute, t.second);
+// Three numbers of at least `widths` digits joined by the separator, as
+// "%N.Nd" writes them; by hand, as every received line takes two.
+std::string JoinedNumbers(const int (&values)[3], const int (&widths)[3], char separator) {
+    std::string text;
+    for (int i = 0; i < 3; ++i) {
+        if (values[i] < 0) return plat::Format("%*.*d%c%*.*d%c%*.*d", widths[0], widths[0], values[0], separator,
+                                               widths[1], widths[1], values[1], separator, widths[2], widths[2], values[2]);
+        char digits[12];
+        int n = 0;
+        for (int v = values[i]; v > 0 || n < widths[i]; v /= 10) digits[n++] = static_cast<char>('0' + v % 10);
+        if (i > 0) text += separator;
+        while (n > 0) text += digits[--n];
+    }
+    return text;
 }
+
+}  // namespace
+
+std::string DateText(const plat::LocalTime& t) { return JoinedNumbers({t.year, t.month, t.day}, {4, 2, 2}, '-'); }
+
+std::string TimeText(const plat::LocalTime& t) { return JoinedNumbers({t.hour, t.minute, t.second}, {2, 2, 2}, ':'); }
 
 namespace {
 

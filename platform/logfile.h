@@ -1,7 +1,7 @@
 // Log files written through a buffer (the port log, the protocol log).
 //
 // A LogFile takes an open ExclusiveFile. Text written to it waits in memory
-// and reaches the file, in order, at the latest 100 ms after it was written
+// and reaches the file, in order, at the latest 1 s after it was written
 // (a flusher thread of the platform writes it there), at Flush, at Close and
 // at destruction, and at the program's normal exit (exit() or a return from
 // main) for logs still open then. A line of the log thus costs no write() of
@@ -17,8 +17,11 @@
 
 namespace plat {
 
-// The longest time that written text waits before it goes to the file.
-constexpr int kLogFlushMs = 100;
+// The longest time that written text waits before it goes to the file. A
+// program that logs a line every tick (the protocol log) wakes the flusher
+// once a second, not ten times; a line is still on disk a moment after it
+// was logged, where a stream's buffer would hold it until it fills.
+constexpr int kLogFlushMs = 1000;
 
 class LogFile {
 public:

@@ -61,10 +61,13 @@ public:
 
 // The command states of one update pass over the menu and the tool bars:
 // each command's state is asked of the route once, however many items and
-// buttons show it.
+// buttons show it. A frame keeps one for its idle passes and starts it anew
+// for each (Restart), so a pass allocates nothing once the first has run.
 class CCmdUIPass {
 public:
     explicit CCmdUIPass(CCmdTarget* target) : m_target(target) { m_states.reserve(64); }
+    // Forgets the states of the pass before; the next asks the route again.
+    void Restart() { m_states.clear(); }
     // The command's state (CCmdUI::DoUpdate), asked at its first use in the
     // pass; the reference holds until the next call.
     const CCmdUI& State(UINT id, bool disableIfNoHandler);

@@ -214,8 +214,8 @@ BOOL CFrameWnd::PreTranslateMessage(Msg* msg) {
 
 void CFrameWnd::OnIdleUpdateCmdUI() {
     if (!m_hWnd) return;
-    CCmdUIPass pass(this);
-    for (CToolBar* bar : m_toolBars) bar->OnUpdateCmdUI(pass);
+    m_idlePass.Restart();
+    for (CToolBar* bar : m_toolBars) bar->OnUpdateCmdUI(m_idlePass);
     if (m_statusBar) m_statusBar->OnUpdateCmdUI(this, false);
     // The menu bar's items take their states when their menu is about to show.
 }

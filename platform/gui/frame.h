@@ -128,6 +128,7 @@ private:
     std::string m_promptSaved;
     bool m_promptShown = false;
     std::unique_ptr<BarInputFilter> m_barFilter;
+    CCmdUIPass m_idlePass{this};  // the states of each idle pass, its storage kept
 };
 
 }  // namespace plat

@@ -25,6 +25,8 @@ constexpr char16_t kEllipsis = 0x2026;  // "..." as one character
 
 void ListTextPainter::SetFont(const QFont& font) {
     m_font = font;
+    for (Look& look : m_seen) look = Look();
+    for (Picture& picture : m_pictures) picture = Picture();
     m_raw = QRawFont::fromFont(font);
     m_run.setRawFont(m_raw);
     const QFontMetricsF metrics(font);
@@ -93,8 +95,47 @@ qreal ListTextPainter::Fit(const std::string& text, int width) {
 }
 
 void ListTextPainter::Draw(QPainter& painter, const QRect& cell, Qt::Alignment align, const std::string& text) {
+    if (text.empty() || cell.width() - 2 * kTextMargin <= 0) return;
+    const QRgb color = painter.pen().color().rgba();
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    auto same = [&](const Look& look) {
+        return look.text == text && look.size == cell.size() && look.align == align && look.color == color &&
+               look.ratio == ratio;
+    };
+    for (const Picture& picture : m_pictures)
+        if (!picture.image.isNull() && same(picture.look)) {
+            painter.drawImage(cell.topLeft(), picture.image);
+            return;
+        }
+    for (const Look& look : m_seen)
+        if (same(look)) {
+            MakePicture(look, painter.pen());
+            painter.drawImage(cell.topLeft(), m_pictures[(m_nextPicture + kPictures - 1) % kPictures].image);
+            return;
+        }
+    Look& seen = m_seen[m_nextSeen++ % kSeenTexts];
+    seen.text = text;  // into the text's old buffer: no allocation once it is long enough
+    seen.size = cell.size();
+    seen.align = align;
+    seen.color = color;
+    seen.ratio = ratio;
+    DrawGlyphs(painter, cell, align, text);
+}
+
+void ListTextPainter::MakePicture(const Look& look, const QPen& pen) {
+    Picture& picture = m_pictures[m_nextPicture++ % kPictures];
+    picture.look = look;
+    picture.image = QImage(look.size * look.ratio, QImage::Format_ARGB32_Premultiplied);
+    picture.image.setDevicePixelRatio(look.ratio);
+    picture.image.fill(Qt::transparent);
+    QPainter painter(&picture.image);
+    painter.setPen(pen);
+    painter.setFont(m_font);
+    DrawGlyphs(painter, QRect(QPoint(0, 0), look.size), look.align, look.text);
+}
+
+void ListTextPainter::DrawGlyphs(QPainter& painter, const QRect& cell, Qt::Alignment align, const std::string& text) {
     const int width = cell.width() - 2 * kTextMargin;
-    if (text.empty() || width <= 0) return;
     qreal textWidth = m_raw.isValid() ? Fit(text, width) : -1;
     QString slowText;
     if (textWidth < 0) {
@@ -140,7 +181,11 @@ ListViewWidget::ListViewWidget(QWidget* parent, DWORD s)
         // Opaque: a scroll bar's repaint needs no repaint of the windows beneath it.
         bar->setAutoFillBackground(true);
     }
+    // The rows paint the viewport's background themselves: one painter a frame.
+    viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     m_frame.setSingleShot(true);
+    m_clock.start();
     QObject::connect(&m_frame, &QTimer::timeout, [this] { Frame(); });
     UpdateRowHeight();
 }
@@ -448,8 +493,13 @@ void ListViewWidget::ScheduleFrame() {
     ScheduleFrameIn(static_cast<int>(std::max<qint64>(0, gap - since)));
 }
 
+// A frame already due as soon stays: a row added or changed costs no look
+// at the timer's list, only a sooner frame restarts the timer.
 void ListViewWidget::ScheduleFrameIn(int ms) {
-    if (!m_frame.isActive() || m_frame.remainingTime() > ms) m_frame.start(ms);
+    const qint64 due = m_clock.elapsed() + ms;
+    if (m_frame.isActive() && m_frameDue <= due) return;
+    m_frameDue = due;
+    m_frame.start(ms);
 }
 
 void ListViewWidget::Frame() {
@@ -469,7 +519,10 @@ void ListViewWidget::Frame() {
     const QRect area = viewport()->rect();
     const long long dy = (m_paintedTopAbs - topAbs) * m_rowHeight;
     const int dx = m_paintedLeft - m_left;
-    m_lastFrame.start();
+    // Only a frame that changes the screen sets the pace of the next: one that
+    // just brought the scroll bars up to date leaves the rows' frames where
+    // they were, so that they stay in the wake-ups that bring the rows.
+    if (m_repaintAll || dx || dy || m_dirtyFirstAbs <= m_dirtyLastAbs) m_lastFrame.start();
     m_quick = false;
     if (!m_repaintAll && viewport()->isVisible()) {
         if (std::llabs(dy) >= area.height() || std::abs(dx) >= area.width()) {
@@ -500,6 +553,7 @@ void ListViewWidget::NativePaint(QPaintEvent* e) {
     if (AbsoluteOf(m_top) != m_paintedTopAbs || m_left != m_paintedLeft) Invalidate(Repaint::All);
     QPainter painter(viewport());
     const QRect area = e->rect();
+    painter.fillRect(area, viewport()->palette().brush(viewport()->backgroundRole()));
     m_columnX.clear();
     for (int c = 0; c <= ColumnCount(); ++c)
         m_columnX.push_back((c < ColumnCount() ? m_header->sectionPosition(c) : ContentWidth()) - m_left);

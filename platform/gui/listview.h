@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QGlyphRun>
 #include <QHeaderView>
+#include <QImage>
 #include <QRawFont>
 #include <QStandardItemModel>
 #include <QTimer>
@@ -50,6 +51,11 @@ constexpr int kListBarsMs = 1000;
 
 // Draws short Windows-1252 texts in one font, elided at the right end with
 // "..." to the width given.
+//
+// A text that repeats in its column (a date, a time of day) is drawn once
+// into a picture of its cell and copied from there: one copy for the cell
+// instead of a blend for each glyph. A text gets its picture the second time
+// it is drawn, so the texts drawn once (most of a stream's lines) make none.
 class ListTextPainter {
 public:
     void SetFont(const QFont& font);
@@ -57,6 +63,23 @@ public:
     void Draw(QPainter& painter, const QRect& cell, Qt::Alignment align, const std::string& text);
 
 private:
+    // What a cell's picture depends on.
+    struct Look {
+        std::string text;
+        QSize size;
+        Qt::Alignment align;
+        QRgb color = 0;
+        qreal ratio = 1;
+    };
+    struct Picture {
+        Look look;
+        QImage image;
+    };
+    static constexpr size_t kSeenTexts = 4;
+    static constexpr size_t kPictures = 8;
+
+    void DrawGlyphs(QPainter& painter, const QRect& cell, Qt::Alignment align, const std::string& text);
+    void MakePicture(const Look& look, const QPen& pen);
     // Fills the scratch run with the text fitted into the width; its width, or
     // -1 when the text goes the slow way.
     qreal Fit(const std::string& text, int width);
@@ -73,6 +96,10 @@ private:
     std::vector<quint32> m_glyphs;     // the scratch run, reused for every text
     std::vector<QPointF> m_positions;
     QGlyphRun m_run;                   // drawn from the scratch run's data
+    Look m_seen[kSeenTexts];           // texts drawn once, the oldest replaced first
+    size_t m_nextSeen = 0;
+    Picture m_pictures[kPictures];     // the oldest replaced first
+    size_t m_nextPicture = 0;
 };
 
 class ListViewWidget : public Bridged<QAbstractScrollArea> {
@@ -186,6 +213,8 @@ private:
 
     // What the screen shows, as of the last frame, and what changed since.
     QTimer m_frame;
+    QElapsedTimer m_clock;  // runs from the list's making: the frame's due time
+    qint64 m_frameDue = 0;  // when the started frame timer fires, on m_clock
     QElapsedTimer m_lastFrame;
     bool m_quick = false;  // the next frame at the input pace
     bool m_repaintAll = true;

@@ -241,14 +241,14 @@ TEST_F(PortTest, TheReaderHandsEveryByteToTheOwnerInOrderAndStampsTheEvent) {
     plat::RunFor(3500);
     EXPECT_TRUE(port.IsCtsSilent());
     device->SendNow("0\r\n\xB0");
-    plat::RunFor(20);
+    plat::RunFor(30);  // the last byte ends no line: the reader looks twice more for the rest
     EXPECT_EQ(Delivered(), "0\r\n\xB0");
     for (const auto& entry : owner.got) EXPECT_EQ(entry.l, kSimCom);
     EXPECT_FALSE(port.IsCtsSilent());
 }
 
 // The reader hands over an answer once its LF has come: pieces that come
-// while the line goes on wait for the rest (looked for every 5 ms), so the
+// while the line goes on wait for the rest (looked for every 10 ms), so the
 // GUI thread wakes once for the line instead of once a piece.
 TEST_F(PortTest, AnAnswerThatComesInPiecesIsHandedOverWhenItsLineEnds) {
     CSerialPort port;
@@ -294,7 +294,7 @@ TEST_F(PortTest, ASuspendedReaderDeliversNothingUntilResumedAndIsEndedByClose) {
     plat::RunFor(50);
     EXPECT_EQ(Delivered(), "ab");
     EXPECT_TRUE(port.ResumeReader());
-    plat::RunFor(10);
+    plat::RunFor(30);
     EXPECT_EQ(Delivered(), "abcd");
     port.SuspendReader();
     port.ClosePort();

@@ -83,6 +83,24 @@ TEST(LineAssembly, TakenLineCarriesArrivalTimeAndClearsTheBuffer) {
     EXPECT_TRUE(line.empty());
 }
 
+// The date and time columns as "%4.4d-%2.2d-%2.2d" and "%2.2d:%2.2d:%2.2d" write them.
+TEST(LineAssembly, DateAndTimeTextsHaveTheirDigits) {
+    const struct {
+        plat::LocalTime t;
+        const char* date;
+        const char* time;
+    } cases[] = {
+        {{2026, 12, 31, 3, 23, 59, 58, 999}, "2026-12-31", "23:59:58"},
+        {{99, 1, 2, 0, 0, 0, 0, 0}, "0099-01-02", "00:00:00"},
+        {{12345, 10, 10, 0, 10, 10, 10, 0}, "12345-10-10", "10:10:10"},
+        {{2026, -1, 5, 0, 7, -3, 9, 0}, "2026--01-05", "07:-03:09"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DateText(c.t), c.date);
+        EXPECT_EQ(TimeText(c.t), c.time);
+    }
+}
+
 // A line that the port's closing ends keeps its text; only the CR of a CR LF
 // cut in two goes, and only while line ends are hidden.
 TEST(LineAssembly, APartialLineKeepsItsTextAndLosesOnlyAHiddenCr) {

@@ -2,12 +2,17 @@
 // (reflection), driven by real Qt mouse and key events.
 #include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollBar>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include "guitest.h"
 #include "platform/gui/bridge.h"
 #include "platform/gui/dialog.h"
+#include "platform/gui/listview.h"
 #include "platform/message.h"
 
 using namespace plat;
@@ -235,6 +240,62 @@ TEST_F(Controls, AReportListSelectsSeveralRowsAndReportsClicks) {
         dlg.m_list.Scroll(CSize(0, -3 * row.Height()));
         EXPECT_EQ(dlg.m_list.GetTopIndex(), 40 - perPage - 3);
     });
+}
+
+// The list paints its own background: under the rows and below the last one
+// it shows its base colour, and its rows' texts on it.
+TEST_F(Controls, AReportListPaintsItsBaseUnderAndBelowItsRows) {
+    ControlsDialog dlg;
+    RunModal(dlg, [&] {
+        auto* view = WidgetAs<ListViewWidget>(&dlg.m_list);
+        ASSERT_NE(view, nullptr);
+        while (dlg.m_list.GetItemCount() > 2) dlg.m_list.DeleteItem(2);
+        const QImage image = view->viewport()->grab().toImage();
+        const QColor base = view->viewport()->palette().color(QPalette::Base);
+        const QRect last = view->RowRect(dlg.m_list.GetItemCount() - 1);
+        ASSERT_LT(last.bottom() + 2, image.height()) << "room below the rows";
+        EXPECT_EQ(image.pixelColor(image.width() / 2, last.bottom() + 2), base);
+        EXPECT_EQ(image.pixelColor(last.right() - 2, last.center().y()), base) << "right of the row's texts";
+        bool text = false;
+        for (int x = 0; x < 60; ++x) text = text || image.pixelColor(x, last.center().y()) != base;
+        EXPECT_TRUE(text) << "the row's text shows";
+    });
+}
+
+// A list text drawn again comes from the picture made of it: it looks as its
+// glyphs drawn one by one, in each pen (a selected row's text is another).
+TEST_F(Controls, AListTextDrawnAgainLooksAsItsGlyphs) {
+    auto draw = [](ListTextPainter& text, const std::string& s, const QColor& pen) {
+        QImage image(120, 18, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(250, 240, 200));
+        QPainter painter(&image);
+        painter.setPen(pen);
+        text.Draw(painter, QRect(10, 1, 100, 16), Qt::AlignLeft | Qt::AlignVCenter, s);
+        return image;
+    };
+    auto largestDifference = [](const QImage& a, const QImage& b) {
+        int most = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                 std::abs(qBlue(p) - qBlue(q))});
+            }
+        return most;
+    };
+    ListTextPainter repeated;
+    repeated.SetFont(QFont());
+    for (const QColor& pen : {QColor(Qt::black), QColor(Qt::white), QColor(200, 30, 30)}) {
+        for (const std::string& s : {std::string("2026-12-16"), std::string("A long line that ends in dots somewhere")}) {
+            ListTextPainter once;
+            once.SetFont(QFont());
+            const QImage glyphs = draw(once, s, pen);
+            ASSERT_NE(glyphs, draw(once, "", pen)) << "the text shows";
+            draw(repeated, s, pen);  // first sight: glyphs
+            for (int again = 0; again < 2; ++again)
+                EXPECT_LE(largestDifference(draw(repeated, s, pen), glyphs), 1) << s << " in " << pen.name().toStdString();
+        }
+    }
 }
 
 // A top index set while the list is closed holds when it drops down, after
