@@ -1,12 +1,9 @@
 // What /proc says about a running process, for the benchmarks that measure
-// the built programs from outside: its CPU time (user and system, all its
-// threads, those that ended included; and exactly, over a span, from the
-// scheduler's run time of its threads), its peak resident memory and its
-// context switches (voluntary and not, summed over its live threads: every
-// time one of its threads went to sleep or was put off the CPU).
+// the built programs from outside: its CPU time over a span (user and
+// system, from the scheduler's run time of its threads), its peak resident
+// memory and its context switches (voluntary and not, summed over its live
+// threads: every time one of its threads went to sleep or was put off the CPU).
 #pragma once
-
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,7 +11,6 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <vector>
 
 namespace proc {
 
@@ -23,19 +19,6 @@ inline std::string ReadFile(const std::string& path) {
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
-}
-
-// User plus system CPU seconds of the process; -1 when it is gone.
-inline double CpuSeconds(int pid) {
-    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-    const size_t end = stat.rfind(')');
-    if (end == std::string::npos) return -1;
-    std::istringstream in(stat.substr(end + 2));
-    std::vector<std::string> fields;
-    for (std::string s; in >> s;) fields.push_back(s);
-    // After the name: state is field 3; utime and stime are fields 14 and 15.
-    if (fields.size() <= 12) return -1;
-    return (std::atof(fields[11].c_str()) + std::atof(fields[12].c_str())) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // The run time of each live thread of the process in seconds, by thread id:
@@ -52,8 +35,8 @@ inline std::map<int, double> ThreadRunSeconds(int pid) {
 }
 
 // The CPU time a process spends from its making on, exactly: /proc's user
-// and system times come in clock ticks (10 ms, a tenth of what a short span
-// costs), so the span adds up the run times of its threads. A thread that
+// and system times (/proc/<pid>/stat) come in clock ticks (10 ms, a tenth of
+// what a short span costs), so the span adds up the run times of its threads. A thread that
 // ends meanwhile (an idle pool thread of the class library, after 30 s) keeps
 // the run time of the last Sample before its end: sample every so often.
 class CpuSpan {

@@ -109,8 +109,7 @@ void ListTextPainter::Draw(QPainter& painter, const QRect& cell, Qt::Alignment a
         }
     for (const Look& look : m_seen)
         if (same(look)) {
-            MakePicture(look, painter.pen());
-            painter.drawImage(cell.topLeft(), m_pictures[(m_nextPicture + kPictures - 1) % kPictures].image);
+            painter.drawImage(cell.topLeft(), MakePicture(look, painter.pen()));
             return;
         }
     Look& seen = m_seen[m_nextSeen++ % kSeenTexts];
@@ -122,7 +121,7 @@ void ListTextPainter::Draw(QPainter& painter, const QRect& cell, Qt::Alignment a
     DrawGlyphs(painter, cell, align, text);
 }
 
-void ListTextPainter::MakePicture(const Look& look, const QPen& pen) {
+const QImage& ListTextPainter::MakePicture(const Look& look, const QPen& pen) {
     Picture& picture = m_pictures[m_nextPicture++ % kPictures];
     picture.look = look;
     picture.image = QImage(look.size * look.ratio, QImage::Format_ARGB32_Premultiplied);
@@ -132,6 +131,7 @@ void ListTextPainter::MakePicture(const Look& look, const QPen& pen) {
     painter.setPen(pen);
     painter.setFont(m_font);
     DrawGlyphs(painter, QRect(QPoint(0, 0), look.size), look.align, look.text);
+    return picture.image;
 }
 
 void ListTextPainter::DrawGlyphs(QPainter& painter, const QRect& cell, Qt::Alignment align, const std::string& text) {

@@ -79,7 +79,8 @@ private:
     static constexpr size_t kPictures = 8;
 
     void DrawGlyphs(QPainter& painter, const QRect& cell, Qt::Alignment align, const std::string& text);
-    void MakePicture(const Look& look, const QPen& pen);
+    // The look's picture, in place of the oldest.
+    const QImage& MakePicture(const Look& look, const QPen& pen);
     // Fills the scratch run with the text fitted into the width; its width, or
     // -1 when the text goes the slow way.
     qreal Fit(const std::string& text, int width);
