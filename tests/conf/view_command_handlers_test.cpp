@@ -276,6 +276,65 @@ TEST_F(TestWindowLinks, ALinkBackWhileTheWindowIsOpenLetsTheWindowPutItBack) {
     EXPECT_EQ(DeviceSettings(WindCase()), before);
 }
 
+// A test window closed (Escape) about a link loss: as the device falls
+// silent, before the engine has noticed (the window's restore stops at the
+// loss, the view reads the device in its test settings when it is back, and
+// the window then puts them back and ends); after the loss (the window ends
+// at once and the view puts them back); or once the link is back (the view
+// has read the test settings, the window puts them back). Whichever way,
+// the view shows the device's values after the window.
+enum class EscapeWhen { BeforeTheLossIsNoticed, AfterTheLoss, AfterTheLinkIsBack };
+struct EscapeAtALinkLoss {
+    const LinkLostCase* window;
+    EscapeWhen when;
+    std::vector<std::pair<int, std::string>> shown;  // the view's interval edits after it
+};
+void PrintTo(const EscapeAtALinkLoss& c, std::ostream* os) { *os << c.window->name; }
+
+class EscapingAtALinkLoss : public TestWindowLinks, public testing::WithParamInterface<EscapeAtALinkLoss> {};
+
+TEST_P(EscapingAtALinkLoss, AfterTheRestoreTheViewShowsTheDevicesValues) {
+    const EscapeAtALinkLoss& c = GetParam();
+    const LinkLostCase& w = *c.window;
+    const Settings before = Connect(w);
+    test::RunModal([&] { Command(w.command); return INT_PTR(IDOK); },
+                   [&] {
+                       CWnd* window = CWnd::GetActiveWindow();
+                       ASSERT_NE(window, nullptr);
+                       if (w.use) w.use(window);
+                       ASSERT_TRUE(RunUntil([&] {
+                           for (const auto& [command, property, value] : w.testing)
+                               if (DeviceValue(command, property) != value) return false;
+                           return true;
+                       }, 20000));
+                       Unplug(true);
+                       if (c.when == EscapeWhen::BeforeTheLossIsNoticed) test::Key(window, VK_ESCAPE);
+                       EXPECT_TRUE(RunUntil([&] { return !Engine().IsConnected(); }, 60000));
+                       if (c.when == EscapeWhen::AfterTheLoss) test::Key(window, VK_ESCAPE);
+                       EXPECT_EQ(window->IsModalLoopRunning(), c.when != EscapeWhen::AfterTheLoss);
+                       Unplug(false);
+                       if (c.when == EscapeWhen::AfterTheLinkIsBack) {
+                           EXPECT_TRUE(RunUntilConnected(60000));
+                           test::Key(window, VK_ESCAPE);
+                       }
+                       EXPECT_TRUE(RunUntil([&] { return !window->IsModalLoopRunning(); }, 60000));
+                   });
+    EXPECT_TRUE(RunUntil([&] { return Engine().IsConnected() && DeviceSettings(w) == before; }, 60000));
+    RunFor(3000);
+    for (const auto& [edit, text] : c.shown) EXPECT_EQ(Text(edit), text) << edit;
+}
+const EscapeAtALinkLoss kEscapeAtALinkLossCases[] = {
+    {&kLinkLostCases[1], EscapeWhen::BeforeTheLossIsNoticed, {{1352, "3 s"}, {1353, "5 s"}}},
+    {&kLinkLostCases[1], EscapeWhen::AfterTheLoss, {{1352, "3 s"}, {1353, "5 s"}}},
+    {&kLinkLostCases[0], EscapeWhen::BeforeTheLossIsNoticed, {{1357, "1 min"}}},
+    {&kLinkLostCases[3], EscapeWhen::AfterTheLinkIsBack, {{1357, "1 min"}}},
+};
+std::string EscapeCaseName(const testing::TestParamInfo<EscapeAtALinkLoss>& info) {
+    const char* when[] = {"BeforeTheLossIsNoticed", "AfterTheLoss", "AfterTheLinkIsBack"};
+    return std::string(info.param.window->name) + when[static_cast<int>(info.param.when)];
+}
+INSTANTIATE_TEST_SUITE_P(Windows, EscapingAtALinkLoss, testing::ValuesIn(kEscapeAtALinkLossCases), EscapeCaseName);
+
 // The test monitor run while the link is down remembers no protocol letter:
 // its close restores none, and no "?XU,M=" without a letter reaches the
 // device when it is back.
