@@ -6,6 +6,7 @@
 // once the same device is back.
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -16,6 +17,7 @@
 #include "platform/gui/dialog.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/docview.h"
+#include "platform/logfile.h"
 #include "tests/conf/view_link_fixture.h"
 
 namespace {
@@ -182,6 +184,18 @@ protected:
                            EXPECT_TRUE(RunUntil([&] { return !window->IsModalLoopRunning(); }, 60000));
                        });
     }
+    // The port log's lines that follow `prefix`, without it.
+    std::vector<std::string> PortLogLines(const std::string& prefix) {
+        plat::FlushLogFiles();
+        std::ifstream log(Engine().GetPort().GetLogPath(), std::ios::binary);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(log, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            const size_t at = line.find("  | " + prefix);
+            if (at != std::string::npos) lines.push_back(line.substr(at + 4 + prefix.size()));
+        }
+        return lines;
+    }
     // The writes that reached the device since the last clear; `beforePolls`
     // tells whether they all came before the first data poll.
     std::vector<std::string> Writes(bool* beforePolls = nullptr) {
@@ -261,6 +275,27 @@ TEST_F(TestWindowLinks, AnotherDeviceBackInTestModeGetsNothingOfTheWindow) {
     EXPECT_EQ(Writes(), std::vector<std::string>{"?XXU,M=P"});  // the answer Yes, nothing of the window
     EXPECT_EQ(DeviceValue("WF", "l"), "S");
     EXPECT_EQ(DeviceValue("WU", "A"), "1");
+}
+
+// The same device back in test mode, whose test line comes just before its
+// answer to the identification: it is still taken in test mode without the
+// question, and the window's settings go back.
+TEST_F(TestWindowLinks, ADeviceBackInTestModeWhoseTestLineComesFirstIsRecognised) {
+    const LinkLostCase& c = kLinkLostCases[2];  // the precipitation adjustment
+    const Settings before = Connect(c);
+    LoseTheLinkInside(c, [&](CWnd* window) { test::ClickDlgItem(window, c.close); });
+    sim->Script([](SimDevice& d, int64_t) { d.TestLineBeforeNextAnswer(); });
+    Unplug(false);
+    EXPECT_TRUE(RunUntil([&] { return Engine().IsConnected() && DeviceSettings(c) == before; }, 60000));
+    RunFor(3000);
+    EXPECT_FALSE(ForceAsciiAsked());
+    EXPECT_EQ(Writes(), c.restore);
+    // The line before the identification answer was the device's test line.
+    const std::vector<std::string> in = PortLogLines("IN : ");
+    const auto answer = std::find(in.begin(), in.end(), "0XXU,M=T");
+    ASSERT_NE(answer, in.end());
+    ASSERT_NE(answer, in.begin());
+    EXPECT_EQ(std::prev(answer)->rfind("0,", 0), 0u) << *std::prev(answer);
 }
 
 // The link back while the window is still open: the device in test mode is

@@ -76,6 +76,18 @@ TEST_F(IntakeTest, TheIdentificationAnswerSetsAddressAndLetter) {
     }
 }
 
+// A device in test mode streams its test lines (address, comma, readings)
+// also while it is identified: one that comes before the identification
+// answer changes nothing, and the answer's "T" counts.
+TEST_F(IntakeTest, ATestLineBeforeTheIdentificationAnswerChangesNothing) {
+    In("0,12.345,23.456,1.234");
+    EXPECT_EQ(engine.GetAddress(), "");
+    EXPECT_EQ(engine.GetProtocol(), "");
+    In("0XXU,M=T");
+    EXPECT_EQ(engine.GetAddress(), "0");
+    EXPECT_EQ(engine.GetProtocol(), "T");
+}
+
 TEST_F(IntakeTest, AnAnswerToTheAddressQuery) {
     struct Case {
         const char* protocol;  // with the address unknown
