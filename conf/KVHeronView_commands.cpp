@@ -163,7 +163,7 @@ void CKVHeronView::OnFactoryConfig() { RunAdjustmentDialog<CDlgFactoryConfig>(kC
 
 // Heat control: none for the analog-input models; the composite message is
 // off while the dialog runs, and the dialog's and the view's data requests
-// are cancelled after it.
+// are cancelled after it; the refresh then shows the restored intervals.
 void CKVHeronView::OnHeatControl() {
     CDlgCalHeating dialog(nullptr);
     if (IsAnalogModel()) return;
@@ -180,6 +180,7 @@ void CKVHeronView::OnHeatControl() {
     m_engine.SetComposite(composite);
     DoDialogStep(DialogStep::ReadAgainSF, kCmdHeatControl, false);
     DoDialogStep(DialogStep::RestoreTestMode, kCmdHeatControl, false);
+    RefreshPanels();
     WakeSdi();
     UpdatePolling(1);
     UpdateStatusPanes();

@@ -6,6 +6,9 @@ namespace {
 
 using S = DialogStep;
 
+// The test and adjustment windows put their test settings back as they
+// close (or the view does, when the link was lost): the refresh after them
+// shows the device's values, not those of the test.
 const DialogCommandPlan kPlans[] = {
     {32772, {S::CancelPolls}, {S::Replan}},  // connection setup
     {32784, {S::CancelPolls}, {S::RefreshPanels, S::WakeSdi, S::ClearValues, S::Replan, S::UpdateStatusPanes}},  // device
@@ -14,17 +17,17 @@ const DialogCommandPlan kPlans[] = {
      {S::ShowAnalogInterval, S::ReadAgainIF, S::RefreshPanels, S::WakeSdi, S::Replan, S::UpdateStatusPanes}},  // analog inputs
     {32821, {S::CancelPolls}, {S::RefreshPanels, S::WakeSdi, S::Replan}},  // messages
     {32793, {S::CancelPolls, S::RememberMode, S::KeepTestSettings},
-     {S::EndTestSettings, S::RestoreMode, S::WakeSdi, S::Replan, S::UpdateStatusPanes}},  // test monitor
+     {S::EndTestSettings, S::RestoreMode, S::RefreshPanels, S::WakeSdi, S::Replan, S::UpdateStatusPanes}},  // test monitor
     {32794, {S::RememberMode, S::KeepTestSettings},
-     {S::EndTestSettings, S::WakeSdi, S::Replan, S::UpdateStatusPanes}},  // its PTU page
+     {S::EndTestSettings, S::RefreshPanels, S::WakeSdi, S::Replan, S::UpdateStatusPanes}},  // its PTU page
     {32795, {S::CancelPolls, S::RememberMode, S::KeepTestSettings},
-     {S::EndTestSettings, S::WakeSdi, S::Replan, S::UpdateStatusPanes}},  // its AD page
+     {S::EndTestSettings, S::RefreshPanels, S::WakeSdi, S::Replan, S::UpdateStatusPanes}},  // its AD page
     {32787, {S::CancelPolls, S::RememberMode, S::KeepTestSettings},
-     {S::EndTestSettings, S::RestoreTestMode, S::WakeSdi, S::Replan, S::UpdateStatusPanes}},  // wind
+     {S::EndTestSettings, S::RestoreTestMode, S::RefreshPanels, S::WakeSdi, S::Replan, S::UpdateStatusPanes}},  // wind
     {32788, {S::CancelPolls, S::RememberMode, S::KeepTestSettings},
-     {S::EndTestSettings, S::RestoreTestMode, S::WakeSdi, S::Replan, S::UpdateStatusPanes}},  // precipitation
+     {S::EndTestSettings, S::RestoreTestMode, S::RefreshPanels, S::WakeSdi, S::Replan, S::UpdateStatusPanes}},  // precipitation
     {32810, {S::CancelPolls, S::RememberMode, S::KeepTestSettings, S::WakeSdi},
-     {S::EndTestSettings, S::RestoreTestMode, S::WakeSdi, S::Replan, S::UpdateStatusPanes}},  // voltage references
+     {S::EndTestSettings, S::RestoreTestMode, S::RefreshPanels, S::WakeSdi, S::Replan, S::UpdateStatusPanes}},  // voltage references
     {32803, {S::CancelPolls, S::RememberMode}, {S::WakeSdi, S::Replan}},  // calibration date
     {32790, {S::CancelPolls},
      {S::ReadAgainXUSUOnOk, S::RefreshPanels, S::WakeSdi, S::Replan, S::UpdateStatusPanes}},  // factory configurations

@@ -56,9 +56,11 @@ bool KVComFile::MessageIn(const std::string& line, std::string& answeredCode) {
     }
 
     // A device that talks before it has been identified: its address is
-    // taken, its mode stays unknown (the line is then dropped below).
+    // taken, its mode stays unknown (the line is then dropped below). A test
+    // line (the address, then ",") is not taken: a device in test mode sends
+    // them also while it is identified, and its answer "T" is still to come.
     if (m_address.empty() && m_protocol.empty() && line.size() >= 2 &&
-        std::string("rRWtT").find(line[1]) == std::string::npos && line[0] != '?') {
+        std::string("rRWtT,").find(line[1]) == std::string::npos && line[0] != '?') {
         m_address = line.substr(0, 1);
         m_protocol = std::string(1, kUnidentifiedMode);
     }

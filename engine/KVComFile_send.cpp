@@ -121,8 +121,8 @@ std::vector<int> SettingsItemOrder(const std::string& code, CKVPropList& props) 
 void KVComFile::SendSettings(const std::string& owner, HWND window, int notifyId, const std::string& code) {
     KVComCommand* command = m_dictionary.FindByName(code);
     if (!command || !command->IsSupported()) {
-        // Answered at once, with the command's dictionary id (0: not in the dictionary).
-        SendMessage(window, WM_KV_COMMAND_DONE, command ? static_cast<WPARAM>(command->GetID()) : 0, 1);
+        // Answered at once, as if answered, with the caller's notify id.
+        SendMessage(window, WM_KV_COMMAND_DONE, static_cast<WPARAM>(notifyId), 1);
         return;
     }
 

@@ -473,6 +473,10 @@ void SimDevice::Emit(std::string text, Check check, int64_t readyMs, bool isAnsw
         }
         readyMs += m_extraDelayMs + m_nextDelayMs;
         m_nextDelayMs = 0;
+        if (m_testLineFirst && m_testBits != 0) {
+            m_testLineFirst = false;
+            SendTestLine(readyMs);  // due at the same time, so it goes first
+        }
     }
     if (check != Check::None && m_corruptNext && !text.empty()) {
         m_corruptNext = false;

@@ -112,6 +112,8 @@ public:
     void DelayNextAnswer(int64_t ms) { m_nextDelayMs += ms; }
     // The next count answers to requests are not sent.
     void DropNextAnswers(int count = 1) { m_dropAnswers += count; }
+    // In test mode, a test line goes out just before the next answer.
+    void TestLineBeforeNextAnswer() { m_testLineFirst = true; }
     // The next line of any kind is cut after keepBytes bytes, without line end.
     void CutNextLine(size_t keepBytes) { m_cutNext = keepBytes; }
     // The next line that carries a CRC or NMEA checksum carries a wrong one.
@@ -228,6 +230,7 @@ private:
     int64_t m_extraDelayMs = 0;
     int64_t m_nextDelayMs = 0;
     int m_dropAnswers = 0;
+    bool m_testLineFirst = false;
     std::optional<size_t> m_cutNext;
     bool m_corruptNext = false;
     std::map<std::pair<std::string, std::string>, std::string> m_returnOnWrite;

@@ -222,20 +222,24 @@ void CDlgDeviceSettings::SetItemFromProfile(int id, const std::string& code, con
     if (HasStoredValue(value)) SetDlgItemText(id, value);
 }
 
-void CDlgDeviceSettings::ShowInterval(CKVSEdit& edit, int seconds) {
+// The device's own value stays the pair's value even when the slider calls it
+// out of range (OK then writes nothing new); a profile's value that the slider
+// rejects is not taken, so OK cannot write it: the pair keeps its value.
+void CDlgDeviceSettings::ShowInterval(CKVSEdit& edit, int seconds, bool keepRejected) {
+    const int previous = edit.GetValue();
     edit.StoreValue(seconds);
     edit.SetWindowText(IntervalFillText(seconds));
-    edit.Validate(false);
+    if (!edit.Validate(false) && !keepRejected) edit.StoreValue(previous);
 }
 
 void CDlgDeviceSettings::SetIntervalFromEngine(CKVSEdit& edit, const std::string& code, const std::string& propertyId) {
-    ShowInterval(edit, DecimalValue(m_pKVComFile->GetDictionary().GetValue(code, propertyId)));
+    ShowInterval(edit, DecimalValue(m_pKVComFile->GetDictionary().GetValue(code, propertyId)), true);
 }
 
 void CDlgDeviceSettings::SetIntervalFromProfile(CKVSEdit& edit, const std::string& code,
                                                 const std::string& propertyId) {
     const std::string value = ProfileValue(code, propertyId);
-    if (HasStoredValue(value)) ShowInterval(edit, DecimalValue(value));
+    if (HasStoredValue(value)) ShowInterval(edit, DecimalValue(value), false);
 }
 
 void CDlgDeviceSettings::SetCheckFromEngine(int id, const std::string& code, const std::string& propertyId,
@@ -298,11 +302,12 @@ void CDlgDeviceSettings::LoadDefaults() {
     const std::string composite = profile.GetValue("XU", "I");
     if (m_composite.IsWindowEnabled() && HasStoredValue(composite)) {
         const int n = DecimalValue(composite);
+        // An interval that the slider calls out of range (its box has come)
+        // leaves the composite message as the device has it.
         if (n == 0) {
             Check(IDC_DEV_COMPOSITE, false);
-        } else {
+        } else if (m_compositeEdit.SetValue(n)) {
             Check(IDC_DEV_COMPOSITE, true);
-            m_compositeEdit.SetValue(n);
             Enable(IDC_DEV_COMPOSITE_SLIDER, true);
             Enable(IDC_DEV_COMPOSITE_EDIT, true);
         }

@@ -77,7 +77,7 @@ private:
     void SetCheckFromEngine(int id, const std::string& code, const std::string& propertyId, const std::string& on);
     void SetCheckFromProfile(int id, const std::string& code, const std::string& propertyId, const std::string& on);
     void ShowUnitDesc(int id, const std::string& code, const std::string& propertyId);
-    void ShowInterval(CKVSEdit& edit, int seconds);
+    void ShowInterval(CKVSEdit& edit, int seconds, bool keepRejected);
     void OnDefaults();
     void LoadDefaults();
 

@@ -467,6 +467,33 @@ TEST_F(SettingsDevice, DefaultsLeavesWhatTheProfileLacksAsTheDeviceHasIt) {
     EXPECT_EQ(DeviceValue("SU", "I"), "30");
 }
 
+// A profile's supervision and composite intervals beyond the dialog's
+// 60 min: Defaults calls the supervision interval out of range and OK again,
+// and neither is written; the device keeps its intervals (the composite
+// message stays off), the profile's other values go out.
+TEST_F(SettingsDevice, AProfileIntervalOutOfRangeIsNeverWritten) {
+    StartLink();
+    DeviceHas("SU", "H", "N");
+    DeviceHas("SU", "I", "30");
+    ASSERT_EQ(DeviceValue("XU", "I"), "0");
+    CKVProfile profile;
+    ChooseProfile(profile, {{"SU", "I", "7200"}, {"XU", "I", "7200"}, {"SU", "S", "N"}});
+    Open();
+    boxes.Answer(IDOK);
+    std::vector<std::string> sent;
+    const INT_PTR result = test::RunModal(dlg, [&] {
+        test::ClickDlgItem(&dlg, IDC_DEV_DEFAULTS);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{kMsgOutOfRange});
+        EXPECT_FALSE(Checked(IDC_DEV_COMPOSITE));
+        sent = OkAndSent();
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{kMsgOutOfRange, kMsgOutOfRange}));
+    EXPECT_EQ(sent, std::vector<std::string>{"?SU,S=N"});
+    EXPECT_EQ(DeviceValue("SU", "I"), "30");
+    EXPECT_EQ(DeviceValue("XU", "I"), "0");
+}
+
 // The Info text is written only when the user edited it: a device's text
 // with "+" or longer than 10 characters stays as it is on an untouched OK;
 // an edited one shows, filtered, what goes out.

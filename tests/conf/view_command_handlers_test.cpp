@@ -6,6 +6,7 @@
 // once the same device is back.
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -16,6 +17,7 @@
 #include "platform/gui/dialog.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/docview.h"
+#include "platform/logfile.h"
 #include "tests/conf/view_link_fixture.h"
 
 namespace {
@@ -182,6 +184,18 @@ protected:
                            EXPECT_TRUE(RunUntil([&] { return !window->IsModalLoopRunning(); }, 60000));
                        });
     }
+    // The port log's lines that follow `prefix`, without it.
+    std::vector<std::string> PortLogLines(const std::string& prefix) {
+        plat::FlushLogFiles();
+        std::ifstream log(Engine().GetPort().GetLogPath(), std::ios::binary);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(log, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            const size_t at = line.find("  | " + prefix);
+            if (at != std::string::npos) lines.push_back(line.substr(at + 4 + prefix.size()));
+        }
+        return lines;
+    }
     // The writes that reached the device since the last clear; `beforePolls`
     // tells whether they all came before the first data poll.
     std::vector<std::string> Writes(bool* beforePolls = nullptr) {
@@ -263,6 +277,27 @@ TEST_F(TestWindowLinks, AnotherDeviceBackInTestModeGetsNothingOfTheWindow) {
     EXPECT_EQ(DeviceValue("WU", "A"), "1");
 }
 
+// The same device back in test mode, whose test line comes just before its
+// answer to the identification: it is still taken in test mode without the
+// question, and the window's settings go back.
+TEST_F(TestWindowLinks, ADeviceBackInTestModeWhoseTestLineComesFirstIsRecognised) {
+    const LinkLostCase& c = kLinkLostCases[2];  // the precipitation adjustment
+    const Settings before = Connect(c);
+    LoseTheLinkInside(c, [&](CWnd* window) { test::ClickDlgItem(window, c.close); });
+    sim->Script([](SimDevice& d, int64_t) { d.TestLineBeforeNextAnswer(); });
+    Unplug(false);
+    EXPECT_TRUE(RunUntil([&] { return Engine().IsConnected() && DeviceSettings(c) == before; }, 60000));
+    RunFor(3000);
+    EXPECT_FALSE(ForceAsciiAsked());
+    EXPECT_EQ(Writes(), c.restore);
+    // The line before the identification answer was the device's test line.
+    const std::vector<std::string> in = PortLogLines("IN : ");
+    const auto answer = std::find(in.begin(), in.end(), "0XXU,M=T");
+    ASSERT_NE(answer, in.end());
+    ASSERT_NE(answer, in.begin());
+    EXPECT_EQ(std::prev(answer)->rfind("0,", 0), 0u) << *std::prev(answer);
+}
+
 // The link back while the window is still open: the device in test mode is
 // taken without a question, and the window puts its settings back itself as
 // it closes on the new link; the view adds nothing.
@@ -275,6 +310,65 @@ TEST_F(TestWindowLinks, ALinkBackWhileTheWindowIsOpenLetsTheWindowPutItBack) {
     EXPECT_EQ(Writes(), (std::vector<std::string>{"?WF,w=1234,l=N", "?XU,M=P,T=0", "?WU,A=3,I=5"}));
     EXPECT_EQ(DeviceSettings(WindCase()), before);
 }
+
+// A test window closed (Escape) about a link loss: as the device falls
+// silent, before the engine has noticed (the window's restore stops at the
+// loss, the view reads the device in its test settings when it is back, and
+// the window then puts them back and ends); after the loss (the window ends
+// at once and the view puts them back); or once the link is back (the view
+// has read the test settings, the window puts them back). Whichever way,
+// the view shows the device's values after the window.
+enum class EscapeWhen { BeforeTheLossIsNoticed, AfterTheLoss, AfterTheLinkIsBack };
+struct EscapeAtALinkLoss {
+    const LinkLostCase* window;
+    EscapeWhen when;
+    std::vector<std::pair<int, std::string>> shown;  // the view's interval edits after it
+};
+void PrintTo(const EscapeAtALinkLoss& c, std::ostream* os) { *os << c.window->name; }
+
+class EscapingAtALinkLoss : public TestWindowLinks, public testing::WithParamInterface<EscapeAtALinkLoss> {};
+
+TEST_P(EscapingAtALinkLoss, AfterTheRestoreTheViewShowsTheDevicesValues) {
+    const EscapeAtALinkLoss& c = GetParam();
+    const LinkLostCase& w = *c.window;
+    const Settings before = Connect(w);
+    test::RunModal([&] { Command(w.command); return INT_PTR(IDOK); },
+                   [&] {
+                       CWnd* window = CWnd::GetActiveWindow();
+                       ASSERT_NE(window, nullptr);
+                       if (w.use) w.use(window);
+                       ASSERT_TRUE(RunUntil([&] {
+                           for (const auto& [command, property, value] : w.testing)
+                               if (DeviceValue(command, property) != value) return false;
+                           return true;
+                       }, 20000));
+                       Unplug(true);
+                       if (c.when == EscapeWhen::BeforeTheLossIsNoticed) test::Key(window, VK_ESCAPE);
+                       EXPECT_TRUE(RunUntil([&] { return !Engine().IsConnected(); }, 60000));
+                       if (c.when == EscapeWhen::AfterTheLoss) test::Key(window, VK_ESCAPE);
+                       EXPECT_EQ(window->IsModalLoopRunning(), c.when != EscapeWhen::AfterTheLoss);
+                       Unplug(false);
+                       if (c.when == EscapeWhen::AfterTheLinkIsBack) {
+                           EXPECT_TRUE(RunUntilConnected(60000));
+                           test::Key(window, VK_ESCAPE);
+                       }
+                       EXPECT_TRUE(RunUntil([&] { return !window->IsModalLoopRunning(); }, 60000));
+                   });
+    EXPECT_TRUE(RunUntil([&] { return Engine().IsConnected() && DeviceSettings(w) == before; }, 60000));
+    RunFor(3000);
+    for (const auto& [edit, text] : c.shown) EXPECT_EQ(Text(edit), text) << edit;
+}
+const EscapeAtALinkLoss kEscapeAtALinkLossCases[] = {
+    {&kLinkLostCases[1], EscapeWhen::BeforeTheLossIsNoticed, {{1352, "3 s"}, {1353, "5 s"}}},
+    {&kLinkLostCases[1], EscapeWhen::AfterTheLoss, {{1352, "3 s"}, {1353, "5 s"}}},
+    {&kLinkLostCases[0], EscapeWhen::BeforeTheLossIsNoticed, {{1357, "1 min"}}},
+    {&kLinkLostCases[3], EscapeWhen::AfterTheLinkIsBack, {{1357, "1 min"}}},
+};
+std::string EscapeCaseName(const testing::TestParamInfo<EscapeAtALinkLoss>& info) {
+    const char* when[] = {"BeforeTheLossIsNoticed", "AfterTheLoss", "AfterTheLinkIsBack"};
+    return std::string(info.param.window->name) + when[static_cast<int>(info.param.when)];
+}
+INSTANTIATE_TEST_SUITE_P(Windows, EscapingAtALinkLoss, testing::ValuesIn(kEscapeAtALinkLossCases), EscapeCaseName);
 
 // The test monitor run while the link is down remembers no protocol letter:
 // its close restores none, and no "?XU,M=" without a letter reaches the

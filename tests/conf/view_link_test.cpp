@@ -3,9 +3,11 @@
 // device out, shows every value of the four panels with its unit, counts the
 // status lines down, polls by the message selection and the intervals and
 // recovers after the device has been silent.
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <tuple>
 
 #include "conf/view_display.h"
 #include "platform/clock.h"
@@ -303,6 +305,43 @@ TEST_F(ViewLinkTest, ALeafWetnessSensorNamesTheAuxTemperatureField) {
     EXPECT_EQ(Engine().GetValue("IP", "M"), "L");
     EXPECT_EQ(Text(1437), "Leaf wetness:");
 }
+
+// The composite message on ("Composite=1"): the view asks "?R0" once its
+// read-out is done, and the answer's values are stored in every protocol.
+// The fields show them in the polled protocol and in an automatic one with
+// an automatic interval ("XU", "I"); in an automatic protocol whose interval
+// is 0 every field is empty, as the field looks decide.
+struct CompositeCase {
+    char mode;
+    const char* interval;  // ("XU", "I")
+    bool shown;
+};
+class CompositeAnswer : public ViewLinkTest, public ::testing::WithParamInterface<CompositeCase> {};
+
+TEST_P(CompositeAnswer, FillsTheFieldsUnlessTheAutomaticIntervalIsZero) {
+    const CompositeCase& c = GetParam();
+    Start(c.mode, [&](SimDevice& d, int64_t now) { d.SetValue("XU", "I", c.interval, now); },
+          [] { plat::WriteProfileInt(kSettingsSection, "Composite", 1); });
+    ASSERT_TRUE(RunUntilConnected());
+    ASSERT_TRUE(RunUntil([&] { return !Engine().GetDictionary().GetValue("R1", "Dm").empty(); }, 10000));
+    RunFor(1000);
+    const std::vector<std::string> lines = Received();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "?R0"), lines.end());
+    for (const auto& [field, code, property] :
+         {std::tuple{1342, "R1", "Dm"}, std::tuple{1350, "R1", "Sm"}, std::tuple{1354, "R2", "Ta"}}) {
+        const std::string stored = Engine().GetDictionary().GetValue(code, property);
+        EXPECT_FALSE(stored.empty()) << property;
+        EXPECT_EQ(Text(field), c.shown ? stored : "") << property;
+        EXPECT_EQ(View().GetFieldLook(field), c.shown ? FieldLook::Live : FieldLook::Blank) << property;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, CompositeAnswer,
+                         ::testing::Values(CompositeCase{'P', "0", true}, CompositeCase{'A', "0", false},
+                                           CompositeCase{'A', "5", true}),
+                         [](const auto& info) {
+                             return std::string(1, info.param.mode) + "Interval" + info.param.interval;
+                         });
 
 TEST_F(ViewLinkTest, PictureOfTheLiveView) {
     Start('P');

@@ -76,6 +76,18 @@ TEST_F(IntakeTest, TheIdentificationAnswerSetsAddressAndLetter) {
     }
 }
 
+// A device in test mode streams its test lines (address, comma, readings)
+// also while it is identified: one that comes before the identification
+// answer changes nothing, and the answer's "T" counts.
+TEST_F(IntakeTest, ATestLineBeforeTheIdentificationAnswerChangesNothing) {
+    In("0,12.345,23.456,1.234");
+    EXPECT_EQ(engine.GetAddress(), "");
+    EXPECT_EQ(engine.GetProtocol(), "");
+    In("0XXU,M=T");
+    EXPECT_EQ(engine.GetAddress(), "0");
+    EXPECT_EQ(engine.GetProtocol(), "T");
+}
+
 TEST_F(IntakeTest, AnAnswerToTheAddressQuery) {
     struct Case {
         const char* protocol;  // with the address unknown
@@ -162,6 +174,29 @@ TEST_F(IntakeTest, WithTheCompositeMessageSingleSensorDataIsNotStored) {
     In("0R2,Ta=21.4C");
     EXPECT_EQ(engine.GetValue("R2", "Ta"), "");
     EXPECT_EQ(view.got, std::vector<RecorderWnd::Entry>{Done(IdOf("R2"))});
+}
+
+// The composite message's answer is stored into the sensors' data commands
+// and told to the view in the automatic protocol as in the polled one.
+TEST_F(IntakeTest, WithTheCompositeMessageItsAnswerIsStoredAndToldInEveryAsciiProtocol) {
+    AddCommand(Dictionary(), "R0", CMD_TYPE_DATA);
+    KVComProp* dm = Dictionary().FindByName("R1")->GetProps().AddNew();
+    dm->SetID("Dm");
+    dm->SetPos(2);
+    engine.SetComposite(true);
+    for (const char* letter : {"P", "A"}) {
+        SCOPED_TRACE(letter);
+        Identified(letter);
+        view.got.clear();
+        Send("R0");
+        In("0R0,Dn=236D,Dm=283D,Ta=23.6C");
+        EXPECT_EQ(engine.GetValue("R1", "Dn"), "236");
+        EXPECT_EQ(engine.GetValue("R1", "Dm"), "283");
+        EXPECT_EQ(engine.GetValue("R2", "Ta"), "23.6");
+        EXPECT_EQ(engine.GetValue2("R2", "Ta"), "C");
+        EXPECT_EQ(view.got, std::vector<RecorderWnd::Entry>{Done(IdOf("R0"))});
+        EXPECT_FALSE(engine.HasLastCode());
+    }
 }
 
 // The supervisor's message is stored and told in the automatic modes with the

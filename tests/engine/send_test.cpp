@@ -251,14 +251,22 @@ TEST_F(SendTest, SdiProtocolsQueueTheSdiKind) {
     EXPECT_EQ(engine.GetQueue().GetAt(0)->GetKind(), OMK_SEND_ONCE_SDI);
 }
 
-TEST_F(SendTest, AnUnsupportedCommandIsAnsweredAtOnceWithItsDictionaryId) {
+// A window waiting for the answer to its notify id goes on at once when the
+// command is not in the dictionary or the device does not support it; the
+// dictionary id would never match what it waits for.
+TEST_F(SendTest, AMissingOrUnsupportedCommandIsAnsweredAtOnceWithTheNotifyId) {
     Dictionary().FindByName("WU")->SetSupported(0);
     Change("WU", {{"I", "5"}});
-    engine.SendSettings("SENSET", dialog.Handle(), 3, "WU");
-    engine.SendSettings("SENSET", dialog.Handle(), 3, "QQ");
-    const auto wu = static_cast<plat::WPARAM>(Dictionary().FindByName("WU")->GetID());
-    EXPECT_EQ(dialog.got, (std::vector<RecorderWnd::Entry>{Done(wu), Done(0)}));
-    EXPECT_EQ(engine.GetQueue().GetCount(), 0);
+    const struct {
+        const char* code;
+        int notifyId;
+    } cases[] = {{"WU", 41}, {"QQ", 42}};
+    for (const auto& c : cases) {
+        dialog.got.clear();
+        engine.SendSettings("SENSET", dialog.Handle(), c.notifyId, c.code);
+        EXPECT_EQ(dialog.got, std::vector<RecorderWnd::Entry>{Done(c.notifyId)}) << c.code;
+        EXPECT_EQ(engine.GetQueue().GetCount(), 0) << c.code;
+    }
 }
 
 TEST_F(SendTest, AValueThatWouldChangeTheCommandIsNotSent) {
