@@ -45,7 +45,7 @@ bool IsLeftOutOfBackup(const std::string& command, const std::string& id) {
 }
 
 bool IsKeptFromSending(const std::string& command, const std::string& id, const std::string& value, bool inBackup) {
-    if (!inBackup || IsLeftOutOfBackup(command, id) || (command == "XU" && id == "M")) return true;
+    if (!inBackup || IsLeftOutOfBackup(command, id) || IsPairOf(command, id, {{"XU", "M"}, {"RF", "d"}})) return true;
     return value.empty() && IsPairOf(command, id, {{"SF", "b"}, {"IF", "3"}, {"IF", "5"}, {"XU", "I"}});
 }
 

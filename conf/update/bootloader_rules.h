@@ -32,7 +32,8 @@ bool IsLeftOutOfBackup(const std::string& command, const std::string& propertyId
 // setting them with mode 2; value is the backup's value, inBackup whether the
 // backup holds the key at all. What the backup does not hold is never sent:
 // the left-out properties (the device's own after the update) and any key the
-// file lacks; "XU" M goes out with the final step.
+// file lacks; "RF" d goes back into the model only, and "XU" M goes out with
+// the final step.
 bool IsKeptFromSending(const std::string& command, const std::string& propertyId, const std::string& value,
                        bool inBackup);
 // "XU" A, C and M: restored by the final step only.

@@ -203,12 +203,20 @@ TEST_F(BootLoaderTest, UpdateSavesSettingsRunsTheLoaderAndRestoresThem) {
     }, true);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{
                               "Software update and restoring configuration/calibration settings succesfully done."});
-    // Every setting is back, but "RF" t: the backup leaves it to the new firmware.
+    // Every setting is back, but "RF" t and d: the new firmware keeps its own
+    // (d goes back into the model only).
     std::map<std::pair<std::string, std::string>, std::string> after = DeviceSettings();
     EXPECT_EQ((after[{"RF", "t"}]), "7");
-    after[{"RF", "t"}] = before.at({"RF", "t"});
+    EXPECT_EQ((after[{"RF", "d"}]), "N");
+    EXPECT_EQ(Engine().GetValue("RF", "d"), "Y");
+    for (const char* id : {"t", "d"}) after[{"RF", id}] = before.at({"RF", id});
     EXPECT_EQ(after, before);
-    for (const std::string& line : DeviceReceived("?RF,")) EXPECT_EQ(line.find(",t="), std::string::npos) << line;
+    const std::vector<std::string> rf = DeviceReceived("?RF,");
+    EXPECT_FALSE(rf.empty());
+    for (const std::string& line : rf) {
+        EXPECT_EQ(line.find(",t="), std::string::npos) << line;
+        EXPECT_EQ(line.find(",d="), std::string::npos) << line;
+    }
     EXPECT_EQ(ReadFileBytes(home->Path() + "/Documents/Patch.txt"), "patch\n");
     EXPECT_FALSE(std::filesystem::exists(plat::GetProgramFolder() + "/bslbackup.kvb"));
     EXPECT_EQ(CIniFile(BackupPath()).GetString("c", "XF"), "K987");

@@ -39,9 +39,10 @@ TEST(BootLoaderRules, BackupAndRestoreLists) {
     EXPECT_TRUE(IsLeftOutOfBackup("XU", "N"));
     EXPECT_TRUE(IsLeftOutOfBackup("RF", "t"));
     EXPECT_FALSE(IsLeftOutOfBackup("RF", "d"));
-    // Exactly what the backup holds is restored: "RF" d is saved and sent,
-    // "RF" t is left out and never sent, nor is any key the file lacks.
-    EXPECT_FALSE(IsKeptFromSending("RF", "d", "1", true));
+    // "RF" d is saved and goes back into the model, but is not sent; "RF" t
+    // is left out and never sent, nor is any key the file lacks.
+    EXPECT_TRUE(IsKeptFromSending("RF", "d", "Y", true));
+    EXPECT_FALSE(IsKeptFromSending("RF", "p", "1.25", true));
     EXPECT_TRUE(IsKeptFromSending("RF", "t", "", false));
     EXPECT_TRUE(IsKeptFromSending("RF", "t", "", true));
     EXPECT_TRUE(IsKeptFromSending("WU", "I", "", false));
