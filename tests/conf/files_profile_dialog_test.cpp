@@ -263,7 +263,9 @@ void ProfileManagerTest::WriteCutByALostLink(bool beforeTheLastStage) {
         ASSERT_TRUE(RunUntilConnected(60000));
         EXPECT_TRUE(RunUntil([&] { return !dlg.IsModalLoopRunning(); }, 5000));
     });
-    if (!beforeTheLastStage) EXPECT_FALSE(BoxShown("All values successfully updated."));
+    if (!beforeTheLastStage) {
+        EXPECT_FALSE(BoxShown("All values successfully updated."));
+    }
 }
 
 TEST_F(ProfileManagerTest, AWriteCutByALostLinkEndsTheWindowWhenTheLinkComesBack) { WriteCutByALostLink(false); }
