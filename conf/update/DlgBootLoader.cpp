@@ -92,6 +92,7 @@ BOOL CDlgBootLoader::OnInitDialog() {
     m_busy.SetBusyType(kBusyWrap);
 
     m_pEngine->GetQueue().AddMessage(kBootLoaderOwner, m_hWnd, 1, OMK_OWNER, 0, "DO");
+    m_deviceSerial = ReportedSerial();  // before the link goes, as the view read it
     TakeLinkOver();
     // The view's timer stays away from the link until Load: otherwise it
     // opens the port again and reads the device out while the user picks the

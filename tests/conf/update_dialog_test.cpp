@@ -40,7 +40,8 @@ using namespace plat::test;
 namespace {
 
 constexpr int kCom = 7;
-constexpr const char* kSerial = "12345678";
+constexpr const char* kSerial = "X0115678";
+constexpr const char* kSuccess = "Software update and restoring configuration/calibration settings succesfully done.";
 
 class BootLoaderTest : public GuiTest {
 protected:
@@ -276,6 +277,93 @@ TEST_F(BootLoaderTest, TheUpdateUsesThePortShownAtLoad) {
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"The file specified in the Bootloader file field does not exist."});
     EXPECT_EQ(CIniFile(BackupPath()).GetString("n", "XF"), kSerial);
     EXPECT_TRUE(ComLogHas(LoaderCommandLineText(KVR_STAND_IN_LOADER, "COM7", firmware)));
+}
+
+// An earlier backup, with the device silent at Load so that no new one is
+// made: the user agrees to update without one, the loader programs the
+// device, and the earlier file is checked before anything of it is written.
+// One that the device cannot take back gets its box, the file stays, and no
+// request with a value reaches the device; another unit's gets the question
+// with both serial numbers and No as its default; the same unit's is
+// restored after the question.
+TEST_F(BootLoaderTest, AnEarlierBackupIsCheckedBeforeAnythingOfItIsWritten) {
+    Start();
+    const std::string good = "[XF]\r\nn=X0115678\r\n[WU]\r\nI=10\r\nR=1111110001001000\r\n[SU]\r\nI=15\r\n"
+                             "[XU]\r\nM=P\r\n";
+    const auto with = [&](const std::string& from, const std::string& to) {
+        std::string bytes = good;
+        return bytes.replace(bytes.find(from), from.size(), to);
+    };
+    const std::string updateAnyway =
+        "Configuration/calibration settings of the device could not be stored. Update the software anyway?\nIn that "
+        "case the configuration/calibration paremeters are replaced with factory defaults.";
+    const auto fault = [&](BackupFault::Kind kind, const char* command, const char* id) {
+        return std::vector<std::string>{updateAnyway, BackupFaultText(BackupPath(), {kind, command, id})};
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> boxes;
+        bool restored;
+    } cases[] = {
+        {"control bytes in the serial number", with("n=X0115678", "n=\x01\xff\xfeZZ"),
+         fault(BackupFault::BadValue, "XF", "n"), false},
+        {"a number that does not parse", with("I=10", "I=abc"), fault(BackupFault::BadValue, "WU", "I"), false},
+        {"a number out of range", with("[SU]\r\nI=15", "[SU]\r\nI=-5"), fault(BackupFault::BadValue, "SU", "I"), false},
+        {"a selection string of the wrong length", with("R=1111110001001000", "R=\xff\xff"),
+         fault(BackupFault::BadValue, "WU", "R"), false},
+        {"a line cut off", good.substr(0, good.find("[SU]\r\nI=1") + 9), fault(BackupFault::CutOff, "SU", "I"),
+         false},
+        {"another unit's serial number", with("n=X0115678", "n=N1234567"),
+         {RestoreQuestionText("N1234567", kSerial)}, false},
+        {"the same unit's", good, {RestoreQuestionText(kSerial, kSerial), kSuccess}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBackup(c.bytes);
+        boxes->Clear();
+        // Yes to updating without a new backup, to restoring the same unit's;
+        // No to restoring another unit's.
+        boxes->Answer(c.boxes.size() == 1 ? plat::IDNO : plat::IDYES);
+        CDlgBootLoader dlg(nullptr);
+        dlg.m_pEngine = &Engine();
+        RunModal(dlg, [&] {
+            sim->Script([](SimDevice& d, int64_t) {
+                d.SetSilent(true);
+                d.TakeReceivedLines();
+            });
+            ChooseAndLoad(dlg, firmware, "COM7");
+            ASSERT_TRUE(plat::RunUntil([&] { return Shows(dlg, "Starting boot loader sequence..."); }, 120000));
+            sim->Script([](SimDevice& d, int64_t now) { d.Program(now); });
+            ASSERT_TRUE(RunUntilChildDone([&] { return Shows(dlg, "Boot loader sequence completed."); }));
+            ASSERT_TRUE(plat::RunUntil(
+                [&] { return Shows(dlg, "All succesfully done.") || Shows(dlg, "Action terminated. All done."); },
+                600000));
+            plat::RunFor(60000);
+            ClickDlgItem(&dlg, plat::IDCANCEL);
+        }, true);
+        EXPECT_EQ(BoxTexts(), c.boxes);
+        EXPECT_EQ(ReadFileBytes(BackupPath()), c.bytes) << "the file stays as it was";
+        const std::vector<std::string> writes = DeviceReceived("?");
+        const bool anyWrite = std::any_of(writes.begin(), writes.end(),
+                                          [](const std::string& line) { return line.find('=') != std::string::npos; });
+        EXPECT_EQ(anyWrite, c.restored);
+        if (c.restored) {
+            EXPECT_EQ(DeviceValue("XF", "n"), kSerial);
+            EXPECT_EQ(DeviceValue("WU", "I"), "10");
+        } else {
+            EXPECT_NE(DeviceValue("XF", "n"), kSerial);  // the new firmware's
+        }
+        if (c.boxes.size() == 1 || c.restored) {
+            ASSERT_FALSE(boxes->Shown().empty());
+            const bool noByDefault = (boxes->Shown()[0].type & plat::MB_DEFBUTTON2) != 0;
+            EXPECT_EQ(noByDefault, !c.restored);
+        }
+        // The view reads the device again, with its serial number, for the next case.
+        sim->Script([](SimDevice& d, int64_t now) { d.SetValue("XF", "n", kSerial, now); });
+        Engine().Connect(View().m_hWnd);
+        ASSERT_TRUE(RunUntilConnected());
+    }
 }
 
 TEST_F(BootLoaderTest, BackupFileFormat) {

@@ -91,7 +91,7 @@ printf '@4400\n31 40 00 3A B2 40\nq\n' > "$tmp/firmware/fw.txt"
 printf 'the loader patch\n' > "$XDG_DATA_HOME/KVR/Patch.txt"
 # The device, set up and calibrated, on COM9 (kvrsim sets KVRConf's port).
 coproc SIM { exec "$kvrsim" --stay --com 9 --program KVRConf --state "$state" \
-  --set XF,n=12345678 --set XF,c=K987 --set XF,1=1499.7 --set WF,0=0.25 --set RF,p=1.25 \
+  --set XF,n=X0115678 --set XF,c=K987 --set XF,1=1499.7 --set WF,0=0.25 --set RF,p=1.25 \
   --set WU,I=10 --set TU,I=30 --set SU,L1=0.5 --set RU,X=5000 --set XU,L=30; }
 pids+=($SIM_PID)
 read -r -t 10 -u "${SIM[0]}" path || { echo "kvrsim did not start"; exit 1; }
@@ -132,7 +132,7 @@ failed=0
 check() { "$@" || { echo "not so: $*"; failed=1; }; }
 in_section() { awk -v s="[$1]" -v k="$2" '$0 == s {on = 1; next} /^\[/ {on = 0} on && $0 == k {found = 1} END {exit !found}' \
   < <(tr -d '\r' < "$backup"); }
-check in_section XF n=12345678
+check in_section XF n=X0115678
 check in_section XF c=K987
 check in_section WF 0=0.25
 check in_section SU L1=0.5
