@@ -122,9 +122,7 @@ LRESULT CDlgBootLoader::OnLoaderLine(std::string* line) {
     if (IsLoaderErrorLine(*text)) {
         m_noLink = 1;
         m_programmingCompleted = 0;
-        if (AfxMessageBox("An error occured during the software update. Check that the BSL cable is properly "
-                          "connected.\nDo you want to try programming again?",
-                          MB_YESNO | MB_ICONEXCLAMATION) == IDYES) {
+        if (AfxMessageBox(LoaderErrorQuestion(*text), MB_YESNO | MB_ICONEXCLAMATION) == IDYES) {
             StartLoader();
             BeginRestore();
         } else {

@@ -275,6 +275,11 @@ bool IsProgrammingCompletedLine(const std::string& line) { return line == "Progr
 
 bool IsLoaderErrorLine(const std::string& line) { return line.rfind("ERROR:", 0) == 0; }
 
+std::string LoaderErrorQuestion(const std::string& errorLine) {
+    return "An error occured during the software update. Check that the BSL cable is properly connected.\n" +
+           errorLine + "\nDo you want to try programming again?";
+}
+
 std::string FindFileOfAnyCase(const std::string& folder, const std::string& name) {
     std::error_code error;
     const std::filesystem::path place = folder.empty() ? std::filesystem::path(".") : std::filesystem::path(folder);

@@ -111,6 +111,10 @@ std::string LoaderCommandLineText(const std::string& program, const std::string&
 bool IsProgrammingCompletedLine(const std::string& line);
 // A loader error line: begins with "ERROR:" (same case).
 bool IsLoaderErrorLine(const std::string& line);
+// The question after a loader error line: the cable advice, the loader's
+// line (so that a bad file is not blamed on the cable), and whether to try
+// programming again.
+std::string LoaderErrorQuestion(const std::string& errorLine);
 
 // The path of the file in the folder whose name equals name in any case
 // ("patch.txt", "PATCH.TXT"); the exact name first. Empty when none.

@@ -526,27 +526,35 @@ TEST_F(BootLoaderTest, APatchFileOfAnyCaseBesideTheFirmwareIsKept) {
     EXPECT_EQ(names, (std::vector<std::string>{"PATCH.TXT", "fw.txt"}));
 }
 
+// A file the loader refuses (empty, random bytes, plain text): the retry
+// question gives the loader's reason beside the cable advice.
 TEST_F(BootLoaderTest, FailingLoaderAsksToProgramAgain) {
     Start();
-    std::ofstream(firmware) << "this is no firmware\n";
-    boxes->Answer(plat::IDNO);
-    CDlgBootLoader dlg(nullptr);
-    dlg.m_pEngine = &Engine();
-    RunModal(dlg, [&] {
-        ChooseAndLoad(dlg, firmware, "COM7");
-        ASSERT_TRUE(plat::RunUntil([&] { return Shows(dlg, "Starting boot loader sequence..."); }, 120000));
-        ASSERT_TRUE(RunUntilChildDone([&] { return Shows(dlg, "Boot loader sequence completed."); }));
-        SavePicture(&dlg, "bootloader_loader_error");
-        EXPECT_TRUE(Shows(dlg, "ERROR: not a firmware file: " + firmware));
-        EXPECT_TRUE(Shows(dlg, "Action terminated. All done."));
-    });
-    ASSERT_FALSE(boxes->Shown().empty());
-    EXPECT_EQ(boxes->Shown()[0].text,
-              "An error occured during the software update. Check that the BSL cable is properly connected.\nDo you "
-              "want to try programming again?");
-    // The backup of this run stays for the next attempt.
-    EXPECT_EQ(CIniFile(BackupPath()).GetString("n", "XF"), kSerial);
-    EXPECT_EQ(ReadFileBytes(home->Path() + "/Documents/Patch.txt"), "patch\n");
+    std::string random(4096, '\0');
+    for (size_t i = 0; i < random.size(); ++i) random[i] = static_cast<char>((i * 2654435761u) >> 13);
+    for (const std::string& content : {std::string(), random, std::string("this is no firmware\n")}) {
+        std::ofstream(firmware, std::ios::binary) << content;
+        boxes->Clear();
+        boxes->Answer(plat::IDNO);
+        CDlgBootLoader dlg(nullptr);
+        dlg.m_pEngine = &Engine();
+        RunModal(dlg, [&] {
+            ChooseAndLoad(dlg, firmware, "COM7");
+            ASSERT_TRUE(plat::RunUntil([&] { return Shows(dlg, "Starting boot loader sequence..."); }, 120000));
+            ASSERT_TRUE(RunUntilChildDone([&] { return Shows(dlg, "Boot loader sequence completed."); }));
+            SavePicture(&dlg, "bootloader_loader_error");
+            EXPECT_TRUE(Shows(dlg, "ERROR: not a firmware file: " + firmware));
+            EXPECT_TRUE(Shows(dlg, "Action terminated. All done."));
+            ClickDlgItem(&dlg, plat::IDCANCEL);
+        }, true);
+        ASSERT_FALSE(boxes->Shown().empty());
+        EXPECT_EQ(boxes->Shown()[0].text,
+                  "An error occured during the software update. Check that the BSL cable is properly connected.\n"
+                  "ERROR: not a firmware file: " + firmware + "\nDo you want to try programming again?");
+        // The backup of this run stays for the next attempt.
+        EXPECT_EQ(CIniFile(BackupPath()).GetString("n", "XF"), kSerial);
+        EXPECT_EQ(ReadFileBytes(home->Path() + "/Documents/Patch.txt"), "patch\n");
+    }
 }
 
 TEST_F(BootLoaderTest, CloseGivesBackSerialSettingsAndKeepsTypedPort) {
