@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <system_error>
@@ -280,10 +281,17 @@ std::string LoaderErrorQuestion(const std::string& errorLine) {
            errorLine + "\nDo you want to try programming again?";
 }
 
-std::string FindFileOfAnyCase(const std::string& folder, const std::string& name) {
+namespace {
+
+// The first entry of the folder whose name equals name in any case (the
+// exact name first) and that `fits`; empty when none.
+std::string FindEntryOfAnyCase(const std::string& folder, const std::string& name,
+                               const std::function<bool(const std::filesystem::path&)>& fits) {
     std::error_code error;
     const std::filesystem::path place = folder.empty() ? std::filesystem::path(".") : std::filesystem::path(folder);
-    if (const auto exact = place / name; std::filesystem::is_regular_file(exact, error)) return exact.string();
+    if (const auto exact = place / name; std::filesystem::exists(std::filesystem::symlink_status(exact, error)) &&
+                                         fits(exact))
+        return exact.string();
     const auto sameName = [&](const std::string& other) {
         return other.size() == name.size() &&
                std::equal(other.begin(), other.end(), name.begin(), [](char a, char b) {
@@ -291,9 +299,29 @@ std::string FindFileOfAnyCase(const std::string& folder, const std::string& name
                });
     };
     for (std::filesystem::directory_iterator it(place, error), end; !error && it != end; it.increment(error)) {
-        if (sameName(it->path().filename().string()) && it->is_regular_file(error)) return it->path().string();
+        if (sameName(it->path().filename().string()) && fits(it->path())) return it->path().string();
     }
     return {};
+}
+
+bool IsRegularFile(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
+}  // namespace
+
+std::string FindFileOfAnyCase(const std::string& folder, const std::string& name) {
+    return FindEntryOfAnyCase(folder, name, IsRegularFile);
+}
+
+std::string FindNonFileOfAnyCase(const std::string& folder, const std::string& name) {
+    return FindEntryOfAnyCase(folder, name, [](const std::filesystem::path& path) { return !IsRegularFile(path); });
+}
+
+std::string NotAFileText(const std::string& path) {
+    std::error_code error;
+    return path + (std::filesystem::is_directory(path, error) ? " is a folder" : " is not a file");
 }
 
 std::string FindPatchFile(const std::vector<std::string>& folders) {
@@ -304,7 +332,11 @@ std::string FindPatchFile(const std::vector<std::string>& folders) {
 
 std::string PatchNotFoundText(const std::vector<std::string>& folders) {
     std::string text = std::string("The loader's ") + kPatchFileName + " was not found. It is looked for in:";
-    for (const std::string& folder : folders) text += "\n" + folder;
+    for (const std::string& folder : folders) {
+        text += "\n" + folder;
+        if (const std::string other = FindNonFileOfAnyCase(folder, kPatchFileName); !other.empty())
+            text += " (" + NotAFileText(other) + ")";
+    }
     return text + "\nPut " + kPatchFileName + " into one of these folders and repeat the update procedure.";
 }
 

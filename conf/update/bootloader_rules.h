@@ -119,10 +119,16 @@ std::string LoaderErrorQuestion(const std::string& errorLine);
 // The path of the file in the folder whose name equals name in any case
 // ("patch.txt", "PATCH.TXT"); the exact name first. Empty when none.
 std::string FindFileOfAnyCase(const std::string& folder, const std::string& name);
+// The path of an entry of the folder of that name in any case that is no
+// file (a folder, say); empty when none.
+std::string FindNonFileOfAnyCase(const std::string& folder, const std::string& name);
+// How a box names such an entry: "<path> is a folder" or "<path> is not a file".
+std::string NotAFileText(const std::string& path);
 // The first of the folders that holds the patch file (any case): its path,
 // or empty.
 std::string FindPatchFile(const std::vector<std::string>& folders);
-// The box for a patch file found nowhere: it names the folders looked in.
+// The box for a patch file found nowhere: it names the folders looked in,
+// and what stands in a folder in place of the file (a folder named so).
 std::string PatchNotFoundText(const std::vector<std::string>& folders);
 
 // The firmware file's folder: its path up to and including the last "/"

@@ -483,7 +483,8 @@ TEST_F(BootLoaderTest, LoadRefusesBadFirmwareFiles) {
         {firmware, false, PatchNotFoundText(CDlgBootLoader::PatchFolders())},
         {blocked + "/fw.txt", true,
          "Copying Patch.txt failed to that directory prohibited.\nMove the KVR100 / SNV10 software file to be "
-         "downloaded to the device to a directory you have access to write to and repeat the update procedure."},
+         "downloaded to the device to a directory you have access to write to and repeat the update procedure.\n" +
+             blocked + "/Patch.txt is a folder."},
     };
     for (const auto& c : cases) {
         boxes->Clear();

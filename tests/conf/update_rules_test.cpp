@@ -227,6 +227,14 @@ TEST(BootLoaderRules, ThePatchFileIsFoundInAnyCaseOfItsName) {
     EXPECT_EQ(PatchNotFoundText({"/x", "/y/KVR"}),
               "The loader's Patch.txt was not found. It is looked for in:\n/x\n/y/KVR\nPut Patch.txt into one of these "
               "folders and repeat the update procedure.");
+    // What stands in the file's place is named: a folder, or something else that is no file.
+    std::filesystem::create_symlink(home.Path() + "/gone", c + "/PATCH.txt");
+    std::filesystem::remove(c + "/Patch.txt");
+    EXPECT_EQ(FindNonFileOfAnyCase(b, "Patch.txt"), "");
+    EXPECT_EQ(PatchNotFoundText({a, c, home.Path() + "/missing"}),
+              "The loader's Patch.txt was not found. It is looked for in:\n" + a + " (" + a + "/patch.txt is a folder)\n" +
+                  c + " (" + c + "/PATCH.txt is not a file)\n" + home.Path() +
+                  "/missing\nPut Patch.txt into one of these folders and repeat the update procedure.");
 }
 
 // The help says what the program does: no loader is set by default, where
