@@ -401,7 +401,8 @@ TEST_F(BootLoaderTest, BackupFileFormat) {
 
 // The previous backup stays as it was until a new one is complete and
 // verified: a backup that fails (here a folder in the way of the file being
-// written, or a value too long to read back) leaves it, and nothing else.
+// written, a value that the restore would refuse, or one too long to read
+// back) leaves it, and nothing else.
 TEST_F(BootLoaderTest, AFailedBackupKeepsThePreviousOne) {
     Start();
     CDlgBootLoader dlg(nullptr);
@@ -414,6 +415,10 @@ TEST_F(BootLoaderTest, AFailedBackupKeepsThePreviousOne) {
     EXPECT_FALSE(dlg.BackupSettings());
     EXPECT_EQ(ReadFileBytes(BackupPath()), good);
     std::filesystem::remove_all(BackupPath() + ".new");
+    // That serial number is none the restore could write back: no backup.
+    EXPECT_FALSE(dlg.BackupSettings());
+    EXPECT_EQ(ReadFileBytes(BackupPath()), good);
+    Engine().SetValue("XF", "n", kSerial, 0);
 
     Engine().SetValue("XF", "i", std::string(300, 'x'), 0);
     EXPECT_FALSE(dlg.BackupSettings());
