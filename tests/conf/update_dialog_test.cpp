@@ -325,6 +325,7 @@ TEST_F(BootLoaderTest, AnEarlierBackupIsCheckedBeforeAnythingOfItIsWritten) {
         // Yes to updating without a new backup, to restoring the same unit's;
         // No to restoring another unit's.
         boxes->Answer(c.boxes.size() == 1 ? plat::IDNO : plat::IDYES);
+        std::string freshSerial;  // the new firmware's
         CDlgBootLoader dlg(nullptr);
         dlg.m_pEngine = &Engine();
         RunModal(dlg, [&] {
@@ -334,7 +335,10 @@ TEST_F(BootLoaderTest, AnEarlierBackupIsCheckedBeforeAnythingOfItIsWritten) {
             });
             ChooseAndLoad(dlg, firmware, "COM7");
             ASSERT_TRUE(plat::RunUntil([&] { return Shows(dlg, "Starting boot loader sequence..."); }, 120000));
-            sim->Script([](SimDevice& d, int64_t now) { d.Program(now); });
+            sim->Script([&](SimDevice& d, int64_t now) {
+                d.Program(now);
+                freshSerial = d.Value("XF", "n");
+            });
             ASSERT_TRUE(RunUntilChildDone([&] { return Shows(dlg, "Boot loader sequence completed."); }));
             ASSERT_TRUE(plat::RunUntil(
                 [&] { return Shows(dlg, "All succesfully done.") || Shows(dlg, "Action terminated. All done."); },
@@ -348,11 +352,9 @@ TEST_F(BootLoaderTest, AnEarlierBackupIsCheckedBeforeAnythingOfItIsWritten) {
         const bool anyWrite = std::any_of(writes.begin(), writes.end(),
                                           [](const std::string& line) { return line.find('=') != std::string::npos; });
         EXPECT_EQ(anyWrite, c.restored);
+        EXPECT_EQ(DeviceValue("XF", "n"), c.restored ? std::string(kSerial) : freshSerial);
         if (c.restored) {
-            EXPECT_EQ(DeviceValue("XF", "n"), kSerial);
             EXPECT_EQ(DeviceValue("WU", "I"), "10");
-        } else {
-            EXPECT_NE(DeviceValue("XF", "n"), kSerial);  // the new firmware's
         }
         if (c.boxes.size() == 1 || c.restored) {
             ASSERT_FALSE(boxes->Shown().empty());
