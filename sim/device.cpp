@@ -213,6 +213,7 @@ void SimDevice::Program(int64_t nowMs) {
     const char oldMode = Mode();
     m_table = m_factoryTable;
     m_table.Set("XU", "M", std::string(1, kFreshMode));
+    m_silent = false;  // a firmware that had hung is replaced
     ++m_programCount;
     Restart(nowMs);
     AfterSettingsChange(oldMode, nowMs);

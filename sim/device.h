@@ -100,7 +100,8 @@ public:
     void SetValue(std::string_view code, std::string_view id, const std::string& value, int64_t nowMs);
     // Changes the communication mode by itself.
     void SetMode(char mode, int64_t nowMs);
-    // A silent device sends nothing, neither answers nor messages.
+    // A silent device sends nothing, neither answers nor messages, until it
+    // is told otherwise or programmed (Program).
     void SetSilent(bool silent) { m_silent = silent; }
     // The cable pulled (and put back): nothing of the program's reaches the
     // device and nothing of the device's the program, what was on its way
@@ -133,8 +134,10 @@ public:
     // Power off and on: what was being sent is lost, the device starts up.
     void PowerCycle(int64_t nowMs);
     // New firmware: the factory's settings, the mode a new device starts in
-    // (kFreshMode), and a start-up; what was being sent is lost. The loader's
-    // "BSL:PROGRAM" does this; a test may call it directly.
+    // (kFreshMode), and a start-up; what was being sent is lost, and a silent
+    // device talks again. The loader's "BSL:PROGRAM" does this (also on a
+    // silent device, which takes what the program writes); a test may call it
+    // directly.
     void Program(int64_t nowMs);
     int ProgramCount() const { return m_programCount; }
     static constexpr char kFreshMode = 'A';

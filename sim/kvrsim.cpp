@@ -1,7 +1,7 @@
 // kvrsim: the device simulator on a pseudo-terminal, in real time.
 //
 //   kvrsim [--address C] [--mode L] [--baud N] [--dictionary FILE] [--stay] [--verbose]
-//          [--set CODE,ID=VALUE]... [--state FILE] [--com N [--program NAME]]
+//          [--set CODE,ID=VALUE]... [--state FILE] [--silent] [--com N [--program NAME]]
 //   kvrsim --help
 //
 // Opens a pseudo-terminal, prints the path of its slave side on one line of
@@ -23,6 +23,9 @@
 // device's settings, one "CODE,ID=VALUE" line each in the device's order,
 // rewritten (whole, by a rename) whenever one of them changes, and a last
 // line "programmed=N" counting the loader's programming runs.
+//
+// --silent starts a device that answers nothing (a hung firmware) until the
+// stand-in loader programs it.
 //
 // Factory writes take the device id of the serial number or the service id
 // "0000" of a device fresh from a firmware update (the configuration
@@ -68,6 +71,7 @@ struct Options {
     };
     std::vector<Setting> settings;  // --set, in order
     std::string stateFile;          // --state
+    bool silent = false;            // --silent
 };
 
 // The service id that factory writes to a freshly updated device carry.
@@ -87,7 +91,7 @@ const char* SettingsSectionOf(const std::string& program) {
 
 const char kUsage[] =
     "usage: kvrsim [--address C] [--mode L] [--baud N] [--dictionary FILE] [--stay] [--verbose]\n"
-    "              [--set CODE,ID=VALUE]... [--state FILE] [--com N [--program NAME]]\n"
+    "              [--set CODE,ID=VALUE]... [--state FILE] [--silent] [--com N [--program NAME]]\n"
     "  --address C      the device address, one character (default 0)\n"
     "  --mode L         the communication mode: P p A a N Q S R T (default P)\n"
     "  --baud N         pace the output at N baud (default: the client's line setting)\n"
@@ -96,6 +100,7 @@ const char kUsage[] =
     "  --verbose        write the line's traffic to standard error\n"
     "  --set C,I=V      start with setting I of command C at V instead of the factory's value\n"
     "  --state FILE     keep FILE holding the device's settings (CODE,ID=VALUE lines)\n"
+    "  --silent         answer nothing until the loader programs the device\n"
     "  --com N          enter the line as COMN in the ports file while the simulator runs\n"
     "  --program NAME   with --com: set the Port setting of NAME (KVRConf or KVRMonitor) to COMN\n"
     "  --help           print this and end\n";
@@ -153,6 +158,8 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
             options.settings.push_back({v.substr(0, comma), v.substr(comma + 1, equals - comma - 1), v.substr(equals + 1)});
         } else if (arg == "--state") {
             if (!value(options.stateFile)) return false;
+        } else if (arg == "--silent") {
+            options.silent = true;
         } else if (arg == "--com") {
             if (!value(v)) return false;
             const int com = v.size() <= 4 && v.find_first_not_of("0123456789") == std::string::npos ? std::atoi(v.c_str()) : 0;
@@ -482,6 +489,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kvrsim: the device has no setting %s,%s\n", s.code.c_str(), s.id.c_str());
         return 2;
     }
+    device.SetSilent(options.silent);
     StateFile state(options.stateFile);
     state.Update(device);
     std::printf("%s\n", slavePath.c_str());

@@ -4,14 +4,13 @@
 #include <climits>
 
 #include "conf/adjust/caldata_rules.h"
+#include "conf/adjust/calibration_codes.h"
 #include "controls/number_text_rules.h"
 #include "platform/text.h"
 
 namespace {
 
 int IntegerValue(const std::string& text) { return static_cast<int>(ReadLeadingInteger(text, INT_MAX)); }
-
-bool IsYearLetter(char c) { return c >= 'A' && c <= 'Z' && c != 'I' && c != 'O' && c != 'Q'; }
 
 std::string YearItem(char letter) { return plat::Format("%d - %c", YearFromLetter(letter), letter); }
 

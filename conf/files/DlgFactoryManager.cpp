@@ -142,6 +142,10 @@ void CDlgFactoryManager::OnReadFromDevice() {
 }
 
 void CDlgFactoryManager::WriteFactoryData() {
+    // Without a link the requests would wait for whatever device connects
+    // next and go out during its read-out; the window closes when the link
+    // comes up, and the write is started again from there.
+    if (!m_pEngine->IsConnected()) return;
     if (AfxMessageBox("This will overwrite all factory and calibration data.", MB_OKCANCEL) != IDOK) return;
     m_unanswered.clear();
     EnableFiveButtons(false);
@@ -194,8 +198,7 @@ void CDlgFactoryManager::OnDisconnected() {
     AfxMessageBox("Failed to restore all calibration parameters.\n"
                   "Try again with selecting the calibration file and pressing Write to device.",
                   MB_OK);
-    // The device buttons wait for the link: a write now would go to whatever connects next.
-    for (int id : {IDC_SAVE, IDC_CHANGE_FOLDER}) GetDlgItem(id)->EnableWindow(TRUE);
+    EnableFiveButtons(true);
 }
 
 void CDlgFactoryManager::OnChangeFolder() {

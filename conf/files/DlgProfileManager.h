@@ -99,6 +99,7 @@ private:
     void OnCommandDone(plat::WPARAM id);
     void OnCommandFailed(plat::WPARAM id);
     void OnDisconnected();
+    void OnConnected();
     void EnableSevenButtons(bool enable);
 
     ProfileGrid Rules();

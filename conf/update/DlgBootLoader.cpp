@@ -92,6 +92,7 @@ BOOL CDlgBootLoader::OnInitDialog() {
     m_busy.SetBusyType(kBusyWrap);
 
     m_pEngine->GetQueue().AddMessage(kBootLoaderOwner, m_hWnd, 1, OMK_OWNER, 0, "DO");
+    m_deviceSerial = ReportedSerial();  // before the link goes, as the view read it
     TakeLinkOver();
     // The view's timer stays away from the link until Load: otherwise it
     // opens the port again and reads the device out while the user picks the
@@ -213,9 +214,13 @@ bool CDlgBootLoader::CopyPatchBeside(const std::string& firmwareFile) {
     }
     std::error_code error;
     if (!std::filesystem::copy_file(source, folder + kPatchFileName, std::filesystem::copy_options::none, error)) {
-        AfxMessageBox(
+        std::string text =
             "Copying Patch.txt failed to that directory prohibited.\nMove the KVR100 / SNV10 software file to be "
-            "downloaded to the device to a directory you have access to write to and repeat the update procedure.");
+            "downloaded to the device to a directory you have access to write to and repeat the update procedure.";
+        // A folder of that name in the way is named as such.
+        if (const std::string other = FindNonFileOfAnyCase(folder, kPatchFileName); !other.empty())
+            text += "\n" + NotAFileText(other) + ".";
+        AfxMessageBox(text);
         return false;
     }
     return true;

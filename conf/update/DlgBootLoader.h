@@ -76,8 +76,9 @@ public:
     // requests under "BOOTLOADER" with notify id 2.
     void RestoreSettings();
     static bool IsValidProtocolLetter(const std::string& letter);
-    // A backup file exists and holds the serial number ("XF" n) and the
-    // communication mode ("XU" M).
+    // A backup file exists, holds the serial number ("XF" n) and the
+    // communication mode ("XU" M), and only values that the device can take
+    // back (FindBackupFault).
     bool BackupExists() const;
     const std::string& GetBackupPath() const { return m_backupPath; }
 
@@ -136,6 +137,8 @@ private:
     void SendFinalMode();
     void EndSequence();
     bool AskUpdateWithoutBackup();
+    void EndWithoutRestore();
+    std::string ReportedSerial() const;
     void EnableLoad(bool enable);
 
     // Controls.
@@ -171,4 +174,7 @@ private:
     int m_modeFailed = 0;
     int m_modeSent = 0;
     std::string m_savedModeLetter;
+    // The serial number that the device on the line reported last (at the
+    // opening, from the view's read-out; then at each connection).
+    std::string m_deviceSerial;
 };

@@ -48,11 +48,13 @@ bool CDlgBootLoader::BackupSettings() {
             written = file.WriteString(QuoteIniValue(saved.back().value), saved.back().propertyId, code);
         }
     }
-    // What the restore will read must be what the device had.
+    // What the restore will read must be what the device had, and what it
+    // can take back: a backup that the restore would refuse is none.
     for (const Saved& s : saved) {
         if (!written) break;
         written = file.HasKey(s.propertyId, s.code) && file.GetString(s.propertyId, s.code) == s.value;
     }
+    if (written) written = FindBackupFault(temporary, dictionary).kind == BackupFault::None;
     std::error_code error;
     if (written) std::filesystem::rename(temporary, m_backupPath, error);
     if (!written || error) {
@@ -64,12 +66,10 @@ bool CDlgBootLoader::BackupSettings() {
 
 // A backup holds, whatever else the device reported, its serial number
 // (the id of the factory writes and the question before a restore) and its
-// communication mode (the restore's last step).
+// communication mode (the restore's last step), and only values that the
+// device can take back (FindBackupFault).
 bool CDlgBootLoader::BackupExists() const {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(m_backupPath, error)) return false;
-    CIniFile file(m_backupPath);
-    return file.HasKey("n", "XF") && file.HasKey("M", "XU");
+    return FindBackupFault(m_backupPath, m_pEngine->GetDictionary()).kind == BackupFault::None;
 }
 
 void CDlgBootLoader::RestoreSettings() {

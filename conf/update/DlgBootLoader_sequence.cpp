@@ -42,6 +42,7 @@ LRESULT CDlgBootLoader::OnPortOpened() {
 }
 
 LRESULT CDlgBootLoader::OnConnected() {
+    if (std::string serial = ReportedSerial(); !serial.empty()) m_deviceSerial = serial;
     if (m_waitingForServiceLink) {
         m_secondTick = 0;
         m_waitingForServiceLink = 0;
@@ -121,9 +122,7 @@ LRESULT CDlgBootLoader::OnLoaderLine(std::string* line) {
     if (IsLoaderErrorLine(*text)) {
         m_noLink = 1;
         m_programmingCompleted = 0;
-        if (AfxMessageBox("An error occured during the software update. Check that the BSL cable is properly "
-                          "connected.\nDo you want to try programming again?",
-                          MB_YESNO | MB_ICONEXCLAMATION) == IDYES) {
+        if (AfxMessageBox(LoaderErrorQuestion(*text), MB_YESNO | MB_ICONEXCLAMATION) == IDYES) {
             StartLoader();
             BeginRestore();
         } else {
@@ -175,11 +174,24 @@ void CDlgBootLoader::ReconnectForRestore() {
 
 // --- Restore -------------------------------------------------------------------------
 
+// The serial number that the device reported since the port opened; empty
+// when it reported none.
+std::string CDlgBootLoader::ReportedSerial() const {
+    const KVComProp* serial = m_pEngine->GetDictionary().FindProp("XF", "n");
+    return serial && serial->IsReported() ? serial->GetValue() : std::string();
+}
+
 void CDlgBootLoader::BeginRestore() {
-    if (!BackupExists()) {
-        if (std::filesystem::exists(m_backupPath))
-            AfxMessageBox("The settings backup file " + m_backupPath +
-                          " is incomplete. The settings are not restored.");
+    const BackupFault fault = FindBackupFault(m_backupPath, m_pEngine->GetDictionary());
+    if (fault.kind != BackupFault::None) {
+        // A backup that the device cannot take back is not restored, and
+        // stays as it is; the box comes when the restore would have run.
+        if (fault.kind != BackupFault::NoFile && m_programmingCompleted) {
+            m_programmingCompleted = 0;
+            AfxMessageBox(BackupFaultText(m_backupPath, fault), MB_OK | MB_ICONEXCLAMATION);
+            EndWithoutRestore();
+            return;
+        }
         EnableButtons();
         EnableLoad(false);
         return;
@@ -187,17 +199,12 @@ void CDlgBootLoader::BeginRestore() {
     if (!m_programmingCompleted) return;
     m_programmingCompleted = 0;
     if (!m_backupThisRun) {
-        CIniFile backup(m_backupPath);
-        const std::string question = "Restore the configuration/calibration settings of unit S/N " +
-                                     backup.GetString("n", "XF") + " to the device";
-        if (AfxMessageBox(question, MB_YESNO) != IDYES) {
-            m_pEngine->SetLinkOwnedByUpdate(0);
-            m_noLink = 0;
-            StopBusy();
-            EnableButtons();
-            AddOutput(kAllDone);
-            ScrollOutputToEnd();
-            EnableLoad(false);
+        // An earlier backup, perhaps of another unit: the question names both
+        // serial numbers, and No is the default when they differ.
+        const std::string fileSerial = CIniFile(m_backupPath).GetString("n", "XF");
+        const UINT type = MB_YESNO | (SerialNumbersDiffer(fileSerial, m_deviceSerial) ? UINT{MB_DEFBUTTON2} : 0u);
+        if (AfxMessageBox(RestoreQuestionText(fileSerial, m_deviceSerial), type) != IDYES) {
+            EndWithoutRestore();
             return;
         }
     }
@@ -212,6 +219,17 @@ void CDlgBootLoader::BeginRestore() {
         m_pEngine->Connect(m_pEngine->GetOwnerWnd());
     }
     m_noLink = 0;
+}
+
+// The update ends with nothing restored: ready for Close, not for another Load.
+void CDlgBootLoader::EndWithoutRestore() {
+    m_pEngine->SetLinkOwnedByUpdate(0);
+    m_noLink = 0;
+    StopBusy();
+    EnableButtons();
+    AddOutput(kAllDone);
+    ScrollOutputToEnd();
+    EnableLoad(false);
 }
 
 LRESULT CDlgBootLoader::OnCommandDone(int commandId) {

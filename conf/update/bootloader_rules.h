@@ -3,8 +3,11 @@
 // lines that the sequence reacts to and the checks of the firmware file.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "engine/KVComList.h"
 
 // Owner tag of the firmware update's requests.
 inline constexpr const char* kBootLoaderOwner = "BOOTLOADER";
@@ -32,7 +35,8 @@ bool IsLeftOutOfBackup(const std::string& command, const std::string& propertyId
 // setting them with mode 2; value is the backup's value, inBackup whether the
 // backup holds the key at all. What the backup does not hold is never sent:
 // the left-out properties (the device's own after the update) and any key the
-// file lacks; "XU" M goes out with the final step.
+// file lacks; "RF" d goes back into the model only, and "XU" M goes out with
+// the final step.
 bool IsKeptFromSending(const std::string& command, const std::string& propertyId, const std::string& value,
                        bool inBackup);
 // "XU" A, C and M: restored by the final step only.
@@ -43,6 +47,47 @@ bool IsSettingsGroup(const std::string& command);
 
 // The communication mode letters that the final step may restore.
 bool IsValidProtocolLetter(const std::string& letter);
+
+// --- What the device can take back -------------------------------------------
+// Whether the device can hold a backup's value of a property, as the restore
+// would set it (an empty value stands for one the device reported empty):
+// - printable characters only (blank to "~"), none that the device reads as
+//   a command (IsSafeRequestValue);
+// - the serial number ("XF" n) in the device's form (IsSerialNumberForm);
+// - a selection string ("R" of "WU" ... "SU") 16 characters "0" or "1", the
+//   option string ("XF" f) at most 16 of them ("&" aside);
+// - a property with choices in the dictionary: one of them, or, when every
+//   choice is a whole number, a whole number from the least to the greatest;
+// - a number setting (DeviceNumberRange): a decimal number within its range.
+bool IsValueTheDeviceCanTake(const std::string& command, const KVComProp& prop, const std::string& value);
+struct DeviceNumberRange {
+    double min, max;
+};
+// The range of a number setting as the device holds it (the time settings in
+// seconds up to 60 min, as the settings dialogs write them; the factory
+// values with the adjustment dialogs' ranges or none); nullopt for a
+// property that is no number setting.
+std::optional<DeviceNumberRange> DeviceNumberRangeOf(const std::string& command, const std::string& propertyId);
+// A decimal number: a sign, digits with a point among or before them, nothing else.
+bool IsDecimalNumber(const std::string& text);
+
+// What keeps a backup file from being restored, and where: no file, a key
+// that the restore needs ("XF" n, "XU" M) missing, a file that ends within a
+// line (propertyId empty when that line holds no key), or the first value
+// in the restore's order that the device cannot take.
+struct BackupFault {
+    enum Kind { None, NoFile, Missing, CutOff, BadValue } kind = None;
+    std::string command, propertyId;
+};
+BackupFault FindBackupFault(const std::string& path, const CKVComList& dictionary);
+// The box of a backup that is not restored: the file, the place and why.
+std::string BackupFaultText(const std::string& path, const BackupFault& fault);
+
+// The question before an earlier backup is restored: the file's serial
+// number and, when the device reported one (deviceSerial not empty), the
+// connected device's; whether they differ (then No is the default).
+std::string RestoreQuestionText(const std::string& fileSerial, const std::string& deviceSerial);
+bool SerialNumbersDiffer(const std::string& fileSerial, const std::string& deviceSerial);
 
 // The setting that names the loader program (section "KVR Configuration Tool").
 inline constexpr const char* kLoaderProgramSetting = "BootLoaderProgram";
@@ -66,14 +111,24 @@ std::string LoaderCommandLineText(const std::string& program, const std::string&
 bool IsProgrammingCompletedLine(const std::string& line);
 // A loader error line: begins with "ERROR:" (same case).
 bool IsLoaderErrorLine(const std::string& line);
+// The question after a loader error line: the cable advice, the loader's
+// line (so that a bad file is not blamed on the cable), and whether to try
+// programming again.
+std::string LoaderErrorQuestion(const std::string& errorLine);
 
 // The path of the file in the folder whose name equals name in any case
 // ("patch.txt", "PATCH.TXT"); the exact name first. Empty when none.
 std::string FindFileOfAnyCase(const std::string& folder, const std::string& name);
+// The path of an entry of the folder of that name in any case that is no
+// file (a folder, say); empty when none.
+std::string FindNonFileOfAnyCase(const std::string& folder, const std::string& name);
+// How a box names such an entry: "<path> is a folder" or "<path> is not a file".
+std::string NotAFileText(const std::string& path);
 // The first of the folders that holds the patch file (any case): its path,
 // or empty.
 std::string FindPatchFile(const std::vector<std::string>& folders);
-// The box for a patch file found nowhere: it names the folders looked in.
+// The box for a patch file found nowhere: it names the folders looked in,
+// and what stands in a folder in place of the file (a folder named so).
 std::string PatchNotFoundText(const std::vector<std::string>& folders);
 
 // The firmware file's folder: its path up to and including the last "/"

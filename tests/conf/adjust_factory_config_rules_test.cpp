@@ -4,23 +4,31 @@
 #include <gtest/gtest.h>
 
 #include "conf/adjust/caldata_rules.h"
+#include "conf/adjust/calibration_codes.h"
 #include "conf/adjust/factory_config_rules.h"
 
 namespace {
 
+// A serial number in its fields, and whether it has the device's form.
 TEST(FactoryConfigRules, SerialNumberSplitsIntoItsFields) {
     const struct {
         const char* serial;
         SerialFields fields;
+        bool form;
     } cases[] = {
-        {"K3451234", {"2014 - K", "34", "5", "1234", 1234}},
-        {"U3451234", {"2022 - U", "34", "5", "1234", 1234}},
-        {"A0170001", {"2005 - A", "1", "7", "0001", 1}},
-        {"Z5210000", {"2027 - Z", "52", "1", "0000", 0}},
-        {"I5381234", {"", "", "", "1234", 1234}},  // no year letter, week 53, day 8: empty fields
-        {"k00x12ab", {"", "", "", "12ab", 12}},
-        {"K34", {"2014 - K", "34", "", "K34", 0}},  // too short: what there is
-        {"", {"", "", "", "", 0}},
+        {"K3451234", {"2014 - K", "34", "5", "1234", 1234}, true},
+        {"U3451234", {"2022 - U", "34", "5", "1234", 1234}, true},
+        {"A0170001", {"2005 - A", "1", "7", "0001", 1}, true},
+        {"Z5210000", {"2027 - Z", "52", "1", "0000", 0}, true},
+        {"I5381234", {"", "", "", "1234", 1234}, false},  // no year letter, week 53, day 8: empty fields
+        {"k00x12ab", {"", "", "", "12ab", 12}, false},
+        {"K34", {"2014 - K", "34", "", "K34", 0}, false},  // too short: what there is
+        {"", {"", "", "", "", 0}, false},
+        {"K0051234", {"2014 - K", "", "5", "1234", 1234}, false},  // week 00
+        {"K3401234", {"2014 - K", "34", "", "1234", 1234}, false},  // day 0
+        {"K345123x", {"2014 - K", "34", "5", "123x", 123}, false},
+        {"K34512345", {"2014 - K", "34", "5", "2345", 2345}, false},  // nine characters
+        {"\x01\xff\xfeZZ", {"", "", "", "\xff\xfeZZ", 0}, false},
     };
     for (const auto& c : cases) {
         const SerialFields f = SplitSerial(c.serial);
@@ -29,6 +37,7 @@ TEST(FactoryConfigRules, SerialNumberSplitsIntoItsFields) {
         EXPECT_EQ(f.day, c.fields.day) << c.serial;
         EXPECT_EQ(f.number, c.fields.number) << c.serial;
         EXPECT_EQ(f.numberValue, c.fields.numberValue) << c.serial;
+        EXPECT_EQ(IsSerialNumberForm(c.serial), c.form) << c.serial;
     }
 }
 

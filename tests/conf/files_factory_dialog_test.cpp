@@ -224,6 +224,9 @@ TEST_F(FactoryManagerTest, FileOfAnotherSerialNumberAsksBeforeAnythingIsSent) {
     EXPECT_TRUE(FactoryRequests().empty());
 }
 
+// A link lost during the write: the box, and all five buttons enabled again.
+// A Write pressed before the link is back queues nothing (it would go to
+// whatever device connects next); the window closes when the link comes up.
 TEST_F(FactoryManagerTest, LinkLostDuringTheWriteReportsItIncompleteAndLeavesTheDialogUsable) {
     std::filesystem::copy_file(kFixture, folder + "/U3451234.kvf");
     StartConnected();
@@ -239,10 +242,18 @@ TEST_F(FactoryManagerTest, LinkLostDuringTheWriteReportsItIncompleteAndLeavesThe
                              "Try again with selecting the calibration file and pressing Write to device."));
         EXPECT_FALSE(BoxShown("All values successfully updated."));
         EXPECT_FALSE(dlg.IsWriting());
-        for (int id : {int(IDCANCEL), 1812, 1816}) EXPECT_TRUE(Enabled(dlg, id)) << id;
-        for (int id : {1814, 1815}) EXPECT_FALSE(Enabled(dlg, id)) << id;
-        ClickDlgItem(&dlg, IDCANCEL);
+        for (int id : {int(IDCANCEL), 1812, 1814, 1815, 1816}) EXPECT_TRUE(Enabled(dlg, id)) << id;
+
+        boxes->Clear();
+        ClearReceived();
+        ClickDlgItem(&dlg, CDlgFactoryManager::IDC_WRITE);
+        EXPECT_TRUE(boxes->Shown().empty());
+        EXPECT_FALSE(dlg.IsWriting());
+        sim->Script([](SimDevice& d, int64_t) { d.SetSilent(false); });
+        EXPECT_TRUE(RunUntil([&] { return !dlg.IsModalLoopRunning(); }, 60000));
     });
+    EXPECT_TRUE(Engine().IsConnected());
+    EXPECT_TRUE(FactoryRequests().empty());
 }
 
 TEST_F(FactoryManagerTest, SavesThatCannotBeMadeAreRefusedWithABox) {

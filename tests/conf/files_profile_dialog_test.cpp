@@ -130,6 +130,7 @@ protected:
     static bool Holds(const std::vector<std::string>& list, const std::string& item) {
         return std::find(list.begin(), list.end(), item) != list.end();
     }
+    void WriteCutByALostLink(bool beforeTheLastStage);
 };
 
 TEST_F(ProfileManagerTest, ReadSaveEditAndWriteToTheDevice) {
@@ -224,6 +225,52 @@ TEST_F(ProfileManagerTest, DisconnectedStartAndDelete) {
     EXPECT_EQ(View().GetProfile()->GetProfileName(), "");
     EXPECT_EQ(Frame()->GetWindowText(), "Norlume Configuration Tool - No profile");
 }
+
+// The link goes during Write to Device and comes back: the window closes
+// itself when the link comes up, so that the user starts again as the failure
+// box says. Pulled part-way, with groups unanswered, the box comes and only
+// Close is left. Lost when every group is answered and the last stage (the
+// link settings) is not queued yet, there is no box and every button stays
+// disabled, Close too: the window closes all the same.
+void ProfileManagerTest::WriteCutByALostLink(bool beforeTheLastStage) {
+    const std::string failed = "Failed to restore all configuration parameters.\n"
+                               "Try again with selecting the profile file and pressing Write to device.";
+    StartConnected();
+    ASSERT_FALSE(HasFatalFailure());
+    CopyOldLayoutProfile("Mast.kvc");
+    CDlgProfileManager dlg(&View());
+    dlg.m_pEngine = &Engine();
+    dlg.m_pProfile = View().GetProfile();
+    RunModal(dlg, [&] {
+        SelectProfile(dlg, "Mast");
+        ClearReceived();
+        ClickDlgItem(&dlg, 1376);
+        if (beforeTheLastStage) {
+            ASSERT_TRUE(RunUntil([&] { return Engine().GetQueue().IsOwnerFree("PROFMAN", 3) != 0; }, 60000));
+            Engine().Disconnect();
+            EXPECT_FALSE(BoxShown(failed));
+            for (int id : {int(IDCANCEL), 1368, 1378, 1376, 1374, 1379, 1363}) EXPECT_FALSE(Enabled(dlg, id)) << id;
+        } else {
+            ASSERT_TRUE(RunUntil([&] { return !AssignmentsSent("SU").empty(); }, 60000));
+            sim->Script([](SimDevice& d, int64_t) { d.SetUnplugged(true); });
+            ASSERT_TRUE(RunUntil([&] { return Engine().IsConnected() == 0; }, 60000));
+            EXPECT_TRUE(BoxShown(failed));
+            EXPECT_TRUE(Enabled(dlg, IDCANCEL));
+            for (int id : {1368, 1378, 1376, 1374, 1379, 1363}) EXPECT_FALSE(Enabled(dlg, id)) << id;
+            RunFor(8000);
+            sim->Script([](SimDevice& d, int64_t) { d.SetUnplugged(false); });
+        }
+        ASSERT_TRUE(RunUntilConnected(60000));
+        EXPECT_TRUE(RunUntil([&] { return !dlg.IsModalLoopRunning(); }, 5000));
+    });
+    if (!beforeTheLastStage) {
+        EXPECT_FALSE(BoxShown("All values successfully updated."));
+    }
+}
+
+TEST_F(ProfileManagerTest, AWriteCutByALostLinkEndsTheWindowWhenTheLinkComesBack) { WriteCutByALostLink(false); }
+
+TEST_F(ProfileManagerTest, ALinkLostBeforeTheWritesLastStageEndsTheWindowAtLinkUp) { WriteCutByALostLink(true); }
 
 // A profile whose unit rows hold unit ids (as older files do) keeps its
 // accumulation limits through an edit and a reload, and Write to Device

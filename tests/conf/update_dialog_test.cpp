@@ -40,7 +40,8 @@ using namespace plat::test;
 namespace {
 
 constexpr int kCom = 7;
-constexpr const char* kSerial = "12345678";
+constexpr const char* kSerial = "X0115678";
+constexpr const char* kSuccess = "Software update and restoring configuration/calibration settings succesfully done.";
 
 class BootLoaderTest : public GuiTest {
 protected:
@@ -203,12 +204,20 @@ TEST_F(BootLoaderTest, UpdateSavesSettingsRunsTheLoaderAndRestoresThem) {
     }, true);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{
                               "Software update and restoring configuration/calibration settings succesfully done."});
-    // Every setting is back, but "RF" t: the backup leaves it to the new firmware.
+    // Every setting is back, but "RF" t and d: the new firmware keeps its own
+    // (d goes back into the model only).
     std::map<std::pair<std::string, std::string>, std::string> after = DeviceSettings();
     EXPECT_EQ((after[{"RF", "t"}]), "7");
-    after[{"RF", "t"}] = before.at({"RF", "t"});
+    EXPECT_EQ((after[{"RF", "d"}]), "N");
+    EXPECT_EQ(Engine().GetValue("RF", "d"), "Y");
+    for (const char* id : {"t", "d"}) after[{"RF", id}] = before.at({"RF", id});
     EXPECT_EQ(after, before);
-    for (const std::string& line : DeviceReceived("?RF,")) EXPECT_EQ(line.find(",t="), std::string::npos) << line;
+    const std::vector<std::string> rf = DeviceReceived("?RF,");
+    EXPECT_FALSE(rf.empty());
+    for (const std::string& line : rf) {
+        EXPECT_EQ(line.find(",t="), std::string::npos) << line;
+        EXPECT_EQ(line.find(",d="), std::string::npos) << line;
+    }
     EXPECT_EQ(ReadFileBytes(home->Path() + "/Documents/Patch.txt"), "patch\n");
     EXPECT_FALSE(std::filesystem::exists(plat::GetProgramFolder() + "/bslbackup.kvb"));
     EXPECT_EQ(CIniFile(BackupPath()).GetString("c", "XF"), "K987");
@@ -270,6 +279,95 @@ TEST_F(BootLoaderTest, TheUpdateUsesThePortShownAtLoad) {
     EXPECT_TRUE(ComLogHas(LoaderCommandLineText(KVR_STAND_IN_LOADER, "COM7", firmware)));
 }
 
+// An earlier backup, with the device silent at Load so that no new one is
+// made: the user agrees to update without one, the loader programs the
+// device, and the earlier file is checked before anything of it is written.
+// One that the device cannot take back gets its box, the file stays, and no
+// request with a value reaches the device; another unit's gets the question
+// with both serial numbers and No as its default; the same unit's is
+// restored after the question.
+TEST_F(BootLoaderTest, AnEarlierBackupIsCheckedBeforeAnythingOfItIsWritten) {
+    Start();
+    const std::string good = "[XF]\r\nn=X0115678\r\n[WU]\r\nI=10\r\nR=1111110001001000\r\n[SU]\r\nI=15\r\n"
+                             "[XU]\r\nM=P\r\n";
+    const auto with = [&](const std::string& from, const std::string& to) {
+        std::string bytes = good;
+        return bytes.replace(bytes.find(from), from.size(), to);
+    };
+    const std::string updateAnyway =
+        "Configuration/calibration settings of the device could not be stored. Update the software anyway?\nIn that "
+        "case the configuration/calibration paremeters are replaced with factory defaults.";
+    const auto fault = [&](BackupFault::Kind kind, const char* command, const char* id) {
+        return std::vector<std::string>{updateAnyway, BackupFaultText(BackupPath(), {kind, command, id})};
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> boxes;
+        bool restored;
+    } cases[] = {
+        {"control bytes in the serial number", with("n=X0115678", "n=\x01\xff\xfeZZ"),
+         fault(BackupFault::BadValue, "XF", "n"), false},
+        {"a number that does not parse", with("I=10", "I=abc"), fault(BackupFault::BadValue, "WU", "I"), false},
+        {"a number out of range", with("[SU]\r\nI=15", "[SU]\r\nI=-5"), fault(BackupFault::BadValue, "SU", "I"), false},
+        {"a selection string of the wrong length", with("R=1111110001001000", "R=\xff\xff"),
+         fault(BackupFault::BadValue, "WU", "R"), false},
+        {"a line cut off", good.substr(0, good.find("[SU]\r\nI=1") + 9), fault(BackupFault::CutOff, "SU", "I"),
+         false},
+        {"another unit's serial number", with("n=X0115678", "n=N1234567"),
+         {RestoreQuestionText("N1234567", kSerial)}, false},
+        {"the same unit's", good, {RestoreQuestionText(kSerial, kSerial), kSuccess}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBackup(c.bytes);
+        boxes->Clear();
+        // Yes to updating without a new backup, to restoring the same unit's;
+        // No to restoring another unit's.
+        boxes->Answer(c.boxes.size() == 1 ? plat::IDNO : plat::IDYES);
+        std::string freshSerial;  // the new firmware's
+        CDlgBootLoader dlg(nullptr);
+        dlg.m_pEngine = &Engine();
+        RunModal(dlg, [&] {
+            sim->Script([](SimDevice& d, int64_t) {
+                d.SetSilent(true);
+                d.TakeReceivedLines();
+            });
+            ChooseAndLoad(dlg, firmware, "COM7");
+            ASSERT_TRUE(plat::RunUntil([&] { return Shows(dlg, "Starting boot loader sequence..."); }, 120000));
+            sim->Script([&](SimDevice& d, int64_t now) {
+                d.Program(now);
+                freshSerial = d.Value("XF", "n");
+            });
+            ASSERT_TRUE(RunUntilChildDone([&] { return Shows(dlg, "Boot loader sequence completed."); }));
+            ASSERT_TRUE(plat::RunUntil(
+                [&] { return Shows(dlg, "All succesfully done.") || Shows(dlg, "Action terminated. All done."); },
+                600000));
+            plat::RunFor(60000);
+            ClickDlgItem(&dlg, plat::IDCANCEL);
+        }, true);
+        EXPECT_EQ(BoxTexts(), c.boxes);
+        EXPECT_EQ(ReadFileBytes(BackupPath()), c.bytes) << "the file stays as it was";
+        const std::vector<std::string> writes = DeviceReceived("?");
+        const bool anyWrite = std::any_of(writes.begin(), writes.end(),
+                                          [](const std::string& line) { return line.find('=') != std::string::npos; });
+        EXPECT_EQ(anyWrite, c.restored);
+        EXPECT_EQ(DeviceValue("XF", "n"), c.restored ? std::string(kSerial) : freshSerial);
+        if (c.restored) {
+            EXPECT_EQ(DeviceValue("WU", "I"), "10");
+        }
+        if (c.boxes.size() == 1 || c.restored) {
+            ASSERT_FALSE(boxes->Shown().empty());
+            const bool noByDefault = (boxes->Shown()[0].type & plat::MB_DEFBUTTON2) != 0;
+            EXPECT_EQ(noByDefault, !c.restored);
+        }
+        // The view reads the device again, with its serial number, for the next case.
+        sim->Script([](SimDevice& d, int64_t now) { d.SetValue("XF", "n", kSerial, now); });
+        Engine().Connect(View().m_hWnd);
+        ASSERT_TRUE(RunUntilConnected());
+    }
+}
+
 TEST_F(BootLoaderTest, BackupFileFormat) {
     Start();
     CDlgBootLoader dlg(nullptr);
@@ -305,7 +403,8 @@ TEST_F(BootLoaderTest, BackupFileFormat) {
 
 // The previous backup stays as it was until a new one is complete and
 // verified: a backup that fails (here a folder in the way of the file being
-// written, or a value too long to read back) leaves it, and nothing else.
+// written, a value that the restore would refuse, or one too long to read
+// back) leaves it, and nothing else.
 TEST_F(BootLoaderTest, AFailedBackupKeepsThePreviousOne) {
     Start();
     CDlgBootLoader dlg(nullptr);
@@ -318,6 +417,10 @@ TEST_F(BootLoaderTest, AFailedBackupKeepsThePreviousOne) {
     EXPECT_FALSE(dlg.BackupSettings());
     EXPECT_EQ(ReadFileBytes(BackupPath()), good);
     std::filesystem::remove_all(BackupPath() + ".new");
+    // That serial number is none the restore could write back: no backup.
+    EXPECT_FALSE(dlg.BackupSettings());
+    EXPECT_EQ(ReadFileBytes(BackupPath()), good);
+    Engine().SetValue("XF", "n", kSerial, 0);
 
     Engine().SetValue("XF", "i", std::string(300, 'x'), 0);
     EXPECT_FALSE(dlg.BackupSettings());
@@ -387,7 +490,8 @@ TEST_F(BootLoaderTest, LoadRefusesBadFirmwareFiles) {
         {firmware, false, PatchNotFoundText(CDlgBootLoader::PatchFolders())},
         {blocked + "/fw.txt", true,
          "Copying Patch.txt failed to that directory prohibited.\nMove the KVR100 / SNV10 software file to be "
-         "downloaded to the device to a directory you have access to write to and repeat the update procedure."},
+         "downloaded to the device to a directory you have access to write to and repeat the update procedure.\n" +
+             blocked + "/Patch.txt is a folder."},
     };
     for (const auto& c : cases) {
         boxes->Clear();
@@ -430,27 +534,35 @@ TEST_F(BootLoaderTest, APatchFileOfAnyCaseBesideTheFirmwareIsKept) {
     EXPECT_EQ(names, (std::vector<std::string>{"PATCH.TXT", "fw.txt"}));
 }
 
+// A file the loader refuses (empty, random bytes, plain text): the retry
+// question gives the loader's reason beside the cable advice.
 TEST_F(BootLoaderTest, FailingLoaderAsksToProgramAgain) {
     Start();
-    std::ofstream(firmware) << "this is no firmware\n";
-    boxes->Answer(plat::IDNO);
-    CDlgBootLoader dlg(nullptr);
-    dlg.m_pEngine = &Engine();
-    RunModal(dlg, [&] {
-        ChooseAndLoad(dlg, firmware, "COM7");
-        ASSERT_TRUE(plat::RunUntil([&] { return Shows(dlg, "Starting boot loader sequence..."); }, 120000));
-        ASSERT_TRUE(RunUntilChildDone([&] { return Shows(dlg, "Boot loader sequence completed."); }));
-        SavePicture(&dlg, "bootloader_loader_error");
-        EXPECT_TRUE(Shows(dlg, "ERROR: not a firmware file: " + firmware));
-        EXPECT_TRUE(Shows(dlg, "Action terminated. All done."));
-    });
-    ASSERT_FALSE(boxes->Shown().empty());
-    EXPECT_EQ(boxes->Shown()[0].text,
-              "An error occured during the software update. Check that the BSL cable is properly connected.\nDo you "
-              "want to try programming again?");
-    // The backup of this run stays for the next attempt.
-    EXPECT_EQ(CIniFile(BackupPath()).GetString("n", "XF"), kSerial);
-    EXPECT_EQ(ReadFileBytes(home->Path() + "/Documents/Patch.txt"), "patch\n");
+    std::string random(4096, '\0');
+    for (size_t i = 0; i < random.size(); ++i) random[i] = static_cast<char>((i * 2654435761u) >> 13);
+    for (const std::string& content : {std::string(), random, std::string("this is no firmware\n")}) {
+        std::ofstream(firmware, std::ios::binary) << content;
+        boxes->Clear();
+        boxes->Answer(plat::IDNO);
+        CDlgBootLoader dlg(nullptr);
+        dlg.m_pEngine = &Engine();
+        RunModal(dlg, [&] {
+            ChooseAndLoad(dlg, firmware, "COM7");
+            ASSERT_TRUE(plat::RunUntil([&] { return Shows(dlg, "Starting boot loader sequence..."); }, 120000));
+            ASSERT_TRUE(RunUntilChildDone([&] { return Shows(dlg, "Boot loader sequence completed."); }));
+            SavePicture(&dlg, "bootloader_loader_error");
+            EXPECT_TRUE(Shows(dlg, "ERROR: not a firmware file: " + firmware));
+            EXPECT_TRUE(Shows(dlg, "Action terminated. All done."));
+            ClickDlgItem(&dlg, plat::IDCANCEL);
+        }, true);
+        ASSERT_FALSE(boxes->Shown().empty());
+        EXPECT_EQ(boxes->Shown()[0].text,
+                  "An error occured during the software update. Check that the BSL cable is properly connected.\n"
+                  "ERROR: not a firmware file: " + firmware + "\nDo you want to try programming again?");
+        // The backup of this run stays for the next attempt.
+        EXPECT_EQ(CIniFile(BackupPath()).GetString("n", "XF"), kSerial);
+        EXPECT_EQ(ReadFileBytes(home->Path() + "/Documents/Patch.txt"), "patch\n");
+    }
 }
 
 TEST_F(BootLoaderTest, CloseGivesBackSerialSettingsAndKeepsTypedPort) {

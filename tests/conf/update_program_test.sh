@@ -18,8 +18,18 @@
 #   program's folder.
 # Every wait is for an event (a window, a file, a log line), each bounded.
 # Exit status 77: skipped, Xvfb or xdotool is missing.
+#
+# With UPDATE_SCENARIO=earlier-corrupt-backup the state folder holds a
+# corrupt backup of an earlier update (control bytes in the serial number, a
+# mode, a number and a selection string the device cannot take), and the
+# device answers nothing until the loader programs it, so no new backup is
+# made. The user answers Yes to updating without one, the loader programs
+# the device, the user confirms the box that the backup is not restored and
+# closes the window. Afterwards the backup is as it was, no request that
+# sets a value reached the device, and its serial number is the one it had.
 set -u
 conf=$(realpath "$1") loader=$(realpath "$2") kvrsim=$(realpath "$3") program_folder=${4:-}
+scenario=${UPDATE_SCENARIO:-keep-settings}
 # Without the X server or the key sender there is no window to drive: the
 # test is skipped (77, CTest's SKIP_RETURN_CODE); scripts/install-deps
 # installs both.
@@ -49,6 +59,7 @@ fail() {
   echo "--- KVRConf's output"; cat "$tmp/conf-out.txt" 2>/dev/null
   echo "--- the simulator's settings that the update changed"
   diff "$tmp/state-before.txt" "$state" 2>/dev/null
+  echo "--- the simulator's line (last lines)"; tail -25 "$tmp/traffic.txt" 2>/dev/null
   exit 1
 }
 # wait_for SECONDS DESCRIPTION COMMAND...: until COMMAND succeeds, every 0.1 s.
@@ -89,10 +100,18 @@ printf '[KVR Configuration Tool]\r\nBootLoaderProgram=%s\r\nDefaultFileFolder=%s
   > "$XDG_CONFIG_HOME/KVR/KVRConf.ini"
 printf '@4400\n31 40 00 3A B2 40\nq\n' > "$tmp/firmware/fw.txt"
 printf 'the loader patch\n' > "$XDG_DATA_HOME/KVR/Patch.txt"
-# The device, set up and calibrated, on COM9 (kvrsim sets KVRConf's port).
-coproc SIM { exec "$kvrsim" --stay --com 9 --program KVRConf --state "$state" \
-  --set XF,n=12345678 --set XF,c=K987 --set XF,1=1499.7 --set WF,0=0.25 --set RF,p=1.25 \
-  --set WU,I=10 --set TU,I=30 --set SU,L1=0.5 --set RU,X=5000 --set XU,L=30; }
+if [ "$scenario" = earlier-corrupt-backup ]; then
+  # The earlier backup, and a device on COM9 that answers nothing until programmed.
+  mkdir -p "$XDG_STATE_HOME/KVR"
+  printf '[XF]\r\nn=\001\377\376ZZ\r\n[XU]\r\nM=\303\r\n[WU]\r\nI=abc\r\nR=\377\377\r\n[SU]\r\nI=-5\r\n' > "$backup"
+  cp "$backup" "$tmp/backup-before"
+  device=(--silent --verbose)
+else
+  # The device, set up and calibrated, on COM9 (kvrsim sets KVRConf's port).
+  device=(--set XF,n=X0115678 --set XF,c=K987 --set XF,1=1499.7 --set WF,0=0.25 --set RF,p=1.25
+    --set WU,I=10 --set TU,I=30 --set SU,L1=0.5 --set RU,X=5000 --set XU,L=30)
+fi
+coproc SIM { exec "$kvrsim" --stay --com 9 --program KVRConf --state "$state" "${device[@]}" 2> "$tmp/traffic.txt"; }
 pids+=($SIM_PID)
 read -r -t 10 -u "${SIM[0]}" path || { echo "kvrsim did not start"; exit 1; }
 cp "$state" "$tmp/state-before.txt"
@@ -103,7 +122,7 @@ cd "$tmp/work"
 "$conf" -nologo > "$tmp/conf-out.txt" 2>&1 &
 conf_pid=$!
 pids+=($conf_pid)
-wait_for 120 "connection to the simulator" more_connections_than 0
+[ "$scenario" = earlier-corrupt-backup ] || wait_for 120 "connection to the simulator" more_connections_than 0
 main=$(timeout 30 xdotool search --sync --all --pid "$conf_pid" --name 'Configuration Tool -' | tail -1)
 
 # File > Bootloader; Browse (the second control) and Open choose the file;
@@ -117,22 +136,45 @@ wait_for 30 "end of the file dialog" no_window Open
 keys_to Bootloader key Tab ctrl+a type --delay 10 COM9
 keys_to Bootloader key Return
 
+box='[A-Za-z ]*Configuration Tool'
+failed=0
+check() { "$@" || { echo "not so: $*"; failed=1; }; }
+if [ "$scenario" = earlier-corrupt-backup ]; then
+  # No service connection: Yes to updating without a backup; the loader; the
+  # box that the earlier backup is not restored.
+  wait_for 120 "question to update without a backup" has_window "$box"
+  keys_to "$box" key Return
+  wait_for 30 "end of the question" no_window "$box"
+  wait_for 120 "loader run" grep -qx 'programmed=1' "$state"
+  wait_for 120 "box of the backup not restored" has_window "$box"
+  keys_to "$box" key Return
+  wait_for 30 "end of the box" no_window "$box"
+  keys_to Bootloader key Escape
+  wait_for 30 "end of the Bootloader window" no_window Bootloader
+  wait_for 120 "connection after the update" more_connections_than 0
+  check cmp -s "$backup" "$tmp/backup-before"
+  check [ "$(grep -c ' <- .*=' "$tmp/traffic.txt")" -eq 0 ]
+  check diff <(grep '^XF,n=' "$tmp/state-before.txt") <(grep '^XF,n=' "$state")
+  check grep -qx 'programmed=1' "$state"
+  [ $failed -eq 0 ] || fail "the corrupt backup reached the device"
+  echo "the corrupt backup stayed off the device"
+  exit 0
+fi
+
 # Service connection, backup, loader, reconnection, restore, mode, result box.
 wait_for 180 "backup file" [ -s "$backup" ]
 wait_for 120 "loader run" grep -qx 'programmed=1' "$state"
-wait_for 300 "result box" has_window '[A-Za-z ]*Configuration Tool'
-keys_to '[A-Za-z ]*Configuration Tool' key Return
-wait_for 30 "end of the result box" no_window '[A-Za-z ]*Configuration Tool'
+wait_for 300 "result box" has_window "$box"
+keys_to "$box" key Return
+wait_for 30 "end of the result box" no_window "$box"
 keys_to Bootloader key Escape
 wait_for 30 "end of the Bootloader window" no_window Bootloader
 before=$(connections)
 wait_for 120 "connection after the update" more_connections_than "$before"
 
-failed=0
-check() { "$@" || { echo "not so: $*"; failed=1; }; }
 in_section() { awk -v s="[$1]" -v k="$2" '$0 == s {on = 1; next} /^\[/ {on = 0} on && $0 == k {found = 1} END {exit !found}' \
   < <(tr -d '\r' < "$backup"); }
-check in_section XF n=12345678
+check in_section XF n=X0115678
 check in_section XF c=K987
 check in_section WF 0=0.25
 check in_section SU L1=0.5

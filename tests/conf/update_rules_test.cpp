@@ -6,6 +6,9 @@
 
 #include "conf/update/IniFile.h"
 #include "conf/update/bootloader_rules.h"
+#include "engine/KVAppSettings.h"
+#include "engine/KVComFile.h"
+#include "platform/clock.h"
 #include "tests/support/temp_home.h"
 
 namespace {
@@ -39,9 +42,10 @@ TEST(BootLoaderRules, BackupAndRestoreLists) {
     EXPECT_TRUE(IsLeftOutOfBackup("XU", "N"));
     EXPECT_TRUE(IsLeftOutOfBackup("RF", "t"));
     EXPECT_FALSE(IsLeftOutOfBackup("RF", "d"));
-    // Exactly what the backup holds is restored: "RF" d is saved and sent,
-    // "RF" t is left out and never sent, nor is any key the file lacks.
-    EXPECT_FALSE(IsKeptFromSending("RF", "d", "1", true));
+    // "RF" d is saved and goes back into the model, but is not sent; "RF" t
+    // is left out and never sent, nor is any key the file lacks.
+    EXPECT_TRUE(IsKeptFromSending("RF", "d", "Y", true));
+    EXPECT_FALSE(IsKeptFromSending("RF", "p", "1.25", true));
     EXPECT_TRUE(IsKeptFromSending("RF", "t", "", false));
     EXPECT_TRUE(IsKeptFromSending("RF", "t", "", true));
     EXPECT_TRUE(IsKeptFromSending("WU", "I", "", false));
@@ -50,6 +54,139 @@ TEST(BootLoaderRules, BackupAndRestoreLists) {
     EXPECT_TRUE(IsKeptFromSending("IF", "3", "", true));
     EXPECT_FALSE(IsKeptFromSending("IF", "3", "0", true));
     EXPECT_EQ(RestoreCommandOrder().back(), "XU");
+}
+
+// What a backup may give back, on the shipped dictionary: the device's kinds,
+// choices and ranges, and no character that it would read otherwise.
+class BackupCheckTest : public ::testing::Test {
+protected:
+    TempHome home;
+    KVAppSettingsStub app;
+    std::unique_ptr<KVComFile> engine;
+    void SetUp() override {
+        plat::UseVirtualClock();
+        engine = std::make_unique<KVComFile>(app);
+        ASSERT_TRUE(engine->LoadDictionary(KVR_SHIPPED_DICTIONARY));
+    }
+    bool Takes(const std::string& code, const std::string& id, const std::string& value) {
+        const KVComProp* prop = engine->GetDictionary().FindProp(code, id);
+        EXPECT_NE(prop, nullptr) << code << " " << id;
+        return prop && IsValueTheDeviceCanTake(code, *prop, value);
+    }
+    BackupFault FaultOf(const std::string& bytes) {
+        const std::string path = home.Path() + "/bslbackup.kvb";
+        std::ofstream(path, std::ios::binary) << bytes;
+        return FindBackupFault(path, engine->GetDictionary());
+    }
+};
+
+TEST_F(BackupCheckTest, ValuesTheDeviceCanTake) {
+    const struct {
+        const char *code, *id;
+        std::string value;
+        bool takes;
+    } cases[] = {
+        {"XF", "n", "X0115678", true},
+        {"XF", "n", "\x01\xff\xfeZZ", false},
+        {"XF", "n", "12345678", false},
+        {"XF", "n", "", false},
+        {"XU", "M", "P", true},
+        {"XU", "M", "\xc3", false},
+        {"XU", "M", "Z", false},
+        {"XU", "M", "", true},  // reported empty
+        {"XU", "A", "a", true},
+        {"XU", "A", "ab", false},
+        {"XU", "B", "19200", true},
+        {"XU", "B", "200000", false},
+        {"XU", "L", "30", true},  // a number between the dictionary's choices
+        {"XU", "L", "-5", false},
+        {"XU", "O", "247", true},
+        {"XU", "O", "248", false},
+        {"WU", "I", "10", true},
+        {"WU", "I", "abc", false},
+        {"WU", "I", "3601", false},
+        {"WU", "I", "1e3", false},
+        {"SU", "I", "15", true},
+        {"SU", "I", "-5", false},
+        {"WU", "D", "-180", true},
+        {"WU", "D", "181", false},
+        {"RU", "X", "99", false},
+        {"RU", "X", "65535", true},
+        {"SU", "H5", "14.0", true},
+        {"RF", "p", "2.56", false},
+        {"WF", "0", "-0.25", true},
+        {"WF", "0", "0,25", false},
+        {"WU", "R", "1111110001001000", true},
+        {"WU", "R", "11111100&01001000", true},  // as the device reports it
+        {"WU", "R", "11111", false},
+        {"WU", "R", "\xff\xff", false},
+        {"WU", "R", "111111000100100x", false},
+        {"XF", "f", "1111111110000000", true},
+        {"XF", "f", "11111111100000000", false},
+        {"XF", "i", "Mast 3", true},
+        {"XF", "i", "a,b=c", false},
+        {"XF", "i", "x!", false},
+        {"XF", "i", "?XU", false},
+        {"XF", "i", "caf\xe9", false},
+        {"XF", "i", "tab\t", false},
+        {"XF", "o", "KVR536AA1B2C3", true},
+        {"IF", "3", "", true},
+        {"IS", "G", "-1", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Takes(c.code, c.id, c.value), c.takes) << c.code << " " << c.id << "=" << c.value;
+}
+
+// The first place that keeps a file from being restored, in the restore's
+// order (WU before XU), and its box.
+TEST_F(BackupCheckTest, TheFirstFaultOfAFile) {
+    const std::string good = "[XF]\r\nn=X0115678\r\n[XU]\r\nM=P\r\n";
+    const struct {
+        std::string bytes;
+        BackupFault::Kind kind;
+        std::string command, id;
+    } cases[] = {
+        {good, BackupFault::None, "", ""},
+        {good + "[XF]\r\nunknown=\x01\r\n", BackupFault::None, "", ""},  // a key of no property: not restored
+        {"", BackupFault::Missing, "XF", "n"},
+        {"[XF]\r\nn=X0115678\r\n", BackupFault::Missing, "XU", "M"},
+        {std::string("\x7f\x00\x9c\xe1garbage", 11), BackupFault::CutOff, "", ""},
+        {good + "[WU]\r\nI=1", BackupFault::CutOff, "WU", "I"},
+        {good + "[WU]\r\nI=10\r", BackupFault::None, "", ""},
+        {"[XF]\r\nn=\x01\xff\xfeZZ\r\n[XU]\r\nM=\xc3\r\n[WU]\r\nI=abc\r\nR=\xff\xff\r\n[SU]\r\nI=-5\r\n",
+         BackupFault::BadValue, "XF", "n"},
+        {"[XF]\r\nn=X0115678\r\n[XU]\r\nM=\xc3\r\n[SU]\r\nI=-5\r\n", BackupFault::BadValue, "SU", "I"},
+    };
+    for (const auto& c : cases) {
+        const BackupFault fault = FaultOf(c.bytes);
+        EXPECT_EQ(fault.kind, c.kind) << c.bytes;
+        EXPECT_EQ(fault.command, c.command) << c.bytes;
+        EXPECT_EQ(fault.propertyId, c.id) << c.bytes;
+    }
+    EXPECT_EQ(FindBackupFault(home.Path() + "/none.kvb", engine->GetDictionary()).kind, BackupFault::NoFile);
+
+    EXPECT_EQ(BackupFaultText("/s/bslbackup.kvb", {BackupFault::BadValue, "WU", "I"}),
+              "The settings backup file /s/bslbackup.kvb cannot be restored: the device cannot take its value of [WU] "
+              "I.\nNothing of it is written to the device.");
+    EXPECT_EQ(BackupFaultText("/s/b.kvb", {BackupFault::Missing, "XF", "n"}),
+              "The settings backup file /s/b.kvb cannot be restored: it holds no [XF] n.\nNothing of it is written to "
+              "the device.");
+    EXPECT_EQ(BackupFaultText("/s/b.kvb", {BackupFault::CutOff, "WU", "I"}),
+              "The settings backup file /s/b.kvb cannot be restored: its line of [WU] I is cut off.\nNothing of it is "
+              "written to the device.");
+    EXPECT_EQ(BackupFaultText("/s/b.kvb", {BackupFault::CutOff, "", ""}),
+              "The settings backup file /s/b.kvb cannot be restored: its last line is cut off.\nNothing of it is "
+              "written to the device.");
+}
+
+TEST(BootLoaderRules, TheRestoreQuestionNamesBothSerialNumbers) {
+    const std::string question = "Restore the configuration/calibration settings of unit S/N N1234567 to the device";
+    EXPECT_EQ(RestoreQuestionText("N1234567", ""), question);
+    EXPECT_FALSE(SerialNumbersDiffer("N1234567", ""));
+    EXPECT_EQ(RestoreQuestionText("N1234567", "N1234567"), question + "\nThe connected device reported S/N N1234567.");
+    EXPECT_FALSE(SerialNumbersDiffer("N1234567", "N1234567"));
+    EXPECT_EQ(RestoreQuestionText("N1234567", "X0115678"),
+              question + "\nThe connected device reported S/N X0115678.\nSerial numbers do not match.");
+    EXPECT_TRUE(SerialNumbersDiffer("N1234567", "X0115678"));
 }
 
 TEST(BootLoaderRules, TheLoaderMustBeAProgramThatCanRun) {
@@ -90,6 +227,14 @@ TEST(BootLoaderRules, ThePatchFileIsFoundInAnyCaseOfItsName) {
     EXPECT_EQ(PatchNotFoundText({"/x", "/y/KVR"}),
               "The loader's Patch.txt was not found. It is looked for in:\n/x\n/y/KVR\nPut Patch.txt into one of these "
               "folders and repeat the update procedure.");
+    // What stands in the file's place is named: a folder, or something else that is no file.
+    std::filesystem::create_symlink(home.Path() + "/gone", c + "/PATCH.txt");
+    std::filesystem::remove(c + "/Patch.txt");
+    EXPECT_EQ(FindNonFileOfAnyCase(b, "Patch.txt"), "");
+    EXPECT_EQ(PatchNotFoundText({a, c, home.Path() + "/missing"}),
+              "The loader's Patch.txt was not found. It is looked for in:\n" + a + " (" + a + "/patch.txt is a folder)\n" +
+                  c + " (" + c + "/PATCH.txt is not a file)\n" + home.Path() +
+                  "/missing\nPut Patch.txt into one of these folders and repeat the update procedure.");
 }
 
 // The help says what the program does: no loader is set by default, where

@@ -285,12 +285,14 @@ TEST(SimDevice, ResetAndStartUp) {
 
 // The stand-in loader's programming: the device confirms it and starts as a
 // new device does, with the factory's settings in automatic ASCII, sending
-// the supervisor message R5 at its interval.
+// the supervisor message R5 at its interval; also one whose firmware had
+// hung (silent).
 TEST(SimDevice, ProgrammingLeavesAFreshDevice) {
     SimConfig config = SimLine::BuiltInConfig('P');
     config.address = '3';
     SimLine line(config);
     line.device.SetValue("XF", "n", "12345678", line.now);
+    line.device.SetSilent(true);
     line.device.SetValue("SU", "I", "4", line.now);
     line.device.SetValue("WU", "I", "0", line.now);
     const SimCommandTable factory = SimCommandTable::BuiltIn();
