@@ -85,7 +85,7 @@ protected:
         return bytes;
     }
     std::string LogPath(int n, const char* name = "KVRConf-PortLog_") const {
-        return home.StateFolder() + "/" + name + std::to_string(n) + ".txt";
+        return home.LogFolder() + "/" + name + std::to_string(n) + ".txt";
     }
 };
 
