@@ -262,7 +262,7 @@ TEST_F(MonitorView, APortThatDoesNotOpenShowsDisconnectedAndOneBoxAndIsTriedAgai
     EXPECT_EQ(View()->OpenPortNumber(), 0u);
     EXPECT_EQ(Frame()->StatusBar().GetPaneText(0), "Disconnected");
     ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(boxes.Shown()[0].text, "Unable to open COM32");
+    EXPECT_EQ(boxes.Shown()[0].text, "Unable to open COM32\nNo serial device has the number COM32.");
     View()->RestartPort();
     EXPECT_EQ(boxes.Shown().size(), 1u) << "one box per streak of failures";
 
