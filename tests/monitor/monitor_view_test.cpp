@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <QApplication>
 #include <QFontMetrics>
+#include <QIcon>
+#include <QImage>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "monitor/AboutDlg.h"
@@ -17,6 +21,7 @@
 #include "platform/gui/clipboard.h"
 #include "platform/gui/help.h"
 #include "platform/gui/menu.h"
+#include "platform/gui/resource.h"
 #include "platform/message.h"
 #include "platform/msgbox.h"
 #include "platform/serial_virtual.h"
@@ -430,6 +435,27 @@ TEST_F(MonitorView, ThePortLogSaysPortClosedTwiceAtExit) {
     for (size_t at = text.find("Port closed."); at != std::string::npos; at = text.find("Port closed.", at + 1)) ++closed;
     EXPECT_EQ(closed, 2u) << text;
     EXPECT_EQ(text.find("Logfile closed."), std::string::npos);
+}
+
+// The frame, the splash over it and the About box carry the program's icon,
+// which the task bar and the window switcher show.
+TEST_F(MonitorView, EveryTopLevelWindowCarriesTheProgramsIcon) {
+    Start(true);
+    const QImage icon = QIcon(QString::fromStdString(ResourcePath("ICON", 128))).pixmap(32).toImage();
+    ASSERT_FALSE(icon.isNull());
+    std::vector<std::string> windows;
+    RunCommandModal(ID_APP_ABOUT, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible()) continue;
+            windows.push_back(w->metaObject()->className());
+            EXPECT_EQ(w->windowIcon().pixmap(32).toImage(), icon) << windows.back();
+        }
+        Msg key;  // the first key closes the splash, the About box's OK the box
+        key.message = WM_KEYDOWN;
+        CSplashWnd::FilterAppMessage(&key);
+        ClickDlgItem(FindTopLevel<CAboutDlg>(), IDOK);
+    });
+    EXPECT_GE(windows.size(), 3u) << "the frame, the splash and the About box";
 }
 
 // The splash shows for 3000 ms unless the command line turns it off; the
