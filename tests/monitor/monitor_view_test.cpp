@@ -479,14 +479,25 @@ TEST_F(MonitorView, SplashAndAboutBox) {
     });
 }
 
-TEST_F(MonitorView, HelpTopicsOpenTheHelpFile) {
+// Help > Help Topics and F1 in the window (its list has the focus) open the help.
+TEST_F(MonitorView, HelpTopicsAndF1OpenTheHelpFile) {
     Start();
-    HelpRecorder help;
-    Frame()->SendMessage(WM_COMMAND, ID_HELP_FINDER);
-    ASSERT_EQ(help.Calls().size(), 1u);
-    EXPECT_EQ(help.Calls()[0].file, ".\\KVRMonitor.chm");
-    EXPECT_EQ(help.Calls()[0].page, "index.html");  // the program's page
-    EXPECT_TRUE(help.Calls()[0].exists);
+    const struct {
+        const char* way;
+        std::function<void()> ask;
+    } ways[] = {
+        {"Help Topics", [&] { Frame()->SendMessage(WM_COMMAND, ID_HELP_FINDER); }},
+        {"F1 in the list", [&] { Key(&List(), VK_F1); ProcessPending(); }},
+        {"F1 in the view", [&] { Key(View(), VK_F1); ProcessPending(); }},
+    };
+    for (const auto& w : ways) {
+        HelpRecorder help;
+        w.ask();
+        ASSERT_EQ(help.Calls().size(), 1u) << w.way;
+        EXPECT_EQ(help.Calls()[0].file, ".\\KVRMonitor.chm") << w.way;
+        EXPECT_EQ(help.Calls()[0].page, "index.html") << w.way;  // the program's page
+        EXPECT_TRUE(help.Calls()[0].exists) << w.way;
+    }
 }
 
 TEST_F(MonitorView, NoSplashWhenTheCommandLineSaysSo) {
