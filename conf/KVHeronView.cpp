@@ -69,11 +69,9 @@ void CKVHeronView::OnInitialUpdate() {
     CFormView::OnInitialUpdate();
     MapCommands();
 
-    std::string polling = GetProfileString(kSettingsSection, "Polling interval");
-    if (polling.empty()) {
-        polling = "3";
-        WriteProfileString(kSettingsSection, "Polling interval", polling);
-    }
+    const std::string stored = GetProfileString(kSettingsSection, "Polling interval");
+    const std::string polling = stored.empty() ? "3" : stored;
+    if (stored.empty()) WriteProfileString(kSettingsSection, "Polling interval", polling);
     m_engine.SetPollingInterval(PollingIntervalFromSetting(polling));
 
     if (CFrameWnd* frame = Frame()) frame->RecalcLayout();

@@ -1,7 +1,9 @@
 #include "engine/SerialPort.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 #include <vector>
 
 #include "engine/KVMessages.h"
@@ -128,10 +130,12 @@ BOOL CSerialPort::OpenPort(HWND owner, unsigned port, int baud, char parity, int
     std::unique_lock lock(m_lock);
     m_line.Close();
     LogLine("Initializing port " + name);
-    if (m_line.Open(static_cast<int>(port), m_variant.access) != 0) {
+    if (const int error = m_line.Open(static_cast<int>(port), m_variant.access); error != 0) {
         lock.unlock();
+        const std::string devicePath = SerialDevicePath(static_cast<int>(port));
+        LogLine(Format("Unable to open COM%u: ", port) + OpenFailureReason(port, error, devicePath));
         if (!m_openFailureReported) {
-            AfxMessageBox(Format("Unable to open COM%u", port), MB_OK);
+            AfxMessageBox(OpenFailureText(port, error, devicePath), MB_OK);
             m_openFailureReported = true;
         }
         return FALSE;
@@ -180,6 +184,18 @@ CSerialPort::ConfigureFault CSerialPort::Configure(int baud, char parity, int da
         return ConfigureFault::LineControl;
     }
     return ConfigureFault::None;
+}
+
+std::string CSerialPort::OpenFailureReason(unsigned port, int error, const std::string& devicePath) {
+    if (devicePath.empty()) return Format("No serial device has the number COM%u.", port);
+    return devicePath + ": " + std::generic_category().message(error);
+}
+
+std::string CSerialPort::OpenFailureText(unsigned port, int error, const std::string& devicePath) {
+    std::string text = Format("Unable to open COM%u\n", port) + OpenFailureReason(port, error, devicePath);
+    if (error == EACCES || error == EPERM)
+        text += "\nTo open serial ports, join the group dialout: sudo adduser $USER dialout, then log in again.";
+    return text;
 }
 
 std::string CSerialPort::RefusedSettingsText(unsigned port, int baud, char parity, int dataBits, int stopBits) {

@@ -147,9 +147,9 @@ public:
     CSerialPort& operator=(const CSerialPort&) = delete;
 
     // Opens and configures COM<port>; parity 'N', 'E' or 'O'. TRUE when the
-    // port is open with these settings. A failed open shows "Unable to open
-    // COM<n>", refused line settings RefusedSettingsText, each once until
-    // ClosePort or SetOpenFailureReported(false).
+    // port is open with these settings. A failed open logs why and shows
+    // OpenFailureText, refused line settings RefusedSettingsText, each box
+    // once until ClosePort or SetOpenFailureReported(false).
     plat::BOOL OpenPort(plat::HWND owner, unsigned port, int baud, char parity, int dataBits, int stopBits,
                         plat::DWORD eventMask, int writeBufferSize);
     // Starts the reader (only after a successful open); TRUE when it runs.
@@ -203,6 +203,14 @@ public:
     static std::string PortName(unsigned port);
     // "baud=%d parity=%c data=%d stop=%d".
     static std::string SettingsText(int baud, char parity, int dataBits, int stopBits);
+    // Why COM<port> did not open, as the system says it: "<device path>:
+    // <the error's text>"; "No serial device has the number COM<port>." when
+    // the number names no device (devicePath empty).
+    static std::string OpenFailureReason(unsigned port, int error, const std::string& devicePath);
+    // The box of a failed open: "Unable to open COM<port>", the reason on a
+    // second line and, when the system refused the permission, a third that
+    // says how to join the group dialout.
+    static std::string OpenFailureText(unsigned port, int error, const std::string& devicePath);
     // The box of refused line settings: "Unable to configure COM%u: bad %s in
     // %s." with the setting ("baud rate", "parity", "data bits", "stop bits")
     // and SettingsText; "Unable to configure COM%u: the port refuses %s." when

@@ -67,6 +67,7 @@ std::string GetConfigFolder() {
 std::string GetLocalAppDataFolder() {
     std::string folder = XdgVariable("XDG_STATE_HOME");
     if (folder.empty()) folder = GetHomeFolder() + "/.local/state";
+    folder += "/KVR";
     MakeFolders(folder);
     return folder;
 }
@@ -92,7 +93,7 @@ std::vector<std::string> GetDataFolders() {
     const std::string program = GetProgramFolder();
     const std::string installed =
         std::filesystem::path(program + "/" KVR_DATA_FOLDER_FROM_PROGRAM).lexically_normal().string();
-    return {working, program, installed};
+    return {working, program, GetUserDataFolder(), installed};
 }
 
 std::string GetUserDataFolder() {

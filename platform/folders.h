@@ -19,8 +19,9 @@ std::string GetHomeFolder();
 // $XDG_CONFIG_HOME, or ~/.config (a relative XDG value is ignored, as the
 // XDG rules say).
 std::string GetConfigFolder();
-// The local application-data folder: $XDG_STATE_HOME, or ~/.local/state;
-// created when missing.
+// The local application-data folder of the programs: $XDG_STATE_HOME/KVR, or
+// ~/.local/state/KVR; created when missing. The logs and the firmware
+// update's settings backup go here.
 std::string GetLocalAppDataFolder();
 // The documents folder: $XDG_DOCUMENTS_DIR, else the one named in
 // <config folder>/user-dirs.dirs, else ~/Documents. Not created.
@@ -29,9 +30,10 @@ std::string GetDocumentsFolder();
 std::string GetProgramFolder();
 
 // The folders where the programs look for their data files (the command
-// dictionary, the help), in this order: the working folder, the program's
-// folder, and the installed data folder <program folder>/../share/kvr (where
-// the install puts them). Absolute paths.
+// dictionary, the help, the loader's patch file), in this order: the working
+// folder, the program's folder, the user's data folder (GetUserDataFolder),
+// and the installed data folder <program folder>/../share/kvr (where the
+// install puts them). Absolute paths.
 std::vector<std::string> GetDataFolders();
 // The path of `name` (a file or a folder, relative) in the first data folder
 // that holds it; empty when none does.

@@ -21,13 +21,16 @@
 
 namespace plat {
 
-namespace {
-
+// One wait in progress. Beside Scheduler, not in the file's anonymous
+// namespace: Scheduler (a friend of Event) has external linkage, and a unity
+// build would warn of its member of a file-local type.
 struct Waiter {
     std::vector<Event*> events;
     int64_t deadline;  // virtual ms, or INT64_MAX
     bool woken = false;
 };
+
+namespace {
 
 int64_t RealMonotonicMs() {
     using namespace std::chrono;

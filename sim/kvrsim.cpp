@@ -13,9 +13,11 @@
 //
 // With --com N the path is entered as COMN in the ports file (section
 // [Ports] of ports.ini in the settings folder) before it is printed, through
-// the platform's INI functions, and the entry is put back as it was when the
-// simulator ends (also by SIGTERM or SIGINT); with --program NAME (KVRConf or
-// KVRMonitor) that program's "Port" setting is also set to COMN, and stays.
+// the platform's INI functions; with --program NAME (KVRConf or KVRMonitor)
+// that program's "Port" setting is also set to COMN. When the simulator ends
+// (also by SIGTERM or SIGINT) the ports file's entry is put back as it was
+// (a ports file that it made goes again), and so is the port setting unless
+// the program chose another port meanwhile.
 //
 // --set gives a setting another value than the factory's at start (a device
 // that has been set up and calibrated); the stand-in loader's programming
@@ -43,6 +45,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -103,6 +106,7 @@ const char kUsage[] =
     "  --silent         answer nothing until the loader programs the device\n"
     "  --com N          enter the line as COMN in the ports file while the simulator runs\n"
     "  --program NAME   with --com: set the Port setting of NAME (KVRConf or KVRMonitor) to COMN\n"
+    "                   while the simulator runs\n"
     "  --help           print this and end\n";
 
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
@@ -360,38 +364,48 @@ private:
     bool m_stop = false;
 };
 
-// The ports file's entry COMn for the simulator's line while it runs. The
-// entry that was there before (its value as written, quotes included) or
-// its absence comes back when the object ends.
-class PortsFileEntry {
+// An INI entry that the simulator sets while it runs (its line's COMn in the
+// ports file, the program's port setting). When the object ends, the entry
+// that was there before (its value as written, quotes included) or its
+// absence comes back; a file that the simulator made and that then holds
+// nothing is removed. With onlyIfUnchanged the entry is left alone once it
+// holds another value than the simulator's (the user chose another port).
+class EntryWhileRunning {
 public:
-    ~PortsFileEntry() { Restore(); }
+    ~EntryWhileRunning() { Restore(); }
 
-    bool Enter(int com, const std::string& path, std::string& error) {
-        m_file = plat::GetPortsFilePath();
-        m_key = "COM" + std::to_string(com);
-        m_old = FindEntry(m_file, m_key);
-        if (!plat::WritePrivateProfileString(kSection, m_key, path, m_file)) {
-            error = "cannot write " + m_key + " into " + m_file;
-            m_file.clear();
+    bool Set(const std::string& file, const std::string& section, const std::string& key, const std::string& value,
+             bool onlyIfUnchanged, std::string& error) {
+        m_made = !std::filesystem::exists(file);
+        m_old = FindEntry(file, section, key);
+        if (!plat::WritePrivateProfileString(section, key, value, file)) {
+            error = "cannot write " + key + " into " + file;
             return false;
         }
+        m_file = file;
+        m_section = section;
+        m_key = key;
+        m_value = value;
+        m_onlyIfUnchanged = onlyIfUnchanged;
         return true;
     }
 
     void Restore() {
         if (m_file.empty()) return;
-        if (!plat::WritePrivateProfileString(kSection, m_key, m_old, m_file))
-            std::fprintf(stderr, "kvrsim: cannot put %s of %s back\n", m_key.c_str(), m_file.c_str());
-        m_file.clear();
+        const std::string file = std::exchange(m_file, {});
+        if (m_onlyIfUnchanged && plat::GetPrivateProfileString(m_section, m_key, "", file) != m_value) return;
+        if (!plat::WritePrivateProfileString(m_section, m_key, m_old, file)) {
+            std::fprintf(stderr, "kvrsim: cannot put %s of %s back\n", m_key.c_str(), file.c_str());
+            return;
+        }
+        if (m_made && HoldsNothing(file)) std::filesystem::remove(file);
     }
 
 private:
-    static constexpr const char* kSection = "Ports";
-
     // The value of the first key that a write of `key` replaces.
-    static std::optional<std::string> FindEntry(const std::string& file, const std::string& key) {
-        for (const std::string& line : plat::GetPrivateProfileSection(kSection, file)) {
+    static std::optional<std::string> FindEntry(const std::string& file, const std::string& section,
+                                                const std::string& key) {
+        for (const std::string& line : plat::GetPrivateProfileSection(section, file)) {
             const size_t eq = line.find('=');
             if (eq != std::string::npos && strcasecmp(line.substr(0, eq).c_str(), key.c_str()) == 0)
                 return line.substr(eq + 1);
@@ -399,9 +413,18 @@ private:
         return std::nullopt;
     }
 
+    // No key in any section (section headers, blank and comment lines aside).
+    static bool HoldsNothing(const std::string& file) {
+        for (const std::string& section : plat::GetPrivateProfileSectionNames(file))
+            if (!plat::GetPrivateProfileSection(section, file).empty()) return false;
+        return true;
+    }
+
     std::string m_file;  // empty: nothing to put back
-    std::string m_key;
+    std::string m_section, m_key, m_value;
     std::optional<std::string> m_old;
+    bool m_made = false;
+    bool m_onlyIfUnchanged = false;
 };
 
 // The device's settings as --state writes them.
@@ -436,15 +459,6 @@ private:
     std::string m_written;
 };
 
-// Points the program's port setting at COMn, writing only when it differs.
-bool SetProgramPort(const std::string& program, int com, std::string& error) {
-    plat::SetProfileName(program);
-    const char* section = SettingsSectionOf(program);
-    const std::string port = "COM" + std::to_string(com);
-    if (plat::GetProfileString(section, "Port") == port || plat::WriteProfileString(section, "Port", port)) return true;
-    error = "cannot set the port setting in " + plat::GetProfileFilePath();
-    return false;
-}
 
 }  // namespace
 
@@ -471,10 +485,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kvrsim: %s\n", error.c_str());
         return 1;
     }
-    PortsFileEntry entry;
+    // The program's port setting is put back only while it still names the
+    // simulator's line; the ports file's entry always (the line is gone).
+    EntryWhileRunning portsEntry, programPort;
     if (options.com != 0) {
-        if (!entry.Enter(options.com, slavePath, error) ||
-            (!options.program.empty() && !SetProgramPort(options.program, options.com, error))) {
+        const std::string com = "COM" + std::to_string(options.com);
+        if (!options.program.empty()) plat::SetProfileName(options.program);
+        if (!portsEntry.Set(plat::GetPortsFilePath(), "Ports", com, slavePath, false, error) ||
+            (!options.program.empty() && !programPort.Set(plat::GetProfileFilePath(), SettingsSectionOf(options.program),
+                                                          "Port", com, true, error))) {
             std::fprintf(stderr, "kvrsim: %s\n", error.c_str());
             return 1;
         }

@@ -77,8 +77,8 @@ std::optional<SimReading> Precipitation(std::string_view id, int64_t t, const Si
     const double intensityMmH = 0.6;
     bool inches = s.Get("RU", "U") == "I";
     std::string rainUnit = inches ? "I" : "M";
-    std::string hailUnit = s.Get("RU", "S");
-    if (hailUnit.empty()) hailUnit = "M";
+    const std::string hailSetting = s.Get("RU", "S");
+    const std::string hailUnit = hailSetting.empty() ? "M" : hailSetting;
     if (id == "Rc") {
         double mm = intensityMmH * (t / 3600000.0);
         return SimReading{inches ? Fixed(mm / 25.4, 3) : Fixed(mm, 2), rainUnit};

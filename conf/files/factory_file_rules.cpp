@@ -65,7 +65,7 @@ void LoadFactoryFile(FactoryGrid g, const std::string& path) {
             const size_t eq = line.find('=');
             if (eq == std::string::npos) continue;
             std::string key = line.substr(0, eq);
-            if (HasBlankLabel(key)) key.insert(0, " ");
+            if (HasBlankLabel(key)) key = " " + key;
             const int row = FindRow(g.grid, key, 0, 0);
             if (row >= 0) g.grid.SetTextMatrix(row, 1, line.substr(eq + 1));
         }

@@ -52,13 +52,9 @@ std::string CurrentFolder() {
 
 CDlgBootLoader::CDlgBootLoader(CWnd* parent)
     : CDialog(kTemplateId, parent),
-      m_backupPath(GetLocalAppDataFolder() + "/" + kBackupSubfolder + "/" + kBackupFileName) {}
+      m_backupPath(GetLocalAppDataFolder() + "/" + kBackupFileName) {}
 
-std::vector<std::string> CDlgBootLoader::PatchFolders() {
-    std::vector<std::string> folders = GetDataFolders();
-    folders.push_back(GetUserDataFolder());
-    return folders;
-}
+std::vector<std::string> CDlgBootLoader::PatchFolders() { return GetDataFolders(); }
 
 CDlgBootLoader::~CDlgBootLoader() {
     if (m_loaderStart) m_loaderStart->Join();

@@ -115,8 +115,8 @@ public:
     std::string GetPortName() const { return m_portName; }
     // The loader program: the setting "BootLoaderProgram" (empty when unset).
     static std::string LoaderProgram();
-    // Where the loader's "Patch.txt" is looked for: the data folders, then
-    // the user's data folder ($XDG_DATA_HOME/KVR).
+    // Where the loader's "Patch.txt" is looked for: the data folders, the
+    // user's data folder ($XDG_DATA_HOME/KVR) among them.
     static std::vector<std::string> PatchFolders();
 
 protected:

@@ -11,14 +11,12 @@
 
 // Owner tag of the firmware update's requests.
 inline constexpr const char* kBootLoaderOwner = "BOOTLOADER";
-// The backup file, in the programs' folder of the local application-data
-// folder ($XDG_STATE_HOME/KVR): an installed program's own folder is not
-// writable.
+// The backup file, in the local application-data folder ($XDG_STATE_HOME/KVR)
+// beside the logs: an installed program's own folder is not writable.
 inline constexpr const char* kBackupFileName = "bslbackup.kvb";
-inline constexpr const char* kBackupSubfolder = "KVR";
 // The loader's patch file that goes beside the firmware file. It is looked
-// for in the data folders (plat::GetDataFolders) and then in the user's data
-// folder (plat::GetUserDataFolder); a name of any case counts.
+// for in the data folders (plat::GetDataFolders, the user's data folder among
+// them); a name of any case counts.
 inline constexpr const char* kPatchFileName = "Patch.txt";
 // The device id of a freshly updated device, which it takes for factory writes
 // until its serial number is written back.

@@ -1,6 +1,7 @@
 #include "platform/gui/app.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <clocale>
 
 #include "platform/gui/app_resources.h"
@@ -8,6 +9,7 @@
 #include "platform/gui/filedlg.h"
 #include "platform/gui/frame.h"
 #include "platform/gui/guiinit.h"
+#include "platform/gui/resource.h"
 #include "platform/msgbox.h"
 #include "platform/settings.h"
 #include "platform/text.h"
@@ -17,6 +19,17 @@ namespace plat {
 namespace {
 
 CWinApp* g_app = nullptr;
+
+// The program's icon (its ICON resource, the one its frame's template names)
+// becomes the application's: Qt gives it to every top-level window that has
+// none of its own (frame, dialogs, boxes, splash, help), so the task bar and
+// the window switcher show it.
+void SetProgramIcon() {
+    const std::vector<int> ids = ResourceIds("ICON");
+    if (ids.empty()) return;
+    const QIcon icon(QString::fromStdString(ResourcePath("ICON", ids.front())));
+    if (!icon.isNull()) QApplication::setWindowIcon(icon);
+}
 
 }  // namespace
 
@@ -65,6 +78,7 @@ BOOL CWinApp::InitApplication() {
     std::setlocale(LC_NUMERIC, "C");
     if (m_pszAppName.empty()) m_pszAppName = LoadStringResource(AFX_IDS_APP_TITLE);
     SetAppTitle(m_pszAppName);
+    SetProgramIcon();
     EnsureProfileName();
     SetMessageFilter([this](const Msg& msg) {
         Msg copy = msg;

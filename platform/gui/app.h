@@ -88,7 +88,8 @@ public:
 
     // Called once before InitInstance, after Qt's application object
     // exists: the numeric locale, the name, the message-box title, the
-    // settings file and the loop hooks. AfxWinMain calls it; tests that
+    // program's icon for every window (its ICON resource), the settings file
+    // and the loop hooks. AfxWinMain calls it; tests that
     // build an application object call it themselves.
     virtual BOOL InitApplication();
     virtual BOOL InitInstance();

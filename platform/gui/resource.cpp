@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace plat {
 
@@ -69,6 +70,21 @@ std::vector<std::string> LoadProgramFiles(const std::string& program, const std:
 }
 
 bool ResourceExists(const std::string& type, int id) { return !ResourcePath(type, id).empty(); }
+
+std::vector<int> ResourceIds(const std::string& type) {
+    std::vector<int> ids;
+    const QDir programDir(QString(":/res/%1").arg(QString::fromStdString(GetResourceProgram())));
+    for (const QString& typeDir : programDir.entryList(QDir::Dirs)) {
+        if (typeDir.compare(QString::fromStdString(type), Qt::CaseInsensitive) != 0) continue;
+        for (const QString& file : QDir(programDir.filePath(typeDir)).entryList(QDir::Files)) {
+            bool isNumber = false;
+            const int id = QFileInfo(file).completeBaseName().toInt(&isNumber);
+            if (isNumber) ids.push_back(id);
+        }
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
 
 std::string ResourcePath(const std::string& type, int id) {
     return FindFile(GetResourceProgram(), type, id).toStdString();

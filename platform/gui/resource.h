@@ -20,6 +20,8 @@ std::vector<std::string> EmbeddedResourcePrograms();
 bool LoadResourceBytes(const std::string& type, int id, std::string& bytes);
 bool LoadResourceBytes(const std::string& program, const std::string& type, int id, std::string& bytes);
 bool ResourceExists(const std::string& type, int id);
+// The ids of the program's resources of a type, in increasing order.
+std::vector<int> ResourceIds(const std::string& type);
 // The files that lie in the program's folder itself, beside the type
 // folders, whose names end in `suffix` (".rc.txt": the frame layer's text
 // resources), in name order, as their bytes.

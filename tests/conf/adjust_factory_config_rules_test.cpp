@@ -64,7 +64,9 @@ TEST(FactoryConfigRules, SerialNumberIsCheckedAndBuiltAgain) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FirstSerialFieldOutOfRange(c.year, c.week, c.day, c.number), c.refused) << c.year << c.week;
-        if (c.serial) EXPECT_EQ(BuildSerial(c.year, c.week, c.day, c.number), c.serial) << c.year;
+        if (c.serial) {
+            EXPECT_EQ(BuildSerial(c.year, c.week, c.day, c.number), c.serial) << c.year;
+        }
     }
 }
 

@@ -194,7 +194,9 @@ TEST_F(FactoryManagerTest, WriteSendsTheGroupsWithValuesUnderTheDeviceId) {
         EXPECT_EQ(line.substr(3, 8), ",w=1234,") << line;
         const std::string code = line.substr(1, 2);
         if (std::find(groups.begin(), groups.end(), code) == groups.end()) groups.push_back(code);
-        if (code == "IF") EXPECT_EQ(line.find(",t="), std::string::npos) << line;  // the board type stays
+        if (code == "IF") {
+            EXPECT_EQ(line.find(",t="), std::string::npos) << line;  // the board type stays
+        }
     }
     EXPECT_EQ(groups, (std::vector<std::string>{"XF", "WF", "RF", "IF"}));
     EXPECT_EQ(DeviceValue("WF", "0"), "0.12");

@@ -3,6 +3,7 @@
 // connected to the simulator.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,11 @@
 #include "conf/settings/connection_rules.h"
 #include "conf/settings/online_monitor_rules.h"
 #include "engine/KVMessages.h"
+#include "engine/SerialPort.h"
 #include "platform/gui/clipboard.h"
 #include "platform/gui/menu.h"
 #include "platform/locale.h"
+#include "platform/serial.h"
 #include "tests/conf/settings_conn_fixture.h"
 
 using namespace plat;
@@ -266,7 +269,7 @@ TEST_F(ConnectionSetupTest, APortThatCannotOpenShowsItsMessageOnceAndCancelKeeps
         EXPECT_EQ(Stored("Port"), "COM8");
     });
     EXPECT_EQ(result, IDCANCEL);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Unable to open COM8"});
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{CSerialPort::OpenFailureText(8, ENOENT, SerialDevicePath(8))});
     EXPECT_EQ(Stored("Port"), "COM8");
     EXPECT_EQ(app.m_Port, "COM8");
 }

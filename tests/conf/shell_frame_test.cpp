@@ -2,8 +2,10 @@
 // starts them, offscreen.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
@@ -302,6 +304,30 @@ TEST_F(ShellStart, HelpAboutRunsTheAboutBox) {
             test::ClickDlgItem(about, IDOK);
         });
     EXPECT_EQ(caption, "About Norlume Configuration Tool");
+}
+
+// The frame, the splash over it and a dialog carry the program's icon, which
+// the task bar and the window switcher show.
+TEST_F(ShellStart, EveryTopLevelWindowCarriesTheProgramsIcon) {
+    Start();
+    const QImage icon = QIcon(QString::fromStdString(ResourcePath("ICON", 127))).pixmap(32).toImage();
+    ASSERT_FALSE(icon.isNull());
+    std::vector<std::string> windows;
+    test::RunModal(
+        [&]() -> INT_PTR {
+            frame->SendMessage(WM_COMMAND, ID_APP_ABOUT);
+            return 0;
+        },
+        [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (!w->isVisible()) continue;
+                windows.push_back(w->metaObject()->className());
+                EXPECT_EQ(w->windowIcon().pixmap(32).toImage(), icon) << windows.back();
+            }
+            CloseSplash();
+            test::ClickDlgItem(dynamic_cast<CDialog*>(CWnd::GetActiveWindow()), IDOK);
+        });
+    EXPECT_GE(windows.size(), 3u) << "the frame, the splash and the About box";
 }
 
 // The picture of the frame with its splash over it, as the user sees it at start.

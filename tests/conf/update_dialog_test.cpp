@@ -108,9 +108,9 @@ protected:
         sim->Script([&](SimDevice& d, int64_t) { value = d.Value(code, id); });
         return value;
     }
-    std::string BackupPath() const { return home->StateFolder() + "/KVR/bslbackup.kvb"; }
+    std::string BackupPath() const { return home->LogFolder() + "/bslbackup.kvb"; }
     void WriteBackup(const std::string& bytes) const {
-        std::filesystem::create_directories(home->StateFolder() + "/KVR");
+        std::filesystem::create_directories(home->LogFolder());
         std::ofstream(BackupPath(), std::ios::binary) << bytes;
     }
     std::map<std::pair<std::string, std::string>, std::string> DeviceSettings() {

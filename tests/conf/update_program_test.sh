@@ -47,7 +47,7 @@ trap cleanup EXIT
 export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/config XDG_STATE_HOME=$tmp/home/state XDG_DATA_HOME=$tmp/home/data
 unset XDG_DOCUMENTS_DIR
 mkdir -p "$HOME" "$XDG_CONFIG_HOME/KVR" "$XDG_DATA_HOME/KVR" "$tmp/work" "$tmp/firmware"
-log=$XDG_STATE_HOME/KVRConf-ComLog_1.txt
+log=$XDG_STATE_HOME/KVR/KVRConf-ComLog_1.txt
 backup=$XDG_STATE_HOME/KVR/bslbackup.kvb
 state=$tmp/device-state.txt
 

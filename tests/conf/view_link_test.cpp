@@ -290,7 +290,7 @@ TEST_F(ViewLinkTest, RefusedLineSettingsAreShownOnceWhileTheViewRetries) {
     ASSERT_EQ(boxes->Shown().size(), 1u);
     EXPECT_EQ(boxes->Shown()[0].text, "Unable to configure COM7: bad data bits in baud=19200 parity=N data=9 stop=1.");
     plat::FlushLogFiles();
-    std::ifstream log(home->StateFolder() + "/KVRConf-PortLog_1.txt");
+    std::ifstream log(home->LogFolder() + "/KVRConf-PortLog_1.txt");
     const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
     size_t tries = 0;
     for (size_t at = text.find("settings: "); at != std::string::npos; at = text.find("settings: ", at + 1)) ++tries;

@@ -79,7 +79,7 @@ TEST_F(LinkOpsTest, AnUnknownParityOrPortLeavesNoPortOpenAndSaysSoOnce) {
     engine.Connect(view.Handle());
     EXPECT_EQ(engine.GetPortNumber(), 0);
     ASSERT_EQ(BoxTexts(), (std::vector<std::string>{"Unable to configure COM7: bad parity in baud=19200 parity=  data=8 stop=1.",
-                                                    "Unable to open COM0"}));
+                                                    "Unable to open COM0\nNo serial device has the number COM0."}));
     engine.Reconnect();  // the box once
     EXPECT_EQ(BoxTexts().size(), 2u);
     engine.EnableOpenErrorBox();

@@ -303,7 +303,7 @@ TEST_F(LinkUpTest, AVanishedDeviceDisconnectsAndIsOpenedAgainWhenItIsBack) {
     EXPECT_TRUE(Contains(ComLog(), "DISCONNECTED, port lost."));
     plat::RunFor(2000);  // the timer tries to open it: one box, then silence
     ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(boxes.Shown()[0].text, "Unable to open COM7");
+    EXPECT_EQ(boxes.Shown()[0].text.substr(0, boxes.Shown()[0].text.find('\n')), "Unable to open COM7");
     sim = SimVirtualDevice::Attach(kSimCom);
     ASSERT_TRUE(RunUntil([&] { return driver->connectedCount == 2; }, 10000));
     EXPECT_EQ(engine->GetPortNumber(), kSimCom);

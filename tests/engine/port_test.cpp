@@ -1,13 +1,18 @@
 // CSerialPort on a scripted virtual device, on the virtual clock.
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 
 #include "engine/SerialPort.h"
 #include "platform/text.h"
 #include "link_fixture.h"
+#include "tests/support/unprivileged_files.h"
 
 namespace {
 
@@ -85,7 +90,7 @@ protected:
         return bytes;
     }
     std::string LogPath(int n, const char* name = "KVRConf-PortLog_") const {
-        return home.StateFolder() + "/" + name + std::to_string(n) + ".txt";
+        return home.LogFolder() + "/" + name + std::to_string(n) + ".txt";
     }
 };
 
@@ -123,15 +128,53 @@ TEST_F(PortTest, PortsFromTenOnAreNamedInTheDevicePathForm) {
     EXPECT_TRUE(Contains(LogTexts(LogPath(1)), "Initializing port \\\\.\\COM10"));
 }
 
-TEST_F(PortTest, AFailedOpenIsShownOnceUntilThePortIsClosed) {
+TEST_F(PortTest, AFailedOpenIsShownOnceUntilThePortIsClosedAndLoggedWithItsReasonEachTime) {
     CSerialPort port;
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(Open(port, 'N', 42));
     ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(boxes.Shown()[0].text, "Unable to open COM42");
+    EXPECT_EQ(boxes.Shown()[0].text, "Unable to open COM42\nNo serial device has the number COM42.");
     EXPECT_FALSE(port.IsOpen());
     port.ClosePort();
     EXPECT_FALSE(Open(port, 'N', 42));
     EXPECT_EQ(boxes.Shown().size(), 2u);
+    const std::vector<std::string> log = LogTexts(LogPath(1));
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Unable to open COM42: No serial device has the number COM42."), 4);
+}
+
+TEST_F(PortTest, TheFailedOpensBoxGivesTheSystemsReasonAndForAPermissionRefusedTheGroupToJoin) {
+    const std::string dialout =
+        "\nTo open serial ports, join the group dialout: sudo adduser $USER dialout, then log in again.";
+    const struct {
+        unsigned port;
+        int error;
+        const char* path;
+        std::string text;
+    } cases[] = {
+        {5, EACCES, "/dev/ttyUSB0", "Unable to open COM5\n/dev/ttyUSB0: Permission denied" + dialout},
+        {5, EPERM, "/dev/ttyUSB0", "Unable to open COM5\n/dev/ttyUSB0: Operation not permitted" + dialout},
+        {1, EBUSY, "/dev/ttyS0", "Unable to open COM1\n/dev/ttyS0: Device or resource busy"},
+        {13, ENOENT, "/dev/ttyACM0", "Unable to open COM13\n/dev/ttyACM0: No such file or directory"},
+        {20, ENOENT, "", "Unable to open COM20\nNo serial device has the number COM20."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CSerialPort::OpenFailureText(c.port, c.error, c.path), c.text) << c.error;
+}
+
+// A device node that the user may not open (no permission for anyone; the
+// test acts as an ordinary user): the system's reason in the box and the log.
+TEST_F(PortTest, ADeviceTheUserMayNotOpenIsReportedWithThePermissionRefused) {
+    const std::string node = home.Path() + "/ttyLOCKED";
+    std::ofstream(node).close();
+    ::chmod(node.c_str(), 0);
+    std::filesystem::create_directories(home.ConfigFolder() + "/KVR");
+    std::ofstream(home.ConfigFolder() + "/KVR/ports.ini") << "[Ports]\nCOM12=" << node << "\n";
+    CSerialPort port;
+    {
+        UnprivilegedFileAccess asUser(home.Path());
+        EXPECT_FALSE(Open(port, 'N', 12));
+    }
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, CSerialPort::OpenFailureText(12, EACCES, node));
+    EXPECT_TRUE(Contains(LogTexts(LogPath(1)), "Unable to open COM12: " + node + ": Permission denied"));
 }
 
 // A port with line settings it does not have would read garbage: it does not

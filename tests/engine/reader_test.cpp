@@ -280,10 +280,10 @@ TEST_F(LoadTest, BesideTheExecutableWhenNotInTheWorkingFolder) {
 TEST_F(LoadTest, AMissingFileIsReportedWithThePlacesLookedInAndLeavesTheDictionaryEmpty) {
     EXPECT_EQ(engine.LoadDictionary("missing.xml"), 1);
     const std::vector<std::string> folders = plat::GetDataFolders();
-    ASSERT_EQ(folders.size(), 3u);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"kvheron.xml - file read error: file not found\n\nLooked in:\n" +
-                                                   folders[0] + "/missing.xml\n" + folders[1] + "/missing.xml\n" +
-                                                   folders[2] + "/missing.xml"});
+    std::string places;
+    for (const std::string& folder : folders) places += "\n" + folder + "/missing.xml";
+    EXPECT_EQ(BoxTexts(),
+              std::vector<std::string>{"kvheron.xml - file read error: file not found\n\nLooked in:" + places});
     EXPECT_EQ(folders[0], home.Path()) << "the working folder comes first";
     EXPECT_EQ(Dictionary().GetCounter(), 0);
 

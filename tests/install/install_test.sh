@@ -23,17 +23,17 @@ if [ "${1:-}" = --watch ]; then
     case $kind in
       # The device answered with its identity (model N=) and the read-out,
       # whose commands come from the dictionary, is complete.
-      conf) if grep -qs 'MessageIn: .XU,.*N=' "$XDG_STATE_HOME"/KVRConf-ComLog_*.txt &&
-               grep -qs 'CONNECTION ESTABLISHED' "$XDG_STATE_HOME"/KVRConf-ComLog_*.txt; then status=0; break; fi ;;
-      monitor) if grep -qs 'Initializing port COM9' "$XDG_STATE_HOME"/KVRMonitor-PortLog_*.txt &&
-                  grep -qs 'Port opened' "$XDG_STATE_HOME"/KVRMonitor-PortLog_*.txt; then status=0; break; fi ;;
+      conf) if grep -qs 'MessageIn: .XU,.*N=' "$XDG_STATE_HOME"/KVR/KVRConf-ComLog_*.txt &&
+               grep -qs 'CONNECTION ESTABLISHED' "$XDG_STATE_HOME"/KVR/KVRConf-ComLog_*.txt; then status=0; break; fi ;;
+      monitor) if grep -qs 'Initializing port COM9' "$XDG_STATE_HOME"/KVR/KVRMonitor-PortLog_*.txt &&
+                  grep -qs 'Port opened' "$XDG_STATE_HOME"/KVR/KVRMonitor-PortLog_*.txt; then status=0; break; fi ;;
     esac
     sleep 0.1
   done
   kill -TERM $pid 2>/dev/null; wait $pid 2>/dev/null
   if [ $status -ne 0 ]; then
     echo "the installed $kind program did not get there; its output and logs:"
-    cat "$HOME/$kind-out.txt" "$XDG_STATE_HOME"/*.txt 2>/dev/null | tail -40
+    cat "$HOME/$kind-out.txt" "$XDG_STATE_HOME"/KVR/*.txt 2>/dev/null | tail -40
   fi
   exit $status
 fi

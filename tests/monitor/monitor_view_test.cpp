@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <QApplication>
 #include <QFontMetrics>
+#include <QIcon>
+#include <QImage>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "monitor/AboutDlg.h"
@@ -17,6 +21,7 @@
 #include "platform/gui/clipboard.h"
 #include "platform/gui/help.h"
 #include "platform/gui/menu.h"
+#include "platform/gui/resource.h"
 #include "platform/message.h"
 #include "platform/msgbox.h"
 #include "platform/serial_virtual.h"
@@ -262,7 +267,7 @@ TEST_F(MonitorView, APortThatDoesNotOpenShowsDisconnectedAndOneBoxAndIsTriedAgai
     EXPECT_EQ(View()->OpenPortNumber(), 0u);
     EXPECT_EQ(Frame()->StatusBar().GetPaneText(0), "Disconnected");
     ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(boxes.Shown()[0].text, "Unable to open COM32");
+    EXPECT_EQ(boxes.Shown()[0].text, "Unable to open COM32\nNo serial device has the number COM32.");
     View()->RestartPort();
     EXPECT_EQ(boxes.Shown().size(), 1u) << "one box per streak of failures";
 
@@ -432,6 +437,27 @@ TEST_F(MonitorView, ThePortLogSaysPortClosedTwiceAtExit) {
     EXPECT_EQ(text.find("Logfile closed."), std::string::npos);
 }
 
+// The frame, the splash over it and the About box carry the program's icon,
+// which the task bar and the window switcher show.
+TEST_F(MonitorView, EveryTopLevelWindowCarriesTheProgramsIcon) {
+    Start(true);
+    const QImage icon = QIcon(QString::fromStdString(ResourcePath("ICON", 128))).pixmap(32).toImage();
+    ASSERT_FALSE(icon.isNull());
+    std::vector<std::string> windows;
+    RunCommandModal(ID_APP_ABOUT, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible()) continue;
+            windows.push_back(w->metaObject()->className());
+            EXPECT_EQ(w->windowIcon().pixmap(32).toImage(), icon) << windows.back();
+        }
+        Msg key;  // the first key closes the splash, the About box's OK the box
+        key.message = WM_KEYDOWN;
+        CSplashWnd::FilterAppMessage(&key);
+        ClickDlgItem(FindTopLevel<CAboutDlg>(), IDOK);
+    });
+    EXPECT_GE(windows.size(), 3u) << "the frame, the splash and the About box";
+}
+
 // The splash shows for 3000 ms unless the command line turns it off; the
 // About box shows the product, the version and the picture.
 TEST_F(MonitorView, SplashAndAboutBox) {
@@ -453,14 +479,25 @@ TEST_F(MonitorView, SplashAndAboutBox) {
     });
 }
 
-TEST_F(MonitorView, HelpTopicsOpenTheHelpFile) {
+// Help > Help Topics and F1 in the window (its list has the focus) open the help.
+TEST_F(MonitorView, HelpTopicsAndF1OpenTheHelpFile) {
     Start();
-    HelpRecorder help;
-    Frame()->SendMessage(WM_COMMAND, ID_HELP_FINDER);
-    ASSERT_EQ(help.Calls().size(), 1u);
-    EXPECT_EQ(help.Calls()[0].file, ".\\KVRMonitor.chm");
-    EXPECT_EQ(help.Calls()[0].page, "index.html");  // the program's page
-    EXPECT_TRUE(help.Calls()[0].exists);
+    const struct {
+        const char* way;
+        std::function<void()> ask;
+    } ways[] = {
+        {"Help Topics", [&] { Frame()->SendMessage(WM_COMMAND, ID_HELP_FINDER); }},
+        {"F1 in the list", [&] { Key(&List(), VK_F1); ProcessPending(); }},
+        {"F1 in the view", [&] { Key(View(), VK_F1); ProcessPending(); }},
+    };
+    for (const auto& w : ways) {
+        HelpRecorder help;
+        w.ask();
+        ASSERT_EQ(help.Calls().size(), 1u) << w.way;
+        EXPECT_EQ(help.Calls()[0].file, ".\\KVRMonitor.chm") << w.way;
+        EXPECT_EQ(help.Calls()[0].page, "index.html") << w.way;  // the program's page
+        EXPECT_TRUE(help.Calls()[0].exists) << w.way;
+    }
 }
 
 TEST_F(MonitorView, NoSplashWhenTheCommandLineSaysSo) {

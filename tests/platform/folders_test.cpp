@@ -21,8 +21,8 @@ namespace {
 
 TEST(Folders, FollowTheXdgVariables) {
     TempHome home;
-    EXPECT_EQ(GetLocalAppDataFolder(), home.StateFolder());
-    EXPECT_TRUE(std::filesystem::is_directory(home.StateFolder()));  // created
+    EXPECT_EQ(GetLocalAppDataFolder(), home.StateFolder() + "/KVR");  // the logs and the backup
+    EXPECT_TRUE(std::filesystem::is_directory(home.StateFolder() + "/KVR"));  // created
     EXPECT_EQ(GetDocumentsFolder(), home.DocumentsFolder());
     EXPECT_EQ(GetUserDataFolder(), home.DataFolder() + "/KVR");
     EXPECT_FALSE(std::filesystem::exists(home.DataFolder()));  // not created
@@ -36,30 +36,34 @@ TEST(Folders, FollowTheXdgVariables) {
     std::filesystem::create_directories(home.ConfigFolder());
     std::ofstream(home.ConfigFolder() + "/user-dirs.dirs") << "# comment\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n";
     EXPECT_EQ(GetDocumentsFolder(), home.Path() + "/Dokumente");
-    EXPECT_EQ(GetLocalAppDataFolder(), home.Path() + "/.local/state");
+    EXPECT_EQ(GetLocalAppDataFolder(), home.Path() + "/.local/state/KVR");
     ::setenv("XDG_STATE_HOME", "relative/state", 1);  // not absolute: ignored
-    EXPECT_EQ(GetLocalAppDataFolder(), home.Path() + "/.local/state");
+    EXPECT_EQ(GetLocalAppDataFolder(), home.Path() + "/.local/state/KVR");
 
     char exe[4096] = {};
     ASSERT_GT(::readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
     EXPECT_EQ(GetProgramFolder(), std::filesystem::path(exe).parent_path().string());
 }
 
-TEST(Folders, DataFilesAreFoundInTheWorkingFolderBesideTheProgramAndInTheInstalledFolder) {
+TEST(Folders, DataFilesAreFoundInTheWorkingFolderBesideTheProgramInTheUsersAndInTheInstalledFolder) {
     TempHome home;
     const std::string previous = std::filesystem::current_path().string();
-    std::filesystem::current_path(home.Path());
+    const std::string work = home.Path() + "/work", user = home.DataFolder() + "/KVR";
+    std::filesystem::create_directories(work);
+    std::filesystem::current_path(work);
     const std::string program = GetProgramFolder();
     EXPECT_EQ(GetDataFolders(), (std::vector<std::string>{
-                                    home.Path(), program,
+                                    work, program, user,
                                     std::filesystem::path(program).parent_path().string() + "/share/kvr"}));
 
-    // The build copies the dictionary beside every program, the test's too.
+    // The build copies the dictionary beside every program, the test's too:
+    // the program's folder comes before the user's.
+    std::filesystem::create_directories(user + "/help/Prog");
+    std::ofstream(user + "/kvheron.xml") << "the user's";
     EXPECT_EQ(FindDataFile("kvheron.xml"), program + "/kvheron.xml");
-    std::ofstream(home.Path() + "/kvheron.xml") << "mine";
-    EXPECT_EQ(FindDataFile("kvheron.xml"), home.Path() + "/kvheron.xml");  // the working folder comes first
-    std::filesystem::create_directories(home.Path() + "/help/Prog");
-    EXPECT_EQ(FindDataFile("help/Prog"), home.Path() + "/help/Prog");     // folders count too
+    EXPECT_EQ(FindDataFile("help/Prog"), user + "/help/Prog");  // folders count too
+    std::ofstream(work + "/kvheron.xml") << "mine";
+    EXPECT_EQ(FindDataFile("kvheron.xml"), work + "/kvheron.xml");  // the working folder comes first
     EXPECT_EQ(FindDataFile("no-such-file.xml"), "");
     std::filesystem::current_path(previous);
 }

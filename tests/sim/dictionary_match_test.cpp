@@ -40,8 +40,6 @@ protected:
     std::map<std::string, std::set<std::string>> properties;
 };
 
-}  // namespace
-
 TEST_F(SimAgainstDictionary, EveryDataFieldHasAReading) {
     SimCommandTable table = SimCommandTable::FromDictionaryFile(SimDefaultDictionaryPath());
     for (const char* code : {"R1", "R2", "R3", "R4", "R5", "MC1", "MC2", "MC3", "MC4"}) {
@@ -76,3 +74,5 @@ TEST_F(SimAgainstDictionary, NmeaTransducersMatchTheGroups) {
     EXPECT_FALSE(mwv.empty());
     for (const char* id : {"A", "S", "SU", "T"}) EXPECT_TRUE(properties["MWV"].count(id)) << id;
 }
+
+}  // namespace

@@ -152,26 +152,40 @@ TEST(Kvrsim, StaysForTheNextClientUntilSigterm) {
 
 // --com enters the line in the ports file and --program the program's port
 // setting; at its end, by signal or by its client, the entry holds its old
-// value again (the key's spelling kept, blanks around "=" dropped).
-TEST(Kvrsim, EntersItsLineInThePortsFileAndPutsTheEntryBack) {
+// value again (the key's spelling kept, blanks around "=" dropped), and so
+// does the port setting unless the program chose another port meanwhile. A
+// file that the simulator made and that holds nothing then goes.
+TEST(Kvrsim, EntersItsLineInThePortsFileAndThePortSettingAndPutsThemBack) {
     TempHome home;
     const std::string ports = home.ConfigFolder() + "/KVR/ports.ini";
+    const std::string settings = home.ConfigFolder() + "/KVR/KVRMonitor.ini";
     // The file around the entry: a comment, another entry, another section.
     auto around = [](const std::string& entry) {
         return "; kept\r\n[ports]\r\n" + entry + "\r\nCOM6=/dev/six\r\n[Other]\r\nCOM5=x\r\n";
     };
+    auto port = [](const std::string& com) { return "[KVR Online Monitor]\r\nPort=" + com + "\r\n"; };
     const struct {
         int signal;  // 0: the client closes the line
         bool hadEntry;
-    } cases[] = {{SIGTERM, true}, {SIGINT, true}, {0, false}};
+        const char* portBefore;  // nullptr: no settings file
+        const char* chosenMeanwhile;  // the program's choice while the simulator runs
+        const char* portAfter;        // nullptr: no settings file
+    } cases[] = {
+        {SIGTERM, true, "COM2", nullptr, "COM2"},
+        {SIGINT, true, "COM2", "COM3", "COM3"},
+        {0, false, nullptr, nullptr, nullptr},
+    };
     for (const auto& c : cases) {
         if (c.hadEntry) WriteFile(ports, around("com5 = \"/dev/old\""));
         else std::filesystem::remove(ports);
+        if (c.portBefore) WriteFile(settings, port(c.portBefore));
+        else std::filesystem::remove(settings);
         Kvrsim sim({"--com", "5", "--program", "KVRMonitor", "--dictionary", ""});
         const std::string path = sim.SlavePath();
         ASSERT_FALSE(path.empty());
         EXPECT_EQ(ReadFileBytes(ports), c.hadEntry ? around("com5=" + path) : "[Ports]\r\nCOM5=" + path + "\r\n");
-        EXPECT_EQ(ReadFileBytes(home.ConfigFolder() + "/KVR/KVRMonitor.ini"), "[KVR Online Monitor]\r\nPort=COM5\r\n");
+        EXPECT_EQ(ReadFileBytes(settings), port("COM5"));
+        if (c.chosenMeanwhile) WriteFile(settings, port(c.chosenMeanwhile));
         if (c.signal) {
             kill(sim.Pid(), c.signal);
         } else {
@@ -181,7 +195,10 @@ TEST(Kvrsim, EntersItsLineInThePortsFileAndPutsTheEntryBack) {
             close(fd);
         }
         EXPECT_EQ(sim.ExitCode(5000), 0) << c.signal;
-        EXPECT_EQ(ReadFileBytes(ports), c.hadEntry ? around("com5=\"/dev/old\"") : "[Ports]\r\n") << c.signal;
+        EXPECT_EQ(ReadFileBytes(ports), c.hadEntry ? around("com5=\"/dev/old\"") : "") << c.signal;
+        EXPECT_EQ(std::filesystem::exists(ports), c.hadEntry) << c.signal;
+        EXPECT_EQ(ReadFileBytes(settings), c.portAfter ? port(c.portAfter) : "") << c.signal;
+        EXPECT_EQ(std::filesystem::exists(settings), c.portAfter != nullptr) << c.signal;
     }
 }
 
@@ -263,11 +280,8 @@ TEST(WithSim, RunsTheProgramOnTheSimulatorsComNumber) {
                          lines, 10000),
               3);  // the program's
     EXPECT_NE(std::find(lines.begin(), lines.end(), "got 0XXU,M=N"), lines.end()) << ::testing::PrintToString(lines);
-    // The program's port setting stays; the ports file's entry goes with the simulator.
-    std::ifstream settings(home.Path() + "/config/KVR/KVRConf.ini");
-    std::string text((std::istreambuf_iterator<char>(settings)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, "[KVR Configuration Tool]\r\nPort=COM5\r\n");
-    std::ifstream ports(home.Path() + "/config/KVR/ports.ini");
-    std::string portsText((std::istreambuf_iterator<char>(ports)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(portsText, "[Ports]\r\n");
+    // The program's port setting and the ports file's entry go with the
+    // simulator, and with them the files that it made for them.
+    EXPECT_FALSE(std::filesystem::exists(home.Path() + "/config/KVR/KVRConf.ini"));
+    EXPECT_FALSE(std::filesystem::exists(home.Path() + "/config/KVR/ports.ini"));
 }

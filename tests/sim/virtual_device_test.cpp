@@ -53,8 +53,6 @@ protected:
     std::string m_got;
 };
 
-}  // namespace
-
 TEST_F(SimOnVirtualPort, AnswersOnTheLinesTime) {
     const int64_t start = plat::NowMs();
     ASSERT_EQ(m_line.Write("?XXU,M!\r\n", 1000), 9u);
@@ -76,3 +74,5 @@ TEST_F(SimOnVirtualPort, ScriptedModeChangeStartsAutomaticMessages) {
     EXPECT_EQ(SimCrc3(line.substr(0, line.size() - 3)), line.substr(line.size() - 3));
     EXPECT_NEAR(static_cast<double>(at - start), 2000 + line.size() * 0.521, 2.0);
 }
+
+}  // namespace

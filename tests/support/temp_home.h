@@ -49,6 +49,8 @@ public:
     const std::string& Path() const { return m_path; }
     std::string ConfigFolder() const { return m_path + "/config"; }
     std::string StateFolder() const { return m_path + "/state"; }
+    // The programs' logs and the firmware update's backup: <state>/KVR.
+    std::string LogFolder() const { return StateFolder() + "/KVR"; }
     std::string DataFolder() const { return m_path + "/data"; }
     std::string DocumentsFolder() const { return m_path + "/Documents"; }
 

@@ -5,10 +5,11 @@
 //     ::chmod(path.c_str(), 0444);
 //     UnprivilegedFileAccess asUser(folder);   // now writing path fails
 //
-// As root the calling thread's filesystem uid becomes that of "nobody" (its
-// other threads and every other privilege stay), and the folder and the
-// folders above it are made readable and searchable by others while the
-// scope lasts. Other users change nothing.
+// As root the calling thread's filesystem uid and gid become those of
+// "nobody" and "nogroup" (its other threads and every other privilege stay;
+// without the gid, root's group would still open the files of group root),
+// and the folder and the folders above it are made readable and searchable
+// by others while the scope lasts. Other users change nothing.
 #pragma once
 
 #include <sys/fsuid.h>
@@ -33,11 +34,15 @@ public:
             }
             if (p == p.root_path() || p.empty()) break;
         }
+        ::setfsgid(kNoGroup);
         ::setfsuid(kNobody);
         m_switched = true;
     }
     ~UnprivilegedFileAccess() {
-        if (m_switched) ::setfsuid(0);
+        if (m_switched) {
+            ::setfsuid(0);
+            ::setfsgid(0);
+        }
         for (auto it = m_modes.rbegin(); it != m_modes.rend(); ++it) ::chmod(it->first.c_str(), it->second);
     }
     UnprivilegedFileAccess(const UnprivilegedFileAccess&) = delete;
@@ -45,6 +50,7 @@ public:
 
 private:
     static constexpr uid_t kNobody = 65534;
+    static constexpr gid_t kNoGroup = 65534;
     bool m_switched = false;
     std::vector<std::pair<std::string, mode_t>> m_modes;
 };

@@ -460,6 +460,8 @@ TEST_F(Controls, APartnerListRepeatsTheMessageBeingHandled) {
 
 }  // namespace
 
+namespace {
+
 // A group box draws only its frame and title: a repaint inside the frame (a
 // control in the box changed) paints nothing of it, one that reaches the
 // frame or the title paints it.
@@ -480,3 +482,5 @@ TEST_F(Controls, AGroupBoxSkipsRepaintsThatLieInsideItsFrame) {
         EXPECT_FALSE(box->PaintsNothing(QRegion(all.right() - 2, all.center().y(), 10, 10))) << "the right line";
     });
 }
+
+}  // namespace
