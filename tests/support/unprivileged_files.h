@@ -5,8 +5,8 @@
 //     ::chmod(path.c_str(), 0444);
 //     UnprivilegedFileAccess asUser(folder);   // now writing path fails
 //
-// As root the calling thread's filesystem uid becomes that of "nobody" (its
-// other threads and every other privilege stay), and the folder and the
+// As root the calling thread's filesystem uid and gid become those of
+// "nobody" (its other threads and every other privilege stay), and the folder and the
 // folders above it are made readable and searchable by others while the
 // scope lasts. Other users change nothing.
 #pragma once
@@ -33,18 +33,22 @@ public:
             }
             if (p == p.root_path() || p.empty()) break;
         }
+        ::setfsgid(kNobody);  // not root's group, whose bits a folder of mode 0700 denies
         ::setfsuid(kNobody);
         m_switched = true;
     }
     ~UnprivilegedFileAccess() {
-        if (m_switched) ::setfsuid(0);
+        if (m_switched) {
+            ::setfsuid(0);
+            ::setfsgid(0);
+        }
         for (auto it = m_modes.rbegin(); it != m_modes.rend(); ++it) ::chmod(it->first.c_str(), it->second);
     }
     UnprivilegedFileAccess(const UnprivilegedFileAccess&) = delete;
     UnprivilegedFileAccess& operator=(const UnprivilegedFileAccess&) = delete;
 
 private:
-    static constexpr uid_t kNobody = 65534;
+    static constexpr uid_t kNobody = 65534;  // also nogroup's gid
     bool m_switched = false;
     std::vector<std::pair<std::string, mode_t>> m_modes;
 };
