@@ -28,6 +28,7 @@ bool CKVSEdit::SetValue(int value) {
         SetWindowText(Format("%d", value));
         return true;
     }
+    if (m_slider->IsKeyHeld()) return true;
     std::string text;
     if (m_slider->ParseValue(value, text) == -1) return false;
     SetWindowText(text);

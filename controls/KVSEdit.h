@@ -12,7 +12,8 @@
 //
 // Values that the program sets (SetValue, a device's value) never open a
 // message box: a value the slider's range rejects leaves the edit as it was
-// and SetValue returns false.
+// and SetValue returns false. While the user holds a key on the slider, they
+// change nothing: the user's move goes on, and its commit follows.
 #pragma once
 
 #include <string>
@@ -40,7 +41,8 @@ public:
     int GetID() const { return m_id; }
 
     // Shows a value the program sets (no slider: as "%d"); with a slider the
-    // slider moves to it. False, and nothing changed, when the range rejects it.
+    // slider moves to it. False, and nothing changed, when the range rejects it;
+    // true, and nothing changed, while the user holds a key on the slider.
     bool SetValue(int value);
     // As SetValue, but a value the slider's range rejects is shown too, as its
     // text in the slider's scale ("0 s"), and stored, the slider staying where

@@ -74,6 +74,40 @@ BOOL CKVSlider::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result
     return CSliderCtrl::OnWndMsg(msg, wParam, lParam, result);
 }
 
+namespace {
+
+bool MovesTheSlider(UINT key) {
+    switch (key) {
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_HOME:
+    case VK_END: return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+void CKVSlider::OnKeyDown(UINT key, UINT repeat, UINT flags) {
+    if (MovesTheSlider(key)) m_keyHeld = true;
+    CSliderCtrl::OnKeyDown(key, repeat, flags);
+}
+
+void CKVSlider::OnKeyUp(UINT key, UINT repeat, UINT flags) {
+    // Let go: the end of the move commits, and the program may set values again.
+    if (MovesTheSlider(key)) m_keyHeld = false;
+    CSliderCtrl::OnKeyUp(key, repeat, flags);
+}
+
+void CKVSlider::OnKillFocus(CWnd* next) {
+    m_keyHeld = false;  // the key's release goes elsewhere
+    CSliderCtrl::OnKillFocus(next);
+}
+
 void CKVSlider::OnLButtonDown(UINT flags, CPoint point) {
     m_mouseDown = true;
     CSliderCtrl::OnLButtonDown(flags, point);

@@ -13,7 +13,8 @@
 // commits the edit (CKVSEdit::CommitValue); a move with the keyboard ends
 // with the end of scrolling when the key is let go, on which the slider
 // commits the edit itself: a key held down commits once, however long it
-// repeats (its auto-repeat brings no key release, see platform/gui).
+// repeats (its auto-repeat brings no key release, see platform/gui), and
+// the device's values do not move the slider under the held key.
 // The scales, texts and parses are the rules of controls/slider_rules.h.
 #pragma once
 
@@ -81,10 +82,18 @@ public:
     // The reflected horizontal scroll (after the control has moved).
     void HScroll(int code);
 
+    // Whether the user holds a key that moves the slider (from its first
+    // press to its release or the focus's loss): the move is the user's, and
+    // values the program sets (CKVSEdit::SetValue) do not move it meanwhile.
+    bool IsKeyHeld() const { return m_keyHeld; }
+
 protected:
     plat::BOOL OnWndMsg(plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam, plat::LRESULT* result) override;
     void OnLButtonDown(plat::UINT flags, plat::CPoint point) override;
     void OnLButtonUp(plat::UINT flags, plat::CPoint point) override;
+    void OnKeyDown(plat::UINT key, plat::UINT repeat, plat::UINT flags) override;
+    void OnKeyUp(plat::UINT key, plat::UINT repeat, plat::UINT flags) override;
+    void OnKillFocus(plat::CWnd* next) override;
 
 private:
     int Apply(const SliderParse& parse, std::string& text, bool report);
@@ -97,4 +106,5 @@ private:
     double m_scale = 1.0;
     std::string m_numberFormat = "%d";
     bool m_mouseDown = false;  // between the button's press and the end of its release
+    bool m_keyHeld = false;    // see IsKeyHeld
 };

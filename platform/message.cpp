@@ -34,6 +34,7 @@ struct Timer {
     UINT_PTR id = 0;
     int64_t period = 0;
     int64_t due = 0;
+    std::function<void()> task;  // set for a task timer (no window, runs once)
 };
 
 struct Core {
@@ -135,6 +136,12 @@ bool DispatchOne(bool displayEvents = true) {
     auto due = c.timers.end();
     for (auto it = c.timers.begin(); it != c.timers.end(); ++it)
         if (it->due <= now && (due == c.timers.end() || it->due < due->due)) due = it;
+    if (due != c.timers.end() && due->task) {
+        const std::function<void()> task = std::move(due->task);
+        c.timers.erase(due);
+        task();
+        return true;
+    }
     if (due != c.timers.end()) {
         due->due = now + due->period;
         const HWND hwnd = due->hwnd;
@@ -335,6 +342,18 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT ms) {
     }
     WakeGui();
     return id == 0 ? 1 : id;
+}
+
+UINT_PTR SetTaskTimer(UINT ms, std::function<void()> task) {
+    static UINT_PTR lastId = 0;
+    const UINT_PTR id = ++lastId;
+    C().timers.push_back(Timer{HWND{}, id, ms, NowMs() + ms, std::move(task)});
+    WakeGui();
+    return id;
+}
+
+void KillTaskTimer(UINT_PTR id) {
+    std::erase_if(C().timers, [&](const Timer& t) { return t.task && t.id == id; });
 }
 
 bool KillTimer(HWND hwnd, UINT_PTR id) {

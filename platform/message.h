@@ -57,6 +57,11 @@ UINT RegisterWindowMessage(const std::string& name);
 // restarts it with the new period.
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT ms);
 bool KillTimer(HWND hwnd, UINT_PTR id);
+// Runs a function once, `ms` milliseconds from now on the clock, as the
+// loop handles timers; KillTaskTimer cancels it. The platform's own waits
+// (a key release held back to see whether its key repeats).
+UINT_PTR SetTaskTimer(UINT ms, std::function<void()> task);
+void KillTaskTimer(UINT_PTR id);
 
 // --- Loops ------------------------------------------------------------------
 // The main loop: runs until PostQuitMessage, returns its exit code.

@@ -9,6 +9,9 @@
 // false, the file untouched) on a file that exists but cannot be read.
 // String values round-trip exactly: a value with blanks at either end or a
 // leading quote is written in double quotes, which the INI rules remove again.
+// A value whose write fails for the file's sake (a read-only settings folder)
+// is kept in memory and read from there for the rest of the run, the file
+// left as it is: the program goes on with the defaults it could not store.
 //
 // The store belongs to the GUI thread.
 #pragma once

@@ -140,6 +140,10 @@ bool PreTranslateInput(Msg& msg);
 
 // Keys.
 UINT VkFromQtKey(int key);
+// Delivers at once a key release that is held back to see whether its key
+// repeats (window.cpp); the wait's end, the next key or mouse button does so
+// anyway. Tests call it where a key is let go.
+void DeliverHeldKeyRelease();
 int QtKeyFromVk(UINT vk);
 // The keyboard modifiers of the input being handled (GetKeyState).
 void SetInputModifiers(Qt::KeyboardModifiers m);

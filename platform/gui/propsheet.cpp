@@ -249,7 +249,21 @@ void CPropertySheet::PressButton(int buttonId) {
         SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(buttonId), BN_CLICKED), HwndToLParam(b->m_hWnd));
 }
 
-BOOL CPropertySheet::PreTranslateMessage(Msg* msg) { return HandleDialogKeys(this, msg, IDOK) ? TRUE : FALSE; }
+BOOL CPropertySheet::PreTranslateMessage(Msg* msg) {
+    // Ctrl+Tab and Ctrl+Shift+Tab go to the next and the previous page, round
+    // the ends, whichever control has the focus; the focus goes to the first
+    // control of the page shown.
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_TAB && (InputModifiers() & Qt::ControlModifier)) {
+        const int count = GetPageCount();
+        if (count > 1 && m_active >= 0) {
+            const int step = (InputModifiers() & Qt::ShiftModifier) ? count - 1 : 1;
+            if (SetActivePage((m_active + step) % count))
+                if (CWnd* first = GetActivePage()->GetNextDlgTabItem(nullptr)) first->SetFocus();
+        }
+        return TRUE;
+    }
+    return HandleDialogKeys(this, msg, IDOK) ? TRUE : FALSE;
+}
 
 BOOL CPropertySheet::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     if (msg == WM_INITDIALOG) {

@@ -10,11 +10,14 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <algorithm>
+#include <memory>
 
 #include "platform/gui/bridge.h"
 #include "platform/gui/listview.h"
 #include "platform/gui/gdi.h"
+#include "platform/message.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
 #include "platform/thread.h"
@@ -257,18 +260,108 @@ bool WidgetBridge::OnEvent(QEvent* e) {
     }
 }
 
+// --- Held keys ------------------------------------------------------------------
+//
+// A held key repeats as release/press pairs in Qt; its messages here are
+// repeated WM_KEYDOWNs with the previous-state bit and one WM_KEYUP when the
+// key is let go, so a control that acts at the key's release (a slider ends
+// its move) acts once. Qt flags most pairs as auto-repeat, but under X11 not
+// every one: a release that Qt handles before the press of its pair has
+// arrived comes unflagged. So a release is held back for a while: a press of
+// the same key on the same widget within the repeat's time (by the events'
+// time stamps; the pair's two share one) makes the pair a repeat, and
+// anything else (another key, a mouse button, the wait's end) lets the
+// release go first, as it came.
+
+namespace {
+
+// How long a release waits for the press of its pair: the press left the
+// display server with it, but a loaded machine may hand it over later.
+constexpr UINT kHeldReleaseWaitMs = 150;
+
+struct HeldRelease {
+    QPointer<QWidget> widget;
+    std::unique_ptr<QKeyEvent> event;
+    UINT_PTR timer = 0;
+};
+HeldRelease g_held;
+bool g_replayingRelease = false;
+
+// The time between two repeats of a held key.
+qint64 KeyRepeatIntervalMs() {
+    const int rate = QGuiApplication::styleHints()->keyboardAutoRepeatRate();
+    return rate > 0 ? 1000 / rate : 40;
+}
+
+bool IsModifierKey(int key) {
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock: return true;
+    default: return false;
+    }
+}
+
+// Whether the press `e` on `widget` is the second half of the held
+// release's pair: the same key, at once after it.
+bool CompletesHeldPair(QWidget* widget, const QKeyEvent* e) {
+    if (!g_held.event || g_held.widget != widget || g_held.event->key() != e->key()) return false;
+    const quint64 released = g_held.event->timestamp(), pressed = e->timestamp();
+    if (released == 0 || pressed == 0) return true;  // events without time stamps: the wait decides
+    return pressed >= released && pressed - released <= static_cast<quint64>(KeyRepeatIntervalMs());
+}
+
+std::unique_ptr<QKeyEvent> TakeHeldRelease(QPointer<QWidget>& widget) {
+    KillTaskTimer(g_held.timer);
+    g_held.timer = 0;
+    widget = g_held.widget;
+    g_held.widget = nullptr;
+    return std::move(g_held.event);
+}
+
+}  // namespace
+
+void DeliverHeldKeyRelease() {
+    QPointer<QWidget> widget;
+    const std::unique_ptr<QKeyEvent> release = TakeHeldRelease(widget);
+    if (!release || !widget) return;
+    g_replayingRelease = true;
+    QApplication::sendEvent(widget, release.get());
+    g_replayingRelease = false;
+}
+
 void WidgetBridge::OnKey(QKeyEvent* e) {
     EventScope scope;
+    const bool down = e->type() == QEvent::KeyPress;
+    bool repeat = e->isAutoRepeat();
+    if (!g_replayingRelease && !IsModifierKey(e->key())) {
+        if (!down && !repeat) {
+            DeliverHeldKeyRelease();
+            g_held.widget = Widget();
+            g_held.event.reset(e->clone());
+            g_held.timer = SetTaskTimer(kHeldReleaseWaitMs, [] { DeliverHeldKeyRelease(); });
+            e->accept();
+            return;
+        }
+        if (down && CompletesHeldPair(Widget(), e)) {
+            QPointer<QWidget> widget;
+            TakeHeldRelease(widget);  // the pair was a repeat: its release is no WM_KEYUP
+            repeat = true;
+        }
+    }
+    if (!g_replayingRelease) DeliverHeldKeyRelease();
     if (!Wnd()) {
         NativeKey(e);
         return;
     }
-    const bool down = e->type() == QEvent::KeyPress;
-    // A held key repeats as release/press pairs in Qt; its messages here are
-    // repeated WM_KEYDOWNs with the previous-state bit and one WM_KEYUP when
-    // the key is let go, so the pair's release is no WM_KEYUP (a control
-    // that acts at the key's release, as a slider ends its move, acts once).
-    if (!down && e->isAutoRepeat()) {
+    if (!down && repeat) {
         NativeKey(e);
         return;
     }
@@ -281,7 +374,7 @@ void WidgetBridge::OnKey(QKeyEvent* e) {
         if (c.isLetterOrNumber() && c.unicode() < 128) vk = c.unicode();
     }
     LPARAM lp = 1;
-    if (e->isAutoRepeat()) lp |= 1 << 30;
+    if (repeat) lp |= 1 << 30;
     if (!down) lp |= static_cast<LPARAM>(3u << 30);
     const UINT type = down ? (alt ? UINT(WM_SYSKEYDOWN) : UINT(WM_KEYDOWN)) : (alt ? UINT(WM_SYSKEYUP) : UINT(WM_KEYUP));
     Msg msg{self, type, vk, lp};
@@ -343,6 +436,7 @@ synthesize:
 
 void WidgetBridge::OnMouse(QMouseEvent* e) {
     EventScope scope;
+    if (e->type() != QEvent::MouseMove) DeliverHeldKeyRelease();  // the key was let go first
     if (!Wnd()) {
         NativeMouse(e);
         return;

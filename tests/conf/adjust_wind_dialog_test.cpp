@@ -3,6 +3,10 @@
 // are sent as they change, and closing puts the device back.
 #include "adjust_wind_fixture.h"
 
+#include <QApplication>
+#include <QImage>
+#include <QWidget>
+
 #include "conf/adjust/DlgCalWinds.h"
 #include "conf/adjust/test_runs.h"
 #include "engine/KVMessages.h"
@@ -194,6 +198,40 @@ TEST_F(WindDialogTest, PausedListsDropTheAnswers) {
         EXPECT_EQ(dlg.GetDlgItemText(1536), "Stop");
         ASSERT_TRUE(RunUntil([&] { return List(dlg, 1115)->GetItemCount() > rows; }, 5000));
     });
+}
+
+// The calibration notes that the close opens after a stored detect level
+// are drawn: their own pixels (the widget grabbed inside their modal loop)
+// are the dialog's face with its texts, not black.
+TEST_F(WindDialogTest, TheCalibrationNotesAtTheCloseAreDrawn) {
+    Start();
+    CDlgCalWinds dlg(nullptr);
+    dlg.m_pKVComFile = engine.get();  // the real notes
+    int darkShare = -1;
+    std::function<void()> grabNotes = [&] {
+        QWidget* notes = QApplication::activeModalWidget();
+        if (!notes || notes->windowTitle() != "Calibration Notes") {
+            PostTask(grabNotes);  // not up yet: look again
+            return;
+        }
+        const QImage image = notes->grab().toImage();
+        SavePicture(notes, "calibration_notes_at_wind_close");
+        long dark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 32;
+        darkShare = static_cast<int>(dark * 100 / (static_cast<long>(image.width()) * image.height()));
+        notes->close();
+    };
+    RunModal(dlg, [&] {
+        ASSERT_TRUE(RunUntil([&] { return List(dlg, 1109)->GetItemCount() >= 1; }, 20000));
+        ChooseComboItem(static_cast<CComboBox*>(dlg.GetDlgItem(1509)), 2);  // "35"
+        ASSERT_TRUE(RunUntil([&] { return DeviceValue("WF", "x") == "35"; }, 10000));
+        PostTask(grabNotes);
+        ClickDlgItem(&dlg, 1647);
+        EXPECT_TRUE(RunUntil([&] { return !dlg.IsModalLoopRunning(); }, 20000));
+    });
+    ASSERT_GE(darkShare, 0) << "no calibration notes";
+    EXPECT_LT(darkShare, 20);
 }
 
 TEST_F(WindDialogTest, OfflineOnlyShowsAndCloses) {

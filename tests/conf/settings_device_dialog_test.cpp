@@ -3,6 +3,8 @@
 // link up, bad input, the control rules on the controls, a picture.
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QWidget>
 #include <algorithm>
 #include <array>
 #include <string>
@@ -128,6 +130,23 @@ TEST_F(SettingsDevice, WithoutALinkOnlyCancelIsLeft) {
         test::ClickDlgItem(&dlg, IDCANCEL);
     });
     EXPECT_EQ(result, IDCANCEL);
+}
+
+// "Composite message" and its second line "auto transmission" sit side by
+// side: each text fits its control, and the label starts past the box.
+TEST_F(SettingsDevice, TheCompositeBoxAndItsLabelDoNotOverlap) {
+    engine = std::make_unique<KVComFile>(app);
+    engine->LoadDictionary(KVR_SHIPPED_DICTIONARY);
+    Open();
+    test::RunModal(dlg, [&] {
+        QWidget* box = dlg.GetDlgItem(IDC_DEV_COMPOSITE)->GetWidget();
+        auto* label = qobject_cast<QLabel*>(dlg.GetDlgItem(1781)->GetWidget());
+        ASSERT_NE(label, nullptr);
+        EXPECT_LE(box->sizeHint().width(), box->width()) << "the box's text is cut";
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width()) << "the label is cut";
+        EXPECT_GT(label->geometry().left(), box->geometry().right());
+        test::ClickDlgItem(&dlg, IDCANCEL);
+    });
 }
 
 TEST_F(SettingsDevice, OkSendsTheFirstStageThenXuAndEndsWhenTheDeviceHasAnswered) {

@@ -173,6 +173,43 @@ TEST_F(SensorDialog, ReleasingTheAveragingSliderSendsAtOnceAndCancelRestoresTheO
     EXPECT_EQ(DeviceValue("WU", "I"), "5");
 }
 
+// An arrow key held on the wind update slider, its repeats coming as flagged
+// or (X11) unflagged release/press pairs 40 ms apart while the device
+// answers: one write when the key is let go, and the answer to the tap
+// before it does not move the slider back under the key.
+TEST_F(SensorDialog, AHeldArrowKeyOnTheWindUpdateSliderWritesOnceWhenLetGo) {
+    for (const bool flagged : {true, false}) {
+        SCOPED_TRACE(flagged ? "flagged pairs" : "unflagged pairs");
+        CDlgSensorSetup sensors;
+        StartLink();
+        sensors.SetEngine(engine.get());
+        test::RunModal(sensors, [&] {
+            auto* slider = static_cast<CSliderCtrl*>(sensors.GetDlgItem(1459));
+            EXPECT_EQ(sensors.GetDlgItemText(1461), "5 s");
+            const size_t before = Received().size();
+            test::Key(slider, VK_RIGHT);  // 10 s, written at once; its answer comes during the hold
+            test::HoldKey(slider, VK_RIGHT, 6, flagged, 40);
+            EXPECT_EQ(sensors.GetDlgItemText(1461), "10 min");
+            EXPECT_TRUE(RunUntil([&] { return DeviceValue("WU", "I") == "600"; }, 10000));
+            RunFor(2000);
+            std::vector<std::string> intervals;  // the I of each "?WU,I=...,A=..." written
+            const std::vector<std::string> lines = Received();
+            for (size_t i = before; i < lines.size(); ++i)
+                if (const size_t at = lines[i].find("WU,I="); at != std::string::npos)
+                    intervals.push_back(lines[i].substr(at + 5, lines[i].find(',', at + 5) - at - 5));
+            EXPECT_EQ(intervals, (std::vector<std::string>{"10", "600"}));
+            EXPECT_EQ(sensors.GetDlgItemText(1461), "10 min");
+            test::ClickDlgItem(&sensors, IDCANCEL);  // restores the opening values
+            EXPECT_TRUE(WaitEnded(sensors));
+            if (sensors.IsModalLoopRunning()) sensors.EndDialog(IDCANCEL);
+        }, true);
+        EXPECT_EQ(DeviceValue("WU", "I"), "5");
+        driver.reset();
+        engine.reset();
+        DetachVirtualDevice(kSimCom);
+    }
+}
+
 TEST_F(SensorDialog, CancelWithoutASentChangeSendsNothing) {
     Open();
     const size_t before = Received().size();

@@ -9,6 +9,7 @@
 #include "platform/settings.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_home.h"
+#include "tests/support/unprivileged_files.h"
 
 namespace {
 
@@ -76,6 +77,28 @@ TEST_F(ShellSettings, AStoreThatCannotBeWrittenLeavesTheReadDefaults) {
     EXPECT_EQ(s.bps, 0);
     EXPECT_EQ(s.showMsgs, -1);
     EXPECT_EQ(s.polling, 0);
+}
+
+// A read-only settings folder whose file holds only the port: the defaults
+// that cannot be written are used from memory, and the file stays as it is.
+TEST_F(ShellSettings, DefaultsThatCannotBeWrittenAreUsedFromMemory) {
+    const std::string folder = plat::GetSettingsFolder(), path = plat::GetProfileFilePath();
+    const std::string stored = "[KVR Configuration Tool]\r\nPort=COM9\r\n";
+    std::ofstream(path, std::ios::binary) << stored;
+    ::chmod(path.c_str(), 0644);
+    ::chmod(folder.c_str(), 0555);
+    {
+        UnprivilegedFileAccess asUser(folder);
+        WriteMissingSettings();
+        KVHeronSettings expected = FirstStartSettings();
+        expected.port = "COM9";
+        const KVHeronSettings s = ReadSettings();
+        EXPECT_EQ(s, expected);
+        EXPECT_EQ(PortPaneText(s), "COM9:19200,8,N,1");
+        EXPECT_EQ(plat::GetProfileString(kSettingsSection, "Wind"), "Enabled");
+        EXPECT_EQ(ReadFileBytes(path), stored);
+    }
+    ::chmod(folder.c_str(), 0755);
 }
 
 TEST(ShellPortPane, ShowsPortBaudDataBitsParityLetterAndStopBits) {

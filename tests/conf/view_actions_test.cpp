@@ -67,25 +67,35 @@ TEST_F(ViewActions, ReleasingAnIntervalSliderSendsItsValue) {
     ASSERT_TRUE(RunUntil([&] { return DeviceValue("TU", "I") == "30"; }, 10000));
 }
 
-// Holding an arrow key on an interval slider (Qt's auto-repeat comes as
-// release/press pairs) writes the interval once, when the key is let go.
+// Holding an arrow key on an interval slider, its repeats coming as flagged
+// or (X11) unflagged release/press pairs 40 ms apart while the device
+// answers, writes the interval once, when the key is let go; the answer to
+// the tap before it does not move the slider back under the key.
 TEST_F(ViewActions, HoldingAnArrowKeyOnAnIntervalSliderWritesOnceWhenLetGo) {
-    Start('A');
-    ASSERT_TRUE(RunUntilConnected());
-    auto* slider = static_cast<CSliderCtrl*>(View().GetDlgItem(1444));
-    ASSERT_TRUE(slider->IsWindowEnabled());
-    ASSERT_EQ(slider->GetPos(), 8);  // the device's 60 s
-    RunFor(1000);
-    ClearReceived();
-    test::HoldKey(slider, VK_RIGHT, 4);
-    EXPECT_EQ(slider->GetPos(), 13);
-    EXPECT_EQ(Text(1357), "15 min");
-    ASSERT_TRUE(RunUntil([&] { return DeviceValue("TU", "I") == "900"; }, 10000));
-    RunFor(2000);
-    std::vector<std::string> writes;
-    for (const std::string& line : Received())
-        if (line.rfind("?TU,", 0) == 0) writes.push_back(line);
-    EXPECT_EQ(writes, std::vector<std::string>{"?TU,I=900"});
+    for (const bool flagged : {true, false}) {
+        SCOPED_TRACE(flagged ? "flagged pairs" : "unflagged pairs");
+        Start('A');
+        ASSERT_TRUE(RunUntilConnected());
+        auto* slider = static_cast<CSliderCtrl*>(View().GetDlgItem(1444));
+        ASSERT_TRUE(slider->IsWindowEnabled());
+        ASSERT_EQ(slider->GetPos(), 8);  // the device's 60 s
+        RunFor(1000);
+        ClearReceived();
+        test::Key(slider, VK_RIGHT);  // 2 min, written at once; its answer comes during the hold
+        test::HoldKey(slider, VK_RIGHT, 4, flagged, 40);
+        EXPECT_EQ(slider->GetPos(), 14);
+        EXPECT_EQ(Text(1357), "30 min");
+        EXPECT_TRUE(RunUntil([&] { return DeviceValue("TU", "I") == "1800"; }, 10000));
+        RunFor(2000);
+        std::vector<std::string> writes;
+        for (const std::string& line : Received())
+            if (line.rfind("?TU,", 0) == 0) writes.push_back(line);
+        EXPECT_EQ(writes, (std::vector<std::string>{"?TU,I=120", "?TU,I=1800"}));
+        EXPECT_EQ(Text(1357), "30 min");
+        app->m_pMainWnd->DestroyWindow();
+        app.reset();
+        DetachVirtualDevice(kViewSimCom);
+    }
 }
 
 TEST_F(ViewActions, CompositeToggleWritesItsSettingAndPollsTheCompositeMessage) {

@@ -100,13 +100,23 @@ TEST_F(SliderEditPair, CommitsOnEnterCaptureReleaseAndTheKeyboardsEndOfScroll) {
         Key(&dlg.timeSlider, VK_HOME);
         EXPECT_EQ(dlg.entered.back(), (Entered{101, 1}));
 
-        // A held arrow key: Qt's auto-repeat release/press pairs are no end of
-        // the move; one commit when the key is let go, of where it stopped.
-        dlg.entered.clear();
-        HoldKey(&dlg.timeSlider, VK_RIGHT, 6);
-        EXPECT_EQ(dlg.timeSlider.GetPos(), 8);
-        EXPECT_EQ(dlg.timeEdit.GetWindowText(), "1 min");
-        EXPECT_EQ(dlg.entered, (std::vector<Entered>{{101, 60}}));
+        // A held arrow key: Qt's auto-repeat release/press pairs, flagged or
+        // not, are no end of the move; one commit when the key is let go, of
+        // where it stopped. Values the program sets meanwhile (a device's
+        // answer) do not move the slider under the key.
+        for (const bool flagged : {true, false}) {
+            SCOPED_TRACE(flagged ? "flagged pairs" : "unflagged pairs");
+            Key(&dlg.timeSlider, VK_HOME);
+            dlg.entered.clear();
+            std::vector<bool> taken;
+            HoldKey(&dlg.timeSlider, VK_RIGHT, 6, flagged, 40, [&] { taken.push_back(dlg.timeEdit.SetValue(1)); });
+            EXPECT_EQ(taken, std::vector<bool>(6, true));
+            EXPECT_EQ(dlg.timeSlider.GetPos(), 8);
+            EXPECT_EQ(dlg.timeEdit.GetWindowText(), "1 min");
+            EXPECT_EQ(dlg.entered, (std::vector<Entered>{{101, 60}}));
+            EXPECT_TRUE(dlg.timeEdit.SetValue(1));  // let go: the program's values show again
+            EXPECT_EQ(dlg.timeSlider.GetPos(), 1);
+        }
 
         dlg.entered.clear();
         Retype(dlg.numberEdit, "1.13");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +10,7 @@
 #include "platform/settings.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_home.h"
+#include "tests/support/unprivileged_files.h"
 
 using namespace plat;
 
@@ -79,6 +82,35 @@ TEST_F(SettingsTest, ValuesThatCannotBeReadGiveDefaultsAndTheFileStays) {
     EXPECT_EQ(GetProfileInt(kSection, "BPS", 19200), 19200);
     EXPECT_FALSE(WriteProfileInt(kSection, "BPS", 1200));
     EXPECT_TRUE(std::filesystem::is_directory(path));
+}
+
+// A read-only settings folder: what cannot be written is read from memory
+// for the rest of the run, and the file stays as it is.
+TEST_F(SettingsTest, AValueThatCannotBeWrittenIsReadFromMemoryAndTheFileStays) {
+    const std::string folder = GetSettingsFolder(), path = GetProfileFilePath();
+    const std::string stored = "[KVR Configuration Tool]\r\nPort=COM9\r\n";
+    std::ofstream(path, std::ios::binary) << stored;
+    ::chmod(path.c_str(), 0644);
+    ::chmod(folder.c_str(), 0555);
+    {
+        UnprivilegedFileAccess asUser(folder);
+        EXPECT_FALSE(WriteProfileInt(kSection, "BPS", 19200));
+        EXPECT_FALSE(WriteProfileString(kSection, "Parity", " None "));
+        EXPECT_FALSE(WriteProfileString(kSection, "Port", "COM3"));
+        EXPECT_FALSE(WriteProfileString(kSection, "Info", "two\nlines"));  // no value of the file: not kept
+        EXPECT_EQ(GetProfileInt("kvr configuration tool", "bps", 0), 19200);
+        EXPECT_EQ(GetProfileString(kSection, "Parity"), " None ");
+        EXPECT_EQ(GetProfileString(kSection, "Port"), "COM3");
+        EXPECT_EQ(GetProfileString(kSection, "Info", "none"), "none");
+        EXPECT_EQ(GetProfileInt("KVR Online Monitor", "BPS", 0), 0);
+        EXPECT_EQ(ReadFileBytes(path), stored);
+    }
+    // Writable again: the next write goes to the file, and the file is read.
+    ::chmod(folder.c_str(), 0755);
+    EXPECT_TRUE(WriteProfileString(kSection, "Port", "COM4"));
+    EXPECT_EQ(GetProfileString(kSection, "Port"), "COM4");
+    EXPECT_EQ(ReadFileBytes(path), "[KVR Configuration Tool]\r\nPort=COM4\r\n");
+    EXPECT_EQ(GetProfileInt(kSection, "BPS", 0), 19200);  // still kept: never written since
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <QUrl>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <gtest/gtest.h>
 
@@ -153,6 +154,78 @@ TEST_F(Dialogs, AControlThatWantsAllKeysGetsEnterAndTab) {
         EXPECT_TRUE(dlg.clicked.empty());
         EXPECT_EQ(CWnd::GetFocus(), &dlg.m_interval);
     });
+}
+
+// An edit that records its key messages: "down", "repeat" (a WM_KEYDOWN
+// with the previous-state bit) and "up", each with its key.
+class KeyRecorder : public CEdit {
+public:
+    std::vector<std::string> messages;
+    BOOL OnWndMsg(UINT msg, WPARAM w, LPARAM l, LRESULT* result) override {
+        const std::string key = w == VK_RIGHT ? "Right" : w == VK_LEFT ? "Left" : std::to_string(w);
+        if (msg == WM_KEYDOWN) messages.push_back(((l >> 30) & 1 ? "repeat " : "down ") + key);
+        if (msg == WM_KEYUP) messages.push_back("up " + key);
+        return CEdit::OnWndMsg(msg, w, l, result);
+    }
+};
+
+class KeyDialog : public CDialog {
+public:
+    KeyDialog() : CDialog(100) {}
+    KeyRecorder edit;
+    void DoDataExchange(CDataExchange* dx) override { DDX_Control(dx, 1002, edit); }
+};
+
+// A held key gives repeated WM_KEYDOWNs and one WM_KEYUP however Qt reports
+// its repeats: flagged release/press pairs, or (X11) unflagged ones whose
+// press follows at once. A release is held back a while for that press; the
+// next other key or the wait's end lets it go, and a press of the same key
+// later than the repeat's time is a new press.
+TEST_F(Dialogs, AHeldKeyGivesOneKeyUpHoweverItsRepeatsCome) {
+    struct Event {
+        bool press;
+        int key;
+        bool flagged;
+        quint64 at;  // time stamp (ms)
+    };
+    const int R = Qt::Key_Right, L = Qt::Key_Left;
+    const struct {
+        const char* what;
+        std::vector<Event> events;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"flagged pairs",
+         {{true, R, false, 1000}, {false, R, true, 1500}, {true, R, true, 1500}, {false, R, true, 1540},
+          {true, R, true, 1540}, {false, R, false, 1570}},
+         {"down Right", "repeat Right", "repeat Right", "up Right"}},
+        {"unflagged pairs",
+         {{true, R, false, 1000}, {false, R, false, 1500}, {true, R, false, 1500}, {false, R, false, 1540},
+          {true, R, false, 1540}, {false, R, false, 1570}},
+         {"down Right", "repeat Right", "repeat Right", "up Right"}},
+        {"pairs without time stamps", {{true, R, false, 0}, {false, R, false, 0}, {true, R, false, 0}, {false, R, false, 0}},
+         {"down Right", "repeat Right", "up Right"}},
+        {"a press later than the repeat's time", {{true, R, false, 1000}, {false, R, false, 1100}, {true, R, false, 1400}, {false, R, false, 1500}},
+         {"down Right", "up Right", "down Right", "up Right"}},
+        {"another key next", {{true, R, false, 1000}, {false, R, false, 1100}, {true, L, false, 1100}, {false, L, false, 1200}},
+         {"down Right", "up Right", "down Left", "up Left"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeyDialog dlg;
+        RunModal(dlg, [&] {
+            dlg.edit.SetFocus();
+            Flush();
+            for (const Event& e : c.events) {
+                QKeyEvent event(e.press ? QEvent::KeyPress : QEvent::KeyRelease, e.key, Qt::NoModifier, QString(), e.flagged);
+                event.setTimestamp(e.at);
+                QApplication::sendEvent(dlg.edit.GetWidget(), &event);
+                Flush();
+            }
+            RunFor(1000);  // the last release's wait ends
+            EXPECT_EQ(dlg.edit.messages, c.messages);
+            dlg.EndDialog(IDCANCEL);
+        });
+    }
 }
 
 TEST_F(Dialogs, TabMovesThroughTheTabStopsInTemplateOrder) {

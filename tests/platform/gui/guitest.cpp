@@ -186,6 +186,7 @@ void Type(CWnd* wnd, const std::string& text) {
     wnd->SetFocus();
     Flush();
     QTest::keyClicks(wnd->GetWidget(), ToQ(text));
+    DeliverHeldKeyRelease();
     Flush();
 }
 
@@ -194,25 +195,32 @@ void Key(CWnd* wnd, UINT vk, Qt::KeyboardModifiers mods) {
     wnd->SetFocus();
     Flush();
     QTest::keyClick(wnd->GetWidget(), static_cast<Qt::Key>(QtKeyFromVk(vk)), mods);
+    DeliverHeldKeyRelease();
     Flush();
 }
 
-void HoldKey(CWnd* wnd, UINT vk, int repeats) {
+void HoldKey(CWnd* wnd, UINT vk, int repeats, bool flagged, int64_t repeatMs, const std::function<void()>& whileHeld) {
     Activate(wnd);
     wnd->SetFocus();
     Flush();
     const int key = QtKeyFromVk(vk);
+    QWidget* widget = wnd->GetWidget();
     auto send = [&](QEvent::Type type, bool autoRepeat) {
         QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
-        QApplication::sendEvent(wnd->GetWidget(), &event);
+        QApplication::sendEvent(widget, &event);
         Flush();
     };
     send(QEvent::KeyPress, false);
     for (int i = 0; i < repeats; ++i) {
-        send(QEvent::KeyRelease, true);
-        send(QEvent::KeyPress, true);
+        if (repeatMs > 0) RunFor(repeatMs);
+        send(QEvent::KeyRelease, flagged);
+        send(QEvent::KeyPress, flagged);
+        if (whileHeld) whileHeld();
     }
+    if (repeatMs > 0) RunFor(repeatMs);
     send(QEvent::KeyRelease, false);
+    DeliverHeldKeyRelease();
+    Flush();
 }
 
 void CloseWindow(CWnd* wnd) {

@@ -68,8 +68,13 @@ void ChooseComboItem(CComboBox* combo, int index);
 void Type(CWnd* wnd, const std::string& text);
 void Key(CWnd* wnd, UINT vk, Qt::KeyboardModifiers mods = Qt::NoModifier);
 // A key held down for `repeats` auto-repeats, as Qt delivers them: the press,
-// a release/press pair flagged as auto-repeat for each repeat, the release.
-void HoldKey(CWnd* wnd, UINT vk, int repeats);
+// a release/press pair for each repeat, `repeatMs` of the clock apart, and
+// the release, let go at once. Qt flags the pairs as auto-repeat, but not
+// always under X11 (`flagged` false: a release handled before its press came).
+// `whileHeld` runs after each repeat. Key, Type and HoldKey end with the key
+// let go: its release is not held back.
+void HoldKey(CWnd* wnd, UINT vk, int repeats, bool flagged = true, int64_t repeatMs = 0,
+             const std::function<void()>& whileHeld = {});
 // Closes a top-level window as its title bar's close button does.
 void CloseWindow(CWnd* wnd);
 

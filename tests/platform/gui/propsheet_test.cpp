@@ -107,6 +107,35 @@ TEST_F(PropertySheets, PagesAreMadeWhenFirstShownAndMayRefuseToBeLeft) {
     EXPECT_EQ(sheet.second.cancels, 1);
 }
 
+// Ctrl+Tab and Ctrl+Shift+Tab step through the pages, round the ends, from
+// any control; the focus goes to the first control of the page shown, and a
+// page that refuses to be left keeps the sheet where it is.
+TEST_F(PropertySheets, CtrlTabAndCtrlShiftTabSwitchPages) {
+    Sheet sheet;
+    Page third{101};
+    sheet.AddPage(&third);
+    RunModal([&] { return sheet.DoModal(); }, [&] {
+        const Qt::KeyboardModifiers next = Qt::ControlModifier, previous = Qt::ControlModifier | Qt::ShiftModifier;
+        const struct {
+            Qt::KeyboardModifiers mods;
+            int page;
+        } steps[] = {{next, 1}, {next, 2}, {next, 0}, {previous, 2}, {previous, 1}, {previous, 0}};
+        for (const auto& step : steps) {
+            CWnd* focus = CWnd::GetFocus();
+            ASSERT_NE(focus, nullptr);
+            Key(focus, VK_TAB, step.mods);
+            EXPECT_EQ(sheet.GetActiveIndex(), step.page);
+            CWnd* first = sheet.GetActivePage()->GetNextDlgTabItem(nullptr);
+            EXPECT_EQ(CWnd::GetFocus(), first) << "page " << step.page;
+        }
+        sheet.first.allowLeave = false;
+        Key(sheet.first.GetDlgItem(1101), VK_TAB, next);
+        EXPECT_EQ(sheet.GetActiveIndex(), 0);
+        sheet.first.allowLeave = true;
+        sheet.PressButton(IDCANCEL);
+    });
+}
+
 TEST_F(PropertySheets, OkAsksTheActivePageAndEndsWithIdok) {
     Sheet sheet;
     const INT_PTR result = RunModal([&] { return sheet.DoModal(); }, [&] {

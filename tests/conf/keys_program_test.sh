@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# KVRConf as the user runs it by keys: the built program on a real X server
+# (Xvfb), driven by xdotool, against kvrsim on a pseudo-terminal. Real time.
+#
+#   keys_program_test.sh KVRCONF KVRSIM WINDOW_PIXELS
+#
+# 1. The settings folder is read-only and its KVRConf.ini holds only the
+#    port: KVRConf connects with its defaults from memory, and the file stays
+#    as it is.
+# 2. An arrow key held on the main view's PTU interval slider (the X
+#    server's own auto-repeat) writes the interval once, when it is let go:
+#    one "?TU,I=" at the simulator, of the slider's end (60 min).
+# 3. The wind adjustment, after a detect level was stored, opens the
+#    calibration notes at its close, drawn (not black); their Close ends
+#    both.
+# Every wait is for an event (a window, a log line), each bounded; the only
+# pause is the key's hold. Exit status 77: skipped, Xvfb or xdotool missing.
+set -u
+conf=$(realpath "$1") kvrsim=$(realpath "$2") pixels=$(realpath "$3")
+for tool in Xvfb xdotool; do
+  command -v $tool > /dev/null || { echo "$tool is missing: skipped (scripts/install-deps installs it)"; exit 77; }
+done
+
+tmp=$(mktemp -d)
+pids=()
+cleanup() {
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill -TERM "${pids[i]}" 2>/dev/null; wait "${pids[i]}" 2>/dev/null; done
+  chmod -R u+w "$tmp" 2>/dev/null
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/config XDG_STATE_HOME=$tmp/home/state XDG_DATA_HOME=$tmp/home/data
+mkdir -p "$XDG_CONFIG_HOME/KVR" "$XDG_STATE_HOME" "$tmp/work"
+log=$XDG_STATE_HOME/KVRConf-ComLog_1.txt
+settings=$XDG_CONFIG_HOME/KVR/KVRConf.ini
+traffic=$tmp/kvrsim.txt
+
+fail() {
+  echo "FAILED: $*"
+  echo "--- KVRConf's windows"
+  for w in $(xdotool search --all --onlyvisible --pid "${conf_pid:-0}" --name . 2>/dev/null); do xdotool getwindowname "$w"; done
+  echo "--- requests at the simulator (last lines)"; grep ' <- ' "$traffic" | tail -20
+  echo "--- KVRConf's output"; cat "$tmp/conf-out.txt" 2>/dev/null
+  exit 1
+}
+wait_for() {
+  local seconds=$1 what=$2; shift 2
+  for _ in $(seq $((seconds * 10))); do
+    "$@" && return 0
+    kill -0 "$conf_pid" 2>/dev/null || fail "KVRConf ended while waiting for $what"
+    sleep 0.1
+  done
+  fail "no $what within $seconds s"
+}
+window() { xdotool search --all --onlyvisible --pid "$conf_pid" --name "^$1\$" 2>/dev/null | tail -1; }
+has_window() { [ -n "$(window "$1")" ]; }
+no_window() { [ -z "$(window "$1")" ]; }
+keys_to() {
+  local w; w=$(window "$1"); shift
+  [ -n "$w" ] || fail "no window to type into"
+  xdotool windowfocus --sync "$w" && xdotool "$@"
+}
+# The requests the simulator received that begin with the text, counted.
+requests() { grep -c -- " <- $1" "$traffic"; }
+more_requests_than() { [ "$(requests "$1")" -gt "$2" ]; }
+
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3> "$tmp/display" > "$tmp/xvfb.txt" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
+[ -s "$tmp/display" ] || { cat "$tmp/xvfb.txt"; echo "Xvfb did not start"; exit 1; }
+export DISPLAY=:$(cat "$tmp/display") QT_QPA_PLATFORM=xcb
+
+# The device on a pseudo-terminal, entered as COM9 in the ports file; then
+# the settings folder becomes read-only with a settings file of one line.
+coproc SIM { exec "$kvrsim" --verbose 2> "$traffic"; }
+pids+=($SIM_PID)
+read -r -t 10 -u "${SIM[0]}" path || { echo "kvrsim did not start"; exit 1; }
+printf '[Ports]\r\nCOM9=%s\r\n' "$path" > "$XDG_CONFIG_HOME/KVR/ports.ini"
+printf '[KVR Configuration Tool]\r\nPort=COM9\r\n' > "$settings"
+cp "$settings" "$tmp/settings-before.ini"
+chmod 555 "$XDG_CONFIG_HOME/KVR"
+# Root writes into any folder: KVRConf runs without that privilege.
+run_as_user=()
+[ "$(id -u)" -eq 0 ] && run_as_user=(setpriv --inh-caps=-all --bounding-set=-dac_override,-dac_read_search)
+
+cd "$tmp/work"
+"${run_as_user[@]}" "$conf" -nologo > "$tmp/conf-out.txt" 2>&1 &
+conf_pid=$!
+pids+=($conf_pid)
+
+# 1. Connected from the defaults in memory; the file as it was.
+wait_for 120 "connection to the simulator" grep -qs 'CONNECTION ESTABLISHED' "$log"
+wait_for 60 "PTU polls" more_requests_than '?R2' 0
+cmp -s "$settings" "$tmp/settings-before.ini" || fail "the read-only settings file changed"
+main=$(timeout 30 xdotool search --sync --all --pid "$conf_pid" --name 'Configuration Tool -' | tail -1)
+
+# 2. A click on the PTU interval slider's thumb gives it the focus; after a
+# few more polls, Right is held for 2 s and let go.
+xdotool windowfocus --sync "$main"
+xdotool mousemove --window "$main" 550 237 click 1
+polls=$(requests '?R2')
+wait_for 30 "polls after the click" more_requests_than '?R2' $((polls + 1))
+writes=$(requests '?TU,I=')
+xdotool keydown Right
+sleep 2
+xdotool keyup Right
+wait_for 30 "the interval's write" more_requests_than '?TU,I=' "$writes"
+polls=$(requests '?R2')
+wait_for 60 "polls after the write" more_requests_than '?R2' $((polls + 1))
+[ "$(requests '?TU,I=')" -eq $((writes + 1)) ] || fail "the held key wrote the interval $(($(requests '?TU,I=') - writes)) times"
+grep ' <- ?TU,I=' "$traffic" | tail -1 | grep -q ' <- ?TU,I=3600$' || fail "the interval written is not 60 min"
+
+# 3. Adjust > Wind Sensor; a detect level typed into SE (the tab stop before
+# the first transducer, which has the focus) and stored with Enter; Close,
+# and the calibration notes come up.
+xdotool windowfocus --sync "$main" key alt+a w
+wait_for 30 "Wind Adjustments window" has_window 'Wind Adjustments'
+stored=$(requests '?WF,')
+keys_to 'Wind Adjustments' key shift+Tab ctrl+a type 70
+keys_to 'Wind Adjustments' key Return
+wait_for 30 "the detect level's write" more_requests_than '?WF,' "$stored"
+xdotool mousemove --window "$(window 'Wind Adjustments')" 745 521 click 1  # Close
+wait_for 30 "Calibration Notes window" has_window 'Calibration Notes'
+notes=$(window 'Calibration Notes')
+xdotool windowfocus --sync "$notes"
+dark=$("$pixels" "$notes" 2>/dev/null | sed -n 's/^dark \([0-9]*\)%$/\1/p')
+[ -n "$dark" ] && [ "$dark" -lt 20 ] || fail "the calibration notes are drawn dark (${dark:-?}% of their pixels)"
+# Their Close button.
+xdotool mousemove --window "$notes" 205 131 click 1
+wait_for 30 "end of the calibration notes" no_window 'Calibration Notes'
+wait_for 60 "end of the wind adjustment" no_window 'Wind Adjustments'
+cmp -s "$settings" "$tmp/settings-before.ini" || fail "the read-only settings file changed"
+echo "KVRConf ran from a read-only settings folder, wrote a held key's interval once, drew the calibration notes"
