@@ -338,7 +338,7 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT ms) {
         it->period = ms;
         it->due = due;
     } else {
-        c.timers.push_back(Timer{hwnd, id, ms, due});
+        c.timers.push_back(Timer{hwnd, id, ms, due, {}});
     }
     WakeGui();
     return id == 0 ? 1 : id;

@@ -31,7 +31,7 @@ cleanup() {
 trap cleanup EXIT
 export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/config XDG_STATE_HOME=$tmp/home/state XDG_DATA_HOME=$tmp/home/data
 mkdir -p "$XDG_CONFIG_HOME/KVR" "$XDG_STATE_HOME" "$tmp/work"
-log=$XDG_STATE_HOME/KVRConf-ComLog_1.txt
+log=$XDG_STATE_HOME/KVR/KVRConf-ComLog_1.txt
 settings=$XDG_CONFIG_HOME/KVR/KVRConf.ini
 traffic=$tmp/kvrsim.txt
 
