@@ -9,6 +9,7 @@
 #include "conf/update/ProcessRunner.h"
 #include "conf/update/bootloader_rules.h"
 #include "platform/msgbox.h"
+#include "platform/text.h"
 
 using namespace plat;
 
@@ -92,7 +93,7 @@ void CDlgBootLoader::EndSequence() {
 void CDlgBootLoader::StartLoader() {
     DisableButtons();
     AddOutput("...");
-    const std::string file = m_fileEdit.GetWindowText();
+    const std::string file = m_fileEdit.GetWindowPath();
     std::vector<std::string> argv = {LoaderProgram()};
     for (std::string& arg : LoaderArguments(m_portName, file)) argv.push_back(std::move(arg));
     m_pEngine->Log(LoaderCommandLineText(argv[0], m_portName, file));
@@ -178,7 +179,7 @@ void CDlgBootLoader::ReconnectForRestore() {
 void CDlgBootLoader::BeginRestore() {
     if (!BackupExists()) {
         if (std::filesystem::exists(m_backupPath))
-            AfxMessageBox("The settings backup file " + m_backupPath +
+            AfxMessageBox("The settings backup file " + ShownPath(m_backupPath) +
                           " is incomplete. The settings are not restored.");
         EnableButtons();
         EnableLoad(false);

@@ -11,6 +11,7 @@
 
 #include "conf/KVHeronAppSettings.h"
 #include "conf/files/factory_rules.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -88,9 +89,9 @@ bool IsRunnableProgram(const std::string& program) {
 std::string LoaderProgramFault(const std::string& program, const std::string& settingsFile) {
     if (IsRunnableProgram(program)) return {};
     const std::string how = std::string("\nSet \"") + kLoaderProgramSetting + "\" in the section [" + kSettingsSection +
-                            "] of " + settingsFile + " to the path of the firmware loader program.";
+                            "] of " + plat::ShownPath(settingsFile) + " to the path of the firmware loader program.";
     if (program.empty()) return std::string("No firmware loader program is set (\"") + kLoaderProgramSetting + "\")." + how;
-    return "The firmware loader program \"" + program + "\" set in \"" + kLoaderProgramSetting +
+    return "The firmware loader program \"" + plat::ShownPath(program) + "\" set in \"" + kLoaderProgramSetting +
            "\" does not exist or cannot be run." + how;
 }
 
@@ -131,7 +132,7 @@ std::string FindPatchFile(const std::vector<std::string>& folders) {
 
 std::string PatchNotFoundText(const std::vector<std::string>& folders) {
     std::string text = std::string("The loader's ") + kPatchFileName + " was not found. It is looked for in:";
-    for (const std::string& folder : folders) text += "\n" + folder;
+    for (const std::string& folder : folders) text += "\n" + plat::ShownPath(folder);
     return text + "\nPut " + kPatchFileName + " into one of these folders and repeat the update procedure.";
 }
 
