@@ -460,6 +460,13 @@ TEST_F(ProfileManagerTest, SaveAsThatSavesNothingKeepsTheValuesReadFromTheDevice
         ClickDlgItem(&dlg, 1368);
         EXPECT_TRUE(BoxShown("Failed to save file " + home->Path() + "/missing/Bench.kvc."));
         keepsTheDeviceValues("failed");
+        // A name typed in Cyrillic too long for a file name (two bytes a letter).
+        std::string tooLong;
+        for (int i = 0; i < 130; ++i) tooLong += "\xD0\x94";
+        files.Answer(home->Path() + "/" + tooLong + ".kvc");
+        ClickDlgItem(&dlg, 1368);
+        EXPECT_TRUE(BoxShown("Failed to save file " + ShownPath(home->Path() + "/" + tooLong + ".kvc") + "."));
+        keepsTheDeviceValues("no file name");
     });
     EXPECT_EQ(GetPrivateProfileString("File source", "Info", "", ProfilePath("Bench")), "Mast");
 }
