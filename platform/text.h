@@ -25,9 +25,8 @@ std::string Utf8ToCp1252(std::string_view text);
 
 // A path for a text that shows it. A path of printable ASCII without '&' (a
 // mnemonic in a label) reads the same either way and comes back as it is; any
-// other one comes as its bytes between
-// kPathBegin (SO) and kPathEnd (SI), each SO or SI byte of it behind a SO, so
-// that every byte of it comes back out.
+// other one comes as its bytes between kPathBegin (SO) and kPathEnd (SI), each
+// SO or SI byte of it behind a SO, so that every byte of it comes back out.
 inline constexpr char kPathBegin = '\x0E';
 inline constexpr char kPathEnd = '\x0F';
 std::string ShownPath(std::string_view path);

@@ -119,7 +119,8 @@ int CFileDialog::DoModal() {
                 dialog.selectFile(info.fileName());
             }
         }
-        if (RunQtDialog(dialog) && !dialog.selectedFiles().isEmpty()) chosen = PathFromQ(dialog.selectedFiles().first());
+        if (RunQtDialog(dialog) && !dialog.selectedFiles().isEmpty())
+            chosen = PathFromQ(dialog.selectedFiles().first());
     }
     if (!chosen || chosen->empty()) return IDCANCEL;
     m_path = *chosen;
@@ -155,7 +156,8 @@ std::optional<std::string> BrowseForFolder(HWND owner, const std::string& title,
     QFileDialog dialog(OwnerWidget(owner), ToQ(title));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
-    if (!initialFolder.empty() && QFileInfo(PathToQ(initialFolder)).isDir()) dialog.setDirectory(PathToQ(initialFolder));
+    if (!initialFolder.empty() && QFileInfo(PathToQ(initialFolder)).isDir())
+        dialog.setDirectory(PathToQ(initialFolder));
     if (!RunQtDialog(dialog) || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return PathFromQ(dialog.selectedFiles().first());
 }

@@ -7,7 +7,7 @@
 #   ... start kvrsim and KVRConf, set conf_pid, pids+=(...)
 #   wait_for 120 "connection to the simulator" more_connections_than 0
 #   keys_to 'Profile Manager - .*' key alt+f
-#   map_keys "Документы"; type_to 'Change profile folder' "$HOME/Документы"
+#   type_to 'Change profile folder' "Документы" 200
 #
 # $tmp is removed at the end with every process in pids (in reverse order).
 # fail prints KVRConf's windows, the protocol log's last lines, KVRConf's
@@ -63,32 +63,15 @@ keys_to() {
   xdotool windowfocus --sync "$w" && xdotool "$@"
 }
 
-# Letters of other scripts. xdotool types a character that the keyboard map
-# lacks by changing the map for a moment, and a program that reads the map
-# late gets another character or none. map_keys TEXT... (after start_x) puts
-# each such character of the texts on a key of its own; type_to WINDOW TEXT
-# types them by those keys, the map staying as it is.
-keysym_of() { printf 'U%04X' "$(printf '%s' "$1" | iconv -f UTF-8 -t UTF-32LE | od -An -tu4 | tr -d ' ')"; }
-map_keys() {
-  local LC_ALL=C.UTF-8 map=$tmp/keymap.xkb code=200 c added=""
-  xkbcomp -xkb "$DISPLAY" "$map" 2> /dev/null || fail "the keyboard map cannot be read"
-  while IFS= read -r c; do
-    sed -i "/^ *key <I$code> /d" "$map"
-    added+="    key <I$code> { [ $(keysym_of "$c") ] };\n"
-    code=$((code + 1))
-  done < <(printf '%s' "$*" | grep -o '[^ -~]' | sort -u)
-  sed -i "/^xkb_symbols /a\\$added" "$map"
-  xkbcomp "$map" "$DISPLAY" 2> /dev/null || fail "the keyboard map cannot be loaded"
-}
+# Text typed into a window, a character every DELAY ms. xdotool types a
+# letter that the keyboard map lacks (one of another script) by changing the
+# map for a moment, and a program that reads the map late gets another letter
+# or none: a test that types such letters checks what came and types again,
+# slower.
 type_to() {
-  local LC_ALL=C.UTF-8 w text=$2 c i
-  w=$(window "$1")
+  local w; w=$(window "$1")
   [ -n "$w" ] || fail "no window to type into"
-  xdotool windowfocus --sync "$w"
-  for ((i = 0; i < ${#text}; i++)); do
-    c=${text:i:1}
-    if [[ $c == [\ -~] ]]; then xdotool type -- "$c"; else xdotool key "$(keysym_of "$c")"; fi
-  done
+  xdotool windowfocus --sync "$w" && xdotool type --delay "$3" -- "$2"
 }
 
 # The X server; it writes its display number once it takes connections.

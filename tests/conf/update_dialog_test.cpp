@@ -280,10 +280,9 @@ TEST_F(BootLoaderTest, TheUpdateUsesThePortShownAtLoad) {
 // The patch goes beside the firmware, and the loader is found and gets the
 // firmware's path byte for byte.
 TEST_F(BootLoaderTest, FirmwarePatchAndLoaderUnderNamesOfAnyScript) {
-    const FileName& finnish = FileNames()[1];
-    const FileName& cyrillic = FileNames()[2];
-    const FileName& bytes = FileNames()[5];
-    ASSERT_FALSE(bytes.utf8);
+    const FileName& finnish = FileNameOf("Finnish");
+    const FileName& cyrillic = FileNameOf("Cyrillic");
+    const FileName& bytes = FileNameOf("not UTF-8");
     const std::string dataHome = home->Path() + "/" + finnish.bytes;
     std::filesystem::create_directories(dataHome + "/KVR");
     std::ofstream(dataHome + "/KVR/Patch.txt") << "the loader's patch\n";

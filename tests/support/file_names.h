@@ -4,7 +4,9 @@
 //     for (const FileName& n : FileNames()) { SCOPED_TRACE(n.what); ... n.bytes ... }
 #pragma once
 
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct FileName {
@@ -23,4 +25,11 @@ inline const std::vector<FileName>& FileNames() {
         {"not UTF-8", "Ty\xF6p\xF6yt\xE4", false},  // Työpöytä in Windows-1252 bytes
     };
     return names;
+}
+
+// The row of the table that `what` names ("Cyrillic").
+inline const FileName& FileNameOf(std::string_view what) {
+    for (const FileName& n : FileNames())
+        if (n.what == what) return n;
+    throw std::invalid_argument("no file name row " + std::string(what));
 }
