@@ -309,7 +309,7 @@ static std::string OpenDictionaryFile(const std::string& fileName, std::ifstream
     if (fileName.find('/') != std::string::npos) {
         file.open(fileName, std::ios::binary);
         if (file.is_open()) return fileName;
-        AfxMessageBox(std::string(kNotFound) + "\n\nLooked in:\n" + fileName, MB_OK | MB_ICONEXCLAMATION);
+        AfxMessageBox(std::string(kNotFound) + "\n\nLooked in:\n" + ShownPath(fileName), MB_OK | MB_ICONEXCLAMATION);
         return {};
     }
     if (const std::string path = FindDataFile(fileName); !path.empty()) {
@@ -317,7 +317,7 @@ static std::string OpenDictionaryFile(const std::string& fileName, std::ifstream
         if (file.is_open()) return path;
     }
     std::string places;
-    for (const std::string& folder : GetDataFolders()) places += "\n" + folder + "/" + fileName;
+    for (const std::string& folder : GetDataFolders()) places += "\n" + ShownPath(folder + "/" + fileName);
     AfxMessageBox(std::string(kNotFound) + "\n\nLooked in:" + places, MB_OK | MB_ICONEXCLAMATION);
     return {};
 }

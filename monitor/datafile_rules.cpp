@@ -101,8 +101,8 @@ std::string DailyLogFailureText(bool opening, const std::string& path, int error
     const std::string full = std::filesystem::absolute(path, ec).lexically_normal().string();
     return plat::Format("Error %s log file '%s': %s (errno=%d).\nUp to %zu received lines are kept and written once "
                         "the file can be written.",
-                        opening ? "opening" : "writing", full.c_str(), ReasonText(error).c_str(), error,
-                        kMaxKeptLines);
+                        opening ? "opening" : "writing", plat::ShownPath(full).c_str(), ReasonText(error).c_str(),
+                        error, kMaxKeptLines);
 }
 
 bool OpenDailyLog(DailyDataFile& log, const plat::LocalTime& now, int* error) {

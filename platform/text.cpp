@@ -97,6 +97,50 @@ std::string Utf8ToCp1252(std::string_view text) {
     return out;
 }
 
+std::string ShownPath(std::string_view path) {
+    bool plain = true;
+    for (unsigned char c : path) plain = plain && c >= 0x20 && c < 0x7F && c != '&';
+    if (plain) return std::string(path);
+    std::string out(1, kPathBegin);
+    for (char c : path) {
+        if (c == kPathBegin || c == kPathEnd) out += kPathBegin;
+        out += c;
+    }
+    return out + kPathEnd;
+}
+
+std::vector<TextPiece> SplitShownPaths(std::string_view text) {
+    std::vector<TextPiece> pieces;
+    const auto add = [&](std::string bytes, bool isPath) {
+        if (bytes.empty()) return;
+        if (!pieces.empty() && pieces.back().isPath == isPath) pieces.back().bytes += bytes;
+        else pieces.push_back({std::move(bytes), isPath});
+    };
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t begin = text.find(kPathBegin, i);
+        if (begin == std::string_view::npos) break;
+        std::string path;
+        size_t at = begin + 1;
+        for (; at < text.size() && text[at] != kPathEnd; ++at) {
+            if (text[at] == kPathBegin && at + 1 < text.size()) ++at;  // an escaped SO or SI
+            path += text[at];
+        }
+        if (at >= text.size()) break;  // not ended: text
+        add(std::string(text.substr(i, begin - i)), false);
+        add(std::move(path), true);
+        i = at + 1;
+    }
+    add(std::string(text.substr(i)), false);
+    return pieces;
+}
+
+std::string PathOfText(std::string_view text) {
+    std::string path;
+    for (const TextPiece& piece : SplitShownPaths(text)) path += piece.isPath ? piece.bytes : Cp1252ToUtf8(piece.bytes);
+    return path;
+}
+
 std::string ToUpper(std::string_view text) {
     std::string out(text);
     for (char& c : out)

@@ -1,9 +1,16 @@
 // 8-bit text helpers. Text is bytes in the Windows-1252 code page
 // everywhere; it becomes UTF-8 only where it enters the display library.
+//
+// Names of files and folders are not texts: they are the system's bytes
+// (UTF-8 on every Linux desktop), kept as they are from the system to every
+// open, listing and setting. A text that shows a path ("Failed to save file
+// <path>.") takes it in through ShownPath; where the text enters the display,
+// the path's bytes are read as a file name, the rest as Windows-1252.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plat {
 
@@ -15,6 +22,26 @@ std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // characters outside the code page become '?'.
 std::string Cp1252ToUtf8(std::string_view text);
 std::string Utf8ToCp1252(std::string_view text);
+
+// A path for a text that shows it. A path of printable ASCII without '&' (a
+// mnemonic in a label) reads the same either way and comes back as it is; any
+// other one comes as its bytes between kPathBegin (SO) and kPathEnd (SI), each
+// SO or SI byte of it behind a SO, so that every byte of it comes back out.
+inline constexpr char kPathBegin = '\x0E';
+inline constexpr char kPathEnd = '\x0F';
+std::string ShownPath(std::string_view path);
+
+// A piece of a text: Windows-1252 text, or the bytes of a path it shows.
+struct TextPiece {
+    std::string bytes;
+    bool isPath = false;
+};
+// The pieces of a text in order. A kPathBegin without its kPathEnd is text.
+std::vector<TextPiece> SplitShownPaths(std::string_view text);
+// The name of a file or folder that a text shows, as the system's bytes: the
+// paths' bytes as they are, the text between them in UTF-8. A text that is one
+// ShownPath(p) gives p back.
+std::string PathOfText(std::string_view text);
 
 // ASCII case operations and comparisons (the code page's letters above 0x7F
 // are left as they are).

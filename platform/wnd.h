@@ -134,6 +134,10 @@ public:
     // Text (8-bit).
     void SetWindowText(const std::string& text);
     std::string GetWindowText() const;
+    // The text as the name of a file or folder, in the system's bytes: what the
+    // user typed into an edit, or the path that SetWindowText(ShownPath(path))
+    // put there, byte for byte.
+    std::string GetWindowPath() const;
     void GetWindowText(std::string& text) const { text = GetWindowText(); }
     int GetWindowText(char* buffer, int size) const;
     int GetWindowTextLength() const { return static_cast<int>(GetWindowText().size()); }

@@ -12,6 +12,7 @@
 #include "platform/gui/filedlg.h"
 #include "platform/msgbox.h"
 #include "platform/settings.h"
+#include "platform/text.h"
 
 using namespace plat;
 
@@ -43,7 +44,7 @@ BOOL CDlgFactoryManager::OnInitDialog() {
     // Without a folder setting the files go where the profile manager's do.
     m_folder = GetProfileString(kSettingsSection, kFolderValue, "");
     if (m_folder.empty()) m_folder = GetDocumentsFolder();
-    SetWindowText(kTitle + m_folder);
+    SetWindowText(kTitle + ShownPath(m_folder));
 
     m_unanswered.clear();
     m_writing = false;
@@ -83,7 +84,7 @@ void CDlgFactoryManager::ListFactoryFiles() {
     m_list.ResetContent();
     m_files.clear();
     for (const ListedFile& file : ListFilesByExtension(m_folder, kExtension)) {
-        m_list.SetItemData(m_list.AddString(file.name), m_files.size());
+        m_list.SetItemData(m_list.AddString(ShownPath(file.name)), m_files.size());
         m_files.push_back(file.fileName);
     }
 }
@@ -205,7 +206,7 @@ void CDlgFactoryManager::OnChangeFolder() {
     const std::optional<std::string> chosen = BrowseForFolder(m_hWnd, "Change factory folder", m_folder);
     if (!chosen) return;
     m_folder = *chosen;
-    SetWindowText(kTitle + m_folder);
+    SetWindowText(kTitle + ShownPath(m_folder));
     WriteProfileString(kSettingsSection, kFolderValue, m_folder);
     ListFactoryFiles();
 }

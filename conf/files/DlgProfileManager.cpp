@@ -76,7 +76,7 @@ BOOL CDlgProfileManager::OnInitDialog() {
 
     m_folder = GetProfileString(kSettingsSection, kFolderValue, "");
     if (m_folder.empty()) m_folder = GetDocumentsFolder();
-    const std::string title = "Profile Manager - " + m_folder;
+    const std::string title = "Profile Manager - " + ShownPath(m_folder);
     InitDirectory();
     SetWindowText(title);
 
@@ -111,7 +111,7 @@ BOOL CDlgProfileManager::OnInitDialog() {
         InitDirectory();
     }
     if (m_pProfile && !m_pProfile->GetProfileName().empty()) {
-        if (m_list.SelectString(-1, m_pProfile->GetProfileName()) >= 0) OnSelchangeLstProfile();
+        if (m_list.SelectString(-1, ShownPath(m_pProfile->GetProfileName())) >= 0) OnSelchangeLstProfile();
     }
     LogTrace("OnInitDialog ended.");
     return TRUE;
@@ -122,21 +122,26 @@ void CDlgProfileManager::InitDirectory() {
     m_list.ResetContent();
     m_files.clear();
     for (const ListedFile& file : ListFilesByExtension(m_folder, kProfileExtension)) {
-        m_list.SetItemData(m_list.AddString(file.name), m_files.size());
-        m_files.push_back(file.fileName);
+        m_list.SetItemData(m_list.AddString(ShownPath(file.name)), m_files.size());
+        m_files.push_back(file);
     }
     LogTrace("InitDirectory ended.");
 }
 
+const ListedFile* CDlgProfileManager::FileOfEntry(int index) const {
+    if (index < 0 || index >= m_list.GetCount()) return nullptr;
+    const size_t file = m_list.GetItemData(index);
+    return file < m_files.size() ? &m_files[file] : nullptr;
+}
+
 std::string CDlgProfileManager::SelectedName() const {
-    const int sel = m_list.GetCurSel();
-    return sel >= 0 ? m_list.GetText(sel) : std::string();
+    const ListedFile* file = FileOfEntry(m_list.GetCurSel());
+    return file ? file->name : std::string();
 }
 
 std::string CDlgProfileManager::PathOfEntry(int index) const {
-    if (index < 0 || index >= m_list.GetCount()) return {};
-    const size_t file = m_list.GetItemData(index);
-    return file < m_files.size() ? PathInFolder(m_folder, m_files[file]) : std::string();
+    const ListedFile* file = FileOfEntry(index);
+    return file ? PathInFolder(m_folder, file->fileName) : std::string();
 }
 
 std::string CDlgProfileManager::SelectedPath() const { return PathOfEntry(m_list.GetCurSel()); }
@@ -145,7 +150,7 @@ void CDlgProfileManager::OnSelchangeLstProfile() {
     LogTrace("OnSelchangeLstProfile started.");
     const std::string name = SelectedName();
     if (m_list.GetCurSel() >= 0) {
-        SetDlgItemText(IDC_CAPTION, Format("Profile %s &settings:", name.c_str()));
+        SetDlgItemText(IDC_CAPTION, Format("Profile %s &settings:", ShownPath(name).c_str()));
         LogTrace("EmptyFlexgridRight started.");
         EmptyValueColumn(m_grid);
         LogTrace("EmptyFlexgridRight ended.");
@@ -206,7 +211,7 @@ void CDlgProfileManager::OnChangeFolder() {
     const std::optional<std::string> chosen = BrowseForFolder(m_hWnd, "Change profile folder", m_folder);
     if (!chosen) return;
     m_folder = *chosen;
-    SetWindowText("Profile Manager - " + m_folder);
+    SetWindowText("Profile Manager - " + ShownPath(m_folder));
     WriteProfileString(kSettingsSection, kFolderValue, m_folder);
     InitDirectory();
 }
@@ -228,9 +233,9 @@ void CDlgProfileManager::OnSaveAs() {
         const bool exists = FileExists(path);
         bool save = false;
         if (IsReadOnlyProfile(name)) {
-            if (exists) AfxMessageBox(fileName + " is a read-only file.");
+            if (exists) AfxMessageBox(ShownPath(fileName) + " is a read-only file.");
         } else {
-            save = !exists || AfxMessageBox("Overwrite file " + path + "?", MB_YESNO) == IDYES;
+            save = !exists || AfxMessageBox("Overwrite file " + ShownPath(path) + "?", MB_YESNO) == IDYES;
         }
         if (save && SaveFile(path, true)) saved = path;
         else if (save) ReportFailedSave(path);
@@ -258,7 +263,8 @@ void CDlgProfileManager::OnDelete() {
         return;
     }
     const std::string path = SelectedPath();
-    if (AfxMessageBox("Do you want to delete profile file " + path + "?", MB_YESNO | MB_DEFBUTTON2) != IDYES) return;
+    if (AfxMessageBox("Do you want to delete profile file " + ShownPath(path) + "?", MB_YESNO | MB_DEFBUTTON2) != IDYES)
+        return;
     std::error_code ec;
     std::filesystem::remove(path, ec);  // a failure leaves the file; the entry still goes
     // The entry of this file; another file of the same name in other case stays listed.
@@ -308,7 +314,7 @@ void CDlgProfileManager::OnDestroy() {
             m_pProfile->SetProfileName(name);
             m_pProfile->SetProfileFolder(m_folder);
         }
-        if (main) main->SetWindowText(kMainTitle + name);
+        if (main) main->SetWindowText(kMainTitle + ShownPath(name));
     }
     LogTrace("OnDestroy ended.");
     CDialog::OnDestroy();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "conf/files/file_rules.h"
 #include "conf/files/profile_rules.h"
 #include "controls/KVEditProfile.h"
 #include "controls/NumEdit.h"
@@ -83,6 +84,7 @@ private:
     // The selected profile's file under its name on disk; "" when none is selected.
     std::string SelectedPath() const;
     std::string PathOfEntry(int index) const;
+    const ListedFile* FileOfEntry(int index) const;  // nullptr for no entry
     // Grid editing.
     void OnSelChangeFlexgridProf();
     void OnScrollFlexgridProf();
@@ -114,7 +116,7 @@ private:
     CKVEditProfile m_textEdit;
 
     std::string m_folder;
-    std::vector<std::string> m_files;  // the listed files' names on disk; the list's item data indexes it
+    std::vector<ListedFile> m_files;  // the listed files; the list's item data indexes it
     bool m_analog = false;
     int m_profileLoaded = 0;
     double m_rawRain = 0;

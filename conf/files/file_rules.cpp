@@ -38,4 +38,6 @@ std::string OnDiskPath(const std::string& path) {
     return path;
 }
 
-void ReportFailedSave(const std::string& path) { plat::AfxMessageBox("Failed to save file " + path + "."); }
+void ReportFailedSave(const std::string& path) {
+    plat::AfxMessageBox("Failed to save file " + plat::ShownPath(path) + ".");
+}

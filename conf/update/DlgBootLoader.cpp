@@ -13,6 +13,7 @@
 #include "platform/message.h"
 #include "platform/msgbox.h"
 #include "platform/settings.h"
+#include "platform/text.h"
 
 using namespace plat;
 
@@ -128,11 +129,11 @@ void CDlgBootLoader::TakeLinkOver() {
 void CDlgBootLoader::OnBrowse() {
     CFileDialog dialog(TRUE, kFirmwareFilter, GetProfileString(kSettingsSection, "DefaultFileFolder"), 0,
                        kFirmwareFilter, this);
-    if (dialog.DoModal() == IDOK) m_fileEdit.SetWindowText(dialog.GetPathName());
+    if (dialog.DoModal() == IDOK) m_fileEdit.SetWindowText(ShownPath(dialog.GetPathName()));
 }
 
 void CDlgBootLoader::OnLoad() {
-    const std::string file = m_fileEdit.GetWindowText();
+    const std::string file = m_fileEdit.GetWindowPath();
     if (file.empty()) {
         AfxMessageBox("Please select the software file name to be updated to the device first.");
         return;

@@ -9,6 +9,7 @@
 #include "conf/update/ProcessRunner.h"
 #include "conf/update/bootloader_rules.h"
 #include "platform/msgbox.h"
+#include "platform/text.h"
 
 using namespace plat;
 
@@ -93,7 +94,7 @@ void CDlgBootLoader::EndSequence() {
 void CDlgBootLoader::StartLoader() {
     DisableButtons();
     AddOutput("...");
-    const std::string file = m_fileEdit.GetWindowText();
+    const std::string file = m_fileEdit.GetWindowPath();
     std::vector<std::string> argv = {LoaderProgram()};
     for (std::string& arg : LoaderArguments(m_portName, file)) argv.push_back(std::move(arg));
     m_pEngine->Log(LoaderCommandLineText(argv[0], m_portName, file));

@@ -19,6 +19,7 @@
 #include "conf/settings/DlgMessageSettings_rules.h"
 #include "conf/update/IniFile.h"
 #include "engine/KVComFile.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -219,7 +220,7 @@ std::string BackupFaultText(const std::string& path, const BackupFault& fault) {
     case BackupFault::BadValue: why = "the device cannot take its value of " + PlaceOf(fault); break;
     default: break;
     }
-    return "The settings backup file " + path + " cannot be restored: " + why +
+    return "The settings backup file " + plat::ShownPath(path) + " cannot be restored: " + why +
            ".\nNothing of it is written to the device.";
 }
 
@@ -257,9 +258,9 @@ bool IsRunnableProgram(const std::string& program) {
 std::string LoaderProgramFault(const std::string& program, const std::string& settingsFile) {
     if (IsRunnableProgram(program)) return {};
     const std::string how = std::string("\nSet \"") + kLoaderProgramSetting + "\" in the section [" + kSettingsSection +
-                            "] of " + settingsFile + " to the path of the firmware loader program.";
+                            "] of " + plat::ShownPath(settingsFile) + " to the path of the firmware loader program.";
     if (program.empty()) return std::string("No firmware loader program is set (\"") + kLoaderProgramSetting + "\")." + how;
-    return "The firmware loader program \"" + program + "\" set in \"" + kLoaderProgramSetting +
+    return "The firmware loader program \"" + plat::ShownPath(program) + "\" set in \"" + kLoaderProgramSetting +
            "\" does not exist or cannot be run." + how;
 }
 
@@ -321,7 +322,7 @@ std::string FindNonFileOfAnyCase(const std::string& folder, const std::string& n
 
 std::string NotAFileText(const std::string& path) {
     std::error_code error;
-    return path + (std::filesystem::is_directory(path, error) ? " is a folder" : " is not a file");
+    return plat::ShownPath(path) + (std::filesystem::is_directory(path, error) ? " is a folder" : " is not a file");
 }
 
 std::string FindPatchFile(const std::vector<std::string>& folders) {
@@ -333,7 +334,7 @@ std::string FindPatchFile(const std::vector<std::string>& folders) {
 std::string PatchNotFoundText(const std::vector<std::string>& folders) {
     std::string text = std::string("The loader's ") + kPatchFileName + " was not found. It is looked for in:";
     for (const std::string& folder : folders) {
-        text += "\n" + folder;
+        text += "\n" + plat::ShownPath(folder);
         if (const std::string other = FindNonFileOfAnyCase(folder, kPatchFileName); !other.empty())
             text += " (" + NotAFileText(other) + ")";
     }

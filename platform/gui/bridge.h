@@ -29,13 +29,22 @@
 #include <vector>
 
 #include "platform/gui/gdi.h"
+#include "platform/text.h"
 #include "platform/wnd.h"
 
 namespace plat {
 
-// Text into Qt (8-bit Windows-1252 to UTF-16) and back.
+// Text into Qt (8-bit Windows-1252 to UTF-16) and back. A path that the text
+// shows (ShownPath, text.h) goes in through Qt's file-name conversion.
 QString ToQ(const std::string& text);
 std::string FromQ(const QString& text);
+// The same for a control that reads '&' as a mnemonic: a path's '&' shows as
+// itself.
+QString ToQMnemonicText(const std::string& text);
+// A name of a file or folder (the system's bytes) into Qt and back, through
+// Qt's file-name conversion. Bytes that are not UTF-8 show as U+FFFD in Qt.
+QString PathToQ(const std::string& path);
+std::string PathFromQ(const QString& path);
 QColor ToQColor(COLORREF c);
 COLORREF FromQColor(const QColor& c);
 QRect ToQRect(const RECT& r);
@@ -83,6 +92,8 @@ struct WidgetBridge {
     // The window text as the class library sees it (8-bit).
     virtual void SetText(const std::string& text);
     virtual std::string GetText();
+    // The text as the name of a file or folder (CWnd::GetWindowPath).
+    virtual std::string GetPath() { return PathOfText(GetText()); }
     std::string windowText;  // the text of windows that show none (or as a caption)
     // Sends WM_CTLCOLOR* to the parent and applies the brush and colours it
     // gives; true when the caller should fill the background with `fill`.
@@ -288,7 +299,12 @@ public:
     bool KindDefault(UINT msg, WPARAM w, LPARAM l, LRESULT* result) override;
     void SetText(const std::string& text) override;
     std::string GetText() override;
+    // What the user typed, in the system's bytes; the path given to SetText
+    // byte for byte while the text is still the one it set.
+    std::string GetPath() override;
     DWORD style = 0;
+    std::string lastSet;  // the last SetText's text
+    QString lastShown;    // and what it showed
 };
 
 class TextEditWidget : public Bridged<QPlainTextEdit> {

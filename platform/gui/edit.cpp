@@ -90,8 +90,13 @@ QWidget* MakeEditWidget(DWORD style, DWORD exStyle, QWidget* parent) {
     }
 }
 
-void LineEditWidget::SetText(const std::string& t) { setText(ToQ(t)); }
+void LineEditWidget::SetText(const std::string& t) {
+    setText(ToQ(t));
+    lastSet = t;
+    lastShown = text();
+}
 std::string LineEditWidget::GetText() { return FromQ(text()); }
+std::string LineEditWidget::GetPath() { return text() == lastShown ? PathOfText(lastSet) : PathFromQ(text()); }
 
 void TextEditWidget::SetText(const std::string& t) {
     std::string lf;

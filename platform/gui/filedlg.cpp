@@ -112,14 +112,15 @@ int CFileDialog::DoModal() {
         if (!names.isEmpty()) dialog.setNameFilters(names);
         if (!m_defExt.empty()) dialog.setDefaultSuffix(ToQ(m_defExt));
         if (!m_initial.empty()) {
-            const QFileInfo info(ToQ(m_initial));
+            const QFileInfo info(PathToQ(m_initial));
             if (info.isDir()) dialog.setDirectory(info.absoluteFilePath());
             else {
                 dialog.setDirectory(info.absolutePath());
                 dialog.selectFile(info.fileName());
             }
         }
-        if (RunQtDialog(dialog) && !dialog.selectedFiles().isEmpty()) chosen = FromQ(dialog.selectedFiles().first());
+        if (RunQtDialog(dialog) && !dialog.selectedFiles().isEmpty())
+            chosen = PathFromQ(dialog.selectedFiles().first());
     }
     if (!chosen || chosen->empty()) return IDCANCEL;
     m_path = *chosen;
@@ -155,9 +156,10 @@ std::optional<std::string> BrowseForFolder(HWND owner, const std::string& title,
     QFileDialog dialog(OwnerWidget(owner), ToQ(title));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
-    if (!initialFolder.empty() && QFileInfo(ToQ(initialFolder)).isDir()) dialog.setDirectory(ToQ(initialFolder));
+    if (!initialFolder.empty() && QFileInfo(PathToQ(initialFolder)).isDir())
+        dialog.setDirectory(PathToQ(initialFolder));
     if (!RunQtDialog(dialog) || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return FromQ(dialog.selectedFiles().first());
+    return PathFromQ(dialog.selectedFiles().first());
 }
 
 FileDialogScript::FileDialogScript() { g_script = this; }

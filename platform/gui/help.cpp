@@ -141,7 +141,7 @@ std::string HelpFolderOf(const std::string& path) {
 
 QUrl PageUrl(const std::string& folder, const std::string& page) {
     const size_t hash = page.find('#');
-    QUrl url = QUrl::fromLocalFile(QFileInfo(QString::fromLocal8Bit(folder + "/" + page.substr(0, hash))).absoluteFilePath());
+    QUrl url = QUrl::fromLocalFile(QFileInfo(PathToQ(folder + "/" + page.substr(0, hash))).absoluteFilePath());
     if (hash != std::string::npos) url.setFragment(QString::fromStdString(page.substr(hash + 1)));
     return url;
 }

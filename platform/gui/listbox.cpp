@@ -44,6 +44,8 @@ QWidget* MakeListBoxWidget(DWORD style, DWORD exStyle, QWidget* parent) {
 
 namespace {
 ListBoxWidget* ListOf(const CWnd* w) { return WidgetAs<ListBoxWidget>(w); }
+// An item's text as it was given (a path it shows included); Qt::UserRole is its item data.
+constexpr int kItemBytes = Qt::UserRole + 1;
 }
 
 BOOL CListBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
@@ -68,6 +70,7 @@ int CListBox::InsertString(int index, const std::string& text) {
     Quiet q(l);
     if (index < 0 || index > l->count()) index = l->count();
     l->insertItem(index, ToQ(text));
+    l->item(index)->setData(kItemBytes, QByteArray::fromStdString(text));
     return index;
 }
 
@@ -118,7 +121,7 @@ int CListBox::SetCurSel(int index) {
 int CListBox::GetText(int index, std::string& text) const {
     ListBoxWidget* l = ListOf(this);
     if (!l || index < 0 || index >= l->count()) return LB_ERR;
-    text = FromQ(l->item(index)->text());
+    text = l->item(index)->data(kItemBytes).toByteArray().toStdString();
     return static_cast<int>(text.size());
 }
 

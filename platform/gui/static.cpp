@@ -46,9 +46,12 @@ bool StaticWidget::KindDefault(UINT msg, WPARAM w, LPARAM l, LRESULT* result) {
 
 void StaticWidget::SetText(const std::string& t) {
     windowText = t;
-    const QString q = ToQ(t);
-    if (style & SS_NOPREFIX) setText(q);
-    else setText(buddy() ? q : StripMnemonics(q));
+    if (style & SS_NOPREFIX) {
+        setText(ToQ(t));
+        return;
+    }
+    const QString q = ToQMnemonicText(t);
+    setText(buddy() ? q : StripMnemonics(q));
 }
 
 QWidget* MakeStaticWidget(DWORD style, QWidget* parent) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDropEvent>
+#include <QFile>
 #include <QMimeData>
 #include <QUrl>
 #include <QHeaderView>
@@ -26,8 +27,24 @@ namespace plat {
 
 // --- Conversions ------------------------------------------------------------
 
-QString ToQ(const std::string& text) { return QString::fromUtf8(Cp1252ToUtf8(text)); }
+namespace {
+QString TextToQ(const std::string& text, bool doublePathAmpersands) {
+    if (text.find(kPathBegin) == std::string::npos) return QString::fromUtf8(Cp1252ToUtf8(text));
+    QString q;
+    for (const TextPiece& piece : SplitShownPaths(text)) {
+        if (!piece.isPath) q += QString::fromUtf8(Cp1252ToUtf8(piece.bytes));
+        else if (doublePathAmpersands) q += PathToQ(piece.bytes).replace(QLatin1Char('&'), QLatin1String("&&"));
+        else q += PathToQ(piece.bytes);
+    }
+    return q;
+}
+}  // namespace
+
+QString ToQ(const std::string& text) { return TextToQ(text, false); }
+QString ToQMnemonicText(const std::string& text) { return TextToQ(text, true); }
 std::string FromQ(const QString& text) { return Utf8ToCp1252(text.toUtf8().toStdString()); }
+QString PathToQ(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+std::string PathFromQ(const QString& path) { return QFile::encodeName(path).toStdString(); }
 QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 COLORREF FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 QRect ToQRect(const RECT& r) { return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)); }
@@ -874,6 +891,7 @@ void CWnd::SetWindowText(const std::string& text) {
 }
 
 std::string CWnd::GetWindowText() const { return m_bridge ? m_bridge->GetText() : std::string(); }
+std::string CWnd::GetWindowPath() const { return m_bridge ? m_bridge->GetPath() : std::string(); }
 
 int CWnd::GetWindowText(char* buffer, int size) const {
     if (!buffer || size <= 0) return 0;
@@ -1310,7 +1328,7 @@ bool WidgetBridge::OnDrop(QDropEvent* e) {
     if (!w || !(w->GetExStyle() & WS_EX_ACCEPTFILES) || !e->mimeData()->hasUrls()) return false;
     auto* drop = new DropFiles;
     for (const QUrl& url : e->mimeData()->urls())
-        if (url.isLocalFile()) drop->paths.push_back(FromQ(url.toLocalFile()));
+        if (url.isLocalFile()) drop->paths.push_back(PathFromQ(url.toLocalFile()));
     e->acceptProposedAction();
     EventScope scope;
     const HWND self = hwnd;

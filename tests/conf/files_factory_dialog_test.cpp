@@ -15,8 +15,13 @@
 #include "platform/gui/filedlg.h"
 #include "platform/gui/help.h"
 #include "platform/ini.h"
+#include "platform/text.h"
 #include "tests/conf/view_link_fixture.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/file_names.h"
+
+#include <QLabel>
+#include <QWidget>
 
 using namespace plat;
 using namespace plat::test;
@@ -311,6 +316,37 @@ TEST_F(FactoryManagerTest, DisconnectedStartChangeFolderAndHelp) {
         EXPECT_EQ(table[2 * i], expected[i].first) << i;
         EXPECT_EQ(table[2 * i + 1], expected[i].second) << i;
     }
+}
+
+// A factory folder of any name, in any script or in bytes that are not UTF-8:
+// chosen with Change Folder, kept byte for byte in the title and the setting,
+// its files listed and shown by name, Save writing into it.
+TEST_F(FactoryManagerTest, AFolderOfAnyNameKeepsItsBytes) {
+    StartConnected();
+    ASSERT_FALSE(HasFatalFailure());
+    FileDialogScript folders;
+    for (const FileName& n : FileNames()) {
+        SCOPED_TRACE(n.what);
+        const std::string chosen = home->Path() + "/" + n.bytes;
+        std::filesystem::create_directory(chosen);
+        std::filesystem::copy_file(kFixture, chosen + "/" + n.bytes + ".kvf");
+        CDlgFactoryManager dlg(nullptr);
+        OpenDialog(dlg, [&] {
+            folders.Answer(chosen);
+            ClickDlgItem(&dlg, CDlgFactoryManager::IDC_CHANGE_FOLDER);
+            EXPECT_EQ(dlg.GetWidget()->windowTitle(), QString::fromUtf8("Factory Manager - " + chosen));
+            EXPECT_EQ(GetProfileString(kSettingsSection, "DefaultFileFolder"), chosen);
+            ASSERT_EQ(List(dlg)->GetCount(), 1);
+            Select(dlg, ShownPath(n.bytes));
+            EXPECT_EQ(dlg.Grid().GetTextMatrix(FindRow(dlg.Grid(), "Active transducers", 0, 0), 1), "All");
+            EXPECT_EQ(static_cast<QLabel*>(dlg.GetDlgItem(CDlgFactoryManager::IDC_FILE_NAME)->GetWidget())->text(),
+                      QString::fromUtf8(n.bytes));
+            ClickDlgItem(&dlg, CDlgFactoryManager::IDC_SAVE);
+            EXPECT_EQ(List(dlg)->GetCount(), 2);
+        });
+        EXPECT_EQ(GetPrivateProfileString("File source", "Model", "", chosen + "/U3451234.kvf"), "KVR536");
+    }
+    EXPECT_TRUE(boxes->Shown().empty());
 }
 
 // The view's command runs the dialog with the polls stopped and the engine's

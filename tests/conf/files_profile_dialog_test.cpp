@@ -13,11 +13,14 @@
 #include "conf/files/grid_rules.h"
 #include "platform/gui/filedlg.h"
 #include "platform/ini.h"
+#include "platform/text.h"
 #include "tests/conf/view_link_fixture.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/file_names.h"
 #include "tests/support/unprivileged_files.h"
 
 #include <QApplication>
+#include <QListWidget>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -374,6 +377,64 @@ TEST_F(ProfileManagerTest, ProfilesAreOpenedSavedAndDeletedUnderTheirNameOnDisk)
         EXPECT_NE(entry.path().extension(), ".kvc") << entry.path();
 }
 
+// Folders and profiles of any name, in any script or in bytes that are not
+// UTF-8: the folder chosen is kept byte for byte in the title, the setting and
+// every file operation; its profiles are listed, edited, saved under a new
+// name and deleted under their names on disk, and named so in the boxes and
+// titles. A manager opened afterwards lists the folder of the setting.
+TEST_F(ProfileManagerTest, FoldersAndProfilesOfAnyNameKeepTheirBytes) {
+    StartDisconnected();
+    FileDialogScript files;
+    for (const FileName& n : FileNames()) {
+        SCOPED_TRACE(n.what);
+        const std::string folder = home->Path() + "/" + n.bytes;
+        const std::string profile = folder + "/" + n.bytes + ".kvc";
+        const std::string saved = folder + "/" + n.bytes + " 2.kvc";
+        std::filesystem::create_directory(folder);
+        ASSERT_TRUE(WritePrivateProfileString("File source", "Info", "Mast", profile));
+        boxes->Clear();
+        CDlgProfileManager dlg(&View());
+        dlg.m_pEngine = &Engine();
+        dlg.m_pProfile = View().GetProfile();
+        RunModal(dlg, [&] {
+            files.Answer(folder);
+            ClickDlgItem(&dlg, 1363);  // Change Folder...
+            EXPECT_EQ(dlg.GetWindowText(), "Profile Manager - " + ShownPath(folder));
+            EXPECT_EQ(dlg.GetWidget()->windowTitle(), QString::fromUtf8("Profile Manager - " + folder));
+            EXPECT_EQ(GetProfileString(kSettingsSection, "DefaultFileFolder"), folder);
+            ASSERT_EQ(List(dlg)->GetCount(), 1);
+            EXPECT_EQ(static_cast<QListWidget*>(List(dlg)->GetWidget())->item(0)->text(), QString::fromUtf8(n.bytes));
+
+            SelectProfile(dlg, ShownPath(n.bytes));
+            EXPECT_EQ(dlg.Grid().GetTextMatrix(kInfoRow, 1), "Mast");
+            EXPECT_EQ(dlg.GetDlgItemText(1381), "Profile " + ShownPath(n.bytes) + " &settings:");
+            EditInfo(dlg, "Roof");
+            EXPECT_EQ(GetPrivateProfileString("File source", "Info", "", profile), "Roof");
+
+            files.Answer(folder + "/" + n.bytes + " 2");  // typed without extension
+            ClickDlgItem(&dlg, 1368);                     // Save As
+            EXPECT_EQ(GetPrivateProfileString("File source", "Info", "", saved), "Roof");
+            EXPECT_EQ(dlg.GetDlgItemText(1381), "Profile " + ShownPath(n.bytes + " 2") + " &settings:");
+            boxes->Answer(IDYES);
+            ClickDlgItem(&dlg, 1378);  // Delete
+            EXPECT_TRUE(BoxShown("Do you want to delete profile file " + ShownPath(saved) + "?"));
+            EXPECT_FALSE(std::filesystem::exists(saved));
+            SelectProfile(dlg, ShownPath(n.bytes));
+        });
+        EXPECT_EQ(View().GetProfile()->GetProfileName(), n.bytes);
+        EXPECT_EQ(View().GetProfile()->GetProfileFolder(), folder);
+        EXPECT_EQ(Frame()->GetWidget()->windowTitle(), QString::fromUtf8("Norlume Configuration Tool - " + n.bytes));
+
+        CDlgProfileManager again(&View());  // without the view's profile, which names the folder too
+        again.m_pEngine = &Engine();
+        RunModal(again, [&] {
+            EXPECT_EQ(again.GetWindowText(), "Profile Manager - " + ShownPath(folder));
+            ASSERT_EQ(List(again)->GetCount(), 1);
+            EXPECT_EQ(List(again)->GetText(0), ShownPath(n.bytes));
+        });
+    }
+}
+
 // An edit whose save does not reach the file, a read-only one or one in a
 // folder that takes no new file, says so in one box; the file keeps what it held.
 TEST_F(ProfileManagerTest, AFailedSaveIsReportedInABox) {
@@ -446,6 +507,13 @@ TEST_F(ProfileManagerTest, SaveAsThatSavesNothingKeepsTheValuesReadFromTheDevice
         ClickDlgItem(&dlg, 1368);
         EXPECT_TRUE(BoxShown("Failed to save file " + home->Path() + "/missing/Bench.kvc."));
         keepsTheDeviceValues("failed");
+        // A name typed in Cyrillic too long for a file name (two bytes a letter).
+        std::string tooLong;
+        for (int i = 0; i < 130; ++i) tooLong += "\xD0\x94";
+        files.Answer(home->Path() + "/" + tooLong + ".kvc");
+        ClickDlgItem(&dlg, 1368);
+        EXPECT_TRUE(BoxShown("Failed to save file " + ShownPath(home->Path() + "/" + tooLong + ".kvc") + "."));
+        keepsTheDeviceValues("no file name");
     });
     EXPECT_EQ(GetPrivateProfileString("File source", "Info", "", ProfilePath("Bench")), "Mast");
 }

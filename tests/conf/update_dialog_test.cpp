@@ -33,7 +33,11 @@
 #include "tests/conf/update_wait.h"
 #include "tests/platform/gui/guitest.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/file_names.h"
 #include "tests/support/temp_home.h"
+
+#include <QVariant>
+#include <QWidget>
 
 using namespace plat::test;
 
@@ -366,6 +370,47 @@ TEST_F(BootLoaderTest, AnEarlierBackupIsCheckedBeforeAnythingOfItIsWritten) {
         Engine().Connect(View().m_hWnd);
         ASSERT_TRUE(RunUntilConnected());
     }
+}
+
+// Names in any script or in bytes that are not UTF-8: the firmware file in a
+// folder whose name is not UTF-8, chosen with Browse and shown in the field;
+// the patch file in a Finnish data folder; the loader in a Cyrillic folder.
+// The patch goes beside the firmware, and the loader is found and gets the
+// firmware's path byte for byte.
+TEST_F(BootLoaderTest, FirmwarePatchAndLoaderUnderNamesOfAnyScript) {
+    const FileName& finnish = FileNameOf("Finnish");
+    const FileName& cyrillic = FileNameOf("Cyrillic");
+    const FileName& bytes = FileNameOf("not UTF-8");
+    const std::string dataHome = home->Path() + "/" + finnish.bytes;
+    std::filesystem::create_directories(dataHome + "/KVR");
+    std::ofstream(dataHome + "/KVR/Patch.txt") << "the loader's patch\n";
+    ::setenv("XDG_DATA_HOME", dataHome.c_str(), 1);  // the home puts it back
+    std::filesystem::remove(patchFolder + "/Patch.txt");
+    const std::string folder = home->Path() + "/" + bytes.bytes;
+    std::filesystem::create_directories(folder);
+    const std::string file = folder + "/fw.txt";
+    std::filesystem::copy_file(firmware, file);
+    const std::string loader = home->Path() + "/" + cyrillic.bytes + "/bsl";
+    const std::string argsFile = home->Path() + "/loader-args.txt";
+    std::filesystem::create_directories(home->Path() + "/" + cyrillic.bytes);
+    std::ofstream(loader) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << argsFile << "'\nexec '" << KVR_STAND_IN_LOADER
+                          << "' \"$@\"\n";
+    std::filesystem::permissions(loader, std::filesystem::perms::owner_all);
+    Start();
+    plat::WriteProfileString(kSettingsSection, "BootLoaderProgram", loader);
+    CDlgBootLoader dlg(nullptr);
+    dlg.m_pEngine = &Engine();
+    RunModal(dlg, [&] {
+        ChooseAndLoad(dlg, file, "COM7");
+        EXPECT_EQ(dlg.GetDlgItem(CDlgBootLoader::kFileEdit)->GetWidget()->property("text").toString(),
+                  QString::fromUtf8(file.data(), static_cast<qsizetype>(file.size())));
+        ASSERT_TRUE(plat::RunUntil([&] { return Shows(dlg, "Starting boot loader sequence..."); }, 120000));
+        ASSERT_TRUE(RunUntilChildDone([&] { return Shows(dlg, "Boot loader sequence completed."); }));
+    });
+    EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
+    EXPECT_EQ(ReadFileBytes(folder + "/Patch.txt"), "the loader's patch\n");
+    EXPECT_EQ(ReadFileBytes(argsFile), "-cCOM7\n-m20\n" + file + "\n");
+    EXPECT_TRUE(ComLogHas(LoaderCommandLineText(loader, "COM7", file)));
 }
 
 TEST_F(BootLoaderTest, BackupFileFormat) {

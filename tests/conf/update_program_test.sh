@@ -30,75 +30,27 @@
 set -u
 conf=$(realpath "$1") loader=$(realpath "$2") kvrsim=$(realpath "$3") program_folder=${4:-}
 scenario=${UPDATE_SCENARIO:-keep-settings}
-# Without the X server or the key sender there is no window to drive: the
-# test is skipped (77, CTest's SKIP_RETURN_CODE); scripts/install-deps
-# installs both.
-for tool in Xvfb xdotool; do
-  command -v $tool > /dev/null || { echo "$tool is missing: skipped (scripts/install-deps installs it)"; exit 77; }
-done
-
-tmp=$(mktemp -d)
-pids=()
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill -TERM "${pids[i]}" 2>/dev/null; wait "${pids[i]}" 2>/dev/null; done
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/config XDG_STATE_HOME=$tmp/home/state XDG_DATA_HOME=$tmp/home/data
-unset XDG_DOCUMENTS_DIR
-mkdir -p "$HOME" "$XDG_CONFIG_HOME/KVR" "$XDG_DATA_HOME/KVR" "$tmp/work" "$tmp/firmware"
-log=$XDG_STATE_HOME/KVR/KVRConf-ComLog_1.txt
+source "$(dirname "$0")/program_on_x.sh"
+# The firmware and the loader in folders named in Cyrillic and in Finnish:
+# the chooser, the field and the loader's arguments keep their bytes.
+firmware=$tmp/Прошивка loader_folder=$tmp/Työkalut
+mkdir -p "$firmware" "$loader_folder"
 backup=$XDG_STATE_HOME/KVR/bslbackup.kvb
 state=$tmp/device-state.txt
-
-fail() {
-  echo "FAILED: $*"
-  echo "--- KVRConf's windows"
-  for w in $(xdotool search --all --onlyvisible --pid "${conf_pid:-0}" --name . 2>/dev/null); do xdotool getwindowname "$w"; done
-  echo "--- protocol log (last lines)"; tail -25 "$log" 2>/dev/null
-  echo "--- KVRConf's output"; cat "$tmp/conf-out.txt" 2>/dev/null
+on_failure() {
   echo "--- the simulator's settings that the update changed"
   diff "$tmp/state-before.txt" "$state" 2>/dev/null
   echo "--- the simulator's line (last lines)"; tail -25 "$tmp/traffic.txt" 2>/dev/null
-  exit 1
 }
-# wait_for SECONDS DESCRIPTION COMMAND...: until COMMAND succeeds, every 0.1 s.
-wait_for() {
-  local seconds=$1 what=$2; shift 2
-  for _ in $(seq $((seconds * 10))); do
-    "$@" && return 0
-    kill -0 "$conf_pid" 2>/dev/null || fail "KVRConf ended while waiting for $what"
-    sleep 0.1
-  done
-  fail "no $what within $seconds s"
-}
-# The window of KVRConf whose title is exactly the text, when there is one.
-window() { xdotool search --all --onlyvisible --pid "$conf_pid" --name "^$1\$" 2>/dev/null | tail -1; }
-has_window() { [ -n "$(window "$1")" ]; }
-no_window() { [ -z "$(window "$1")" ]; }
-connections() { local n; n=$(grep -c 'CONNECTION ESTABLISHED' "$log" 2>/dev/null); echo "${n:-0}"; }
-more_connections_than() { [ "$(connections)" -gt "$1" ]; }
-# Keys to a window, focused first (there is no window manager to do it).
-keys_to() {
-  local w; w=$(window "$1"); shift
-  [ -n "$w" ] || fail "no window to type into"
-  xdotool windowfocus --sync "$w" && xdotool "$@"
-}
-
-# The X server; it writes its display number once it takes connections.
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3> "$tmp/display" > "$tmp/xvfb.txt" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
-[ -s "$tmp/display" ] || { cat "$tmp/xvfb.txt"; echo "Xvfb did not start"; exit 1; }
-export DISPLAY=:$(cat "$tmp/display") QT_QPA_PLATFORM=xcb
+start_x
 
 # The loader: the stand-in, through a script that notes its arguments.
-printf '#!/bin/sh\nprintf "%%s\\n" "$@" > "%s"\nexec "%s" "$@"\n' "$tmp/loader-args.txt" "$loader" > "$tmp/loader"
-chmod +x "$tmp/loader"
+printf '#!/bin/sh\nprintf "%%s\\n" "$@" > "%s"\nexec "%s" "$@"\n' "$tmp/loader-args.txt" "$loader" > "$loader_folder/loader"
+chmod +x "$loader_folder/loader"
 # Browse opens at the file that "DefaultFileFolder" names.
-printf '[KVR Configuration Tool]\r\nBootLoaderProgram=%s\r\nDefaultFileFolder=%s\r\n' "$tmp/loader" "$tmp/firmware/fw.txt" \
+printf '[KVR Configuration Tool]\r\nBootLoaderProgram=%s\r\nDefaultFileFolder=%s\r\n' "$loader_folder/loader" "$firmware/fw.txt" \
   > "$XDG_CONFIG_HOME/KVR/KVRConf.ini"
-printf '@4400\n31 40 00 3A B2 40\nq\n' > "$tmp/firmware/fw.txt"
+printf '@4400\n31 40 00 3A B2 40\nq\n' > "$firmware/fw.txt"
 printf 'the loader patch\n' > "$XDG_DATA_HOME/KVR/Patch.txt"
 if [ "$scenario" = earlier-corrupt-backup ]; then
   # The earlier backup, and a device on COM9 that answers nothing until programmed.
@@ -179,11 +131,11 @@ check in_section XF c=K987
 check in_section WF 0=0.25
 check in_section SU L1=0.5
 check in_section XU M=P
-printf -- '-cCOM9\n-m20\n%s\n' "$tmp/firmware/fw.txt" > "$tmp/loader-args-expected.txt"
+printf -- '-cCOM9\n-m20\n%s\n' "$firmware/fw.txt" > "$tmp/loader-args-expected.txt"
 check cmp -s "$tmp/loader-args.txt" "$tmp/loader-args-expected.txt"
 check diff <(grep -v '^programmed=' "$tmp/state-before.txt") <(grep -v '^programmed=' "$state")
 check grep -qx 'programmed=1' "$state"
-check cmp -s "$XDG_DATA_HOME/KVR/Patch.txt" "$tmp/firmware/Patch.txt"
+check cmp -s "$XDG_DATA_HOME/KVR/Patch.txt" "$firmware/Patch.txt"
 check [ -z "$(ls -A "$tmp/work")" ]
 [ -n "$program_folder" ] && check [ -z "$(find "$program_folder" -newer "$tmp/started")" ]
 [ $failed -eq 0 ] || fail "the update did not keep the device's settings"

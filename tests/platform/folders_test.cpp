@@ -13,6 +13,7 @@
 
 #include "platform/folders.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/file_names.h"
 #include "tests/support/temp_home.h"
 
 using namespace plat;
@@ -43,6 +44,29 @@ TEST(Folders, FollowTheXdgVariables) {
     char exe[4096] = {};
     ASSERT_GT(::readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
     EXPECT_EQ(GetProgramFolder(), std::filesystem::path(exe).parent_path().string());
+}
+
+// What $HOME, the XDG variables and user-dirs.dirs name comes as it is, in
+// any script and in bytes that are not UTF-8.
+TEST(Folders, KeepTheBytesOfTheNamesTheSystemGives) {
+    TempHome home;
+    for (const FileName& n : FileNames()) {
+        SCOPED_TRACE(n.what);
+        const std::string named = home.Path() + "/" + n.bytes;
+        ::setenv("XDG_DOCUMENTS_DIR", named.c_str(), 1);
+        ::setenv("XDG_STATE_HOME", (named + "/state").c_str(), 1);
+        EXPECT_EQ(GetDocumentsFolder(), named);
+        EXPECT_EQ(GetLocalAppDataFolder(), named + "/state/KVR");
+        EXPECT_TRUE(std::filesystem::is_directory(named + "/state/KVR"));
+        ::unsetenv("XDG_DOCUMENTS_DIR");
+        ::unsetenv("XDG_CONFIG_HOME");
+        ::setenv("HOME", named.c_str(), 1);
+        std::filesystem::create_directories(named + "/.config");
+        std::ofstream(named + "/.config/user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/" << n.bytes << "\"\n";
+        EXPECT_EQ(GetHomeFolder(), named);
+        EXPECT_EQ(GetDocumentsFolder(), named + "/" + n.bytes);
+        ::setenv("HOME", home.Path().c_str(), 1);
+    }
 }
 
 TEST(Folders, DataFilesAreFoundInTheWorkingFolderBesideTheProgramInTheUsersAndInTheInstalledFolder) {

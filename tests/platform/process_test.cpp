@@ -6,11 +6,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 
 #include "platform/clock.h"
 #include "platform/process.h"
 #include "platform/thread.h"
+#include "tests/support/file_names.h"
 
 using namespace plat;
 
@@ -112,6 +115,28 @@ TEST_F(ChildProcessTest, ChildGetsNoInputAndNoOpenFilesOfOurs) {
     ASSERT_TRUE(child.Wait());
     close(leaked);
     EXPECT_EQ(c.lines, std::vector<std::string>{"done"});
+}
+
+// The program and its arguments are the system's bytes, whatever the script
+// of a name: the child is found under its folder's name and gets every
+// argument byte for byte (it prints them back).
+TEST_F(ChildProcessTest, ProgramAndArgumentsKeepTheirBytes) {
+    char folder[] = "/tmp/kvr-process-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    for (const FileName& n : FileNames()) {
+        SCOPED_TRACE(n.what);
+        const std::string program = std::string(folder) + "/" + n.bytes + "/loader";
+        std::filesystem::create_directories(std::filesystem::path(program).parent_path());
+        std::ofstream(program) << "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\"\n";
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+        const std::string file = "/home/u/" + n.bytes + "/fw.txt";
+        Collector c;
+        ChildProcess child;
+        ASSERT_EQ(child.Start({program, "-cCOM9", "-m20", file}, c.OnLine(), c.OnEnd()), 0);
+        ASSERT_TRUE(child.Wait());
+        EXPECT_EQ(c.lines, (std::vector<std::string>{program, "-cCOM9", "-m20", file}));
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(ChildProcessTest, MissingProgramIsAClearFailure) {

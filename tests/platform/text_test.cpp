@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/text.h"
+#include "tests/support/file_names.h"
 
 using namespace plat;
 
@@ -18,4 +19,35 @@ TEST(Text, FormatAndCase) {
     EXPECT_TRUE(EqualsNoCase("Section", "SECTION"));
     EXPECT_LT(CompareNoCase("abc", "ABD"), 0);
     EXPECT_EQ(Trim("  a b \t\r\n"), "a b");
+}
+
+// A path shown in a text keeps every byte: the text's pieces give it back, and
+// so does the path that the text names. Printable ASCII goes in unmarked.
+TEST(Text, PathsShownInATextKeepTheirBytes) {
+    for (const FileName& n : FileNames()) {
+        SCOPED_TRACE(n.what);
+        const std::string path = "/home/u/" + n.bytes + "/a.kvc";
+        const std::string shown = ShownPath(path);
+        EXPECT_EQ(shown == path, n.bytes == "Profiles" || n.bytes == "My profiles");
+        const std::vector<TextPiece> pieces = SplitShownPaths("Failed to save file " + shown + ".");
+        ASSERT_EQ(pieces.size(), shown == path ? 1u : 3u);
+        if (shown != path) {
+            EXPECT_EQ(pieces[0].bytes, "Failed to save file ");
+            EXPECT_FALSE(pieces[0].isPath);
+            EXPECT_EQ(pieces[1].bytes, path);
+            EXPECT_TRUE(pieces[1].isPath);
+            EXPECT_EQ(pieces[2].bytes, ".");
+        }
+        EXPECT_EQ(PathOfText(shown), path);
+    }
+    // Control bytes of a name, the marks themselves among them.
+    const std::string odd = std::string("/tmp/a\x0E\x0F\x01" "b\x0E", 11);
+    EXPECT_EQ(PathOfText(ShownPath(odd)), odd);
+    EXPECT_EQ(SplitShownPaths("x" + ShownPath(odd)).back().bytes, odd);
+    // The text around a path is Windows-1252; an unended mark is text.
+    EXPECT_EQ(PathOfText("/tmp/25\xB0"), "/tmp/25\xC2\xB0");
+    const std::vector<TextPiece> unended = SplitShownPaths("a\x0E" "b");
+    ASSERT_EQ(unended.size(), 1u);
+    EXPECT_EQ(unended[0].bytes, "a\x0E" "b");
+    EXPECT_FALSE(unended[0].isPath);
 }

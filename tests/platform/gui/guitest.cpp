@@ -190,6 +190,16 @@ void Type(CWnd* wnd, const std::string& text) {
     Flush();
 }
 
+void TypeUtf8(CWnd* wnd, const std::string& utf8) {
+    Activate(wnd);
+    wnd->SetFocus();
+    Flush();
+    for (const QChar c : QString::fromStdString(utf8))
+        QTest::sendKeyEvent(QTest::Click, wnd->GetWidget(), static_cast<Qt::Key>(c.toUpper().unicode()), QString(c),
+                            Qt::NoModifier);
+    Flush();
+}
+
 void Key(CWnd* wnd, UINT vk, Qt::KeyboardModifiers mods) {
     Activate(wnd);
     wnd->SetFocus();

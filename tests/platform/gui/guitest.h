@@ -66,6 +66,9 @@ void ChooseComboItem(CComboBox* combo, int index);
 
 // Keyboard: the window gets the focus first; text is 8-bit (Windows-1252).
 void Type(CWnd* wnd, const std::string& text);
+// Types a name in the user's script (UTF-8 text, a path or a file name) as a
+// keyboard of that script does, character by character.
+void TypeUtf8(CWnd* wnd, const std::string& utf8);
 void Key(CWnd* wnd, UINT vk, Qt::KeyboardModifiers mods = Qt::NoModifier);
 // A key held down for `repeats` auto-repeats, as Qt delivers them: the press,
 // a release/press pair for each repeat, `repeatMs` of the clock apart, and

@@ -1,0 +1,84 @@
+# What the tests of KVRConf by its window share (sourced, bash): a home of
+# their own, an X server (Xvfb) and keys from xdotool, waits for events, each
+# bounded, never for a fixed time.
+#
+#   source program_on_x.sh         # exits 77 (skipped) without Xvfb or xdotool
+#   start_x
+#   ... start kvrsim and KVRConf, set conf_pid, pids+=(...)
+#   wait_for 120 "connection to the simulator" more_connections_than 0
+#   keys_to 'Profile Manager - .*' key alt+f
+#   type_to 'Change profile folder' "Документы" 200
+#
+# $tmp is removed at the end with every process in pids (in reverse order).
+# fail prints KVRConf's windows, the protocol log's last lines, KVRConf's
+# output (in $tmp/conf-out.txt) and what the test's own on_failure prints.
+# Without the X server or the key sender there is no window to drive: the test
+# is skipped (77, CTest's SKIP_RETURN_CODE); scripts/install-deps installs both.
+for tool in Xvfb xdotool; do
+  command -v $tool > /dev/null || { echo "$tool is missing: skipped (scripts/install-deps installs it)"; exit 77; }
+done
+
+tmp=$(mktemp -d)
+pids=()
+cleanup() {
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill -TERM "${pids[i]}" 2>/dev/null; wait "${pids[i]}" 2>/dev/null; done
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/config XDG_STATE_HOME=$tmp/home/state XDG_DATA_HOME=$tmp/home/data
+unset XDG_DOCUMENTS_DIR
+mkdir -p "$HOME" "$XDG_CONFIG_HOME/KVR" "$XDG_DATA_HOME/KVR" "$tmp/work"
+log=$XDG_STATE_HOME/KVR/KVRConf-ComLog_1.txt
+
+on_failure() { :; }
+fail() {
+  echo "FAILED: $*"
+  echo "--- KVRConf's windows"
+  for w in $(xdotool search --all --onlyvisible --pid "${conf_pid:-0}" --name . 2>/dev/null); do xdotool getwindowname "$w"; done
+  echo "--- protocol log (last lines)"; tail -25 "$log" 2>/dev/null
+  echo "--- KVRConf's output"; cat "$tmp/conf-out.txt" 2>/dev/null
+  on_failure
+  exit 1
+}
+# wait_for SECONDS DESCRIPTION COMMAND...: until COMMAND succeeds, every 0.1 s.
+wait_for() {
+  local seconds=$1 what=$2; shift 2
+  for _ in $(seq $((seconds * 10))); do
+    "$@" && return 0
+    kill -0 "$conf_pid" 2>/dev/null || fail "KVRConf ended while waiting for $what"
+    sleep 0.1
+  done
+  fail "no $what within $seconds s"
+}
+# The window of KVRConf whose title is exactly the text (a pattern), when there is one.
+window() { xdotool search --all --onlyvisible --pid "$conf_pid" --name "^$1\$" 2>/dev/null | tail -1; }
+has_window() { [ -n "$(window "$1")" ]; }
+no_window() { [ -z "$(window "$1")" ]; }
+connections() { local n; n=$(grep -c 'CONNECTION ESTABLISHED' "$log" 2>/dev/null); echo "${n:-0}"; }
+more_connections_than() { [ "$(connections)" -gt "$1" ]; }
+# Keys to a window, focused first (there is no window manager to do it).
+keys_to() {
+  local w; w=$(window "$1"); shift
+  [ -n "$w" ] || fail "no window to type into"
+  xdotool windowfocus --sync "$w" && xdotool "$@"
+}
+
+# Text typed into a window, a character every DELAY ms. xdotool types a
+# letter that the keyboard map lacks (one of another script) by changing the
+# map for a moment, and a program that reads the map late gets another letter
+# or none: a test that types such letters checks what came and types again,
+# slower.
+type_to() {
+  local w; w=$(window "$1")
+  [ -n "$w" ] || fail "no window to type into"
+  xdotool windowfocus --sync "$w" && xdotool type --delay "$3" -- "$2"
+}
+
+# The X server; it writes its display number once it takes connections.
+start_x() {
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3> "$tmp/display" > "$tmp/xvfb.txt" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
+  [ -s "$tmp/display" ] || { cat "$tmp/xvfb.txt"; echo "Xvfb did not start"; exit 1; }
+  export DISPLAY=:$(cat "$tmp/display") QT_QPA_PLATFORM=xcb
+}
