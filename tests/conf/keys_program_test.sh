@@ -17,58 +17,15 @@
 # pause is the key's hold. Exit status 77: skipped, Xvfb or xdotool missing.
 set -u
 conf=$(realpath "$1") kvrsim=$(realpath "$2") pixels=$(realpath "$3")
-for tool in Xvfb xdotool; do
-  command -v $tool > /dev/null || { echo "$tool is missing: skipped (scripts/install-deps installs it)"; exit 77; }
-done
-
-tmp=$(mktemp -d)
-pids=()
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill -TERM "${pids[i]}" 2>/dev/null; wait "${pids[i]}" 2>/dev/null; done
-  chmod -R u+w "$tmp" 2>/dev/null
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/config XDG_STATE_HOME=$tmp/home/state XDG_DATA_HOME=$tmp/home/data
-mkdir -p "$XDG_CONFIG_HOME/KVR" "$XDG_STATE_HOME" "$tmp/work"
-log=$XDG_STATE_HOME/KVR/KVRConf-ComLog_1.txt
+source "$(dirname "$0")/program_on_x.sh"
 settings=$XDG_CONFIG_HOME/KVR/KVRConf.ini
 traffic=$tmp/kvrsim.txt
-
-fail() {
-  echo "FAILED: $*"
-  echo "--- KVRConf's windows"
-  for w in $(xdotool search --all --onlyvisible --pid "${conf_pid:-0}" --name . 2>/dev/null); do xdotool getwindowname "$w"; done
-  echo "--- requests at the simulator (last lines)"; grep ' <- ' "$traffic" | tail -20
-  echo "--- KVRConf's output"; cat "$tmp/conf-out.txt" 2>/dev/null
-  exit 1
-}
-wait_for() {
-  local seconds=$1 what=$2; shift 2
-  for _ in $(seq $((seconds * 10))); do
-    "$@" && return 0
-    kill -0 "$conf_pid" 2>/dev/null || fail "KVRConf ended while waiting for $what"
-    sleep 0.1
-  done
-  fail "no $what within $seconds s"
-}
-window() { xdotool search --all --onlyvisible --pid "$conf_pid" --name "^$1\$" 2>/dev/null | tail -1; }
-has_window() { [ -n "$(window "$1")" ]; }
-no_window() { [ -z "$(window "$1")" ]; }
-keys_to() {
-  local w; w=$(window "$1"); shift
-  [ -n "$w" ] || fail "no window to type into"
-  xdotool windowfocus --sync "$w" && xdotool "$@"
-}
+on_failure() { echo "--- requests at the simulator (last lines)"; grep ' <- ' "$traffic" | tail -20; }
 # The requests the simulator received that begin with the text, counted.
 requests() { grep -c -- " <- $1" "$traffic"; }
 more_requests_than() { [ "$(requests "$1")" -gt "$2" ]; }
 
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3> "$tmp/display" > "$tmp/xvfb.txt" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
-[ -s "$tmp/display" ] || { cat "$tmp/xvfb.txt"; echo "Xvfb did not start"; exit 1; }
-export DISPLAY=:$(cat "$tmp/display") QT_QPA_PLATFORM=xcb
+start_x
 
 # The device on a pseudo-terminal, entered as COM9 in the ports file; then
 # the settings folder becomes read-only with a settings file of one line.

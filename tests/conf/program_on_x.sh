@@ -22,6 +22,7 @@ tmp=$(mktemp -d)
 pids=()
 cleanup() {
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill -TERM "${pids[i]}" 2>/dev/null; wait "${pids[i]}" 2>/dev/null; done
+  chmod -R u+w "$tmp" 2>/dev/null  # a test may leave a folder read-only
   rm -rf "$tmp"
 }
 trap cleanup EXIT
