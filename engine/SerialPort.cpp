@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "engine/KVMessages.h"
@@ -130,10 +131,9 @@ BOOL CSerialPort::OpenPort(HWND owner, unsigned port, int baud, char parity, int
     LogLine("Initializing port " + name);
     if (m_line.Open(static_cast<int>(port), m_variant.access) != 0) {
         lock.unlock();
-        if (!m_openFailureReported) {
-            AfxMessageBox(Format("Unable to open COM%u", port), MB_OK);
-            m_openFailureReported = true;
-        }
+        // Marked before the box: while it stands, timers run, and a retry's
+        // open that fails again stays silent.
+        if (!std::exchange(m_openFailureReported, true)) AfxMessageBox(Format("Unable to open COM%u", port), MB_OK);
         return FALSE;
     }
     LogLine("Initializing port " + name + " settings: " + SettingsText(baud, parity, dataBits, stopBits));
@@ -141,10 +141,8 @@ BOOL CSerialPort::OpenPort(HWND owner, unsigned port, int baud, char parity, int
     if (fault != ConfigureFault::None) {
         m_line.Close();
         lock.unlock();
-        if (fault == ConfigureFault::LineSettings && !m_settingsFailureReported) {
+        if (fault == ConfigureFault::LineSettings && !std::exchange(m_settingsFailureReported, true))
             AfxMessageBox(RefusedSettingsText(port, baud, parity, dataBits, stopBits), MB_OK);
-            m_settingsFailureReported = true;
-        }
         return FALSE;
     }
     m_line.Purge(true, true);
