@@ -482,7 +482,9 @@ TEST_F(BootLoaderTest, YesAfterALoaderErrorProgramsAgainAndRestores) {
         // before it ends when it is to outlast the question.
         const std::string marker = home->Path() + "/failed-once", hold = home->Path() + "/hold";
         std::filesystem::remove(marker);
-        if (yesBeforeTheEnd) ASSERT_EQ(::mkfifo(hold.c_str(), 0600), 0);
+        if (yesBeforeTheEnd) {
+            ASSERT_EQ(::mkfifo(hold.c_str(), 0600), 0);
+        }
         const std::string loader = home->Path() + "/loader.sh";
         std::ofstream(loader) << "#!/bin/sh\nif [ ! -e '" << marker << "' ]; then\n  : > '" << marker
                               << "'\n  echo 'ERROR: no answer from the device'\n  [ -p '" << hold << "' ] && read go < '"
