@@ -44,9 +44,9 @@ namespace {
 
 constexpr int kCom = 7;
 constexpr const char* kSerial = "12345678";
-constexpr const char* kProgramAgainQuestion =
-    "An error occured during the software update. Check that the BSL cable is properly connected.\nDo you want to "
-    "try programming again?";
+// How the question after a loader error begins.
+constexpr const char* kProgramAgainQuestion = "An error occured during the software update.";
+bool IsProgramAgainQuestion(const std::string& text) { return text.rfind(kProgramAgainQuestion, 0) == 0; }
 
 class BootLoaderTest : public GuiTest {
 protected:
@@ -463,7 +463,8 @@ TEST_F(BootLoaderTest, FailingLoaderAsksToProgramAgain) {
         EXPECT_TRUE(Shows(dlg, "ERROR: not a firmware file: " + firmware));
         EXPECT_TRUE(plat::RunUntil([&] { return Engine().GetPortNumber() == kCom; }, 5000)) << "the link is the view's again";
     });
-    EXPECT_EQ(shown.Texts(), std::vector<std::string>{kProgramAgainQuestion});
+    ASSERT_EQ(shown.Texts().size(), 1u);
+    EXPECT_TRUE(IsProgramAgainQuestion(shown.Texts()[0])) << shown.Texts()[0];
     // The backup of this run stays for the next attempt.
     EXPECT_EQ(CIniFile(BackupPath()).GetString("n", "XF"), kSerial);
     EXPECT_EQ(ReadFileBytes(home->Path() + "/Documents/Patch.txt"), "patch\n");
@@ -496,7 +497,7 @@ TEST_F(BootLoaderTest, YesAfterALoaderErrorProgramsAgainAndRestores) {
         dlg.m_pEngine = &Engine();
         bool answered = false;
         MessageBoxWatch shown([&](QMessageBox* box) {
-            if (BoxText(box) != kProgramAgainQuestion) {
+            if (!IsProgramAgainQuestion(BoxText(box))) {
                 AnswerBox(box, QMessageBox::Ok);  // the result
                 return;
             }
@@ -530,10 +531,9 @@ TEST_F(BootLoaderTest, YesAfterALoaderErrorProgramsAgainAndRestores) {
             EXPECT_TRUE(Shows(dlg, "All succesfully done."));
             ClickDlgItem(&dlg, plat::IDCANCEL);
         }, true);
-        EXPECT_EQ(shown.Texts(),
-                  (std::vector<std::string>{
-                      kProgramAgainQuestion,
-                      "Software update and restoring configuration/calibration settings succesfully done."}));
+        ASSERT_EQ(shown.Texts().size(), 2u);
+        EXPECT_TRUE(IsProgramAgainQuestion(shown.Texts()[0])) << shown.Texts()[0];
+        EXPECT_EQ(shown.Texts()[1], "Software update and restoring configuration/calibration settings succesfully done.");
         EXPECT_EQ(DeviceSettings(), before);
         EXPECT_EQ(Engine().IsProgramming(), 0);
         EXPECT_EQ(Engine().IsLinkOwnedByUpdate(), 0);

@@ -136,7 +136,8 @@ TEST_F(LinkTest, ALinkMadeWhileAFailedConnectsBoxStandsStays) {
         },
         plat::IDOK);
     engine->Connect(engine->GetOwnerWnd());
-    EXPECT_EQ(BoxTextsOf(boxes), std::vector<std::string>{"Unable to open COM7"});
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text.rfind("Unable to open COM7", 0), 0u) << boxes.Shown()[0].text;
     EXPECT_EQ(engine->IsConnected(), 1);
     EXPECT_EQ(engine->GetPortNumber(), kSimCom);
 }

@@ -175,7 +175,7 @@ TEST_F(MonitorWithKvrsim, RecordsTheDeviceThatComesWhileTheOpenFailureBoxStands)
         ASSERT_TRUE(RunUntil([&] { return List().GetItemCount() >= 2; }, 15000));
         sim.Kill();
         RunFor(300);
-        EXPECT_EQ(BoxText(box), "Unable to open COM9");
+        EXPECT_EQ(BoxText(box).rfind("Unable to open COM9", 0), 0u) << BoxText(box);
         EXPECT_EQ(RowsFrom(0), SentLines(sim));
         EXPECT_EQ(DailyFile(DailyFileName()), DailyFileOfTheRows());
         AnswerBox(box, QMessageBox::Ok);

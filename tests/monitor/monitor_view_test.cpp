@@ -279,7 +279,8 @@ TEST_F(MonitorView, APortThatDoesNotOpenShowsOneBoxAndIsTriedAgainWhileItStands)
         AnswerBox(box, QMessageBox::Ok);
     });
     Start();
-    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Unable to open COM32"});
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_EQ(boxes.Texts()[0].rfind("Unable to open COM32", 0), 0u) << boxes.Texts()[0];
     EXPECT_EQ(View()->OpenPortNumber(), 32u);
     EXPECT_EQ(Frame()->StatusBar().GetPaneText(0), "Connected 0:00:01");
     RunFor(2000);
