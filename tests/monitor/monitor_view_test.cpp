@@ -289,8 +289,8 @@ TEST_F(MonitorView, APortThatDoesNotOpenShowsOneBoxAndIsTriedAgainWhileItStands)
     DetachVirtualDevice(32);
     RunFor(50);
 
-    // The connection dialog's OK opens the box again once, and a closed port
-    // says so once it is answered.
+    // A box answered while the port stays closed: "Disconnected", and the
+    // retries go on, silently.
     View()->Port().SetOpenFailureReported(false);
     View()->RestartPort();
     EXPECT_EQ(boxes.Texts().size(), 2u);
