@@ -38,9 +38,13 @@ void KVComFile::Connect(HWND owner) {
     m_ownerWnd = owner;
     const unsigned port = PortNumberFromSetting(m_app.GetPort());
     m_port.SetPortOpenListener(m_portOpenListener);
+    const uint64_t opens = m_port.GetOpenCount();
     const BOOL opened = m_port.OpenPort(owner, port, m_app.GetBPS(), ParityLetter(m_app.GetParity()),
                                         m_app.GetDataBits(), m_app.GetStopBits(), kEngineEventMask,
                                         kEngineWriteBufferSize);
+    // The failure's box waited in the modal loop, where the view's timer may
+    // have connected meanwhile: that connection stands.
+    if (!opened && m_port.GetOpenCount() != opens) return;
     m_address.clear();
     m_protocol.clear();
     // A port just opened carries no link and no answer is awaited on it; the

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "engine/KVMessages.h"
@@ -134,10 +135,10 @@ BOOL CSerialPort::OpenPort(HWND owner, unsigned port, int baud, char parity, int
         lock.unlock();
         const std::string devicePath = SerialDevicePath(static_cast<int>(port));
         LogLine(Format("Unable to open COM%u: ", port) + OpenFailureReason(port, error, devicePath));
-        if (!m_openFailureReported) {
+        // Marked before the box: while it stands, timers run, and a retry's
+        // open that fails again stays silent.
+        if (!std::exchange(m_openFailureReported, true))
             AfxMessageBox(OpenFailureText(port, error, devicePath), MB_OK);
-            m_openFailureReported = true;
-        }
         return FALSE;
     }
     LogLine("Initializing port " + name + " settings: " + SettingsText(baud, parity, dataBits, stopBits));
@@ -145,10 +146,8 @@ BOOL CSerialPort::OpenPort(HWND owner, unsigned port, int baud, char parity, int
     if (fault != ConfigureFault::None) {
         m_line.Close();
         lock.unlock();
-        if (fault == ConfigureFault::LineSettings && !m_settingsFailureReported) {
+        if (fault == ConfigureFault::LineSettings && !std::exchange(m_settingsFailureReported, true))
             AfxMessageBox(RefusedSettingsText(port, baud, parity, dataBits, stopBits), MB_OK);
-            m_settingsFailureReported = true;
-        }
         return FALSE;
     }
     m_line.Purge(true, true);

@@ -19,7 +19,10 @@
 //   returns FALSE. Line settings that the port refuses (a bad value in the
 //   settings file) are shown once in a box that names the port and the
 //   setting (RefusedSettingsText); the retries that follow stay silent until
-//   ClosePort or EnableOpenErrorBox, as a failed open does.
+//   ClosePort or EnableOpenErrorBox, as a failed open does. A box waits in
+//   the modal loop, where timers go on: it counts as shown before it opens,
+//   so a retry that fails meanwhile stays silent, and a caller sees in
+//   GetOpenCount whether a retry opened the port while its box stood.
 // - A write discards nothing: input that is arriving belongs to a line that
 //   the view is assembling, output still on the wire is an earlier request.
 //   Stale input is discarded when the port opens and when the reader starts.
@@ -193,6 +196,10 @@ public:
     // settings refused) count as shown: a failing reopen then stays silent.
     void SetOpenFailureReported(bool reported) { m_openFailureReported = m_settingsFailureReported = reported; }
     bool IsOpenFailureReported() const { return m_openFailureReported; }
+    // The successful opens so far. A caller whose failed open waited for its
+    // box sees here whether another open (a retry on a timer) succeeded
+    // while the box stood, so that it leaves that open as it is.
+    uint64_t GetOpenCount() const { return m_openCount; }
     // The window that gets WM_KV_PORT_OPENED after an open (none: nobody).
     void SetPortOpenListener(plat::HWND listener) { m_portOpenListener = listener; }
     // Called on the GUI thread, from the message queue, when the open device

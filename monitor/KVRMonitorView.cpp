@@ -179,6 +179,9 @@ void CKVRMonitorView::ClosePortKeepingLines() {
 }
 
 void CKVRMonitorView::StartPort(CWnd* owner) {
+    // The retries are armed first: the box of a failed open waits in the
+    // modal loop, and they go on while it stands (an open stops them).
+    RetryPortLater();
     const bool opened = OpenPortFromSettings(owner ? owner->GetSafeHwnd() : HWND{});
     m_paused = false;
     if (opened) {
@@ -190,12 +193,16 @@ void CKVRMonitorView::StartPort(CWnd* owner) {
 }
 
 // Opens the port of the settings (its COM number resolved to a path now) and
-// starts the reader; the connection time counts from here.
+// starts the reader; the connection time counts from here. Also true when
+// a retry opened the port while the box of this open's failure stood: that
+// open, and what came after it, stands.
 bool CKVRMonitorView::OpenPortFromSettings(HWND owner) {
     const MonitorSettings& s = App().m_settings;
     const unsigned port = PortNumberFromSetting(s.port);
+    const uint64_t opens = m_port.GetOpenCount();
     if (!m_port.OpenPort(owner, port, s.baudRate, ParityLetter(s.parity), s.dataBits, s.stopBits, kEngineEventMask,
                          kEngineWriteBufferSize)) {
+        if (m_port.GetOpenCount() != opens) return true;
         m_openPort = 0;
         return false;
     }

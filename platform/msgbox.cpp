@@ -36,13 +36,15 @@ MessageBoxScript::~MessageBoxScript() {
 }
 
 int MessageBoxScript::Take(const std::string& text, const std::string& caption, UINT type) {
-    int answer = FirstButton(type);
+    Scripted scripted{FirstButton(type), {}};
     if (!m_answers.empty()) {
-        answer = m_answers.front();
+        scripted = std::move(m_answers.front());
         m_answers.pop_front();
     }
-    m_shown.push_back(ShownBox{text, caption, type, answer});
-    return answer;
+    const size_t index = m_shown.size();
+    m_shown.push_back(ShownBox{text, caption, type, scripted.result});
+    if (scripted.ready) RunModalLoop([&] { return !scripted.ready(); });
+    return m_shown[index].answer;
 }
 
 int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {

@@ -42,14 +42,21 @@ public:
     MessageBoxScript(const MessageBoxScript&) = delete;
     MessageBoxScript& operator=(const MessageBoxScript&) = delete;
 
-    void Answer(int result) { m_answers.push_back(result); }
+    void Answer(int result) { m_answers.push_back({result, {}}); }
+    // The next box stands, as a shown one does, in the modal loop (timers,
+    // posts and hand-overs go on) until ready() holds, then gets the result.
+    void AnswerWhen(std::function<bool()> ready, int result) { m_answers.push_back({result, std::move(ready)}); }
     const std::vector<ShownBox>& Shown() const { return m_shown; }
     void Clear() { m_shown.clear(); m_answers.clear(); }
 
 private:
     friend int MessageBox(HWND, const std::string&, const std::string&, UINT);
+    struct Scripted {
+        int result;
+        std::function<bool()> ready;  // empty: at once
+    };
     int Take(const std::string& text, const std::string& caption, UINT type);
-    std::deque<int> m_answers;
+    std::deque<Scripted> m_answers;
     std::vector<ShownBox> m_shown;
 };
 

@@ -18,6 +18,14 @@
 // the service connection and the reconnection); it overwrites the
 // application's serial settings and gives them back when it closes.
 //
+// Its questions wait in the modal loop, where the loader's lines and end and
+// the timers go on. After a loader error the view stays off the link until
+// the update has ended, in whichever order the loader's end and the answer
+// come; Yes starts the next run only once the failed one has ended, and the
+// question is asked once a run. The sequence clock stops while it asks
+// whether to update without a backup, and the restore's answer time-out
+// while it asks to restore the mode again.
+//
 // The class is split by concern:
 //   DlgBootLoader.cpp           the window: opening, file, Load, Close, help
 //   DlgBootLoader_sequence.cpp  the update sequence (messages and timers)
@@ -163,6 +171,10 @@ private:
     int m_waitingForServiceLink = 0;
     int m_secondTick = 0;
     int m_loaderDone = 0;
+    int m_loaderRunning = 0;   // a loader started and its end has not come
+    int m_retryAsked = 0;      // this run's error line has asked to program again
+    int m_retryQuestion = 0;   // that question stands
+    int m_retryWhenEnded = 0;  // Yes came while the run went on: the next starts at its end
     int m_restoreRunning = 0;
     int m_noLink = 0;
     int m_programmingCompleted = 0;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <utility>
 
 #include "conf/update/DlgBootLoader.h"
 #include "conf/update/IniFile.h"
@@ -107,6 +108,8 @@ void CDlgBootLoader::StartLoader() {
     DisableButtons();
     ScrollOutputToEnd();
     m_busy.Start();
+    m_loaderRunning = 1;
+    m_retryAsked = 0;
 
     std::error_code ignored;
     if (!m_workingFolder.empty()) std::filesystem::current_path(m_workingFolder, ignored);
@@ -116,24 +119,37 @@ void CDlgBootLoader::StartLoader() {
     m_loaderStart->Start([argv, dialog] { (new CProcessRunner(argv, dialog, 0))->Run(); });
 }
 
+// The question waits in the modal loop, where the run's further lines and
+// its end arrive: it is asked once a run, the link stays the update's while
+// it stands, and Yes starts the next run only once this one has ended, on a
+// free port.
 LRESULT CDlgBootLoader::OnLoaderLine(std::string* line) {
     std::unique_ptr<std::string> text(line);
     AddOutput(*text);
     if (IsProgrammingCompletedLine(*text)) m_programmingCompleted = 1;
-    if (IsLoaderErrorLine(*text)) {
-        m_noLink = 1;
-        m_programmingCompleted = 0;
-        if (AfxMessageBox(LoaderErrorQuestion(*text), MB_YESNO | MB_ICONEXCLAMATION) == IDYES) {
-            StartLoader();
-            BeginRestore();
-        } else {
-            EnableButtons();
-            AddOutput(kAllDone);
-            ScrollOutputToEnd();
-            StopBusy();
-            EnableLoad(false);
+    if (!IsLoaderErrorLine(*text)) return 0;
+    m_noLink = 1;
+    m_programmingCompleted = 0;
+    if (std::exchange(m_retryAsked, 1)) return 0;
+    m_retryQuestion = 1;
+    const bool again = AfxMessageBox(LoaderErrorQuestion(*text), MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
+    m_retryQuestion = 0;
+    if (again) {
+        if (m_loaderRunning) {
+            m_retryWhenEnded = 1;
+            return 0;
         }
+        StartLoader();
+        BeginRestore();
+        return 0;
     }
+    EnableButtons();
+    AddOutput(kAllDone);
+    ScrollOutputToEnd();
+    StopBusy();
+    EnableLoad(false);
+    // The run ended while the question stood: the update has ended with it.
+    if (!m_loaderRunning) m_pEngine->SetProgramming(0);
     return 0;
 }
 
@@ -145,11 +161,18 @@ LRESULT CDlgBootLoader::OnLoaderFinished(int errorCode) {
     UpdateControls();
     AddOutput("Boot loader sequence completed.");
     ScrollOutputToEnd();
+    m_loaderRunning = 0;
     m_loaderDone = 1;
     m_waitingForServiceLink = 0;
-    m_pEngine->SetProgramming(0);
+    // While the retry question stands, or its Yes waits for this end, the
+    // view's timer stays off the link.
+    if (!m_retryQuestion && !m_retryWhenEnded) m_pEngine->SetProgramming(0);
     if (m_noLink) {
         OnConnected();
+        if (std::exchange(m_retryWhenEnded, 0)) {
+            StartLoader();
+            BeginRestore();
+        }
         return 0;
     }
     AddOutput("Waiting for service connection...");
@@ -281,11 +304,15 @@ void CDlgBootLoader::TrackRestore() {
         ReportRestoreIncomplete();
     } else if (m_modeFailed) {
         m_modeFailed = m_settingsFailed = m_factoryFailed = m_modeSending = 0;
+        // The question waits in the modal loop: the answer time-out waits
+        // with it, and guards the request sent again after Yes.
+        KillTimer(kAnswerTimer);
         if (AfxMessageBox(kRestoreAgainQuestion, MB_YESNO | MB_ICONEXCLAMATION) == IDYES) {
             SendFinalMode();
             DisableButtons();
             m_busy.Start();
             SetTimer(kSequenceTimer, 10000);
+            SetTimer(kAnswerTimer, 60000);
         } else {
             AddOutput(kAllDone);
             ScrollOutputToEnd();
@@ -330,8 +357,15 @@ void CDlgBootLoader::OnTimer(UINT_PTR id) {
             SetTimer(kSequenceTimer, 10000);
             return;
         }
-        if (!BackupExists() && !AskUpdateWithoutBackup()) {
-            KillTimer(kSequenceTimer);
+        // The question waits in the modal loop: the clock stops meanwhile, so
+        // that its next tick does not ask again.
+        KillTimer(kSequenceTimer);
+        const bool goOn = BackupExists() || AskUpdateWithoutBackup();
+        if (!m_waitingForServiceLink) {  // the service connection came while the question stood
+            SetTimer(kSequenceTimer, 10000);
+            return;
+        }
+        if (!goOn) {
             EndSequence();
             return;
         }

@@ -2,14 +2,24 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QSocketNotifier>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <utility>
 
 #include "platform/gui/app_resources.h"
+#include "platform/gui/bridge.h"
 #include "platform/gui/doc.h"
 #include "platform/gui/filedlg.h"
 #include "platform/gui/frame.h"
 #include "platform/gui/guiinit.h"
 #include "platform/gui/resource.h"
+#include "platform/logfile.h"
 #include "platform/msgbox.h"
 #include "platform/settings.h"
 #include "platform/text.h"
@@ -29,6 +39,78 @@ void SetProgramIcon() {
     if (ids.empty()) return;
     const QIcon icon(QString::fromStdString(ResourcePath("ICON", ids.front())));
     if (!icon.isNull()) QApplication::setWindowIcon(icon);
+}
+
+// --- The end of the program on a signal and on the display's loss ----------
+
+int g_endPipe[2] = {-1, -1};
+bool g_endRequested = false;  // a signal asked for the end
+bool g_running = false;       // from InitInstance to the end of Run
+
+// Only a write: what a signal handler may do.
+void OnEndSignal(int) {
+    const int saved = errno;
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t written = ::write(g_endPipe[1], &byte, 1);
+    errno = saved;
+}
+
+// SIGTERM, SIGINT and SIGHUP (a shutdown or logout, Ctrl+C, a closed
+// terminal) end the program as its Exit command does. The handler writes a
+// byte into a pipe that the loop watches; there a quit ends every modal loop
+// (a message box answers as closed without a button), and Run then closes
+// the main window.
+void WatchEndSignals() {
+    if (::pipe2(g_endPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    auto* notifier = new QSocketNotifier(g_endPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, [] {
+        char bytes[64];
+        while (::read(g_endPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        g_endRequested = true;
+        PostQuitMessage(0);
+    });
+    struct sigaction action = {};
+    action.sa_handler = OnEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
+}
+
+// The display has gone (Qt ends the program with exit() from inside its
+// event handling). The program ends as Exit ends it, without handling the
+// display again: the modal windows go, the newest first, as their loops
+// would have ended them, then the main window closes; the logs are written
+// and the status is 0.
+[[noreturn]] void EndWithoutDisplay() {
+    std::fputs("The display has gone: the program ends.\n", stderr);
+    SetEventLoopHooks({});
+    for (QWidget* last = nullptr; QWidget* modal = QApplication::activeModalWidget(); last = modal) {
+        if (modal == last) break;
+        if (CWnd* wnd = WndOfWidget(modal)) wnd->DestroyWindow();
+        else modal->hide();  // a message box, whose loop does not come back
+    }
+    if (g_app) {
+        g_app->OnAppExit();
+        g_app->ExitInstance();
+    }
+    FlushLogFiles();
+    std::fflush(nullptr);
+    ::_exit(0);
+}
+
+// exit() runs the destructors of the calling thread's thread-local objects
+// before any other: this one, made on the GUI thread, ends the program there
+// while everything is still in place, when the end comes from inside Run.
+struct DisplayLossWatch {
+    ~DisplayLossWatch() {
+        if (std::exchange(g_running, false)) EndWithoutDisplay();
+    }
+};
+
+void WatchDisplayLoss() {
+    thread_local DisplayLossWatch watch;
+    (void)watch;
 }
 
 }  // namespace
@@ -93,7 +175,11 @@ BOOL CWinApp::InitInstance() { return TRUE; }
 int CWinApp::ExitInstance() { return 0; }
 
 int CWinApp::Run() {
-    const int code = RunMessageLoop();
+    int code = RunMessageLoop();
+    if (g_endRequested) {  // a signal: the modal loops have ended, the main window closes as Exit closes it
+        OnAppExit();
+        code = 0;
+    }
     const int exitCode = ExitInstance();
     return exitCode != 0 ? exitCode : code;
 }
@@ -189,16 +275,26 @@ int AfxWinMain(int argc, char** argv) {
     std::unique_ptr<QApplication> qt;
     if (!QCoreApplication::instance()) qt = std::make_unique<QApplication>(qtArgc, qtArgv);
     InitGui();
+    WatchEndSignals();
+    WatchDisplayLoss();
     CWinApp* app = AfxGetApp();
     if (!app) return 1;
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
     app->SetCommandLine(std::move(args));
-    if (!app->InitApplication() || !app->InitInstance()) {
+    if (!app->InitApplication()) {
         app->ExitInstance();
         return 1;
     }
-    return app->Run();
+    g_running = true;
+    if (!app->InitInstance()) {
+        g_running = false;
+        app->ExitInstance();
+        return 1;
+    }
+    const int code = app->Run();
+    g_running = false;
+    return code;
 }
 
 }  // namespace plat

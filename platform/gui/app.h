@@ -161,6 +161,9 @@ inline void AfxEnableControlContainer() {}
 // core to it (InitGui), then runs the application object: InitApplication,
 // InitInstance, Run (or ExitInstance when InitInstance fails). Resources
 // come from the program's embedded res/<program>/. Returns the exit code.
+// SIGTERM, SIGINT and SIGHUP, and the loss of the display, end the program
+// as its Exit command does (the modal windows end, the main window closes),
+// with status 0.
 int AfxWinMain(int argc, char** argv);
 // Called before AfxWinMain: the loop waits in Qt's own event dispatcher
 // instead of GLib's, which costs a fraction of the CPU time a wake-up. Only

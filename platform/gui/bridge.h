@@ -145,6 +145,13 @@ struct EventScope {
 void ScheduleWidgetDelete(QWidget* widget);
 void DeletePendingWidgets();  // called by the event-loop hook
 
+// The Qt window that a modal window of `owner` (a message box, a file
+// chooser) lies over and disables while it stands: the owner's window, or
+// without one the main window's; when a modal window that is not above
+// that one stands, that modal window (the user is in it, and it must not
+// take input while the box stands).
+QWidget* ModalOwnerWidget(HWND owner);
+
 // The input filters: the message core's filter, then PreTranslateMessage of
 // the target window and its parents up to the top-level window.
 bool PreTranslateInput(Msg& msg);

@@ -33,22 +33,31 @@ bool HasExtension(const std::string& path) {
     return dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
 }
 
-// The Qt window that a dialog of `owner` lies over: the owner's window, or
-// the main window's.
-QWidget* OwnerWidget(HWND owner) {
-    CWnd* wnd = WindowFromHandle(owner);
-    if (!wnd || !wnd->HasWidget()) wnd = AfxGetMainWnd();
-    return wnd && wnd->HasWidget() ? wnd->GetWidget()->window() : QApplication::activeWindow();
-}
+// A Qt file dialog on the heap: its owner's window may go while it stands
+// (a timer's handler closes it) and take the dialog with it, so it is
+// deleted here only while it is still there.
+class OwnedFileDialog {
+public:
+    OwnedFileDialog(QWidget* parent, const QString& title) : m_dialog(new QFileDialog(parent, title)) {}
+    ~OwnedFileDialog() { delete m_dialog.data(); }
+    OwnedFileDialog(const OwnedFileDialog&) = delete;
+    OwnedFileDialog& operator=(const OwnedFileDialog&) = delete;
+    QFileDialog* operator->() const { return m_dialog; }
 
-// Runs a Qt dialog inside the platform's modal loop; true when accepted.
-bool RunQtDialog(QFileDialog& dialog) {
-    dialog.setModal(true);
-    dialog.open();
-    QPointer<QFileDialog> alive(&dialog);
-    RunModalLoop([&] { return alive && dialog.isVisible(); });
-    return alive && dialog.result() == QDialog::Accepted;
-}
+    // Shows it modal to its owner and waits in the platform's modal loop;
+    // the first path chosen, or none.
+    std::optional<std::string> Run() {
+        m_dialog->setModal(true);
+        m_dialog->open();
+        RunModalLoop([&] { return m_dialog && m_dialog->isVisible(); });
+        if (!m_dialog || m_dialog->result() != QDialog::Accepted || m_dialog->selectedFiles().isEmpty())
+            return std::nullopt;
+        return PathFromQ(m_dialog->selectedFiles().first());
+    }
+
+private:
+    QPointer<QFileDialog> m_dialog;
+};
 
 }  // namespace
 
@@ -96,10 +105,10 @@ int CFileDialog::DoModal() {
             ShownFileDialog{m_open ? ShownFileDialog::Open : ShownFileDialog::Save, m_title, m_initial, m_filters, m_defExt});
     } else {
         if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return IDCANCEL;
-        QFileDialog dialog(OwnerWidget(m_parent), ToQ(m_title));
-        dialog.setAcceptMode(m_open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-        dialog.setFileMode(m_open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-        if (!m_open && !(m_flags & OFN_OVERWRITEPROMPT)) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        OwnedFileDialog dialog(ModalOwnerWidget(m_parent), ToQ(m_title));
+        dialog->setAcceptMode(m_open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+        dialog->setFileMode(m_open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        if (!m_open && !(m_flags & OFN_OVERWRITEPROMPT)) dialog->setOption(QFileDialog::DontConfirmOverwrite);
         QStringList names;
         for (const FileFilter& f : m_filters) {
             std::string name = f.name;
@@ -109,18 +118,17 @@ int CFileDialog::DoModal() {
             for (const std::string& p : f.patterns) patterns += (patterns.empty() ? "" : " ") + p;
             names << ToQ(name + " (" + patterns + ")");
         }
-        if (!names.isEmpty()) dialog.setNameFilters(names);
-        if (!m_defExt.empty()) dialog.setDefaultSuffix(ToQ(m_defExt));
+        if (!names.isEmpty()) dialog->setNameFilters(names);
+        if (!m_defExt.empty()) dialog->setDefaultSuffix(ToQ(m_defExt));
         if (!m_initial.empty()) {
             const QFileInfo info(PathToQ(m_initial));
-            if (info.isDir()) dialog.setDirectory(info.absoluteFilePath());
+            if (info.isDir()) dialog->setDirectory(info.absoluteFilePath());
             else {
-                dialog.setDirectory(info.absolutePath());
-                dialog.selectFile(info.fileName());
+                dialog->setDirectory(info.absolutePath());
+                dialog->selectFile(info.fileName());
             }
         }
-        if (RunQtDialog(dialog) && !dialog.selectedFiles().isEmpty())
-            chosen = PathFromQ(dialog.selectedFiles().first());
+        chosen = dialog.Run();
     }
     if (!chosen || chosen->empty()) return IDCANCEL;
     m_path = *chosen;
@@ -153,13 +161,12 @@ std::string CFileDialog::GetFolderPath() const {
 std::optional<std::string> BrowseForFolder(HWND owner, const std::string& title, const std::string& initialFolder) {
     if (g_script) return g_script->Take(ShownFileDialog{ShownFileDialog::Folder, title, initialFolder, {}, {}});
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return std::nullopt;
-    QFileDialog dialog(OwnerWidget(owner), ToQ(title));
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
+    OwnedFileDialog dialog(ModalOwnerWidget(owner), ToQ(title));
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
     if (!initialFolder.empty() && QFileInfo(PathToQ(initialFolder)).isDir())
-        dialog.setDirectory(PathToQ(initialFolder));
-    if (!RunQtDialog(dialog) || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return PathFromQ(dialog.selectedFiles().first());
+        dialog->setDirectory(PathToQ(initialFolder));
+    return dialog.Run();
 }
 
 FileDialogScript::FileDialogScript() { g_script = this; }

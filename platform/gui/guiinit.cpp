@@ -62,7 +62,7 @@ void WaitQtEvents(int64_t timeoutMs) {
 void WakeQt() {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return;
-    // Queued to Qt so that a Qt loop of its own (a message box) handles the
+    // Queued to Qt so that a loop Qt runs itself (a menu, a drag) handles the
     // send too; at most one such call waits at a time.
     if (!g_sendQueued.exchange(true)) {
         QMetaObject::invokeMethod(
@@ -76,23 +76,27 @@ void WakeQt() {
     if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance(app->thread())) d->wakeUp();
 }
 
+// The box waits in the message core's modal loop, like every modal window of
+// ours: timers, posted messages, tasks and the reader's hand-overs go on
+// while it stands, and only its owner (ModalOwnerWidget) takes no input.
 int ShowQtMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
-    CWnd* ownerWnd = WindowFromHandle(owner);
-    if (!ownerWnd) ownerWnd = AfxGetMainWnd();
-    QWidget* parent = ownerWnd && ownerWnd->GetWidget() ? ownerWnd->GetWidget()->window() : QApplication::activeWindow();
-    QMessageBox box(parent);
-    box.setWindowTitle(ToQ(caption));
-    box.setText(ToQ(text));
+    QWidget* parent = ModalOwnerWidget(owner);
+    // On the heap: the owner's window may go while the box stands (a timer's
+    // handler destroys it) and take the box with it.
+    QPointer<QMessageBox> box = new QMessageBox(parent);
+    box->setWindowTitle(ToQ(caption));
+    box->setText(ToQ(text));
     switch (type & MB_ICONMASK) {
-    case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
-    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
-    case MB_ICONASTERISK: box.setIcon(QMessageBox::Information); break;
+    case MB_ICONHAND: box->setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box->setIcon(QMessageBox::Question); break;
+    case MB_ICONEXCLAMATION: box->setIcon(QMessageBox::Warning); break;
+    case MB_ICONASTERISK: box->setIcon(QMessageBox::Information); break;
     default: break;
     }
     struct Button {
         QMessageBox::StandardButton qt;
         int id;
+        QAbstractButton* shown = nullptr;
     };
     std::vector<Button> buttons;
     switch (type & MB_TYPEMASK) {
@@ -105,14 +109,19 @@ int ShowQtMessageBox(HWND owner, const std::string& text, const std::string& cap
     }
     QMessageBox::StandardButtons set;
     for (const Button& b : buttons) set |= b.qt;
-    box.setStandardButtons(set);
+    box->setStandardButtons(set);
+    for (Button& b : buttons) b.shown = box->button(b.qt);
     const size_t def = (type & MB_DEFBUTTON3) ? 2 : (type & MB_DEFBUTTON2) ? 1 : 0;
-    if (def < buttons.size()) box.setDefaultButton(buttons[def].qt);
-    box.exec();
-    QAbstractButton* clicked = box.clickedButton();
+    if (def < buttons.size()) box->setDefaultButton(buttons[def].qt);
+    box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    box->show();
+    RunModalLoop([&] { return box && box->isVisible(); });
+    QAbstractButton* clicked = box ? box->clickedButton() : nullptr;
+    delete box.data();
     for (const Button& b : buttons)
-        if (clicked == box.button(b.qt)) return b.id;
-    // Closed without a button: Cancel where there is one, else the only button.
+        if (clicked && clicked == b.shown) return b.id;
+    // Closed without a button (also by its owner's end or the program's):
+    // Cancel where there is one, else the only button, else No.
     for (const Button& b : buttons)
         if (b.id == IDCANCEL) return IDCANCEL;
     return buttons.size() == 1 ? buttons.front().id : IDNO;

@@ -5,12 +5,12 @@
 //   clock, sleep in Qt until input, a timer of the core or a wake-up (a post
 //   or a send from another thread).
 // - A send from another thread is also handled inside Qt's own nested loops
-//   (a Qt message box, a popup menu, a file dialog): it is queued to Qt as
-//   well as to the core.
+//   (a menu or drag that Qt runs itself): it is queued to Qt as well as to
+//   the core.
 // - Message boxes show as Qt dialogs (plat::MessageBox; a MessageBoxScript
-//   still answers them in tests).
-// The core's timers and posted messages wait while a Qt loop of its own runs
-// (a message box); sends from other threads do not.
+//   still answers them in tests) and wait in the core's modal loop, as every
+//   modal window of ours does: timers, posted messages, tasks and sends from
+//   other threads go on while a box stands; its owner takes no input.
 #pragma once
 
 namespace plat {

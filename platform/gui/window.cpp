@@ -92,6 +92,17 @@ void DeletePendingWidgets() {
     }
 }
 
+QWidget* ModalOwnerWidget(HWND owner) {
+    CWnd* wnd = WindowFromHandle(owner);
+    if (!wnd || !wnd->HasWidget()) wnd = AfxGetMainWnd();
+    QWidget* window = wnd && wnd->HasWidget() ? wnd->GetWidget()->window() : QApplication::activeWindow();
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return window;
+    for (QWidget* w = window; w; w = w->parentWidget())
+        if (w == modal) return window;
+    return modal;
+}
+
 void SetInputModifiers(Qt::KeyboardModifiers m) { g_modifiers = m; }
 Qt::KeyboardModifiers InputModifiers() { return g_modifiers; }
 

@@ -2,6 +2,9 @@
 // view) against the device simulator on COM7 and the stand-in loader, on the
 // virtual clock.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QMessageBox>
 
 #include <algorithm>
 #include <cstdlib>
@@ -46,6 +49,9 @@ namespace {
 constexpr int kCom = 7;
 constexpr const char* kSerial = "X0115678";
 constexpr const char* kSuccess = "Software update and restoring configuration/calibration settings succesfully done.";
+// How the question after a loader error begins.
+constexpr const char* kProgramAgainQuestion = "An error occured during the software update.";
+bool IsProgramAgainQuestion(const std::string& text) { return text.rfind(kProgramAgainQuestion, 0) == 0; }
 
 class BootLoaderTest : public GuiTest {
 protected:
@@ -149,6 +155,10 @@ protected:
         for (const std::string& l : Output(dlg))
             if (l == line) return true;
         return false;
+    }
+    static int Count(CDlgBootLoader& dlg, const std::string& line) {
+        const std::vector<std::string> lines = Output(dlg);
+        return static_cast<int>(std::count(lines.begin(), lines.end(), line));
     }
     static bool Enabled(CDlgBootLoader& dlg, int id) { return dlg.GetDlgItem(id)->IsWindowEnabled(); }
     std::vector<std::string> BoxTexts() const {
@@ -579,34 +589,117 @@ TEST_F(BootLoaderTest, APatchFileOfAnyCaseBesideTheFirmwareIsKept) {
     EXPECT_EQ(names, (std::vector<std::string>{"PATCH.TXT", "fw.txt"}));
 }
 
-// A file the loader refuses (empty, random bytes, plain text): the retry
-// question gives the loader's reason beside the cable advice.
+// A file the loader refuses (empty, random bytes, plain text): the loader
+// fails and the question whether to program again gives its reason beside
+// the cable advice. The question stands, with nobody at it, while the
+// loader's end comes: the view stays off the link meanwhile. No ends the
+// update, and the view takes the link back.
 TEST_F(BootLoaderTest, FailingLoaderAsksToProgramAgain) {
     Start();
     std::string random(4096, '\0');
     for (size_t i = 0; i < random.size(); ++i) random[i] = static_cast<char>((i * 2654435761u) >> 13);
+    boxes.reset();  // real boxes
     for (const std::string& content : {std::string(), random, std::string("this is no firmware\n")}) {
         std::ofstream(firmware, std::ios::binary) << content;
-        boxes->Clear();
-        boxes->Answer(plat::IDNO);
         CDlgBootLoader dlg(nullptr);
         dlg.m_pEngine = &Engine();
+        MessageBoxWatch shown([&](QMessageBox* box) {
+            ASSERT_TRUE(RunUntilChildDone([&] { return Shows(dlg, "Boot loader sequence completed."); }));
+            plat::RunFor(5000);
+            EXPECT_EQ(Engine().GetPortNumber(), 0) << "the view stays off the link";
+            AnswerBox(box, QMessageBox::No);
+        });
         RunModal(dlg, [&] {
             ChooseAndLoad(dlg, firmware, "COM7");
             ASSERT_TRUE(plat::RunUntil([&] { return Shows(dlg, "Starting boot loader sequence..."); }, 120000));
-            ASSERT_TRUE(RunUntilChildDone([&] { return Shows(dlg, "Boot loader sequence completed."); }));
+            ASSERT_TRUE(RunUntilChildDone([&] { return Shows(dlg, "Action terminated. All done."); }));
             SavePicture(&dlg, "bootloader_loader_error");
             EXPECT_TRUE(Shows(dlg, "ERROR: not a firmware file: " + firmware));
-            EXPECT_TRUE(Shows(dlg, "Action terminated. All done."));
-            ClickDlgItem(&dlg, plat::IDCANCEL);
-        }, true);
-        ASSERT_FALSE(boxes->Shown().empty());
-        EXPECT_EQ(boxes->Shown()[0].text,
+            EXPECT_TRUE(plat::RunUntil([&] { return Engine().GetPortNumber() == kCom; }, 5000))
+                << "the link is the view's again";
+        });
+        ASSERT_EQ(shown.Texts().size(), 1u);
+        EXPECT_EQ(shown.Texts()[0],
                   "An error occured during the software update. Check that the BSL cable is properly connected.\n"
                   "ERROR: not a firmware file: " + firmware + "\nDo you want to try programming again?");
         // The backup of this run stays for the next attempt.
         EXPECT_EQ(CIniFile(BackupPath()).GetString("n", "XF"), kSerial);
         EXPECT_EQ(ReadFileBytes(home->Path() + "/Documents/Patch.txt"), "patch\n");
+    }
+    boxes = std::make_unique<plat::MessageBoxScript>();
+}
+
+// A loader that fails once, then Yes: the next run starts on a free port once
+// the failed one has ended, whether its end came while the question stood or
+// only after Yes; it programs the device and the restore puts every setting
+// back. The view stays off the link until the update has ended.
+TEST_F(BootLoaderTest, YesAfterALoaderErrorProgramsAgainAndRestores) {
+    for (const bool yesBeforeTheEnd : {false, true}) {
+        SCOPED_TRACE(yesBeforeTheEnd ? "Yes before the failed run ended" : "the failed run ended before Yes");
+        Start();
+        const std::map<std::pair<std::string, std::string>, std::string> before = DeviceSettings();
+        // The loader fails its first run; that run waits for the test's word
+        // before it ends when it is to outlast the question.
+        const std::string marker = home->Path() + "/failed-once", hold = home->Path() + "/hold";
+        std::filesystem::remove(marker);
+        if (yesBeforeTheEnd) {
+            ASSERT_EQ(::mkfifo(hold.c_str(), 0600), 0);
+        }
+        const std::string loader = home->Path() + "/loader.sh";
+        std::ofstream(loader) << "#!/bin/sh\nif [ ! -e '" << marker << "' ]; then\n  : > '" << marker
+                              << "'\n  echo 'ERROR: no answer from the device'\n  [ -p '" << hold << "' ] && read go < '"
+                              << hold << "'\n  exit 1\nfi\nexec '" << KVR_STAND_IN_LOADER << "' \"$@\"\n";
+        std::filesystem::permissions(loader, std::filesystem::perms::owner_all);
+        plat::WriteProfileString(kSettingsSection, "BootLoaderProgram", loader);
+        boxes.reset();  // real boxes
+        CDlgBootLoader dlg(nullptr);
+        dlg.m_pEngine = &Engine();
+        bool answered = false;
+        MessageBoxWatch shown([&](QMessageBox* box) {
+            if (!IsProgramAgainQuestion(BoxText(box))) {
+                AnswerBox(box, QMessageBox::Ok);  // the result
+                return;
+            }
+            if (!yesBeforeTheEnd) {
+                ASSERT_TRUE(RunUntilChildDone([&] { return Shows(dlg, "Boot loader sequence completed."); }));
+                plat::RunFor(5000);
+                EXPECT_EQ(Engine().GetPortNumber(), 0) << "the view stays off the link";
+            }
+            AnswerBox(box, QMessageBox::Yes);
+            answered = true;
+        });
+        RunModal(dlg, [&] {
+            ChooseAndLoad(dlg, firmware, "COM7");
+            ASSERT_TRUE(RunUntilChildDone([&] { return answered; }));
+            if (yesBeforeTheEnd) {
+                plat::RunFor(5000);
+                EXPECT_EQ(Count(dlg, "Starting boot loader sequence..."), 1) << "no run beside the failed one";
+                EXPECT_EQ(Engine().GetPortNumber(), 0) << "the view stays off the link";
+                std::ofstream(hold) << "go\n";  // the failed run ends now
+            }
+            ASSERT_TRUE(RunUntilChildDone([&] { return Count(dlg, "Starting boot loader sequence...") == 2; }));
+            EXPECT_EQ(Engine().GetPortNumber(), 0);
+            sim->Script([](SimDevice& d, int64_t now) {
+                d.Program(now);
+                d.TakeReceivedLines();
+            });
+            ASSERT_TRUE(RunUntilChildDone([&] { return Count(dlg, "Boot loader sequence completed.") == 2; }));
+            ASSERT_TRUE(plat::RunUntil(
+                [&] { return Shows(dlg, "All succesfully done.") || Shows(dlg, "Action terminated. All done."); },
+                600000));
+            EXPECT_TRUE(Shows(dlg, "All succesfully done."));
+            ClickDlgItem(&dlg, plat::IDCANCEL);
+        }, true);
+        ASSERT_EQ(shown.Texts().size(), 2u);
+        EXPECT_TRUE(IsProgramAgainQuestion(shown.Texts()[0])) << shown.Texts()[0];
+        EXPECT_EQ(shown.Texts()[1], "Software update and restoring configuration/calibration settings succesfully done.");
+        EXPECT_EQ(DeviceSettings(), before);
+        EXPECT_EQ(Engine().IsProgramming(), 0);
+        EXPECT_EQ(Engine().IsLinkOwnedByUpdate(), 0);
+        if (app && app->m_pMainWnd) app->m_pMainWnd->DestroyWindow();
+        app.reset();
+        plat::DetachVirtualDevice(kCom);
+        boxes = std::make_unique<plat::MessageBoxScript>();
     }
 }
 
@@ -637,11 +730,19 @@ TEST_F(BootLoaderTest, CloseGivesBackSerialSettingsAndKeepsTypedPort) {
     EXPECT_EQ(plat::GetProfileString(kSettingsSection, "BootLoaderPort"), "COM20");
 }
 
+// No service connection and no backup that counts: the question stands,
+// with nobody at it, and the sequence's clock asks nothing more meanwhile;
+// No ends the sequence.
 TEST_F(BootLoaderTest, NoServiceConnectionWithBrokenBackupAsks) {
     Start();
     WriteBackup("[XU]\r\nM=P\r\n");  // incomplete
     sim->Script([](SimDevice& d, int64_t) { d.SetSilent(true); });
-    boxes->Answer(plat::IDNO);
+    boxes.reset();  // real boxes
+    int standing = 0;
+    MessageBoxWatch shown([&](QMessageBox* box) {
+        if (++standing == 1) plat::RunFor(35000);
+        AnswerBox(box, QMessageBox::No);
+    });
     CDlgBootLoader dlg(nullptr);
     dlg.m_pEngine = &Engine();
     RunModal(dlg, [&] {
@@ -650,7 +751,7 @@ TEST_F(BootLoaderTest, NoServiceConnectionWithBrokenBackupAsks) {
         EXPECT_FALSE(Enabled(dlg, CDlgBootLoader::kLoadButton));
         EXPECT_FALSE(Shows(dlg, "Starting boot loader sequence..."));
     });
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{
+    EXPECT_EQ(shown.Texts(), std::vector<std::string>{
                               "Configuration/calibration settings of the device could not be stored. Update the "
                               "software anyway?\nIn that case the configuration/calibration paremeters are replaced "
                               "with factory defaults."});

@@ -4,7 +4,7 @@
 # kvrsim on a pseudo-terminal and the stand-in loader kvrloader. Real time,
 # about a minute.
 #
-#   update_program_test.sh KVRCONF KVRLOADER KVRSIM [PROGRAM-FOLDER-TO-WATCH]
+#   update_program_test.sh [--loader-fails-once] KVRCONF KVRLOADER KVRSIM [PROGRAM-FOLDER-TO-WATCH]
 #
 # The simulator starts with settings that differ from its factory values and
 # forgets them when the loader programs it. The user opens File > Bootloader
@@ -16,6 +16,10 @@
 # - "Patch.txt" came from $XDG_DATA_HOME/KVR beside the firmware file;
 # - nothing was written into the working folder or, when given, the
 #   program's folder.
+# With --loader-fails-once the loader's first run prints an error line and
+# goes on until the user has answered Yes to "try programming again?"; the
+# second run, which must not start before the first has ended, programs the
+# device, and the checks above hold as well.
 # Every wait is for an event (a window, a file, a log line), each bounded.
 # Exit status 77: skipped, Xvfb or xdotool is missing.
 #
@@ -28,6 +32,8 @@
 # closes the window. Afterwards the backup is as it was, no request that
 # sets a value reached the device, and its serial number is the one it had.
 set -u
+fails_once=0
+[ "${1:-}" = --loader-fails-once ] && { fails_once=1; shift; }
 conf=$(realpath "$1") loader=$(realpath "$2") kvrsim=$(realpath "$3") program_folder=${4:-}
 scenario=${UPDATE_SCENARIO:-keep-settings}
 source "$(dirname "$0")/program_on_x.sh"
@@ -44,8 +50,18 @@ on_failure() {
 }
 start_x
 
-# The loader: the stand-in, through a script that notes its arguments.
-printf '#!/bin/sh\nprintf "%%s\\n" "$@" > "%s"\nexec "%s" "$@"\n' "$tmp/loader-args.txt" "$loader" > "$loader_folder/loader"
+# The loader: the stand-in, through a script that notes its arguments (and
+# fails its first run when asked to).
+{
+  printf '#!/bin/sh\nprintf "%%s\\n" "$@" > "%s"\n' "$tmp/loader-args.txt"
+  if [ $fails_once -eq 1 ]; then
+    printf 'if [ ! -e "%s" ]; then\n' "$tmp/failed"
+    printf '  : > "%s"; echo "ERROR: no answer from the device"\n' "$tmp/failed"
+    printf '  while [ ! -e "%s" ]; do sleep 0.1; done; : > "%s"; exit 1\nfi\n' "$tmp/answered" "$tmp/first-ended"
+    printf '[ -e "%s" ] || { echo "ERROR: started beside the failed run"; exit 1; }\n' "$tmp/first-ended"
+  fi
+  printf 'exec "%s" "$@"\n' "$loader"
+} > "$loader_folder/loader"
 chmod +x "$loader_folder/loader"
 # Browse opens at the file that "DefaultFileFolder" names.
 printf '[KVR Configuration Tool]\r\nBootLoaderProgram=%s\r\nDefaultFileFolder=%s\r\n' "$loader_folder/loader" "$firmware/fw.txt" \
@@ -115,6 +131,13 @@ fi
 
 # Service connection, backup, loader, reconnection, restore, mode, result box.
 wait_for 180 "backup file" [ -s "$backup" ]
+if [ $fails_once -eq 1 ]; then
+  # "try programming again?" while the failed run goes on: Yes (its default).
+  wait_for 120 "question after the loader's error" has_window "$box"
+  keys_to "$box" key Return
+  wait_for 30 "end of the question" no_window "$box"
+  touch "$tmp/answered"
+fi
 wait_for 120 "loader run" grep -qx 'programmed=1' "$state"
 wait_for 300 "result box" has_window "$box"
 keys_to "$box" key Return

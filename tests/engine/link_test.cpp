@@ -1,6 +1,8 @@
 // The whole link against the simulator on the virtual clock: identification,
 // read-out, failures of the read-out and of the running link, silence,
 // settings changes, keep-alive and address query.
+#include <utility>
+
 #include "link_fixture.h"
 
 namespace {
@@ -114,6 +116,29 @@ TEST_F(LinkTest, AnUnansweredXUFailsTheConnectionAndTheViewIdentifiesAgain) {
     EXPECT_EQ(driver->connectedCount, 0);
     // The port stayed open; the next identification brings the link up.
     ASSERT_TRUE(RunUntilConnected());
+    EXPECT_EQ(engine->GetPortNumber(), kSimCom);
+}
+
+// A connect to a missing port shows its box, which waits in the modal loop
+// while nobody answers it. Meanwhile the view's timer connects as soon as the
+// device is back (silently), and that link stands when the box is answered.
+TEST_F(LinkTest, ALinkMadeWhileAFailedConnectsBoxStandsStays) {
+    Start();
+    ASSERT_TRUE(RunUntilConnected());
+    engine->Disconnect();
+    engine->ClosePort();
+    plat::DetachVirtualDevice(kSimCom);
+    bool back = false;
+    boxes.AnswerWhen(
+        [&] {
+            if (!std::exchange(back, true)) sim = SimVirtualDevice::Attach(kSimCom, {});  // plugged in while it stands
+            return engine->IsConnected() != 0;
+        },
+        plat::IDOK);
+    engine->Connect(engine->GetOwnerWnd());
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text.rfind("Unable to open COM7", 0), 0u) << boxes.Shown()[0].text;
+    EXPECT_EQ(engine->IsConnected(), 1);
     EXPECT_EQ(engine->GetPortNumber(), kSimCom);
 }
 

@@ -1,10 +1,13 @@
 // KVRMonitor against the simulator program on a pseudo-terminal, in real
 // time: every line that kvrsim sends in automatic ASCII mode appears in the
 // list and in the daily data file, byte for byte, also after the simulator
-// has ended and started again.
+// has ended and started again, and while a box of the monitor stands.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <QMessageBox>
 
 #include <memory>
 #include <mutex>
@@ -18,8 +21,12 @@
 #include "tests/engine/support/kvrsim_on_pty.h"
 #include "tests/monitor/monitor_support.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/unprivileged_files.h"
 
 using namespace plat;
+using plat::test::AnswerBox;
+using plat::test::BoxText;
+using plat::test::MessageBoxWatch;
 
 namespace {
 
@@ -156,6 +163,60 @@ TEST_F(MonitorWithKvrsim, RecordsAgainWhenTheDeviceComesBackOnANewPath) {
     FlushLogFiles();
     const std::string log = ReadFileBytes(View()->Port().GetLogPath());
     EXPECT_NE(log.find("Port vanished."), std::string::npos);
+}
+
+// The monitor starts before the device is there: "Unable to open COM9"
+// stands with nobody at it, and the simulator that starts meanwhile is
+// recorded all the same, every line in the list and the daily file.
+TEST_F(MonitorWithKvrsim, RecordsTheDeviceThatComesWhileTheOpenFailureBoxStands) {
+    MessageBoxWatch boxes([&](QMessageBox* box) {
+        KvrsimOnPty sim(KVRSIM_BINARY, {"--mode", "A", "--baud", "19200", "--set", "WU,I=1", "--verbose"}, kSimCom);
+        ASSERT_TRUE(sim.WaitReady(5000));
+        ASSERT_TRUE(RunUntil([&] { return List().GetItemCount() >= 2; }, 15000));
+        sim.Kill();
+        RunFor(300);
+        EXPECT_EQ(BoxText(box).rfind("Unable to open COM9", 0), 0u) << BoxText(box);
+        EXPECT_EQ(RowsFrom(0), SentLines(sim));
+        EXPECT_EQ(DailyFile(DailyFileName()), DailyFileOfTheRows());
+        AnswerBox(box, QMessageBox::Ok);
+    });
+    StartOnTheSimulator();
+    EXPECT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_GE(List().GetItemCount(), 2);
+}
+
+// The daily file cannot be made at start (its folder takes no file): its box
+// stands with nobody at it while the folder becomes writable, and every line
+// is then in the file, in order, the ones kept meanwhile first.
+TEST_F(MonitorWithKvrsim, TheKeptLinesFollowWhileTheDailyFilesBoxStands) {
+    KvrsimOnPty sim(KVRSIM_BINARY, {"--mode", "A", "--baud", "19200", "--set", "WU,I=1", "--verbose"}, kSimCom);
+    ASSERT_TRUE(sim.WaitReady(5000));
+    ASSERT_EQ(::chmod(sim.Path().c_str(), 0666), 0);  // the monitor's thread opens it as an ordinary user
+    Store("Port", "COM9");
+    Store("BPS", "19200");
+    Store("LogFile", "1");
+    struct stat folder = {};
+    ASSERT_EQ(::stat(home.Path().c_str(), &folder), 0);
+    ASSERT_EQ(::chmod(home.Path().c_str(), 0555), 0);
+    auto readOnly = std::make_unique<UnprivilegedFileAccess>(home.Path());
+    MessageBoxWatch boxes([&](QMessageBox* box) {
+        ASSERT_TRUE(RunUntil([&] { return List().GetItemCount() >= 2; }, 15000));
+        EXPECT_EQ(DailyFile(DailyFileName()), "");
+        readOnly.reset();
+        ::chmod(home.Path().c_str(), folder.st_mode & 07777);
+        const int kept = List().GetItemCount();
+        ASSERT_TRUE(RunUntil([&] { return List().GetItemCount() >= kept + 2; }, 15000));
+        sim.Kill();
+        RunFor(300);
+        EXPECT_EQ(RowsFrom(0), SentLines(sim));
+        EXPECT_EQ(DailyFile(DailyFileName()), DailyFileOfTheRows());
+        AnswerBox(box, QMessageBox::Ok);
+    });
+    Start();
+    readOnly.reset();
+    ::chmod(home.Path().c_str(), folder.st_mode & 07777);
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_EQ(boxes.Texts()[0].rfind("Error opening log file '", 0), 0u) << boxes.Texts()[0];
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QIcon>
 #include <QImage>
+#include <QMessageBox>
 
 #include <cstdlib>
 #include <filesystem>
@@ -257,34 +258,51 @@ TEST_F(MonitorView, ConnectionTimeCountsOnAcrossALocalClockStep) {
     EXPECT_EQ(Frame()->StatusBar().GetPaneText(0), "Connected 0:00:04");
 }
 
-// A port that does not open at start shows one box and "Disconnected", and
-// is tried again once a second, silently, until it opens (an adapter plugged
-// in later).
-TEST_F(MonitorView, APortThatDoesNotOpenShowsDisconnectedAndOneBoxAndIsTriedAgain) {
+// A port that does not open at start shows one box. While it stands, with
+// nobody at it, the port is tried again once a second, silently, and the
+// lines of a device plugged in meanwhile (an adapter) are listed at once;
+// OK then leaves the open port as it is. Without a device, OK shows
+// "Disconnected" and the retries go on.
+TEST_F(MonitorView, APortThatDoesNotOpenShowsOneBoxAndIsTriedAgainWhileItStands) {
     Store("Port", "COM32");
-    MessageBoxScript boxes;
+    int shown = 0;
+    MessageBoxWatch boxes([&](QMessageBox* box) {
+        if (++shown > 1) {
+            AnswerBox(box, QMessageBox::Ok);
+            return;
+        }
+        RunFor(3050);
+        EXPECT_EQ(View()->PortRetries(), 3);
+        auto later = LineDevice::Attach(32);
+        RunFor(1000);
+        EXPECT_EQ(View()->OpenPortNumber(), 32u);
+        EXPECT_EQ(View()->PortRetries(), 4);
+        later->Send("late\r\n");
+        RunFor(1100);
+        EXPECT_EQ(List().GetItemText(0, 2), "late");
+        EXPECT_EQ(Frame()->StatusBar().GetPaneText(0), "Connected 0:00:01");
+        AnswerBox(box, QMessageBox::Ok);
+    });
     Start();
-    EXPECT_EQ(View()->OpenPortNumber(), 0u);
-    EXPECT_EQ(Frame()->StatusBar().GetPaneText(0), "Disconnected");
-    ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(boxes.Shown()[0].text, "Unable to open COM32\nNo serial device has the number COM32.");
-    View()->RestartPort();
-    EXPECT_EQ(boxes.Shown().size(), 1u) << "one box per streak of failures";
-
-    RunFor(3050);
-    EXPECT_EQ(View()->PortRetries(), 3);
-    auto later = LineDevice::Attach(32);
-    RunFor(1000);
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_EQ(boxes.Texts()[0], "Unable to open COM32\nNo serial device has the number COM32.");
     EXPECT_EQ(View()->OpenPortNumber(), 32u);
-    EXPECT_EQ(View()->PortRetries(), 4);
-    EXPECT_EQ(boxes.Shown().size(), 1u);
-    later->Send("late\r\n");
-    RunFor(1100);
-    EXPECT_EQ(List().GetItemText(0, 2), "late");
     EXPECT_EQ(Frame()->StatusBar().GetPaneText(0), "Connected 0:00:01");
     RunFor(2000);
     EXPECT_EQ(View()->PortRetries(), 4) << "no retries while open";
+    EXPECT_EQ(boxes.Texts().size(), 1u);
     DetachVirtualDevice(32);
+    RunFor(50);
+
+    // A box answered while the port stays closed: "Disconnected", and the
+    // retries go on, silently.
+    View()->Port().SetOpenFailureReported(false);
+    View()->RestartPort();
+    EXPECT_EQ(boxes.Texts().size(), 2u);
+    EXPECT_EQ(Frame()->StatusBar().GetPaneText(0), "Disconnected");
+    RunFor(2050);
+    EXPECT_EQ(View()->PortRetries(), 6);
+    EXPECT_EQ(boxes.Texts().size(), 2u) << "one box per streak of failures";
 }
 
 // A vanished device closes the port: the pane says it is gone and stops
@@ -364,33 +382,33 @@ TEST_F(MonitorView, AReopenEndsALineThatLacksItsLineEnd) {
 }
 
 // The daily file on a disk that fills up: the failure is shown once, in a
-// box that names the file and the reason; the list goes on; no line is glued
-// to another, and the kept lines are in the file once there is room again.
+// box that names the file and the reason. While the box stands, with nobody
+// at it, the list goes on, no line is glued to another, and the kept lines
+// are in the file as soon as there is room again.
 TEST_F(MonitorView, AFullDiskIsShownOnceAndTheKeptLinesFollowWhenThereIsRoom) {
     Store("LogFile", "1");
-    MessageBoxScript boxes;
-    Start();
     const std::string path = home.Path() + "/20260105.txt";
+    MessageBoxWatch boxes([&](QMessageBox* box) {
+        EXPECT_EQ(DailyFile("20260105.txt"), "2026-01-05,09:00:00,one\r\n");
+        Receive("four\r\n", 300);
+        EXPECT_EQ(List().GetItemCount(), 4);
+        EndSimulatedDiskFull();
+        Receive("five\r\n");
+        EXPECT_EQ(DailyFile("20260105.txt"),
+                  "2026-01-05,09:00:00,one\r\n2026-01-05,09:00:00,two\r\n2026-01-05,09:00:00,three\r\n"
+                  "2026-01-05,09:00:00,four\r\n2026-01-05,09:00:00,five\r\n");
+        AnswerBox(box, QMessageBox::Ok);
+    });
+    Start();
     Receive("one\r\n");
     SimulateDiskFull(path, 12);  // part of the next line fits
     Receive("two\r\nthree\r\n");
     ProcessPending();
-    ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(boxes.Shown()[0].text,
-              "Error writing log file '" + path +
-                  "': No space left on device (errno=28).\nUp to 10000 received lines are kept and written once the "
-                  "file can be written.");
-    EXPECT_EQ(DailyFile("20260105.txt"), "2026-01-05,09:00:00,one\r\n");
-    Receive("four\r\n");
-    ProcessPending();
-    EXPECT_EQ(boxes.Shown().size(), 1u) << "shown once";
-    EXPECT_EQ(List().GetItemCount(), 4);
-
-    EndSimulatedDiskFull();
-    Receive("five\r\n");
-    EXPECT_EQ(DailyFile("20260105.txt"),
-              "2026-01-05,09:00:00,one\r\n2026-01-05,09:00:00,two\r\n2026-01-05,09:00:00,three\r\n"
-              "2026-01-05,09:00:00,four\r\n2026-01-05,09:00:00,five\r\n");
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{
+                                 "Error writing log file '" + path +
+                                 "': No space left on device (errno=28).\nUp to 10000 received lines are kept and "
+                                 "written once the file can be written."});
+    EXPECT_EQ(List().GetItemCount(), 5);
 }
 
 // A port whose line refuses the settings (here a parity setting that gives

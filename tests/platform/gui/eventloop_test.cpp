@@ -1,16 +1,20 @@
 // The message core over Qt's event loop, on the real clock: the loop sleeps
-// in Qt, and sends from other threads are handled in the core's loops and in
-// Qt's own nested loops (a message box).
+// in Qt, sends from other threads are handled in the core's loops and in
+// Qt's own nested loops, and the program goes on while a message box or a
+// file chooser stands.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QTimer>
+#include <QtTest/QTest>
 #include <atomic>
 #include <gtest/gtest.h>
 
 #include "guitest.h"
 #include "platform/clock.h"
+#include "platform/gui/bridge.h"
+#include "platform/gui/filedlg.h"
 #include "platform/gui/guiinit.h"
 #include "platform/msgbox.h"
 #include "platform/thread.h"
@@ -105,6 +109,88 @@ TEST_F(RealClockLoop, MessageBoxesShowAsQtDialogs) {
         box->button(QMessageBox::No)->click();
     });
     EXPECT_EQ(MessageBox(HWND_NONE, "Given value is out of range: 5 \xB0" "C", "Caption", MB_YESNO | MB_ICONQUESTION), IDNO);
+}
+
+// While a message box or a file chooser stands, shown through the platform
+// as the user sees it, the program goes on: a timer fires, a posted message
+// is handled and another thread's hand-over (the serial reader's) is handled.
+// The owner takes no input meanwhile; another window does. The user then
+// answers with Escape.
+TEST_F(RealClockLoop, TheProgramGoesOnWhileABoxOrAFileChooserStands) {
+    class Clicked : public CWnd {
+    public:
+        int clicks = 0;
+        BOOL OnWndMsg(UINT msg, WPARAM w, LPARAM l, LRESULT* result) override {
+            if (msg == WM_LBUTTONDOWN) ++clicks;
+            return CWnd::OnWndMsg(msg, w, l, result);
+        }
+    };
+    class Ticker : public CWnd {
+    public:
+        std::function<void()> onTick;
+        void OnTimer(UINT_PTR) override { onTick(); }
+    };
+    struct Case {
+        const char* what;
+        std::function<int(HWND owner)> show;
+        int escaped;
+    };
+    const Case cases[] = {
+        {"message box", [](HWND owner) { return MessageBox(owner, "Go on?", "Caption", MB_YESNO | MB_ICONQUESTION); }, IDNO},
+        {"folder chooser", [](HWND owner) { return BrowseForFolder(owner, "Folder", "") ? IDOK : IDCANCEL; }, IDCANCEL},
+        {"file chooser",
+         [](HWND owner) { return static_cast<int>(CFileDialog(TRUE, {}, {}, 0, "All (*.*)|*.*||", WindowFromHandle(owner)).DoModal()); },
+         IDCANCEL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Clicked owner, other;
+        ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "owner", WS_POPUP | WS_VISIBLE, CRect(0, 0, 200, 100), nullptr, 0));
+        ASSERT_TRUE(other.CreateEx(0, AfxRegisterWndClass(0), "other", WS_POPUP | WS_VISIBLE, CRect(300, 0, 500, 100), nullptr, 0));
+        Receiver r;
+        r.CreateMessageOnly();
+        Event go;
+        Thread reader;
+        reader.Start([&] {
+            if (WaitFor(go, 10000)) SendMessages({Msg{r.m_hWnd, WM_APP, 1, 0}, Msg{r.m_hWnd, WM_APP, 2, 0}});
+        });
+        PostMessage(r.m_hWnd, WM_APP, 3, 0);
+        Ticker ticker;
+        ticker.CreateMessageOnly();
+        int ticks = 0;
+        QWidget* shown = nullptr;
+        ticker.onTick = [&] {
+            ++ticks;
+            if (ticks == 1) {
+                shown = QApplication::activeModalWidget();
+                go.Set();
+                for (CWnd* wnd : {static_cast<CWnd*>(&owner), static_cast<CWnd*>(&other)})
+                    QTest::mouseClick(wnd->GetWidget()->windowHandle(), Qt::LeftButton, {}, QPoint(20, 20));
+            }
+            const bool wentOn = ticks >= 3 && r.got == 3 && other.clicks == 1;
+            if (wentOn && QApplication::activeModalWidget())
+                QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
+        };
+        ticker.SetTimer(1, 20);
+        QTimer guard;  // Qt's own: it ends a window that stops the program instead of hanging the test
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] {
+            if (QApplication::activeModalWidget()) QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
+        });
+        guard.start(10000);
+        EXPECT_EQ(c.show(owner.m_hWnd), c.escaped);
+        ticker.KillTimer(1);
+        reader.Join();
+        EXPECT_NE(shown, nullptr) << "shown as a modal window";
+        EXPECT_GE(ticks, 3);
+        EXPECT_EQ(r.got, 3) << "the posted message and the hand-over";
+        EXPECT_EQ(owner.clicks, 0) << "the owner takes no input";
+        EXPECT_EQ(other.clicks, 1);
+        ticker.DestroyWindow();
+        r.DestroyWindow();
+        owner.DestroyWindow();
+        other.DestroyWindow();
+    }
 }
 
 }  // namespace

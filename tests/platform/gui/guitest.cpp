@@ -6,9 +6,12 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QPointer>
 #include <QSlider>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QScrollBar>
 
@@ -235,6 +238,51 @@ void HoldKey(CWnd* wnd, UINT vk, int repeats, bool flagged, int64_t repeatMs, co
 
 void CloseWindow(CWnd* wnd) {
     wnd->GetWidget()->window()->close();
+    Flush();
+}
+
+struct MessageBoxWatch::Filter : QObject {
+    std::function<void(QMessageBox*)> whileShown;
+    std::vector<std::string> texts;
+    bool eventFilter(QObject* object, QEvent* event) override {
+        auto* box = qobject_cast<QMessageBox*>(object);
+        if (!box || event->type() != QEvent::Show) return false;
+        texts.push_back(BoxText(box));
+        // Posted: it runs inside the box's modal loop, which follows the show.
+        auto started = std::make_shared<bool>(false);
+        PostTask([this, started, shown = QPointer<QMessageBox>(box)] {
+            *started = true;
+            if (!shown) return;
+            Flush();
+            whileShown(shown);
+            if (shown && shown->isVisible()) shown->done(0);
+        });
+        // A box whose loop runs nothing of ours stops the program: Qt's own
+        // timer ends it, so that the test fails instead of hanging.
+        QTimer::singleShot(10000, box, [started, box] {
+            if (*started) return;
+            ADD_FAILURE() << "the box \"" << BoxText(box) << "\" stopped the program";
+            box->done(0);
+        });
+        return false;
+    }
+};
+
+MessageBoxWatch::MessageBoxWatch(std::function<void(QMessageBox*)> whileShown) : m_filter(std::make_unique<Filter>()) {
+    m_filter->whileShown = std::move(whileShown);
+    QCoreApplication::instance()->installEventFilter(m_filter.get());
+}
+
+MessageBoxWatch::~MessageBoxWatch() { QCoreApplication::instance()->removeEventFilter(m_filter.get()); }
+
+const std::vector<std::string>& MessageBoxWatch::Texts() const { return m_filter->texts; }
+
+std::string BoxText(QMessageBox* box) { return FromQ(box->text()); }
+
+void AnswerBox(QMessageBox* box, int standardButton) {
+    QAbstractButton* button = box->button(static_cast<QMessageBox::StandardButton>(standardButton));
+    ASSERT_NE(button, nullptr) << "the box has no such button: " << BoxText(box);
+    QTest::mouseClick(button, Qt::LeftButton);
     Flush();
 }
 

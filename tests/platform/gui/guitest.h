@@ -14,14 +14,17 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 #include <QtCore/qnamespace.h>
 #include <string>
+#include <vector>
 
 #include "platform/gui/controls.h"
 #include "platform/gui/dialog.h"
 #include "platform/wnd.h"
 
+class QMessageBox;
 class QScrollBar;
 
 class QWidget;
@@ -80,6 +83,30 @@ void HoldKey(CWnd* wnd, UINT vk, int repeats, bool flagged = true, int64_t repea
              const std::function<void()>& whileHeld = {});
 // Closes a top-level window as its title bar's close button does.
 void CloseWindow(CWnd* wnd);
+
+// Message boxes as the user meets them: shown through the platform
+// (offscreen), each one waits in the modal loop until it is answered. While
+// the watch lasts, `whileShown` runs inside the loop of every box shown, as
+// soon as it stands: it drives the program meanwhile (RunFor, RunUntil) and
+// answers the box (AnswerBox). A box it leaves standing is closed without
+// an answer when it returns. No MessageBoxScript may be installed meanwhile.
+class MessageBoxWatch {
+public:
+    explicit MessageBoxWatch(std::function<void(QMessageBox* box)> whileShown);
+    ~MessageBoxWatch();
+    MessageBoxWatch(const MessageBoxWatch&) = delete;
+    MessageBoxWatch& operator=(const MessageBoxWatch&) = delete;
+    // The texts of the boxes shown so far (8-bit), in order.
+    const std::vector<std::string>& Texts() const;
+
+private:
+    struct Filter;
+    std::unique_ptr<Filter> m_filter;
+};
+// The box's text (8-bit).
+std::string BoxText(QMessageBox* box);
+// A click on the box's button (QMessageBox::Ok, Yes, No, ...).
+void AnswerBox(QMessageBox* box, int standardButton);
 
 // Saves a picture of the window as $KVR_TEST_OUTPUT/<name>.png (the build's
 // test-output folder when unset) and returns the file's path.

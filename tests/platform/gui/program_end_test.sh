@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# A built program ends as File > Exit ends it when it is told to by a signal
+# or loses its display: status 0, the port closed in its port log, the logs
+# written. The program runs against kvrsim on a pseudo-terminal (real time,
+# a few seconds).
+#
+#   program_end_test.sh PROGRAM KVRSIM HOW
+#
+# PROGRAM is KVRConf or KVRMonitor (a path). HOW is TERM, INT or HUP (the
+# signal, the program offscreen) or display (the program on an X server of
+# its own, Xvfb, which then ends). KVRMonitor starts before the simulator:
+# its "Unable to open COM9" box stands unanswered while it records the
+# simulator's lines and while it ends.
+# Exit status 77: skipped, Xvfb is missing for HOW=display.
+set -u
+program=$(realpath "$1") kvrsim=$(realpath "$2") how=$3
+name=$(basename "$program")
+if [ "$how" = display ] && ! command -v Xvfb > /dev/null; then
+  echo "Xvfb is missing: skipped (scripts/install-deps installs it)"; exit 77
+fi
+
+tmp=$(mktemp -d)
+pids=()
+cleanup() {
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill -TERM "${pids[i]}" 2>/dev/null; wait "${pids[i]}" 2>/dev/null; done
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/config XDG_STATE_HOME=$tmp/home/state XDG_DATA_HOME=$tmp/home/data
+mkdir -p "$XDG_CONFIG_HOME/KVR" "$XDG_STATE_HOME" "$tmp/work"
+
+fail() {
+  echo "FAILED: $*"
+  echo "--- $name's output"; cat "$tmp/out.txt" 2>/dev/null
+  echo "--- port log"; cat $(port_log) 2>/dev/null | tail -20
+  exit 1
+}
+# wait_for SECONDS DESCRIPTION COMMAND...: until COMMAND succeeds, every 0.1 s.
+wait_for() {
+  local seconds=$1 what=$2; shift 2
+  for _ in $(seq $((seconds * 10))); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  fail "no $what within $seconds s"
+}
+port_log() { find "$XDG_STATE_HOME" -name "$name-PortLog_*.txt" 2>/dev/null | head -1; }
+has_port_log() { [ -n "$(port_log)" ]; }
+port_opened() { local log; log=$(port_log); [ -n "$log" ] && grep -q 'Port opened\.' "$log"; }
+connected() { grep -qs 'CONNECTION ESTABLISHED' $(find "$XDG_STATE_HOME" -name 'KVRConf-ComLog_*.txt'); }
+daily_line() { [ -n "$(find "$tmp/work" -name '????????.txt' -size +0 2>/dev/null)" ]; }
+running() { kill -0 "$pid" 2>/dev/null; }
+ended() { ! running; }
+
+if [ "$how" = display ]; then
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3> "$tmp/display" > "$tmp/xvfb.txt" 2>&1 &
+  xvfb=$!
+  pids+=($xvfb)
+  for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
+  [ -s "$tmp/display" ] || { cat "$tmp/xvfb.txt"; echo "Xvfb did not start"; exit 1; }
+  export DISPLAY=:$(cat "$tmp/display") QT_QPA_PLATFORM=xcb
+else
+  export QT_QPA_PLATFORM=offscreen
+fi
+
+start_kvrsim() {
+  coproc SIM { exec "$kvrsim" --stay "$@"; }
+  pids+=($SIM_PID)
+  read -r -t 10 -u "${SIM[0]}" _ || fail "kvrsim did not start"
+}
+cd "$tmp/work"
+case $name in
+  KVRMonitor)
+    printf '[KVR Online Monitor]\r\nPort=COM9\r\nBPS=19200\r\nLogFile=1\r\n' > "$XDG_CONFIG_HOME/KVR/KVRMonitor.ini"
+    "$program" -nologo > "$tmp/out.txt" 2>&1 &
+    pid=$!
+    pids+=($pid)
+    wait_for 60 "port log" has_port_log
+    start_kvrsim --com 9 --mode A --baud 19200
+    wait_for 60 "opened port" port_opened
+    wait_for 60 "line in the daily file" daily_line
+    ;;
+  KVRConf)
+    start_kvrsim --com 9 --program KVRConf
+    "$program" -nologo > "$tmp/out.txt" 2>&1 &
+    pid=$!
+    pids+=($pid)
+    wait_for 120 "connection" connected
+    ;;
+  *) fail "unknown program $name" ;;
+esac
+running || fail "$name ended by itself"
+
+if [ "$how" = display ]; then kill -TERM "$xvfb"; else kill -"$how" "$pid"; fi
+wait_for 60 "end of $name" ended
+wait "$pid"
+status=$?
+[ $status -eq 0 ] || fail "$name ended with status $status"
+log=$(port_log)
+last_open=$(grep -n 'Port opened\.' "$log" | tail -1 | cut -d: -f1)
+tail -n +"$last_open" "$log" | grep -q 'Port closed\.' || fail "the port log does not say the port closed"
+if [ "$name" = KVRConf ]; then
+  grep -v $'^\r*$' "$log" | tail -1 | grep -q 'Logfile closed\.' || fail "the port log was not closed"
+fi
+echo "$name ended with status 0 and closed its port ($how)"
