@@ -34,6 +34,7 @@ public:
     // -1 when the template cannot be loaded.
     virtual INT_PTR DoModal();
     // A modeless dialog; EndDialog then only hides it.
+    using CWnd::Create;
     BOOL Create(UINT templateId, CWnd* parent = nullptr);
     void EndDialog(int result);
 

@@ -133,6 +133,7 @@ public:
     void RemoveRow(int row);
     void RemoveAllRows();
     const std::string& Text(int row, int column) const;
+    using WidgetBridge::SetText;  // the widget's own text, beside a cell's
     void SetText(int row, int column, const std::string& text);
     DWORD_PTR Data(int row) const { return m_rows[static_cast<size_t>(row)].data; }
     void SetData(int row, DWORD_PTR data) { m_rows[static_cast<size_t>(row)].data = data; }
