@@ -524,12 +524,14 @@ int main(int argc, char** argv) {
             if (baud > 0) device.OnLineSettings(baud, 8, 'N', 1);
         }
         std::string out = device.Poll(now);
-        if (news.connected && !out.empty()) line.Write(out);
+        // What the device says while no client holds the line goes nowhere,
+        // and the record keeps only what was written.
+        if (!news.connected) out.clear();
+        if (!out.empty()) line.Write(out);
         for (const std::string& request : device.TakeReceivedLines())
             if (options.verbose) std::fprintf(stderr, "%lld <- %s\n", static_cast<long long>(now), Escaped(request).c_str());
-        if (options.verbose) {
-            if (!out.empty()) std::fprintf(stderr, "%lld -> %s\n", static_cast<long long>(now), Escaped(out).c_str());
-        }
+        if (options.verbose && !out.empty())
+            std::fprintf(stderr, "%lld -> %s\n", static_cast<long long>(now), Escaped(out).c_str());
         state.Update(device);
         if (news.stop || (news.closed && !options.stay)) break;
         int64_t wake = device.NextWakeMs();

@@ -66,6 +66,20 @@ std::vector<std::string> SentLines(KvrsimOnPty& sim) {
     return sentLines;
 }
 
+// The sent lines as the monitor can have received them: opening the port
+// empties what came in before the port was set up, as on any serial line, so
+// a line that the device began while the port opened may lack its beginning
+// or be missing altogether. Only the first line can be so.
+std::vector<std::string> AsReceivedFromTheOpen(std::vector<std::string> sent, const std::vector<std::string>& rows) {
+    if (rows.size() + 1 == sent.size()) {
+        sent.erase(sent.begin());
+    } else if (!rows.empty() && rows.size() == sent.size() && rows[0].size() < sent[0].size() &&
+               sent[0].ends_with(rows[0])) {
+        sent[0] = rows[0];
+    }
+    return sent;
+}
+
 class MonitorWithKvrsim : public MonitorTest {
 protected:
     static constexpr int kSimCom = 9;
@@ -113,7 +127,7 @@ TEST_F(MonitorWithKvrsim, AutomaticLinesAppearInTheListAndTheDailyFile) {
 
     EXPECT_EQ(DailyFile(DailyFileName()), DailyFileOfTheRows());
     const std::vector<std::string> rows = RowsFrom(0);
-    EXPECT_EQ(rows, SentLines(sim));
+    EXPECT_EQ(rows, AsReceivedFromTheOpen(SentLines(sim), rows));
     for (const std::string& row : rows) EXPECT_EQ(row.rfind("0R1,", 0), 0u) << row;
 }
 
@@ -158,7 +172,7 @@ TEST_F(MonitorWithKvrsim, RecordsAgainWhenTheDeviceComesBackOnANewPath) {
     RunFor(200);
     ::close(holder);
 
-    EXPECT_EQ(RowsFrom(rowsBefore), SentLines(second));
+    EXPECT_EQ(RowsFrom(rowsBefore), AsReceivedFromTheOpen(SentLines(second), RowsFrom(rowsBefore)));
     EXPECT_EQ(DailyFile(DailyFileName()), DailyFileOfTheRows());
     FlushLogFiles();
     const std::string log = ReadFileBytes(View()->Port().GetLogPath());
@@ -176,7 +190,7 @@ TEST_F(MonitorWithKvrsim, RecordsTheDeviceThatComesWhileTheOpenFailureBoxStands)
         sim.Kill();
         RunFor(300);
         EXPECT_EQ(BoxText(box).rfind("Unable to open COM9", 0), 0u) << BoxText(box);
-        EXPECT_EQ(RowsFrom(0), SentLines(sim));
+        EXPECT_EQ(RowsFrom(0), AsReceivedFromTheOpen(SentLines(sim), RowsFrom(0)));
         EXPECT_EQ(DailyFile(DailyFileName()), DailyFileOfTheRows());
         AnswerBox(box, QMessageBox::Ok);
     });
@@ -208,7 +222,7 @@ TEST_F(MonitorWithKvrsim, TheKeptLinesFollowWhileTheDailyFilesBoxStands) {
         ASSERT_TRUE(RunUntil([&] { return List().GetItemCount() >= kept + 2; }, 15000));
         sim.Kill();
         RunFor(300);
-        EXPECT_EQ(RowsFrom(0), SentLines(sim));
+        EXPECT_EQ(RowsFrom(0), AsReceivedFromTheOpen(SentLines(sim), RowsFrom(0)));
         EXPECT_EQ(DailyFile(DailyFileName()), DailyFileOfTheRows());
         AnswerBox(box, QMessageBox::Ok);
     });
