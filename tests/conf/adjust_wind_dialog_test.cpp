@@ -4,7 +4,10 @@
 #include "adjust_wind_fixture.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QWidget>
 
 #include "conf/adjust/DlgCalWinds.h"
@@ -201,25 +204,34 @@ TEST_F(WindDialogTest, PausedListsDropTheAnswers) {
 }
 
 // The calibration notes that the close opens after a stored detect level
-// are drawn: their own pixels (the widget grabbed inside their modal loop)
-// are the dialog's face with its texts, not black.
+// are drawn: what their window got on the screen (the window system's copy,
+// not a fresh rendering of the widget) is the dialog's face, not black. A
+// window that Qt never painted has no such copy at all.
 TEST_F(WindDialogTest, TheCalibrationNotesAtTheCloseAreDrawn) {
     Start();
     CDlgCalWinds dlg(nullptr);
     dlg.m_pKVComFile = engine.get();  // the real notes
     int darkShare = -1;
+    bool painted = false;
+    QElapsedTimer sinceUp;
     std::function<void()> grabNotes = [&] {
         QWidget* notes = QApplication::activeModalWidget();
         if (!notes || notes->windowTitle() != "Calibration Notes") {
             PostTask(grabNotes);  // not up yet: look again
             return;
         }
-        const QImage image = notes->grab().toImage();
+        if (!sinceUp.isValid()) sinceUp.start();
+        const QImage image = notes->screen()->grabWindow(notes->winId()).toImage();
+        if (image.isNull() && sinceUp.elapsed() < 5000) {
+            PostTask(grabNotes);  // shown, not yet painted: look again
+            return;
+        }
+        painted = !image.isNull();
         SavePicture(notes, "calibration_notes_at_wind_close");
         long dark = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 32;
-        darkShare = static_cast<int>(dark * 100 / (static_cast<long>(image.width()) * image.height()));
+        if (painted) darkShare = static_cast<int>(dark * 100 / (static_cast<long>(image.width()) * image.height()));
         notes->close();
     };
     RunModal(dlg, [&] {
@@ -230,7 +242,8 @@ TEST_F(WindDialogTest, TheCalibrationNotesAtTheCloseAreDrawn) {
         ClickDlgItem(&dlg, 1647);
         EXPECT_TRUE(RunUntil([&] { return !dlg.IsModalLoopRunning(); }, 20000));
     });
-    ASSERT_GE(darkShare, 0) << "no calibration notes";
+    ASSERT_TRUE(sinceUp.isValid()) << "no calibration notes";
+    ASSERT_TRUE(painted) << "the calibration notes' window was never painted";
     EXPECT_LT(darkShare, 20);
 }
 
