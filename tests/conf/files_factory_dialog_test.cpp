@@ -79,7 +79,7 @@ protected:
     }
 };
 
-TEST_F(FactoryManagerTest, ReadFromDeviceFillsEveryRowAndSaveNamesTheFileBySerialNumber) {
+TEST_F(FactoryManagerTest, ReadFromDeviceFillsEveryRowSaveNamesTheFileBySerialNumberAndItWritesBack) {
     StartConnected([](SimDevice& d, int64_t now) { d.SetValue("XF", "i", "Mast 3", now); });
     ASSERT_FALSE(HasFatalFailure());
     CDlgFactoryManager dlg(nullptr);
@@ -107,13 +107,20 @@ TEST_F(FactoryManagerTest, ReadFromDeviceFillsEveryRowAndSaveNamesTheFileBySeria
         ASSERT_EQ(List(dlg)->GetCount(), 1);
         EXPECT_EQ(List(dlg)->GetCurSel(), 0);
         EXPECT_EQ(List(dlg)->GetText(0), "U3451234");
+        EXPECT_TRUE(boxes->Shown().empty());
+
+        // Every value that the device gave is one it takes back.
+        Select(dlg, "U3451234");
+        boxes->Answer(IDOK);
+        ClickDlgItem(&dlg, CDlgFactoryManager::IDC_WRITE);
+        EXPECT_EQ(boxes->Shown().at(0).text, "This will overwrite all factory and calibration data.");
+        EXPECT_TRUE(RunUntil([&] { return BoxShown("All values successfully updated."); }, 60000));
     });
     const std::string path = folder + "/U3451234.kvf";
     EXPECT_EQ(GetPrivateProfileString("File source", "Model", "", path), "KVR536");
     EXPECT_EQ(GetPrivateProfileString("Factory data", "Info", "", path), "Mast 3");
     EXPECT_EQ(GetPrivateProfileString("Wind factory settings", "Active transducers", "", path), "All");
     EXPECT_EQ(GetPrivateProfileString("Factory data message", "Heating", "", path), "Enabled");
-    EXPECT_TRUE(boxes->Shown().empty());
 }
 
 // A file of capitals (".KVF"), as a Windows program wrote it: listed and
