@@ -174,13 +174,13 @@ void CDlgFactoryManager::WriteFactoryData() {
     const std::string deviceSerial = e.GetValue("XF", "n");
     if (!SerialNumbersMatch(Rules(), deviceSerial, GetDlgItemText(IDC_FILE_NAME))) {
         link = m_linkLosses;
-        const int answer = AfxMessageBox("Serial numbers do not match. Do you want to proceed?", MB_YESNO);
-        if (answer == IDYES && (!IsLinkKept(link) || e.GetValue("XF", "n") != deviceSerial)) {
-            ReportWriteCut();
+        if (AfxMessageBox("Serial numbers do not match. Do you want to proceed?", MB_YESNO) != IDYES) {
+            ShowLinkState();
             return;
         }
-        if (answer != IDYES) {
-            ShowLinkState();
+        // Yes was said of the unit that reported deviceSerial.
+        if (!IsLinkKept(link) || e.GetValue("XF", "n") != deviceSerial) {
+            ReportWriteCut();
             return;
         }
     }

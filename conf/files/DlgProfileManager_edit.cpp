@@ -370,7 +370,6 @@ void CDlgProfileManager::ReportWriteCut() {
 }
 
 // The link is up: the window closes, so that the user starts again from the
-// device as it is read now. WM_CLOSE is refused while Close is disabled (a
-// write that a lost link cut before its last stage leaves every button
-// disabled), so the dialog takes the Close button's way.
+// device as it is read now. WM_CLOSE is refused while Close is disabled
+// (during a write), so the dialog takes the Close button's way.
 void CDlgProfileManager::OnConnected() { PostMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); }
