@@ -238,7 +238,9 @@ TEST_F(WindDialogTest, TheDeviceIsBackInItsModeWhileTheNotesStand) {
         whileNotesStand = nullptr;
         EXPECT_EQ(notesRuns, 1);
         EXPECT_EQ(backWhileShown, link == Kept || link == LostAndBack);
-        if (link == LostTillTheNotesEnd) EXPECT_TRUE(RunUntil(modeBack, 5000));
+        if (link == LostTillTheNotesEnd) {
+            EXPECT_TRUE(RunUntil(modeBack, 5000));
+        }
         if (link == BackWithAnotherUnit) {
             RunFor(3000);
             for (const std::string& line : Received()) {  // nothing of the dialog's since the loss
