@@ -135,6 +135,7 @@ void CDlgCalHeating::SetUpDeviceForTest() {
         Send("TU");
     }
     m_savedProtocol = engine.GetValue("XU", "M");
+    m_unit = UnitOnLink(engine);
     engine.SetValue("XU", "M", "P", CHANGE_IF_DIFFERENT);
     Send("XU");
     m_ptuActive = engine.GetCommandState("R2", false);
@@ -310,6 +311,12 @@ void CDlgCalHeating::OnCloseButton() {
     if (IsOwnerWaiting()) return;  // the close wait runs already (WM_CLOSE or a link-up during it)
     SaveTestInterval(kIntervalName, GetDlgItemText(kInterval));
     if (!m_pKVComFile || !m_pKVComFile->IsConnected() || m_openedDisconnected) {
+        EndDialog(IDOK);
+        return;
+    }
+    // A link that came back with another unit on it: what the dialog saved
+    // is not that unit's, and nothing of it is written.
+    if (!IsLinkToUnit(*m_pKVComFile, m_unit)) {
         EndDialog(IDOK);
         return;
     }

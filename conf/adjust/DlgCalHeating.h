@@ -79,6 +79,7 @@ private:
 
     bool m_openedDisconnected = false;
     std::string m_savedProtocol;
+    std::string m_unit;  // the serial number of the unit at the opening
     std::string m_savedUnit = "C";
     int m_savedPtuInterval = 0;
     int m_savedSupervisorInterval = 0;

@@ -98,6 +98,7 @@ void CDlgCalRain::StartTestRun() {
     ShowFilterSettings();
     AddTestListener(engine, kOwnerTag, this);
     m_startProtocol = engine.GetValue("XU", "M");
+    m_unit = UnitOnLink(engine);
     engine.SetValue("XU", "T", "8", CHANGE_IF_DIFFERENT);
     engine.SetValue("XU", "M", "T", CHANGE_IF_DIFFERENT);
     engine.SendSettings(kOwnerTag, GetSafeHwnd(), kRequestId, "XU");
@@ -242,6 +243,12 @@ void CDlgCalRain::OnCancel() {
         return;
     }
     if (IsOwnerWaiting()) return;  // the close wait runs already
+    // A link that came back with another unit on it: what the dialog saved
+    // is not that unit's, and nothing of it is written.
+    if (!IsLinkToUnit(*m_pKVComFile, m_unit)) {
+        EndDialog(IDCANCEL);
+        return;
+    }
     KVComFile& engine = *m_pKVComFile;
     FreeFirstPending(engine, "TR");
     engine.SetValue("RF", "d", "N", CHANGE_IF_DIFFERENT);
@@ -265,6 +272,11 @@ void CDlgCalRain::RunCalibrationNotes() {
 }
 
 void CDlgCalRain::OnOwnerFree(int) {
+    // The engine dropped what was queued with the link: nothing goes out blind.
+    if (!m_pKVComFile->IsConnected()) {
+        OnDisconnected();
+        return;
+    }
     if (NextCloseWaitAction(true, m_restoreSent) == CloseWaitAction::End) {
         EndDialog(IDCANCEL);
         return;

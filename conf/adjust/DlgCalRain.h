@@ -88,6 +88,7 @@ private:
     int m_restoreSent = 0;
     bool m_listClicked = false;
     std::string m_startPositive, m_startNegative, m_startProtocol;
+    std::string m_unit;  // the serial number of the unit at the opening
     double m_target[2] = {0, 0};
     double m_gain[2] = {0, 0};
 

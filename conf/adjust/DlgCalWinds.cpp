@@ -89,6 +89,7 @@ BOOL CDlgCalWinds::OnInitDialog() {
     SetUpLists();
     if (m_pKVComFile && m_pKVComFile->IsConnected()) {
         m_offline = 0;
+        m_unit = UnitOnLink(*m_pKVComFile);
         StartTestRun();
         m_sendingEnabled = 1;
         ShowFactoryValues();
@@ -297,18 +298,33 @@ void CDlgCalWinds::OnCloseButton() {
     // link coming back) is ignored: the stages end the dialog.
     if (IsOwnerWaiting()) return;
     EndTestRun();
+    // A link that came back with another unit on it: what the dialog saved
+    // is not that unit's, and nothing of it is written.
+    if (!IsLinkToUnit(*m_pKVComFile, m_unit)) {
+        EndDialog(IDOK);
+        return;
+    }
     const bool firstClose = !m_closing;
     m_closing = true;
-    if (firstClose && HasFactoryChanges() && m_runCalibrationNotes) m_runCalibrationNotes(m_pKVComFile);
+    const bool notes = firstClose && HasFactoryChanges() && m_runCalibrationNotes;
     m_pKVComFile->SetValue("WF", "l", "N", CHANGE_IF_DIFFERENT);
     m_pKVComFile->SetValue("WF", "t", "A", CHANGE_IF_DIFFERENT);
     Send("WF", kRestoreId);
     m_restoreStage = 0;
     StartOwnerWait(kRestoreId, kOwnerPollMs);
     GetDlgItem(kClose)->EnableWindow(FALSE);
+    // The restore stages run on while the notes stand, so the device is back
+    // in its own mode however long the user takes over them; the dialog ends
+    // when both are done.
+    if (notes) m_runCalibrationNotes(m_pKVComFile);
 }
 
 void CDlgCalWinds::OnOwnerFree(int) {
+    // The engine dropped what was queued with the link: nothing goes out blind.
+    if (!m_pKVComFile->IsConnected()) {
+        OnDisconnected();
+        return;
+    }
     if (m_restoreStage == 0) {
         m_pKVComFile->SetValue("XU", "M", m_savedProtocol, CHANGE_IF_DIFFERENT);
         m_pKVComFile->SetValue("XU", "T", "0", CHANGE_IF_DIFFERENT);

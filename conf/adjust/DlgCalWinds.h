@@ -6,7 +6,9 @@
 // transducers and pulse length ("WF") are sent as they change. Closing
 // resets transducers and pulse length, runs the calibration notes when a
 // factory value changed, and puts the protocol letter, the test bits and the
-// averaging settings back in stages on a 1000 ms timer. Owner tag "CALWIND".
+// averaging settings back in stages on a 1000 ms timer; the stages run on
+// while the calibration notes stand, so the device is back in its own mode
+// before they are answered. Owner tag "CALWIND".
 //
 //     CDlgCalWinds winds(nullptr);
 //     winds.m_pKVComFile = &engine;
@@ -16,7 +18,8 @@
 // meanwhile; the opener then puts the letter back. A link lost during the
 // restore stages stops them and enables Close again, which then ends the
 // dialog at once; a link that comes back runs the close sequence anew, the
-// calibration notes not a second time.
+// calibration notes not a second time, and only with the same unit on it
+// (another unit keeps its settings: the dialog just ends).
 #pragma once
 
 #include <string>
@@ -105,6 +108,7 @@ private:
     std::string m_openingCopies[13];
     int m_restoreStage = 0;
     bool m_closing = false;  // the close sequence has begun (the notes ran, if due)
+    std::string m_unit;      // the serial number of the unit at the opening
 
     CKVProfileCombo m_detect[6];  // 1503, 1504, 1509, 1513, 1505, 1506
     CKVSlider m_durationSlider;   // 1531

@@ -34,6 +34,7 @@ BOOL CDlgMonitorSheet::OnInitDialog() {
         KVComFile& e = *m_pKVComFile;
         m_saved = {e.GetValue("XU", "M"), e.GetValue("TU", "I"), e.GetValue("IU", "I"), e.GetValue("SU", "I"),
                    e.GetValue("SU", "R")};
+        m_unit = UnitOnLink(e);
     }
     m_bLinkDown = (m_pKVComFile && m_pKVComFile->IsConnected()) ? 0 : 1;
     for (CTestMonitorPage* page : {static_cast<CTestMonitorPage*>(&m_voltage), static_cast<CTestMonitorPage*>(&m_ptu),
@@ -73,8 +74,9 @@ BOOL CDlgMonitorSheet::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT*
 
 // The restores go out under the PTU page's tag; the sheet ends after two
 // waits (the settings, then the protocol letter).
+// Another unit on a link that came back gets nothing of the saved settings.
 void CDlgMonitorSheet::OnClose() {
-    if (!LinkUsable()) {
+    if (!LinkUsable() || !IsLinkToUnit(*m_pKVComFile, m_unit)) {
         EndDialog(1);
         return;
     }
@@ -102,6 +104,12 @@ void CDlgMonitorSheet::OnTimer(UINT_PTR id) {
         return;
     }
     StopOwnerPoll(this, m_timerId);
+    // A link lost while the settings went back has dropped them: the
+    // protocol letter goes to no device that answers next, the sheet ends.
+    if (m_restoreStage == 0 && !LinkUsable()) {
+        EndDialog(1);
+        return;
+    }
     if (!m_pKVComFile || PagesFree()) {
         if (m_restoreStage == 0) {
             if (m_pKVComFile) SendSetting(*m_pKVComFile, m_ptu.GetOwner(), this, "XU", "M", m_saved.protocol);

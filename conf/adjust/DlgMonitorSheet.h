@@ -52,4 +52,5 @@ private:
     int m_closing = 0;
     int m_restoreStage = 0;
     MonitorSavedSettings m_saved;
+    std::string m_unit;  // the serial number of the unit at the opening
 };

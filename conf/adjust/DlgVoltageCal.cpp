@@ -31,6 +31,7 @@ BOOL CDlgVoltageCal::OnInitDialog() {
         m_offline = false;
         ReadReferences();
         m_startProtocol = m_pKVComFile->GetValue("XU", "M");
+        m_unit = UnitOnLink(*m_pKVComFile);
         m_pKVComFile->SetValue("XU", "M", "T", CHANGE_IF_DIFFERENT);
         m_pKVComFile->SetValue("XU", "T", "32", CHANGE_IF_DIFFERENT);
         m_pKVComFile->SendSettings(kOwnerTag, GetSafeHwnd(), kRequestId, "XU");
@@ -77,6 +78,12 @@ void CDlgVoltageCal::OnCancel() {
         EndDialog(IDCANCEL);
         return;
     }
+    // A link that came back with another unit on it: what the dialog saved
+    // is not that unit's, and nothing of it is written.
+    if (!IsLinkToUnit(*m_pKVComFile, m_unit)) {
+        EndDialog(IDCANCEL);
+        return;
+    }
     // A close wait that a lost link stopped starts again on the new link,
     // without the calibration notes a second time.
     const bool firstClose = !m_closing;
@@ -97,6 +104,11 @@ void CDlgVoltageCal::RunCalibrationNotes() {
 // The close wait found the requests answered: the protocol letter goes back
 // last, and its answer ends the dialog.
 void CDlgVoltageCal::OnOwnerFree(int) {
+    // The engine dropped what was queued with the link: nothing goes out blind.
+    if (!m_pKVComFile->IsConnected()) {
+        OnDisconnected();
+        return;
+    }
     if (NextCloseWaitAction(true, m_restoreSent) == CloseWaitAction::End) {
         EndDialog(IDCANCEL);
         return;

@@ -44,6 +44,7 @@ private:
 
     bool m_offline = false;
     std::string m_startProtocol;
+    std::string m_unit;  // the serial number of the unit at the opening
     int m_stored = 0;
     int m_restoreSent = 0;
     bool m_closing = false;

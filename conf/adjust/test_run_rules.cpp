@@ -52,6 +52,8 @@ bool HasNoPtuSensors(const std::string& options) {
 
 bool HasNoAnalogInputs(const std::string& options) { return OptionAbsent(options, 7); }
 
+bool IsSameUnit(const std::string& atOpening, const std::string& now) { return atOpening.empty() || atOpening == now; }
+
 std::string SupervisorFieldsOn(const std::string& fields) {
     if (fields.size() < 4) return fields;
     std::string on = fields;

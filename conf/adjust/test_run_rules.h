@@ -50,6 +50,11 @@ bool HasNoPtuSensors(const std::string& options);
 // No analog inputs (position 7).
 bool HasNoAnalogInputs(const std::string& options);
 
+// Whether the unit on a link is the one a dialog opened on, by the serial
+// numbers ("XF", "n") reported then and now. A unit that reported none at
+// the opening counts as the same: there is nothing to tell them apart.
+bool IsSameUnit(const std::string& atOpening, const std::string& now);
+
 // The supervisor message fields ("SU", "R") with its first four fields on.
 // A text of fewer than four characters is returned as it is: there is no
 // field to switch on, and a made-up field string would change settings the

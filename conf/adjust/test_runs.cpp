@@ -22,6 +22,12 @@ void AddTestListener(KVComFile& engine, const std::string& owner, CWnd* window) 
     engine.GetQueue().AddMessage(owner, window->GetSafeHwnd(), kNotifyUnwaited, OMK_LISTEN, 0, "TR");
 }
 
+std::string UnitOnLink(KVComFile& engine) { return engine.GetValue("XF", "n"); }
+
+bool IsLinkToUnit(KVComFile& engine, const std::string& unitAtOpening) {
+    return engine.IsConnected() && IsSameUnit(unitAtOpening, UnitOnLink(engine));
+}
+
 bool IsOwnerFree(KVComFile& engine, const std::string& owner) {
     return engine.GetQueue().IsOwnerFree(owner, kNotifyWaited) != 0;
 }

@@ -28,6 +28,12 @@ std::string GetDecimalSeparator();
 void FreeFirstPending(KVComFile& engine, const std::string& key);
 // The test-answer listener of a dialog: (owner, window, 2, OMK_LISTEN, 0, "TR").
 void AddTestListener(KVComFile& engine, const std::string& owner, plat::CWnd* window);
+// The serial number of the unit on the link ("XF", "n"), which a dialog
+// keeps at its opening; whether the link is up with that unit on it
+// (IsSameUnit). A close sequence that runs on a later link puts the
+// dialog's saved settings back only into that unit: another keeps its own.
+std::string UnitOnLink(KVComFile& engine);
+bool IsLinkToUnit(KVComFile& engine, const std::string& unitAtOpening);
 // Whether no request of the owner with notify id 1 is left.
 bool IsOwnerFree(KVComFile& engine, const std::string& owner);
 // Sets one property (change mode 1) and queues the command's settings

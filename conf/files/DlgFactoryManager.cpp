@@ -24,6 +24,8 @@ constexpr const char* kTitle = "Factory Manager - ";
 constexpr const char* kExtension = ".kvf";
 constexpr int kOwnerNotify = 2;
 constexpr int kWriteNotify = 1;
+// Posted to itself: report a write that a lost link cut.
+constexpr UINT WM_REPORT_WRITE_CUT = WM_APP + 1;
 
 std::string Last4(const std::string& text) { return text.size() > 4 ? text.substr(text.size() - 4) : text; }
 
@@ -48,6 +50,7 @@ BOOL CDlgFactoryManager::OnInitDialog() {
 
     m_unanswered.clear();
     m_writing = false;
+    m_linkLosses = 0;
     m_grid.SetColWidth(0, 2000);
     m_grid.SetColWidth(1, 2050);
     m_grid.SetColAlignment(0, 0);
@@ -76,8 +79,13 @@ bool CDlgFactoryManager::SaveFactoryFile(const std::string& path) {
 }
 
 void CDlgFactoryManager::LoadFactoryFile() {
+    const std::string path = SelectedPath();
+    if (!path.empty()) ::LoadFactoryFile(Rules(), path);
+}
+
+std::string CDlgFactoryManager::SelectedPath() const {
     const std::string fileName = SelectedFileName();
-    if (!fileName.empty()) ::LoadFactoryFile(Rules(), PathInFolder(m_folder, fileName));
+    return fileName.empty() ? std::string() : PathInFolder(m_folder, fileName);
 }
 
 void CDlgFactoryManager::ListFactoryFiles() {
@@ -147,26 +155,40 @@ void CDlgFactoryManager::WriteFactoryData() {
     // next and go out during its read-out; the window closes when the link
     // comes up, and the write is started again from there.
     if (!m_pEngine->IsConnected()) return;
+    KVComFile& e = *m_pEngine;
+    const std::string path = SelectedPath();
+    if (const FileValueFault fault = FindFactoryWriteFault(Rules(), e, path); fault.kind != FileValueFault::None) {
+        AfxMessageBox(FactoryWriteFaultText(path, fault), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    // Each answer is acted on as the link is when it is given: one lost
+    // meanwhile (and perhaps up again, with another unit on it) gets nothing.
+    int link = m_linkLosses;
     if (AfxMessageBox("This will overwrite all factory and calibration data.", MB_OKCANCEL) != IDOK) return;
+    if (!IsLinkKept(link)) {
+        ReportWriteCut();
+        return;
+    }
     m_unanswered.clear();
     EnableFiveButtons(false);
-    KVComFile& e = *m_pEngine;
-    if (!SerialNumbersMatch(Rules(), e.GetValue("XF", "n"), GetDlgItemText(IDC_FILE_NAME)) &&
-        AfxMessageBox("Serial numbers do not match. Do you want to proceed?", MB_YESNO) != IDYES) {
-        EnableFiveButtons(true);
-        return;
+    const std::string deviceSerial = e.GetValue("XF", "n");
+    if (!SerialNumbersMatch(Rules(), deviceSerial, GetDlgItemText(IDC_FILE_NAME))) {
+        link = m_linkLosses;
+        if (AfxMessageBox("Serial numbers do not match. Do you want to proceed?", MB_YESNO) != IDYES) {
+            ShowLinkState();
+            return;
+        }
+        // Yes was said of the unit that reported deviceSerial.
+        if (!IsLinkKept(link) || e.GetValue("XF", "n") != deviceSerial) {
+            ReportWriteCut();
+            return;
+        }
     }
     // Every group is counted before it is queued, so an answer can never
     // find the count at zero while groups are still to come.
     m_writing = true;
-    std::vector<std::string> queued;
-    for (const char* code : kFactoryGroups) {
-        const KVComCommand* command = e.GetDictionary().FindByName(code);
-        if (!command || !command->IsSupported()) continue;
-        if (!FactoryGroupToModel(Rules(), code, e)) continue;
-        m_unanswered.insert(code);
-        queued.push_back(code);
-    }
+    const std::vector<std::string> queued = FactoryGridToModel(Rules(), e);
+    m_unanswered.insert(queued.begin(), queued.end());
     for (const std::string& code : queued) {
         // "XF" went out under the old serial number; the others carry the one written.
         if (code == "WF") e.SetDeviceId(Last4(e.GetValue("XF", "n")));
@@ -176,6 +198,10 @@ void CDlgFactoryManager::WriteFactoryData() {
         m_writing = false;
         EnableFiveButtons(true);
     }
+}
+
+bool CDlgFactoryManager::IsLinkKept(int linkLosses) const {
+    return m_pEngine->IsConnected() && m_linkLosses == linkLosses;
 }
 
 void CDlgFactoryManager::OnCommandDone(WPARAM id) {
@@ -190,16 +216,31 @@ void CDlgFactoryManager::OnCommandDone(WPARAM id) {
     EnableFiveButtons(true);
 }
 
+// The link-loss notice comes from inside the engine's tick: the box that
+// reports a cut write is shown after it has returned, so that the tick goes
+// on (and serves a device that talks again) while the box stands.
 void CDlgFactoryManager::OnDisconnected() {
+    ++m_linkLosses;
     for (int id : {IDC_WRITE, IDC_READ, IDC_SAVE, IDC_CHANGE_FOLDER}) GetDlgItem(id)->EnableWindow(FALSE);
     GetDlgItem(IDCANCEL)->EnableWindow(TRUE);
     if (!m_writing || m_unanswered.empty()) return;
     m_writing = false;
     m_unanswered.clear();
+    PostMessage(WM_REPORT_WRITE_CUT);
+}
+
+void CDlgFactoryManager::ReportWriteCut() {
     AfxMessageBox("Failed to restore all calibration parameters.\n"
                   "Try again with selecting the calibration file and pressing Write to device.",
                   MB_OK);
-    EnableFiveButtons(true);
+    ShowLinkState();
+}
+
+// The buttons as the link is now: all five with the link up, Close alone without it.
+void CDlgFactoryManager::ShowLinkState() {
+    const bool connected = m_pEngine->IsConnected() != 0;
+    EnableFiveButtons(connected);
+    GetDlgItem(IDCANCEL)->EnableWindow(TRUE);
 }
 
 void CDlgFactoryManager::OnChangeFolder() {
@@ -240,6 +281,7 @@ BOOL CDlgFactoryManager::OnWndMsg(UINT msg, WPARAM w, LPARAM l, LRESULT* result)
     case WM_KV_COMMAND_DONE: OnCommandDone(w); *result = 0; return TRUE;
     case WM_KV_DISCONNECTED: OnDisconnected(); *result = 0; return TRUE;
     case WM_KV_CONNECTED: PostMessage(WM_CLOSE); *result = 0; return TRUE;
+    case WM_REPORT_WRITE_CUT: ReportWriteCut(); *result = 0; return TRUE;
     case WM_COMMAND: {
         const int id = LOWORD(w), code = HIWORD(w);
         if (code == BN_CLICKED) {

@@ -14,6 +14,12 @@
 // A write queues one request per factory group that has values, and keeps
 // the groups not yet answered: the success box comes when the last of them
 // has been answered in full, never earlier.
+//
+// Write to Device checks the grid's values first (FindFactoryWriteFault):
+// a file with a value the device cannot take gets its box and sends
+// nothing. Its questions are acted on as the link is when they are
+// answered: a link lost meanwhile, or the unit on it changed, writes
+// nothing, now or later, and the box of a cut write says so.
 #pragma once
 
 #include <set>
@@ -63,6 +69,7 @@ private:
     void LoadFactoryFile();
     void ListFactoryFiles();
     std::string SelectedFileName() const;  // as on disk; "" when none is selected
+    std::string SelectedPath() const;      // its path; "" when none is selected
     void SelectFile(const std::string& fileName);
     // Handlers.
     void OnSelChange();
@@ -73,6 +80,10 @@ private:
     void OnCommandDone(plat::WPARAM id);
     void OnDisconnected();
     void EnableFiveButtons(bool enable);
+    // The link is up and has not been lost since linkLosses was taken.
+    bool IsLinkKept(int linkLosses) const;
+    void ReportWriteCut();
+    void ShowLinkState();
 
     FactoryGrid Rules() { return {m_grid, m_pEngine->GetDictionary()}; }
 
@@ -82,4 +93,5 @@ private:
     std::vector<std::string> m_files;   // the list's files as on disk, by item data
     std::set<std::string> m_unanswered;  // factory groups written and not yet answered
     bool m_writing = false;
+    int m_linkLosses = 0;  // link losses seen since the opening
 };

@@ -352,6 +352,7 @@ BOOL CDlgProfileManager::OnWndMsg(UINT msg, WPARAM w, LPARAM l, LRESULT* result)
     case WM_KV_COMMAND_FAILED: OnCommandFailed(w); *result = 0; return TRUE;
     case WM_KV_DISCONNECTED: OnDisconnected(); *result = 0; return TRUE;
     case WM_KV_CONNECTED: OnConnected(); *result = 0; return TRUE;
+    case WM_REPORT_WRITE_CUT: ReportWriteCut(); *result = 0; return TRUE;
     case WM_COMMAND: {
         const int id = LOWORD(w), code = HIWORD(w);
         if (code == BN_CLICKED) {

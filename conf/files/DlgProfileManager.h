@@ -43,6 +43,8 @@ public:
         IDC_TEXT_EDIT = 1849,
         IDT_OWNER_POLL = 12,
     };
+    // Posted to itself: report a write that a lost link cut.
+    static constexpr plat::UINT WM_REPORT_WRITE_CUT = plat::WM_APP + 1;
     explicit CDlgProfileManager(plat::CWnd* parent);
     ~CDlgProfileManager() override;
 
@@ -101,6 +103,7 @@ private:
     void OnCommandDone(plat::WPARAM id);
     void OnCommandFailed(plat::WPARAM id);
     void OnDisconnected();
+    void ReportWriteCut();
     void OnConnected();
     void EnableSevenButtons(bool enable);
 

@@ -221,6 +221,17 @@ void CDlgProfileManager::OnRead() {
 void CDlgProfileManager::OnWrite() {
     LogTrace("OnWrite started.");
     KVComFile& e = *m_pEngine;
+    // Without a link the requests would go to whatever device connects next.
+    if (!e.IsConnected()) return;
+    {
+        ProfileGrid g = Rules();
+        const std::string path = SelectedPath();
+        if (const FileValueFault fault = FindProfileWriteFault(g, e, e.GetDictionary(), path);
+            fault.kind != FileValueFault::None) {
+            AfxMessageBox(ProfileWriteFaultText(path, fault), MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+    }
     m_deviceM = e.GetValue("XU", "M");
     m_deviceA = e.GetValue("XU", "A");
     m_deviceC = e.GetValue("XU", "C");
@@ -283,6 +294,14 @@ void CDlgProfileManager::OnTimer(UINT_PTR id) {
         return;
     }
     KillTimer(m_writeTimer);
+    // A link lost since the last tick has dropped what was queued: the
+    // profile's link settings go to no other device, the write is cut.
+    if (!m_pEngine->IsConnected()) {
+        m_writeTimer = 0;
+        m_linkSent = 0;
+        ReportWriteCut();
+        return;
+    }
     if (!m_pEngine->GetQueue().IsOwnerFree(kOwner, kWriteNotify)) {
         m_writeTimer = SetTimer(IDT_OWNER_POLL, 1000);
         return;
@@ -325,6 +344,9 @@ void CDlgProfileManager::OnCommandFailed(WPARAM id) {
     m_writeTimer = 0;
 }
 
+// The link-loss notice comes from inside the engine's tick: the box of a cut
+// write is shown after it has returned, so that the tick goes on (and serves
+// a device that talks again) while the box stands. Close works meanwhile.
 void CDlgProfileManager::OnDisconnected() {
     LogTrace("OnDisconnected started.");
     GetDlgItem(IDC_READ)->EnableWindow(FALSE);
@@ -334,16 +356,20 @@ void CDlgProfileManager::OnDisconnected() {
         if (m_writeTimer) KillTimer(m_writeTimer);
         m_writeTimer = 0;
         m_linkSent = 0;
-        AfxMessageBox("Failed to restore all configuration parameters.\n"
-                      "Try again with selecting the profile file and pressing Write to device.",
-                      MB_OK);
-        EnableSevenButtons(false);
         GetDlgItem(IDCANCEL)->EnableWindow(TRUE);
+        PostMessage(WM_REPORT_WRITE_CUT);
     }
 }
 
+void CDlgProfileManager::ReportWriteCut() {
+    AfxMessageBox("Failed to restore all configuration parameters.\n"
+                  "Try again with selecting the profile file and pressing Write to device.",
+                  MB_OK);
+    EnableSevenButtons(false);
+    GetDlgItem(IDCANCEL)->EnableWindow(TRUE);
+}
+
 // The link is up: the window closes, so that the user starts again from the
-// device as it is read now. WM_CLOSE is refused while Close is disabled (a
-// write that a lost link cut before its last stage leaves every button
-// disabled), so the dialog takes the Close button's way.
+// device as it is read now. WM_CLOSE is refused while Close is disabled
+// (during a write), so the dialog takes the Close button's way.
 void CDlgProfileManager::OnConnected() { PostMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "conf/files/grid_rules.h"
+#include "platform/text.h"
 
 using plat::CFlexGrid;
 
@@ -172,4 +173,27 @@ bool SerialNumbersMatch(FactoryGrid g, const std::string& deviceSerial, const st
             (g.grid.GetTextMatrix(row, 1) != deviceSerial || deviceSerial != fileShown))
             return false;
     return true;
+}
+
+std::vector<std::string> FactoryGridToModel(FactoryGrid g, KVProfileBase& engine) {
+    std::vector<std::string> written;
+    for (const char* code : kFactoryGroups) {
+        const KVComCommand* command = g.Command(code);
+        if (command && command->IsSupported() && FactoryGroupToModel(g, code, engine)) written.push_back(code);
+    }
+    return written;
+}
+
+FileValueFault FindFactoryWriteFault(FactoryGrid g, KVProfileBase& engine, const std::string& path) {
+    if (!path.empty())
+        if (std::optional<FileValueFault> cut = FindCutOffLineOfFile(path)) return *cut;
+    ModelTrial trial(engine, g.dictionary);
+    FactoryGridToModel(g, trial);
+    return FindTriedValueFault(trial, g.dictionary, [](const KVComCommand& command, const KVComProp& prop) {
+        return std::pair{command.GetDesc(), plat::Trim(prop.GetDesc())};
+    });
+}
+
+std::string FactoryWriteFaultText(const std::string& path, const FileValueFault& fault) {
+    return FileValueFaultText("factory file", path, "written to the device", FileValueFaultReason(fault));
 }

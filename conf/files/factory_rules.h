@@ -11,7 +11,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "conf/files/device_value_rules.h"
 #include "engine/KVComList.h"
 #include "engine/KVProfileBase.h"
 #include "platform/gui/flexgrid.h"
@@ -64,6 +66,18 @@ void ModelToFactoryGrid(FactoryGrid g, KVProfileBase& engine);
 // rows folded into the option string). Empty rows, properties without units
 // and ("IF", "t") and ("TF", "n") are left out. True when any value was set.
 bool FactoryGroupToModel(FactoryGrid g, const std::string& code, KVProfileBase& engine);
+// Write to Device, the whole grid: every factory group that the device
+// supports, in the order of the write (FactoryGroupToModel); the groups that
+// got values, which are the requests to send.
+std::vector<std::string> FactoryGridToModel(FactoryGrid g, KVProfileBase& engine);
+// What keeps the grid from being written to the device: the file it shows
+// (path, "" for none) cut off within a line, or the first value of the
+// write that the device cannot take, at its section and key of the file
+// (the group's description, the row's label). The write is tried on the
+// engine's model and taken back, so the model is as it was.
+FileValueFault FindFactoryWriteFault(FactoryGrid g, KVProfileBase& engine, const std::string& path);
+// Its box: the file and the place.
+std::string FactoryWriteFaultText(const std::string& path, const FileValueFault& fault);
 // The serial number check before a write: every "XF" serial number row
 // shows the device's serial number, and the file shown is named by it.
 bool SerialNumbersMatch(FactoryGrid g, const std::string& deviceSerial, const std::string& fileShown);

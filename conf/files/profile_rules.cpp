@@ -225,11 +225,15 @@ void ReadXML(ProfileGrid& g) {
 
 // --- Display forms -------------------------------------------------------------
 
-std::string GetInfoText(ProfileGrid& g) {
+std::string InfoTextOf(const std::string& cell) {
     std::string text;
-    for (char c : g.grid.GetTextMatrix(kInfoRow, 1))
+    for (char c : cell)
         if (c != '+' && c != '-' && c != '!') text += c;
-    text = text.substr(0, 10);
+    return text.substr(0, 10);
+}
+
+std::string GetInfoText(ProfileGrid& g) {
+    const std::string text = InfoTextOf(g.grid.GetTextMatrix(kInfoRow, 1));
     g.grid.SetTextMatrix(kInfoRow, 1, text);
     return text;
 }
@@ -521,6 +525,26 @@ bool GridToModel(ProfileGrid& g, KVProfileBase& engine, CKVComList& engineDictio
         engine.SetValue(code, "R", flags, 2);
     }
     return true;
+}
+
+FileValueFault FindProfileWriteFault(ProfileGrid& g, KVProfileBase& engine, CKVComList& engineDictionary,
+                                     const std::string& path) {
+    if (!path.empty())
+        if (std::optional<FileValueFault> cut = FindCutOffLineOfFile(path)) return *cut;
+    ModelTrial trial(engine, engineDictionary);
+    GridToModel(g, trial, engineDictionary);
+    if (const std::string info = InfoTextOf(g.grid.GetTextMatrix(kInfoRow, 1)); !info.empty())
+        trial.SetValue("XF", "i", info, CHANGE_ALWAYS);
+    return FindTriedValueFault(trial, engineDictionary, [](const KVComCommand& command, const KVComProp& prop) {
+        if (command.GetName() == "XF" && prop.GetID() == "i") return std::pair<std::string, std::string>{"File source", "Info"};
+        if (command.GetName() == "XU" && prop.GetID() == "I")
+            return std::pair<std::string, std::string>{"Composite message", plat::Trim(prop.GetDesc())};
+        return std::pair<std::string, std::string>{command.GetDesc(), plat::Trim(prop.GetDesc())};
+    });
+}
+
+std::string ProfileWriteFaultText(const std::string& path, const FileValueFault& fault) {
+    return FileValueFaultText("profile file", path, "written to the device", FileValueFaultReason(fault));
 }
 
 int UpdateComMessage(ProfileGrid& g, KVProfileBase& profile, const std::string& code, const std::string& messageCode,

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "conf/files/device_value_rules.h"
 #include "engine/KVComList.h"
 #include "engine/KVProfileBase.h"
 #include "platform/gui/flexgrid.h"
@@ -60,6 +61,8 @@ void ForEachAnalogRow(ProfileGrid& g, const std::function<void(const KVComComman
 void ReadXML(ProfileGrid& g);
 // The Info row's text without '+', '-', '!', cut to 10 characters; written back.
 std::string GetInfoText(ProfileGrid& g);
+// The same of a text, without touching the grid.
+std::string InfoTextOf(const std::string& cell);
 // 12.500 -> 12.5, 3.000 -> 3; other texts unchanged.
 void NormalizeNumber(std::string& text);
 
@@ -125,6 +128,16 @@ bool ModelToGrid(ProfileGrid& g, KVProfileBase& engine);
 // The grid into the model, marked for sending; empty cells are left out
 // (DeviceValueOfCell). False without "Composite message".
 bool GridToModel(ProfileGrid& g, KVProfileBase& engine, CKVComList& engineDictionary);
+// What keeps the grid from being written to the device: the profile file
+// (path, "" for none) cut off within a line, or the first value of the
+// write that the device cannot take: what GridToModel sets and the Info
+// text, at its section and key of the file (the group's description and the
+// row's label; the Info in "File source", the composite interval in
+// "Composite message"). The write is tried on the model and taken back.
+FileValueFault FindProfileWriteFault(ProfileGrid& g, KVProfileBase& engine, CKVComList& engineDictionary,
+                                     const std::string& path);
+// Its box: the file and the place.
+std::string ProfileWriteFaultText(const std::string& path, const FileValueFault& fault);
 // A message's field rows into the profile's "R" of the command.
 int UpdateComMessage(ProfileGrid& g, KVProfileBase& profile, const std::string& code, const std::string& message,
                      int ownPart, int& row, int findHeader);

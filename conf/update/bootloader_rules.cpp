@@ -6,34 +6,16 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
-#include <limits>
 #include <system_error>
 #include <utility>
 
 #include "conf/KVHeronAppSettings.h"
-#include "conf/adjust/calibration_codes.h"
 #include "conf/files/factory_rules.h"
-#include "conf/settings/DlgMessageSettings_rules.h"
 #include "conf/update/IniFile.h"
+#include "conf/view_values.h"
 #include "engine/KVComFile.h"
 #include "platform/text.h"
-
-namespace {
-
-bool IsOneOf(const std::string& text, std::initializer_list<const char*> list) {
-    return std::any_of(list.begin(), list.end(), [&](const char* item) { return text == item; });
-}
-
-using Pair = std::pair<const char*, const char*>;
-
-bool IsPairOf(const std::string& command, const std::string& id, std::initializer_list<Pair> pairs) {
-    return std::any_of(pairs.begin(), pairs.end(), [&](const Pair& p) { return command == p.first && id == p.second; });
-}
-
-}  // namespace
 
 const std::vector<std::string>& BackupCommandOrder() {
     static const std::vector<std::string> order = {"XF", "WF", "RF", "IF", "SF", "XU", "WU", "TU",
@@ -75,126 +57,10 @@ bool IsValidProtocolLetter(const std::string& letter) {
     return IsOneOf(letter, {"S", "P", "p", "A", "a", "V", "v", "W", "w", "N", "Q", "T", "R"});
 }
 
-// --- What the device can take back -------------------------------------------
-
-namespace {
-
-bool IsPrintable(const std::string& text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~'; });
-}
-
-bool IsBitString(const std::string& text, size_t minLength, size_t maxLength) {
-    const std::string bits = RemoveAmpersands(text);
-    return bits.size() >= minLength && bits.size() <= maxLength && bits.find_first_not_of("01") == std::string::npos;
-}
-
-bool IsWholeNumber(const std::string& text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// The dictionary's choices of a property: the unit ids that are not empty.
-std::vector<std::string> ChoicesOf(const KVComProp& prop) {
-    std::vector<std::string> choices;
-    for (int id = 1; id <= prop.GetUnits().GetCount(); ++id)
-        if (const KVComUnit* unit = prop.GetUnits().FindByID(id); unit && !unit->GetID().empty())
-            choices.push_back(unit->GetID());
-    return choices;
-}
-
-bool IsOneOfTheChoices(const std::vector<std::string>& choices, const std::string& value) {
-    if (std::all_of(choices.begin(), choices.end(), IsWholeNumber)) {
-        if (!IsWholeNumber(value) || value.size() > 9) return false;
-        const auto number = [](const std::string& text) { return std::stol(text); };
-        const auto [least, greatest] = std::minmax_element(
-            choices.begin(), choices.end(), [&](const std::string& a, const std::string& b) { return number(a) < number(b); });
-        return number(value) >= number(*least) && number(value) <= number(*greatest);
-    }
-    return std::find(choices.begin(), choices.end(), value) != choices.end();
-}
-
-std::string PlaceOf(const BackupFault& fault) { return "[" + fault.command + "] " + fault.propertyId; }
-
-// The section and key of the file's last line when the file does not end
-// with a line end (a write cut off); nullopt when it does.
-std::optional<BackupFault> CutOffLine(const std::string& bytes) {
-    if (bytes.empty() || bytes.back() == '\n' || bytes.back() == '\r') return std::nullopt;
-    const auto trimmed = [](std::string text) {
-        const size_t first = text.find_first_not_of(" \t");
-        if (first == std::string::npos) return std::string();
-        const size_t last = text.find_last_not_of(" \t\r");
-        return text.substr(first, last - first + 1);
-    };
-    BackupFault fault{BackupFault::CutOff, "", ""};
-    std::string lastLine;
-    for (size_t start = 0; start < bytes.size();) {
-        size_t end = bytes.find('\n', start);
-        if (end == std::string::npos) end = bytes.size();
-        const std::string line = trimmed(bytes.substr(start, end - start));
-        if (end == bytes.size()) lastLine = line;
-        else if (line.size() > 1 && line.front() == '[' && line.back() == ']') fault.command = line.substr(1, line.size() - 2);
-        start = end + 1;
-    }
-    if (const size_t equals = lastLine.find('='); equals != std::string::npos && !fault.command.empty())
-        fault.propertyId = trimmed(lastLine.substr(0, equals));
-    return fault;
-}
-
-}  // namespace
-
-bool IsDecimalNumber(const std::string& text) {
-    size_t i = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
-    bool digits = false, point = false;
-    for (; i < text.size(); ++i) {
-        if (text[i] >= '0' && text[i] <= '9') digits = true;
-        else if (text[i] == '.' && !point) point = true;
-        else return false;
-    }
-    return digits;
-}
-
-std::optional<DeviceNumberRange> DeviceNumberRangeOf(const std::string& command, const std::string& id) {
-    constexpr double kAny = std::numeric_limits<double>::infinity();
-    if (IsPairOf(command, id, {{"XU", "I"}, {"WU", "A"}, {"WU", "I"}, {"TU", "I"}, {"RU", "I"}, {"IU", "I"},
-                               {"IU", "A"}, {"SU", "I"}, {"IP", "A"}}))
-        return DeviceNumberRange{0, 3600};
-    if (command == "WU" && id == "D") return DeviceNumberRange{-180, 180};
-    if (command == "RU" && IsOneOf(id, {"X", "Y"})) return DeviceNumberRange{100, 65535};
-    if (command == "SU" && id.size() == 2 && (id[0] == 'L' || id[0] == 'H') && id[1] >= '1' && id[1] <= '5')
-        return DeviceNumberRange{0, 35};
-    if (IsPairOf(command, id, {{"IS", "G"}, {"IA", "G"}, {"IA", "L"}, {"IB", "G"}})) return DeviceNumberRange{0, kAny};
-    if (command == "RF" && IsOneOf(id, {"p", "n"})) return DeviceNumberRange{0, 2.55};
-    if (command == "SF" && IsOneOf(id, {"h", "m", "l"})) return DeviceNumberRange{-100, 100};
-    if (command == "SF" && id == "t") return DeviceNumberRange{-50, 60};
-    if ((command == "XF" && IsOneOf(id, {"1", "2", "3"})) ||
-        (command == "WF" && IsOneOf(id, {"0", "1", "2", "3", "4", "5", "a", "b", "u", "v", "x", "y", "d", "f"})) ||
-        (command == "IF" && IsOneOf(id, {"1", "2", "3", "4", "5"})) || (command == "SF" && id == "b"))
-        return DeviceNumberRange{-kAny, kAny};
-    return std::nullopt;
-}
-
-bool IsValueTheDeviceCanTake(const std::string& command, const KVComProp& prop, const std::string& value) {
-    const std::string& id = prop.GetID();
-    if (!IsPrintable(value) || !IsSafeRequestValue(value)) return false;
-    if (command == "XF" && id == "n") return IsSerialNumberForm(value);
-    if (value.empty()) return true;
-    if (IsSelectionCommand(command) && id == "R") return IsBitString(value, kSelectionLength, kSelectionLength);
-    if (command == "XF" && id == "f") return IsBitString(value, 1, kSelectionLength);
-    if (const std::vector<std::string> choices = ChoicesOf(prop); !choices.empty())
-        return IsOneOfTheChoices(choices, value);
-    if (const std::optional<DeviceNumberRange> range = DeviceNumberRangeOf(command, id)) {
-        if (!IsDecimalNumber(value)) return false;
-        const double number = std::strtod(value.c_str(), nullptr);
-        return number >= range->min && number <= range->max;
-    }
-    return true;
-}
-
 BackupFault FindBackupFault(const std::string& path, const CKVComList& dictionary) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) return {BackupFault::NoFile, "", ""};
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (std::optional<BackupFault> cut = CutOffLine(bytes)) return *cut;
+    if (std::optional<FileValueFault> cut = FindCutOffLineOfFile(path)) return {BackupFault::CutOff, cut->section, cut->key};
     CIniFile file(path);
     for (const auto& [code, id] : {std::pair{"XF", "n"}, std::pair{"XU", "M"}})
         if (!file.HasKey(id, code)) return {BackupFault::Missing, code, id};
@@ -213,15 +79,14 @@ BackupFault FindBackupFault(const std::string& path, const CKVComList& dictionar
 std::string BackupFaultText(const std::string& path, const BackupFault& fault) {
     std::string why;
     switch (fault.kind) {
-    case BackupFault::Missing: why = "it holds no " + PlaceOf(fault); break;
-    case BackupFault::CutOff:
-        why = fault.propertyId.empty() ? "its last line is cut off" : "its line of " + PlaceOf(fault) + " is cut off";
+    case BackupFault::Missing: why = "it holds no [" + fault.command + "] " + fault.propertyId; break;
+    case BackupFault::CutOff: why = FileValueFaultReason({FileValueFault::CutOff, fault.command, fault.propertyId}); break;
+    case BackupFault::BadValue:
+        why = FileValueFaultReason({FileValueFault::BadValue, fault.command, fault.propertyId});
         break;
-    case BackupFault::BadValue: why = "the device cannot take its value of " + PlaceOf(fault); break;
     default: break;
     }
-    return "The settings backup file " + plat::ShownPath(path) + " cannot be restored: " + why +
-           ".\nNothing of it is written to the device.";
+    return FileValueFaultText("settings backup file", path, "restored", why);
 }
 
 bool SerialNumbersDiffer(const std::string& fileSerial, const std::string& deviceSerial) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "conf/files/device_value_rules.h"
 #include "engine/KVComList.h"
 
 // Owner tag of the firmware update's requests.
@@ -46,33 +47,12 @@ bool IsSettingsGroup(const std::string& command);
 // The communication mode letters that the final step may restore.
 bool IsValidProtocolLetter(const std::string& letter);
 
-// --- What the device can take back -------------------------------------------
-// Whether the device can hold a backup's value of a property, as the restore
-// would set it (an empty value stands for one the device reported empty):
-// - printable characters only (blank to "~"), none that the device reads as
-//   a command (IsSafeRequestValue);
-// - the serial number ("XF" n) in the device's form (IsSerialNumberForm);
-// - a selection string ("R" of "WU" ... "SU") 16 characters "0" or "1", the
-//   option string ("XF" f) at most 16 of them ("&" aside);
-// - a property with choices in the dictionary: one of them, or, when every
-//   choice is a whole number, a whole number from the least to the greatest;
-// - a number setting (DeviceNumberRange): a decimal number within its range.
-bool IsValueTheDeviceCanTake(const std::string& command, const KVComProp& prop, const std::string& value);
-struct DeviceNumberRange {
-    double min, max;
-};
-// The range of a number setting as the device holds it (the time settings in
-// seconds up to 60 min, as the settings dialogs write them; the factory
-// values with the adjustment dialogs' ranges or none); nullopt for a
-// property that is no number setting.
-std::optional<DeviceNumberRange> DeviceNumberRangeOf(const std::string& command, const std::string& propertyId);
-// A decimal number: a sign, digits with a point among or before them, nothing else.
-bool IsDecimalNumber(const std::string& text);
-
 // What keeps a backup file from being restored, and where: no file, a key
 // that the restore needs ("XF" n, "XU" M) missing, a file that ends within a
 // line (propertyId empty when that line holds no key), or the first value
-// in the restore's order that the device cannot take.
+// in the restore's order that the device cannot take. The cut line and the
+// values are checked as a profile's and a factory file's are
+// (conf/files/device_value_rules.h).
 struct BackupFault {
     enum Kind { None, NoFile, Missing, CutOff, BadValue } kind = None;
     std::string command, propertyId;

@@ -323,9 +323,12 @@ TEST_F(RainDialogTest, CopiesSelectedRowPairsAndLeavesTheClipboardWithoutASelect
 // A link lost during the close wait leaves Close usable and it ends the
 // dialog at once; a link that comes back instead closes the dialog through
 // the close wait on the new link, without the calibration notes again.
+// A link that comes back runs the close again on it, for the same unit: one
+// that another unit answers gets nothing of the dialog's restore.
 TEST_F(RainDialogTest, LinkLossDuringTheCloseWaitLetsTheDialogEnd) {
-    for (bool linkReturns : {false, true}) {
-        SCOPED_TRACE(linkReturns ? "link returns" : "Close pressed");
+    enum Ending { ClosePressed, LinkReturns, AnotherUnitReturns };
+    for (const Ending ending : {ClosePressed, LinkReturns, AnotherUnitReturns}) {
+        SCOPED_TRACE(ending);
         Start();
         RainUnderTest rain;
         rain.m_pKVComFile = engine.get();
@@ -338,19 +341,26 @@ TEST_F(RainDialogTest, LinkLossDuringTheCloseWaitLetsTheDialogEnd) {
             ClickDlgItem(&rain, IDCANCEL);
             EXPECT_EQ(rain.notesRun, 1);
             EXPECT_FALSE(rain.GetDlgItem(IDCANCEL)->IsWindowEnabled());
+            // The unit changed its filter option meanwhile: the close puts it back.
+            SetDeviceValue("RF", "d", "Y");
+            if (ending == AnotherUnitReturns) SetDeviceValue("XF", "n", "U3459999");
             engine->Disconnect();
+            ClearReceived();
             for (int id : {1824, 1063, 1543, 1544}) EXPECT_FALSE(rain.GetDlgItem(id)->IsWindowEnabled()) << id;
             ASSERT_TRUE(rain.GetDlgItem(IDCANCEL)->IsWindowEnabled());
-            if (linkReturns) {
-                ASSERT_TRUE(RunUntil([&] { return !rain.IsModalLoopRunning(); }, 30000));
-                EXPECT_EQ(DeviceValue("XU", "M"), "P");
-            } else {
+            if (ending == ClosePressed) {
                 ClickDlgItem(&rain, IDCANCEL);
                 EXPECT_FALSE(rain.IsModalLoopRunning());
+            } else {
+                ASSERT_TRUE(RunUntil([&] { return !rain.IsModalLoopRunning(); }, 30000));
             }
         }, true);
         EXPECT_EQ(result, IDCANCEL);
         EXPECT_EQ(rain.notesRun, 1);
+        if (ending != ClosePressed) {
+            RunFor(3000);  // the restore's last request, sent as the dialog ended
+            EXPECT_EQ(DeviceValue("RF", "d"), ending == LinkReturns ? "N" : "Y");
+        }
         driver.reset();
         engine.reset();
         DetachVirtualDevice(kAdjustSimCom);

@@ -271,6 +271,25 @@ TEST_F(MonitorSheetTest, AStoredIntervalThatDoesNotParseLeavesTheVoltagePageAtOn
     EXPECT_FALSE(WasSent("SU,I=0"));
 }
 
+// A link lost while the settings go back drops them; the protocol letter
+// then goes to no device that answers next: the sheet ends without it.
+TEST_F(MonitorSheetTest, ALinkLostWhileTheSettingsGoBackSendsNoProtocolLetterAfterIt) {
+    Connect();
+    CDlgMonitorSheet sheet(57344, nullptr, 1);
+    const INT_PTR result = RunSheet(sheet, [&] {
+        ASSERT_TRUE(RunUntil([&] { return DeviceValue("XU", "M") == "T"; }, 20000));
+        ClickDlgItem(&sheet, IDCANCEL);
+        engine->Disconnect();
+        ClearReceived();
+        EXPECT_TRUE(RunUntil([&] { return !sheet.IsModalLoopRunning(); }, 5000));
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(RecordsOf("CALPTU"), 0);
+    ASSERT_TRUE(RunUntil([&] { return engine->IsConnected() != 0; }, 60000));
+    RunFor(3000);
+    EXPECT_FALSE(WasSent("?XU,M="));  // "?XXU,M=" is the identification's
+}
+
 TEST_F(MonitorSheetTest, WithTheLinkDownThePagesStartNothingAndCloseEndsAtOnce) {
     SimConfig config;
     sim = SimVirtualDevice::Attach(kCom, config);

@@ -23,6 +23,12 @@ using namespace plat::test;
 
 int notesRuns = 0;
 void CountNotes(KVComFile*) { ++notesRuns; }
+// Calibration notes that stand while a test drives the program.
+std::function<void()> whileNotesStand;
+void ScriptedNotes(KVComFile*) {
+    ++notesRuns;
+    if (whileNotesStand) whileNotesStand();
+}
 
 class WindDialogTest : public AdjustDialogTest {
 protected:
@@ -184,6 +190,70 @@ TEST_F(WindDialogTest, LinkLossDuringTheRestoreStagesEnablesClose) {
         },
         true);
     EXPECT_EQ(result, IDOK);
+}
+
+// The calibration notes at the close stand while the restore stages run:
+// the device is back in its own mode before they are answered. A link lost
+// while they stand drops the restore, and nothing of it waits in the queue
+// for whatever answers next, also when the notes are answered before the
+// link is back; once the device is read out again, the same unit gets it,
+// another unit nothing (its mode here is the one that the identification
+// forces, "P", with its test bits as they were).
+TEST_F(WindDialogTest, TheDeviceIsBackInItsModeWhileTheNotesStand) {
+    enum Link { Kept, LostAndBack, LostTillTheNotesEnd, BackWithAnotherUnit };
+    for (const Link link : {Kept, LostAndBack, LostTillTheNotesEnd, BackWithAnotherUnit}) {
+        SCOPED_TRACE(link);
+        Start();
+        CDlgCalWinds dlg(nullptr);
+        dlg.m_pKVComFile = engine.get();
+        dlg.m_runCalibrationNotes = ScriptedNotes;
+        const auto modeBack = [&] { return DeviceValue("XU", "M") == "P" && DeviceValue("XU", "T") == "0"; };
+        const auto talk = [&](bool talks) { sim->Script([=](SimDevice& d, int64_t) { d.SetSilent(!talks); }); };
+        bool backWhileShown = false;
+        whileNotesStand = [&] {
+            if (link != Kept) {
+                talk(false);
+                EXPECT_TRUE(RunUntil([&] { return engine->IsConnected() == 0; }, 20000));
+                ClearReceived();
+                RunFor(3000);
+                EXPECT_EQ(RecordsOf("CALWIND"), 1);  // the registration alone
+                if (link == LostTillTheNotesEnd) return;
+                if (link == BackWithAnotherUnit) SetDeviceValue("XF", "n", "U3459999");
+                talk(true);
+                EXPECT_TRUE(RunUntil([&] { return engine->IsConnected() != 0; }, 60000));
+            }
+            backWhileShown = RunUntil(modeBack, 5000);
+        };
+        RunModal(dlg, [&] {
+            ASSERT_TRUE(RunUntil([&] { return DeviceValue("XU", "M") == "T"; }, 10000));
+            ChooseComboItem(static_cast<CComboBox*>(dlg.GetDlgItem(1509)), 2);  // "35"
+            ASSERT_TRUE(RunUntil([&] { return DeviceValue("WF", "x") == "35"; }, 10000));
+            ClickDlgItem(&dlg, 1647);
+            if (link == LostTillTheNotesEnd) {
+                EXPECT_EQ(RecordsOf("CALWIND"), 1);
+                talk(true);
+            }
+            EXPECT_TRUE(RunUntil([&] { return !dlg.IsModalLoopRunning(); }, 60000));
+        });
+        whileNotesStand = nullptr;
+        EXPECT_EQ(notesRuns, 1);
+        EXPECT_EQ(backWhileShown, link == Kept || link == LostAndBack);
+        if (link == LostTillTheNotesEnd) {
+            EXPECT_TRUE(RunUntil(modeBack, 5000));
+        }
+        if (link == BackWithAnotherUnit) {
+            RunFor(3000);
+            for (const std::string& line : Received()) {  // nothing of the dialog's since the loss
+                EXPECT_EQ(line.find("T=0"), std::string::npos) << line;
+                EXPECT_NE(line.rfind("?WU,", 0), 0u) << line;
+            }
+        }
+        notesRuns = 0;
+        driver.reset();
+        engine.reset();
+        DetachVirtualDevice(kAdjustSimCom);
+        sim.reset();
+    }
 }
 
 TEST_F(WindDialogTest, PausedListsDropTheAnswers) {

@@ -29,6 +29,9 @@ using namespace plat::test;
 namespace {
 
 const std::string kFixture = std::string(KVR_FACTORY_FIXTURES) + "/U3451234.kvf";
+const std::string kWriteCut =
+    "Failed to restore all calibration parameters.\n"
+    "Try again with selecting the calibration file and pressing Write to device.";
 
 class FactoryManagerTest : public ViewLinkTest {
 protected:
@@ -60,6 +63,13 @@ protected:
             if (box.text == text) return true;
         return false;
     }
+    // The factory requests that carry values (with the device id first).
+    std::vector<std::string> FactoryWrites() {
+        std::vector<std::string> lines;
+        for (const std::string& line : FactoryRequests())
+            if (line.find(",w=") != std::string::npos) lines.push_back(line);
+        return lines;
+    }
     // The factory requests (second letter "F") that the device received.
     std::vector<std::string> FactoryRequests() {
         std::vector<std::string> lines;
@@ -69,7 +79,7 @@ protected:
     }
 };
 
-TEST_F(FactoryManagerTest, ReadFromDeviceFillsEveryRowAndSaveNamesTheFileBySerialNumber) {
+TEST_F(FactoryManagerTest, ReadFromDeviceFillsEveryRowSaveNamesTheFileBySerialNumberAndItWritesBack) {
     StartConnected([](SimDevice& d, int64_t now) { d.SetValue("XF", "i", "Mast 3", now); });
     ASSERT_FALSE(HasFatalFailure());
     CDlgFactoryManager dlg(nullptr);
@@ -97,13 +107,20 @@ TEST_F(FactoryManagerTest, ReadFromDeviceFillsEveryRowAndSaveNamesTheFileBySeria
         ASSERT_EQ(List(dlg)->GetCount(), 1);
         EXPECT_EQ(List(dlg)->GetCurSel(), 0);
         EXPECT_EQ(List(dlg)->GetText(0), "U3451234");
+        EXPECT_TRUE(boxes->Shown().empty());
+
+        // Every value that the device gave is one it takes back.
+        Select(dlg, "U3451234");
+        boxes->Answer(IDOK);
+        ClickDlgItem(&dlg, CDlgFactoryManager::IDC_WRITE);
+        EXPECT_EQ(boxes->Shown().at(0).text, "This will overwrite all factory and calibration data.");
+        EXPECT_TRUE(RunUntil([&] { return BoxShown("All values successfully updated."); }, 60000));
     });
     const std::string path = folder + "/U3451234.kvf";
     EXPECT_EQ(GetPrivateProfileString("File source", "Model", "", path), "KVR536");
     EXPECT_EQ(GetPrivateProfileString("Factory data", "Info", "", path), "Mast 3");
     EXPECT_EQ(GetPrivateProfileString("Wind factory settings", "Active transducers", "", path), "All");
     EXPECT_EQ(GetPrivateProfileString("Factory data message", "Heating", "", path), "Enabled");
-    EXPECT_TRUE(boxes->Shown().empty());
 }
 
 // A file of capitals (".KVF"), as a Windows program wrote it: listed and
@@ -231,36 +248,141 @@ TEST_F(FactoryManagerTest, FileOfAnotherSerialNumberAsksBeforeAnythingIsSent) {
     EXPECT_TRUE(FactoryRequests().empty());
 }
 
-// A link lost during the write: the box, and all five buttons enabled again.
-// A Write pressed before the link is back queues nothing (it would go to
-// whatever device connects next); the window closes when the link comes up.
-TEST_F(FactoryManagerTest, LinkLostDuringTheWriteReportsItIncompleteAndLeavesTheDialogUsable) {
+// A link lost during the write: its box comes after the link notice, so the
+// link is served while it stands, and the buttons are the link's when it is
+// answered: Close alone while the device is silent, all five once it talks
+// again (and the window then closes). Nothing of the file goes out later.
+TEST_F(FactoryManagerTest, LinkLostDuringTheWriteReportsItAsTheLinkIsWhenAnswered) {
     std::filesystem::copy_file(kFixture, folder + "/U3451234.kvf");
+    StartConnected();
+    ASSERT_FALSE(HasFatalFailure());
+    for (const bool backWhileShown : {false, true}) {
+        SCOPED_TRACE(backWhileShown ? "the device talks again while the box stands" : "answered while it is silent");
+        boxes->Clear();
+        CDlgFactoryManager dlg(nullptr);
+        OpenDialog(dlg, [&] {
+            Select(dlg, "U3451234");
+            boxes->Answer(IDOK);
+            if (backWhileShown)
+                boxes->AnswerWhen([&] {
+                    sim->Script([](SimDevice& d, int64_t) { d.SetSilent(false); });
+                    return Engine().IsConnected() != 0;
+                }, IDOK);
+            ClickDlgItem(&dlg, CDlgFactoryManager::IDC_WRITE);
+            sim->Script([](SimDevice& d, int64_t) { d.SetSilent(true); });
+            ClearReceived();
+            EXPECT_TRUE(RunUntil([&] { return boxes->Shown().size() == 2; }, 60000));
+            EXPECT_EQ(boxes->Shown().back().text, kWriteCut);
+            EXPECT_FALSE(dlg.IsWriting());
+            const bool up = Engine().IsConnected() != 0;
+            EXPECT_EQ(up, backWhileShown);
+            EXPECT_TRUE(Enabled(dlg, IDCANCEL));
+            for (int id : {1812, 1814, 1815, 1816}) EXPECT_EQ(Enabled(dlg, id), up) << id;
+            sim->Script([](SimDevice& d, int64_t) { d.SetSilent(false); });
+            EXPECT_TRUE(RunUntil([&] { return !dlg.IsModalLoopRunning(); }, 60000));
+        });
+        EXPECT_TRUE(Engine().IsConnected());
+        EXPECT_EQ(boxes->Shown().size(), 2u);
+        EXPECT_TRUE(FactoryWrites().empty());
+    }
+}
+
+// A question answered after the link was lost (the device silent while it
+// stood) writes nothing of the file: not while the link is down, not once
+// the device talks again (the answer may then come to another unit), and
+// the window says so as for a link lost during the write.
+TEST_F(FactoryManagerTest, QuestionsAnsweredAfterALostLinkWriteNothing) {
+    const struct {
+        const char* file;  // U3459999 asks whether to proceed with another serial number
+        bool backBeforeAnswer;
+    } cases[] = {{"U3451234", false}, {"U3451234", true}, {"U3459999", false}, {"U3459999", true}};
+    for (const char* file : {"U3451234", "U3459999"}) std::filesystem::copy_file(kFixture, folder + "/" + file + ".kvf");
+    StartConnected();
+    ASSERT_FALSE(HasFatalFailure());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.backBeforeAnswer ? ", link back before the answer" : ", link down"));
+        boxes->Clear();
+        const bool mismatch = std::string(c.file) != "U3451234";
+        bool lost = false;
+        const auto afterLoss = [&] {
+            if (!Engine().IsConnected() && !lost) {
+                lost = true;
+                if (c.backBeforeAnswer) sim->Script([](SimDevice& d, int64_t) { d.SetSilent(false); });
+            }
+            return lost && (Engine().IsConnected() != 0) == c.backBeforeAnswer;
+        };
+        CDlgFactoryManager dlg(nullptr);
+        OpenDialog(dlg, [&] {
+            Select(dlg, c.file);
+            ClearReceived();
+            if (mismatch) boxes->Answer(IDOK);
+            boxes->AnswerWhen(afterLoss, mismatch ? IDYES : IDOK);
+            sim->Script([](SimDevice& d, int64_t) { d.SetSilent(true); });
+            ClickDlgItem(&dlg, CDlgFactoryManager::IDC_WRITE);
+            ASSERT_EQ(boxes->Shown().size(), mismatch ? 3u : 2u);
+            EXPECT_EQ(boxes->Shown().back().text, kWriteCut);
+            EXPECT_FALSE(dlg.IsWriting());
+            sim->Script([](SimDevice& d, int64_t) { d.SetSilent(false); });
+            EXPECT_TRUE(RunUntil([&] { return !dlg.IsModalLoopRunning(); }, 60000));
+        });
+        EXPECT_TRUE(RunUntil([&] { return Engine().IsConnected() != 0; }, 60000));
+        RunFor(5000);
+        EXPECT_TRUE(FactoryWrites().empty());
+    }
+}
+
+// A file with a value that the device cannot take, or cut off within a
+// line, gets one box naming it and the place, sends nothing and stays as it
+// was; the dialog stays ready for another file.
+TEST_F(FactoryManagerTest, FilesWithValuesTheDeviceCannotTakeSendNothing) {
+    const std::string fixture = ReadFileBytes(kFixture);
+    const auto changed = [&](const std::string& line, const std::string& by) {
+        std::string bytes = fixture;
+        bytes.replace(bytes.find(line), line.size(), by);
+        return bytes;
+    };
+    const std::string cutAt = "Detect level E-N=149";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string reason;
+    } cases[] = {
+        {"out of range", changed("Positive channel gain=1.04", "Positive channel gain=3.10"),
+         "the device cannot take its value of [Precipitation factory settings] Positive channel gain"},
+        {"not a number", changed("Zero offset N-E=0.12", "Zero offset N-E=abc"),
+         "the device cannot take its value of [Wind factory settings] Zero offset N-E"},
+        {"cut option string", changed("Option string=1111111110000000", "Option string=11111111"),
+         "the device cannot take its value of [Factory data] Option string"},
+        {"control byte", changed("Order code=KVR536AA1B2C3", "Order code=KVR\x01" "536"),
+         "the device cannot take its value of [Factory data] Order code"},
+        {"serial number", changed("Serial number=U3451234", "Serial number=U34512"),
+         "the device cannot take its value of [Factory data] Serial number"},
+        {"cut file", fixture.substr(0, fixture.find(cutAt) + cutAt.size() - 2),
+         "its line of [Wind factory settings] Detect level E-N is cut off"},
+    };
+    for (const auto& c : cases) std::ofstream(folder + "/" + c.name + ".kvf", std::ios::binary) << c.bytes;
     StartConnected();
     ASSERT_FALSE(HasFatalFailure());
     CDlgFactoryManager dlg(nullptr);
     OpenDialog(dlg, [&] {
-        Select(dlg, "U3451234");
-        boxes->Answer(IDOK);
-        ClickDlgItem(&dlg, CDlgFactoryManager::IDC_WRITE);
-        sim->Script([](SimDevice& d, int64_t) { d.SetSilent(true); });
-        EXPECT_TRUE(RunUntil([&] { return Engine().IsConnected() == 0; }, 60000));
-        EXPECT_TRUE(BoxShown("Failed to restore all calibration parameters.\n"
-                             "Try again with selecting the calibration file and pressing Write to device."));
-        EXPECT_FALSE(BoxShown("All values successfully updated."));
-        EXPECT_FALSE(dlg.IsWriting());
-        for (int id : {int(IDCANCEL), 1812, 1814, 1815, 1816}) EXPECT_TRUE(Enabled(dlg, id)) << id;
-
-        boxes->Clear();
-        ClearReceived();
-        ClickDlgItem(&dlg, CDlgFactoryManager::IDC_WRITE);
-        EXPECT_TRUE(boxes->Shown().empty());
-        EXPECT_FALSE(dlg.IsWriting());
-        sim->Script([](SimDevice& d, int64_t) { d.SetSilent(false); });
-        EXPECT_TRUE(RunUntil([&] { return !dlg.IsModalLoopRunning(); }, 60000));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            const std::string path = folder + "/" + c.name + ".kvf";
+            Select(dlg, c.name);
+            ClearReceived();
+            boxes->Clear();
+            ClickDlgItem(&dlg, CDlgFactoryManager::IDC_WRITE);
+            ASSERT_EQ(boxes->Shown().size(), 1u);
+            EXPECT_EQ(boxes->Shown()[0].text,
+                      "The factory file " + path + " cannot be written to the device: " + c.reason +
+                          ".\nNothing of it is written to the device.");
+            RunFor(3000);
+            EXPECT_TRUE(FactoryWrites().empty());
+            EXPECT_EQ(ReadFileBytes(path), c.bytes);
+            for (int id : {int(IDCANCEL), 1812, 1814, 1815, 1816}) EXPECT_TRUE(Enabled(dlg, id)) << id;
+        }
     });
-    EXPECT_TRUE(Engine().IsConnected());
-    EXPECT_TRUE(FactoryRequests().empty());
+    EXPECT_EQ(Engine().GetValue("RF", "p"), DeviceValue("RF", "p"));  // the model is the device's still
 }
 
 TEST_F(FactoryManagerTest, SavesThatCannotBeMadeAreRefusedWithABox) {

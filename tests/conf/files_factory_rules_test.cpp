@@ -220,6 +220,38 @@ TEST_F(FactoryRulesTest, WriteSetsTheGroupsValuesButLeavesOutEmptyRowsAndTheBoar
     EXPECT_EQ(State("XF", "t"), 0);                   // not in the grid
 }
 
+// The check of a write tries it on the engine's model and takes it back:
+// every value and change state as before, whether the grid passes or not.
+TEST_F(FactoryRulesTest, TheWriteIsCheckedOnTheModelAndTakenBack) {
+    KVComFile& e = *engine;
+    e.SetValue("XF", "f", "1111111110000000", 0);
+    e.SetValue("WF", "l", "N", 1);  // a change not yet sent stays so
+    const auto snapshot = [&] {
+        std::vector<std::pair<std::string, int>> values;
+        for (const char* code : kFactoryGroups)
+            for (int id = 1, n = e.GetDictionary().FindByName(code)->GetPropCount(); id <= n; ++id) {
+                const KVComProp* prop = e.GetDictionary().FindByName(code)->GetProps().FindByID(id);
+                values.emplace_back(prop->GetValue(), prop->GetState());
+            }
+        return values;
+    };
+    const auto before = snapshot();
+    LoadFactoryFile(Rules(), kFixture);
+    EXPECT_EQ(FindFactoryWriteFault(Rules(), e, kFixture).kind, FileValueFault::None);
+    EXPECT_EQ(snapshot(), before);
+
+    Set("Pulse length", "Fixed 99 \xB5s");  // no such choice
+    Set("Negative channel gain", "-1");      // out of range, later in the write
+    const FileValueFault fault = FindFactoryWriteFault(Rules(), e, "");
+    EXPECT_EQ(fault.kind, FileValueFault::BadValue);
+    EXPECT_EQ(fault.section, "Wind factory settings");
+    EXPECT_EQ(fault.key, "Pulse length");
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(FactoryWriteFaultText("/f/U3451234.kvf", fault),
+              "The factory file /f/U3451234.kvf cannot be written to the device: the device cannot take its value of "
+              "[Wind factory settings] Pulse length.\nNothing of it is written to the device.");
+}
+
 TEST_F(FactoryRulesTest, SerialNumberCheckComparesGridDeviceAndFile) {
     LoadFactoryFile(Rules(), kFixture);
     EXPECT_TRUE(SerialNumbersMatch(Rules(), "U3451234", "U3451234"));

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <regex>
 
@@ -231,10 +232,10 @@ TEST_F(ProfileManagerTest, DisconnectedStartAndDelete) {
 
 // The link goes during Write to Device and comes back: the window closes
 // itself when the link comes up, so that the user starts again as the failure
-// box says. Pulled part-way, with groups unanswered, the box comes and only
-// Close is left. Lost when every group is answered and the last stage (the
-// link settings) is not queued yet, there is no box and every button stays
-// disabled, Close too: the window closes all the same.
+// box says. Pulled part-way, with groups unanswered, or lost when every group
+// is answered and the last stage (the link settings) is not queued yet, the
+// box comes after the link notice and only Close is left; the link settings
+// never go out to the device that answers next.
 void ProfileManagerTest::WriteCutByALostLink(bool beforeTheLastStage) {
     const std::string failed = "Failed to restore all configuration parameters.\n"
                                "Try again with selecting the profile file and pressing Write to device.";
@@ -251,29 +252,84 @@ void ProfileManagerTest::WriteCutByALostLink(bool beforeTheLastStage) {
         if (beforeTheLastStage) {
             ASSERT_TRUE(RunUntil([&] { return Engine().GetQueue().IsOwnerFree("PROFMAN", 3) != 0; }, 60000));
             Engine().Disconnect();
-            EXPECT_FALSE(BoxShown(failed));
-            for (int id : {int(IDCANCEL), 1368, 1378, 1376, 1374, 1379, 1363}) EXPECT_FALSE(Enabled(dlg, id)) << id;
+            ClearReceived();
         } else {
             ASSERT_TRUE(RunUntil([&] { return !AssignmentsSent("SU").empty(); }, 60000));
             sim->Script([](SimDevice& d, int64_t) { d.SetUnplugged(true); });
             ASSERT_TRUE(RunUntil([&] { return Engine().IsConnected() == 0; }, 60000));
-            EXPECT_TRUE(BoxShown(failed));
-            EXPECT_TRUE(Enabled(dlg, IDCANCEL));
-            for (int id : {1368, 1378, 1376, 1374, 1379, 1363}) EXPECT_FALSE(Enabled(dlg, id)) << id;
+        }
+        EXPECT_TRUE(RunUntil([&] { return BoxShown(failed); }, 2000));
+        EXPECT_TRUE(Enabled(dlg, IDCANCEL));
+        for (int id : {1368, 1378, 1376, 1374, 1379, 1363}) EXPECT_FALSE(Enabled(dlg, id)) << id;
+        if (!beforeTheLastStage) {
             RunFor(8000);
             sim->Script([](SimDevice& d, int64_t) { d.SetUnplugged(false); });
         }
         ASSERT_TRUE(RunUntilConnected(60000));
         EXPECT_TRUE(RunUntil([&] { return !dlg.IsModalLoopRunning(); }, 5000));
     });
-    if (!beforeTheLastStage) {
-        EXPECT_FALSE(BoxShown("All values successfully updated."));
+    EXPECT_FALSE(BoxShown("All values successfully updated."));
+    // The profile's link settings went to no device after the loss.
+    if (beforeTheLastStage) {
+        for (const std::string& sent : AssignmentsSent("XU")) EXPECT_EQ(sent.find("M="), std::string::npos) << sent;
     }
 }
 
 TEST_F(ProfileManagerTest, AWriteCutByALostLinkEndsTheWindowWhenTheLinkComesBack) { WriteCutByALostLink(false); }
 
 TEST_F(ProfileManagerTest, ALinkLostBeforeTheWritesLastStageEndsTheWindowAtLinkUp) { WriteCutByALostLink(true); }
+
+// A profile with a value that the device cannot take, or cut off within a
+// line, gets one box naming it and the place, sends nothing and stays as it
+// was; the window stays ready for another profile.
+TEST_F(ProfileManagerTest, ProfilesWithValuesTheDeviceCannotTakeSendNothing) {
+    const std::string fixture = ReadFileBytes(KVR_PROFILE_FIXTURES "/old_layout.kvc");
+    const auto changed = [&](const std::string& line, const std::string& by) {
+        std::string bytes = fixture;
+        bytes.replace(bytes.find(line), line.size(), by);
+        return bytes;
+    };
+    const std::string cutAt = "Update interval=60";  // the PTU's, the first of its kind after the wind's
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string reason;
+    } cases[] = {
+        {"out of range", changed("Update interval=7", "Update interval=7200"),
+         "the device cannot take its value of [Wind] Update interval"},
+        {"not a number", changed("Averaging time=3", "Averaging time=abc"),
+         "the device cannot take its value of [Wind] Averaging time"},
+        {"no such choice", changed("Speed unit=m/s", "Speed unit=furlongs"),
+         "the device cannot take its value of [Wind] Speed unit"},
+        {"control byte", changed("Info=Mast", "Info=Ma\x01st"), "the device cannot take its value of [File source] Info"},
+        {"cut file", fixture.substr(0, fixture.find(cutAt) + cutAt.size() - 1),
+         "its line of [PTU] Update interval is cut off"},
+    };
+    for (const auto& c : cases) std::ofstream(ProfilePath(c.name), std::ios::binary) << c.bytes;
+    StartConnected();
+    ASSERT_FALSE(HasFatalFailure());
+    CDlgProfileManager dlg(&View());
+    dlg.m_pEngine = &Engine();
+    dlg.m_pProfile = View().GetProfile();
+    RunModal(dlg, [&] {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            SelectProfile(dlg, c.name);
+            ClearReceived();
+            boxes->Clear();
+            ClickDlgItem(&dlg, 1376);
+            ASSERT_EQ(boxes->Shown().size(), 1u);
+            EXPECT_EQ(boxes->Shown()[0].text, "The profile file " + ProfilePath(c.name) +
+                                                  " cannot be written to the device: " + c.reason +
+                                                  ".\nNothing of it is written to the device.");
+            RunFor(3000);
+            for (const std::string& line : Received())
+                EXPECT_EQ(line.find('='), std::string::npos) << line;  // no setting written
+            EXPECT_EQ(ReadFileBytes(ProfilePath(c.name)), c.bytes);
+            for (int id : {int(IDCANCEL), 1368, 1378, 1376, 1374, 1379, 1363}) EXPECT_TRUE(Enabled(dlg, id)) << id;
+        }
+    });
+}
 
 // A profile whose unit rows hold unit ids (as older files do) keeps its
 // accumulation limits through an edit and a reload, and Write to Device
@@ -285,7 +341,7 @@ TEST_F(ProfileManagerTest, AccumulationLimitsOfAnOlderFileReachTheDeviceUnchange
     const std::string ru = Desc("RU");
     for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
              {"Rain unit", "M"}, {"Hail unit", "M"}, {"Rain accumulation limit", "1000"},
-             {"Hail accumulation limit", "25"}})
+             {"Hail accumulation limit", "250"}})
         ASSERT_TRUE(WritePrivateProfileString(ru, key, value, path));
     CDlgProfileManager dlg(&View());
     dlg.m_pEngine = &Engine();
@@ -295,17 +351,17 @@ TEST_F(ProfileManagerTest, AccumulationLimitsOfAnOlderFileReachTheDeviceUnchange
         EditInfo(dlg, "Roof");  // saved at once
         EXPECT_EQ(GetPrivateProfileString("File source", "Info", "", path), "Roof");
         EXPECT_EQ(GetPrivateProfileString(ru, "Rain accumulation limit", "", path), "1000");
-        EXPECT_EQ(GetPrivateProfileString(ru, "Hail accumulation limit", "", path), "25");
+        EXPECT_EQ(GetPrivateProfileString(ru, "Hail accumulation limit", "", path), "250");
         SelectProfile(dlg, "Older");
         EXPECT_DOUBLE_EQ(dlg.RawRainLimit(), 1000);
-        EXPECT_DOUBLE_EQ(dlg.RawHailLimit(), 25);
+        EXPECT_DOUBLE_EQ(dlg.RawHailLimit(), 250);
         WriteToDevice(dlg);
     });
     const std::vector<std::string> sent = AssignmentsSent("RU");
     EXPECT_TRUE(Holds(sent, "X=1000"));
-    EXPECT_TRUE(Holds(sent, "Y=25"));
+    EXPECT_TRUE(Holds(sent, "Y=250"));
     EXPECT_EQ(DeviceValue("RU", "X"), "1000");
-    EXPECT_EQ(DeviceValue("RU", "Y"), "25");
+    EXPECT_EQ(DeviceValue("RU", "Y"), "250");
 }
 
 // A profile saved on a device without analog inputs, written to one with

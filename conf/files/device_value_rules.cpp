@@ -1,0 +1,199 @@
+#include "conf/files/device_value_rules.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <limits>
+#include <system_error>
+
+#include "conf/adjust/calibration_codes.h"
+#include "conf/settings/DlgMessageSettings_rules.h"
+#include "conf/view_values.h"
+#include "engine/KVComFile.h"
+#include "platform/text.h"
+
+bool IsPairOf(const std::string& command, const std::string& id, std::initializer_list<PropertyPair> pairs) {
+    return std::any_of(pairs.begin(), pairs.end(),
+                       [&](const PropertyPair& p) { return command == p.first && id == p.second; });
+}
+
+namespace {
+
+bool IsPrintable(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~'; });
+}
+
+bool IsBitString(const std::string& text, size_t minLength, size_t maxLength) {
+    const std::string bits = RemoveAmpersands(text);
+    return bits.size() >= minLength && bits.size() <= maxLength && bits.find_first_not_of("01") == std::string::npos;
+}
+
+bool IsWholeNumber(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The dictionary's choices of a property: the unit ids that are not empty.
+std::vector<std::string> ChoicesOf(const KVComProp& prop) {
+    std::vector<std::string> choices;
+    for (int id = 1; id <= prop.GetUnits().GetCount(); ++id)
+        if (const KVComUnit* unit = prop.GetUnits().FindByID(id); unit && !unit->GetID().empty())
+            choices.push_back(unit->GetID());
+    return choices;
+}
+
+bool IsOneOfTheChoices(const std::vector<std::string>& choices, const std::string& value) {
+    if (std::all_of(choices.begin(), choices.end(), IsWholeNumber)) {
+        if (!IsWholeNumber(value) || value.size() > 9) return false;
+        const auto number = [](const std::string& text) { return std::stol(text); };
+        const auto [least, greatest] = std::minmax_element(
+            choices.begin(), choices.end(), [&](const std::string& a, const std::string& b) { return number(a) < number(b); });
+        return number(value) >= number(*least) && number(value) <= number(*greatest);
+    }
+    return std::find(choices.begin(), choices.end(), value) != choices.end();
+}
+
+std::string Trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    const size_t last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+std::string PlaceOf(const FileValueFault& fault) { return "[" + fault.section + "] " + fault.key; }
+
+}  // namespace
+
+bool IsDecimalNumber(const std::string& text) {
+    size_t i = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    bool digits = false, point = false;
+    for (; i < text.size(); ++i) {
+        if (text[i] >= '0' && text[i] <= '9') digits = true;
+        else if (text[i] == '.' && !point) point = true;
+        else return false;
+    }
+    return digits;
+}
+
+std::optional<DeviceNumberRange> DeviceNumberRangeOf(const std::string& command, const std::string& id) {
+    constexpr double kAny = std::numeric_limits<double>::infinity();
+    if (IsPairOf(command, id, {{"XU", "I"}, {"WU", "A"}, {"WU", "I"}, {"TU", "I"}, {"RU", "I"}, {"IU", "I"},
+                               {"IU", "A"}, {"SU", "I"}, {"IP", "A"}}))
+        return DeviceNumberRange{0, 3600};
+    if (command == "WU" && id == "D") return DeviceNumberRange{-180, 180};
+    if (command == "RU" && IsOneOf(id, {"X", "Y"})) return DeviceNumberRange{100, 65535};
+    if (command == "SU" && id.size() == 2 && (id[0] == 'L' || id[0] == 'H') && id[1] >= '1' && id[1] <= '5')
+        return DeviceNumberRange{0, 35};
+    if (IsPairOf(command, id, {{"IS", "G"}, {"IA", "G"}, {"IA", "L"}, {"IB", "G"}})) return DeviceNumberRange{0, kAny};
+    if (command == "RF" && IsOneOf(id, {"p", "n"})) return DeviceNumberRange{0, 2.55};
+    if (command == "SF" && IsOneOf(id, {"h", "m", "l"})) return DeviceNumberRange{-100, 100};
+    if (command == "SF" && id == "t") return DeviceNumberRange{-50, 60};
+    if ((command == "XF" && IsOneOf(id, {"1", "2", "3"})) ||
+        (command == "WF" && IsOneOf(id, {"0", "1", "2", "3", "4", "5", "a", "b", "u", "v", "x", "y", "d", "f"})) ||
+        (command == "IF" && IsOneOf(id, {"1", "2", "3", "4", "5"})) || (command == "SF" && id == "b"))
+        return DeviceNumberRange{-kAny, kAny};
+    return std::nullopt;
+}
+
+bool IsValueTheDeviceCanTake(const std::string& command, const KVComProp& prop, const std::string& value,
+                             const std::string& devicesValue) {
+    const std::string& id = prop.GetID();
+    if (!IsPrintable(value) || !IsSafeRequestValue(value)) return false;
+    if (command == "XF" && id == "n") return IsSerialNumberForm(value);
+    if (value.empty()) return true;
+    const bool selection = IsSelectionCommand(command) && id == "R", options = command == "XF" && id == "f";
+    if (selection || options) {
+        const size_t own = RemoveAmpersands(devicesValue).size();
+        if (own > 0 && RemoveAmpersands(value).size() != own) return false;
+        return selection ? IsBitString(value, kSelectionLength, kSelectionLength) : IsBitString(value, 1, kSelectionLength);
+    }
+    if (const std::vector<std::string> choices = ChoicesOf(prop); !choices.empty())
+        return IsOneOfTheChoices(choices, value);
+    if (const std::optional<DeviceNumberRange> range = DeviceNumberRangeOf(command, id)) {
+        if (!IsDecimalNumber(value)) return false;
+        const double number = std::strtod(value.c_str(), nullptr);
+        return number >= range->min && number <= range->max;
+    }
+    return true;
+}
+
+// --- Files -------------------------------------------------------------------
+
+std::optional<FileValueFault> FindCutOffLine(const std::string& bytes) {
+    if (bytes.empty() || bytes.back() == '\n' || bytes.back() == '\r') return std::nullopt;
+    FileValueFault fault{FileValueFault::CutOff, "", ""};
+    std::string lastLine;
+    for (size_t start = 0; start < bytes.size();) {
+        size_t end = bytes.find('\n', start);
+        if (end == std::string::npos) end = bytes.size();
+        const std::string line = Trimmed(bytes.substr(start, end - start));
+        if (end == bytes.size()) lastLine = line;
+        else if (line.size() > 1 && line.front() == '[' && line.back() == ']') fault.section = line.substr(1, line.size() - 2);
+        start = end + 1;
+    }
+    if (const size_t equals = lastLine.find('='); equals != std::string::npos && !fault.section.empty())
+        fault.key = Trimmed(lastLine.substr(0, equals));
+    else
+        fault.section.clear();  // the cut line holds no key: the box names the last line
+    return fault;
+}
+
+std::optional<FileValueFault> FindCutOffLineOfFile(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return FindCutOffLine(bytes);
+}
+
+std::string FileValueFaultReason(const FileValueFault& fault) {
+    switch (fault.kind) {
+    case FileValueFault::CutOff:
+        return fault.key.empty() ? "its last line is cut off" : "its line of " + PlaceOf(fault) + " is cut off";
+    case FileValueFault::BadValue: return "the device cannot take its value of " + PlaceOf(fault);
+    default: return {};
+    }
+}
+
+std::string FileValueFaultText(const std::string& kind, const std::string& path, const std::string& action,
+                               const std::string& reason) {
+    return "The " + kind + " " + plat::ShownPath(path) + " cannot be " + action + ": " + reason +
+           ".\nNothing of it is written to the device.";
+}
+
+// --- Trying a transfer ---------------------------------------------------------
+
+ModelTrial::~ModelTrial() {
+    for (auto it = m_touched.rbegin(); it != m_touched.rend(); ++it)
+        if (KVComProp* prop = m_dictionary.FindProp(it->command, it->propertyId)) {
+            prop->SetValue(it->before, CHANGE_NONE);
+            prop->SetState(it->state);
+        }
+}
+
+void ModelTrial::SetValue(const std::string& command, const std::string& propertyId, const std::string& value,
+                          int mode) {
+    const KVComProp* prop = m_dictionary.FindProp(command, propertyId);
+    if (!prop) return;
+    const bool noted = std::any_of(m_touched.begin(), m_touched.end(), [&](const Touched& t) {
+        return t.command == command && t.propertyId == propertyId;
+    });
+    if (!noted) m_touched.push_back({command, propertyId, prop->GetValue(), prop->GetState()});
+    m_model.SetValue(command, propertyId, value, mode);
+}
+
+std::string ModelTrial::GetValue(const std::string& command, const std::string& propertyId) {
+    return m_model.GetValue(command, propertyId);
+}
+
+FileValueFault FindTriedValueFault(const ModelTrial& trial, const CKVComList& dictionary, const FilePlaceOf& placeOf) {
+    for (const ModelTrial::Touched& touched : trial.TouchedProperties()) {
+        const KVComCommand* command = dictionary.FindByName(touched.command);
+        const KVComProp* prop = command ? command->GetProps().FindByName(touched.propertyId) : nullptr;
+        if (!prop || IsValueTheDeviceCanTake(touched.command, *prop, prop->GetValue(), touched.before)) continue;
+        const auto [section, key] = placeOf(*command, *prop);
+        return {FileValueFault::BadValue, section, key};
+    }
+    return {};
+}

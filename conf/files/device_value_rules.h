@@ -1,0 +1,105 @@
+// The one check of what a file would write to the device: a settings backup
+// (before its restore), a profile and a factory file (before Write to
+// Device). Every value that would go out is one the device can take, and the
+// file does not end within a line; a file that fails sends nothing, and its
+// box names the file and the first place at fault.
+//
+//     ModelTrial trial(engine, engine.GetDictionary());
+//     GridToModel(g, trial, engine.GetDictionary());   // the transfer, tried
+//     FileValueFault fault = FindTriedValueFault(trial, engine.GetDictionary(), placeOf);
+//     // trial's end puts the model back as it was
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/KVComList.h"
+#include "engine/KVProfileBase.h"
+
+// Whether a property address (command code, PropertyID) is one of the
+// pairs: the lists by which these rules name settings.
+using PropertyPair = std::pair<const char*, const char*>;
+bool IsPairOf(const std::string& command, const std::string& propertyId, std::initializer_list<PropertyPair> pairs);
+
+// Whether the device can hold a value of a property (an empty value stands
+// for one the device reported empty):
+// - printable characters only (blank to "~"), none that the device reads as
+//   a command (IsSafeRequestValue);
+// - the serial number ("XF" n) in the device's form (IsSerialNumberForm);
+// - a selection string ("R" of "WU" ... "SU") 16 characters "0" or "1", the
+//   option string ("XF" f) at most 16 of them ("&" aside); when the device's
+//   own value is given (not empty), either string as long as it, so that a
+//   string cut short or made for another model never shifts the fields;
+// - a property with choices in the dictionary: one of them, or, when every
+//   choice is a whole number, a whole number from the least to the greatest;
+// - a number setting (DeviceNumberRange): a decimal number within its range.
+bool IsValueTheDeviceCanTake(const std::string& command, const KVComProp& prop, const std::string& value,
+                             const std::string& devicesValue = {});
+struct DeviceNumberRange {
+    double min, max;
+};
+// The range of a number setting as the device holds it (the time settings in
+// seconds up to 60 min, as the settings dialogs write them; the factory
+// values with the adjustment dialogs' ranges or none); nullopt for a
+// property that is no number setting.
+std::optional<DeviceNumberRange> DeviceNumberRangeOf(const std::string& command, const std::string& propertyId);
+// A decimal number: a sign, digits with a point among or before them, nothing else.
+bool IsDecimalNumber(const std::string& text);
+
+// The first fault of a file, at its section and key as the file names them.
+struct FileValueFault {
+    enum Kind { None, CutOff, BadValue } kind = None;
+    std::string section, key;  // empty for a cut line that holds no key
+};
+// The file ends within a line (a write or a copy cut off): the section and
+// key of that line; nullopt when the file ends with a line end or is empty.
+std::optional<FileValueFault> FindCutOffLine(const std::string& bytes);
+// The same for a file on disk; nullopt also when it cannot be read.
+std::optional<FileValueFault> FindCutOffLineOfFile(const std::string& path);
+// What a box says of the fault: "its line of [S] K is cut off", "its last
+// line is cut off", "the device cannot take its value of [S] K".
+std::string FileValueFaultReason(const FileValueFault& fault);
+// The box of a file that is not written: "The <kind> <path> cannot be
+// <action>: <reason>.\nNothing of it is written to the device."
+std::string FileValueFaultText(const std::string& kind, const std::string& path, const std::string& action,
+                               const std::string& reason);
+
+// A transfer into a settings model, tried on the model itself and taken
+// back: every property it sets is noted (in order, once) with the value and
+// change state it had, the model's own value among them, and the trial's end
+// puts them back. A property that the dictionary lacks is not set (the real
+// transfer shows the dictionary's box for it).
+class ModelTrial : public KVProfileBase {
+public:
+    ModelTrial(KVProfileBase& model, const CKVComList& dictionary) : m_model(model), m_dictionary(dictionary) {}
+    ModelTrial(const ModelTrial&) = delete;
+    ModelTrial& operator=(const ModelTrial&) = delete;
+    virtual ~ModelTrial();
+
+    void SetValue(const std::string& command, const std::string& propertyId, const std::string& value,
+                  int mode) override;
+    std::string GetValue(const std::string& command, const std::string& propertyId) override;
+
+    struct Touched {
+        std::string command, propertyId;
+        std::string before;  // the model's value before the trial
+        int state = 0;       // and its change state
+    };
+    const std::vector<Touched>& TouchedProperties() const { return m_touched; }
+
+private:
+    KVProfileBase& m_model;
+    const CKVComList& m_dictionary;
+    std::vector<Touched> m_touched;
+};
+
+// Where a property's value stands in the file: its section and key.
+using FilePlaceOf = std::function<std::pair<std::string, std::string>(const KVComCommand&, const KVComProp&)>;
+// The first property that the trial set to a value the device cannot take
+// (IsValueTheDeviceCanTake against the value it had before), at its place in
+// the file; kind None when every value is one the device can take.
+FileValueFault FindTriedValueFault(const ModelTrial& trial, const CKVComList& dictionary, const FilePlaceOf& placeOf);
