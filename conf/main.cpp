@@ -33,6 +33,6 @@ constexpr const char kVersion[] =
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (const auto status = plat::AnswerInfoOption(argc, argv, kUsage, kVersion)) return *status;
+    if (const auto status = plat::AnswerBeforeDisplay(argc, argv, kUsage, kVersion)) return *status;
     return plat::AfxWinMain(argc, argv);
 }

@@ -33,7 +33,7 @@ constexpr const char kVersion[] =
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (const auto status = plat::AnswerInfoOption(argc, argv, kUsage, kVersion)) return *status;
+    if (const auto status = plat::AnswerBeforeDisplay(argc, argv, kUsage, kVersion)) return *status;
     plat::UseQtEventDispatcher();  // the monitor has no file dialogs
     return plat::AfxWinMain(argc, argv);
 }

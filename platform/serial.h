@@ -11,12 +11,21 @@
 //     file can give any path a number; a number it gives wins over the
 //     built-in mapping, and a device that it names (after following links)
 //     keeps only the file's number;
-//  3. the built-in mapping from the kernel's tty names, stable for a given
-//     device node:
+//  3. the built-in mapping from the kernel's tty names:
 //        /dev/ttyS0   .. /dev/ttyS3     COM1  .. COM4   (the machine's ports)
 //        /dev/ttyUSB0 .. /dev/ttyUSB7   COM5  .. COM12  (USB adapters)
 //        /dev/ttyACM0 .. /dev/ttyACM3   COM13 .. COM16  (USB modem-class devices)
-//     Other devices get a number only from the ports file.
+//     The kernel names USB adapters in the order they are plugged in, so
+//     these numbers follow the order too; an entry of the ports file under
+//     the adapter's /dev/serial/by-id link keeps its number.
+// Every other serial port (ttyUSB8 and up, ttyACM4 and up, ttyS4 and up
+// where the hardware answers, ttyAMA*, rfcomm*, any tty of the hardware) is
+// given a number the first time ListSerialPorts sees it: the lowest from
+// COM17 on that the ports file leaves free, entered there under the port's
+// most stable path (the by-id link of a USB device with a serial number,
+// else its /dev/serial/by-path link, else its device node), so it keeps
+// that number when it is plugged in again, wherever the kernel puts it.
+// Where the ports file cannot be written, the number holds for the run.
 //
 // Opening is exclusive: O_NOCTTY, TIOCEXCL and an advisory lock (flock) on
 // the device node, so that a second open of the same port, by this or
@@ -154,11 +163,12 @@ struct SerialPortInfo {
     std::string description;   // "FTDI FT232R USB UART"
 };
 
-// The present ports in the order of their COM numbers: tty devices of
-// /sys/class/tty that have a device link (the machine's ports only where the
-// hardware answers), the ports file's entries whose path exists, and the
-// attached virtual devices. USB adapters are named from their sysfs
-// manufacturer and product texts.
+// The present ports in the order of their COM numbers: the serial ports of
+// /sys/class/tty (ttys with a device link, the machine's ports only where
+// the hardware answers, and Bluetooth links), the ports file's entries whose
+// path exists, and the attached virtual devices. Ports without a number are
+// given one first (see "COM numbers" above). USB adapters are named from
+// their sysfs manufacturer and product texts.
 std::vector<SerialPortInfo> ListSerialPorts();
 
 }  // namespace plat

@@ -57,6 +57,15 @@ SerialPlaces SystemSerialPlaces();  // reads the ports file now
 // The built-in number of a tty name ("ttyUSB0" -> 5), 0 for none.
 int BuiltInComNumber(std::string_view ttyName);
 std::string MappedDevicePath(const SerialPlaces& places, int comNumber);
+// The numbers that the present serial ports without one get (the built-in
+// mapping gives them none and the ports file does not name them): each the
+// lowest number from COM17 on that the ports file leaves free, in the
+// order of the ports' kernel names, with the port's most stable path (its
+// /dev/serial/by-id link when its USB device has a serial number, else its
+// by-path link, else its device node). ListSerialPorts enters them in the
+// ports file.
+std::map<int, std::string> NewPortEntries(const SerialPlaces& places);
+// The present ports of the places, with the ports file as it stands.
 std::vector<SerialPortInfo> ListDevicePorts(const SerialPlaces& places);
 
 // The [Ports] section of a ports file: COM number -> path.

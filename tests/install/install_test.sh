@@ -48,11 +48,15 @@ if ! DESTDIR=$tmp/root cmake --install "$build" --prefix /usr > "$tmp/install.tx
   cat "$tmp/install.txt"; exit 1
 fi
 usr=$tmp/root/usr
+# The desktop entries, metainfo files and icons carry the programs' ids.
+prefix=$(sed -n 's/^KVR_APP_ID_PREFIX:STRING=//p' "$build/CMakeCache.txt")
+conf_id=$prefix.kvrconf monitor_id=$prefix.kvrmonitor
 failed=0
 for f in bin/KVRConf bin/KVRMonitor share/kvr/kvheron.xml share/kvr/help/KVRconf/index.html \
          share/kvr/help/KVRconf/pages.txt share/kvr/help/KVRMonitor/index.html \
-         share/applications/kvrconf.desktop share/applications/kvrmonitor.desktop \
-         share/icons/hicolor/48x48/apps/kvrconf.png share/icons/hicolor/256x256/apps/kvrmonitor.png; do
+         share/applications/$conf_id.desktop share/applications/$monitor_id.desktop \
+         share/metainfo/$conf_id.metainfo.xml share/metainfo/$monitor_id.metainfo.xml \
+         share/icons/hicolor/48x48/apps/$conf_id.png share/icons/hicolor/256x256/apps/$monitor_id.png; do
   [ -e "$usr/$f" ] || { echo "not installed: $f"; failed=1; }
 done
 for f in bin/kvrsim bin/kvrloader; do

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# --help and --version of the built programs where there is no display: each
+# The built programs where there is no display. --help and --version: each
 # answers on standard output, says nothing on standard error and ends with
-# status 0, without starting (no settings, no logs written).
+# status 0. Started without a display (none of DISPLAY and WAYLAND_DISPLAY,
+# or QT_QPA_PLATFORM=xcb without DISPLAY): one line on standard error naming
+# the variables it looked for, nothing on standard output, status 1. In
+# neither case does the program start (no settings, no logs written).
 #   info_options_program_test.sh VERSION PROGRAM...
 set -u
 version=$1
@@ -28,9 +31,24 @@ for exe in "$@"; do
 /nologo --version|$name $version (
 --help --version|Usage: $name
 TABLE
+  # environment | what the one line of standard error ends with
+  while IFS='|' read -r env end; do
+    out=$(env $env "$exe" -nologo 2> "$home/err")
+    status=$?
+    err=$(cat "$home/err")
+    want="$name: no display to open the window on: $end"
+    if [ $status -ne 1 ] || [ -n "$out" ] || [ "$err" != "$want" ]; then
+      echo "FAILED: $name with $env: status $status (not 1), standard output:"; printf '%s\n' "$out" | head -3
+      echo "standard error (not \"$want\"):"; head -5 "$home/err"
+      failed=1
+    fi
+  done <<TABLE
+-u DISPLAY -u WAYLAND_DISPLAY|neither DISPLAY nor WAYLAND_DISPLAY is set
+QT_QPA_PLATFORM=xcb WAYLAND_DISPLAY=wayland-0|DISPLAY is not set (QT_QPA_PLATFORM=xcb)
+TABLE
 done
 if [ -e "$home/config" ] || [ -e "$home/state" ]; then
   echo "FAILED: a program started and wrote:"; find "$home/config" "$home/state" 2>/dev/null; failed=1
 fi
-[ $failed -eq 0 ] && echo "both programs answer --help and --version without a display"
+[ $failed -eq 0 ] && echo "both programs answer --help and --version without a display, and say in one line that they need one"
 exit $failed

@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "platform/clock.h"
@@ -25,6 +27,23 @@ using namespace plat;
 namespace fs = std::filesystem;
 
 namespace {
+
+// Sets an environment variable for its lifetime.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : m_name(name) {
+        if (const char* old = std::getenv(name)) m_old = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (m_old) setenv(m_name, m_old->c_str(), 1);
+        else unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
 
 void WritePortsFile(const TempHome& home, const std::string& text) {
     fs::create_directories(home.ConfigFolder() + "/KVR");
@@ -250,7 +269,11 @@ TEST(SerialNames, PortsFileSection) {
 }
 
 // A made-up /sys/class/tty and /dev: a machine port, a placeholder port,
-// a USB adapter, a USB device that the ports file renames, a terminal.
+// a USB adapter, a USB device that the ports file renames, a terminal; and
+// beyond the built-in mapping: an adapter with a serial number (by-id and
+// by-path links), one without (its by-id name is its model's), one without
+// links and with a product text that holds "(COM", an on-board UART, a
+// Bluetooth link, a machine port that answers and one that does not.
 class FakeSysfs : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -258,29 +281,69 @@ protected:
         m_places.sysClassTty = (root / "sys/class/tty").string();
         m_places.devDir = (root / "dev").string();
         fs::create_directories(root / "dev/serial/by-id");
-        auto port = [&](const std::string& name, const fs::path& deviceDir, const char* type = nullptr) {
-            fs::create_directories(root / "sys/class/tty" / name);
-            fs::create_directories(deviceDir);
-            fs::create_directory_symlink(deviceDir, root / "sys/class/tty" / name / "device");
-            if (type) std::ofstream(root / "sys/class/tty" / name / "type") << type << "\n";
-            std::ofstream(root / "dev" / name);
-        };
-        port("ttyS0", root / "sys/devices/pnp0/00:04", "4");
-        port("ttyS1", root / "sys/devices/platform/serial8250", "0");
-        port("ttyUSB0", root / "sys/devices/usb1/1-1/1-1:1.0/ttyUSB0");
-        std::ofstream(root / "sys/devices/usb1/1-1/product") << "FT232R USB UART\n";
-        std::ofstream(root / "sys/devices/usb1/1-1/manufacturer") << "FTDI\n";
-        port("ttyACM0", root / "sys/devices/usb1/1-2/1-2:1.0");
-        std::ofstream(root / "sys/devices/usb1/1-2/product") << "Weather Station\n";
+        fs::create_directories(root / "dev/serial/by-path");
+        Port("ttyS0", root / "sys/devices/pnp0/00:04", "4");
+        Port("ttyS1", root / "sys/devices/platform/serial8250", "0");
+        Port("ttyUSB0", root / "sys/devices/usb1/1-1/1-1:1.0/ttyUSB0");
+        UsbDevice("1-1", "FTDI", "FT232R USB UART", "");
+        Port("ttyACM0", root / "sys/devices/usb1/1-2/1-2:1.0");
+        UsbDevice("1-2", "", "Weather Station", "");
         fs::create_directories(root / "sys/class/tty/tty1");
         fs::create_symlink("../../ttyACM0", root / "dev/serial/by-id/usb-ws");
         m_link = (root / "dev/serial/by-id/usb-ws").string();
         m_places.portsFile = {{9, m_link}, {20, (root / "dev/missing").string()}};
+
+        Port("ttyUSB8", UsbInterface("1-3", "ttyUSB8"));
+        UsbDevice("1-3", "FTDI", "FT232R USB UART", "A1B2C3");
+        m_serialById = Link("by-id/usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0", "ttyUSB8");
+        Link("by-path/pci-0000:00:14.0-usb-0:3:1.0-port0", "ttyUSB8");
+        Port("ttyUSB9", UsbInterface("1-4", "ttyUSB9"));
+        UsbDevice("1-4", "1a86", "USB Serial", "");
+        Link("by-id/usb-1a86_USB_Serial-if00-port0", "ttyUSB9");
+        m_byPath = Link("by-path/pci-0000:00:14.0-usb-0:4:1.0-port0", "ttyUSB9");
+        Port("ttyUSB10", UsbInterface("1-5", "ttyUSB10"));
+        UsbDevice("1-5", "", "Serial (COM3) Adapter\n", "");
+        Port("ttyAMA0", root / "sys/devices/platform/fe201000.serial", "32");
+        fs::create_directories(root / "sys/class/tty/rfcomm0");  // the kernel gives a Bluetooth link no device
+        std::ofstream(root / "dev/rfcomm0");
+        Port("ttyS4", root / "sys/devices/platform/serial8250", "0");
+        Port("ttyS5", root / "sys/devices/pci0000:00/0000:00:1c.0/0000:02:00.0", "4");
     }
+
+    // A tty of the hardware: its class entry, its device link and node.
+    void Port(const std::string& name, const fs::path& deviceDir, const char* type = nullptr) {
+        const fs::path root = m_home.Path();
+        fs::create_directories(root / "sys/class/tty" / name);
+        fs::create_directories(deviceDir);
+        fs::create_directory_symlink(deviceDir, root / "sys/class/tty" / name / "device");
+        if (type) std::ofstream(root / "sys/class/tty" / name / "type") << type << "\n";
+        std::ofstream(root / "dev" / name);
+    }
+    fs::path UsbInterface(const std::string& device, const std::string& tty) const {
+        return fs::path(m_home.Path()) / "sys/devices/usb1" / device / (device + ":1.0") / tty;
+    }
+    void UsbDevice(const std::string& device, const std::string& maker, const std::string& product,
+                   const std::string& serial) const {
+        const fs::path dir = fs::path(m_home.Path()) / "sys/devices/usb1" / device;
+        fs::create_directories(dir);
+        std::ofstream(dir / "product") << product << "\n";
+        if (!maker.empty()) std::ofstream(dir / "manufacturer") << maker << "\n";
+        if (!serial.empty()) std::ofstream(dir / "serial") << serial << "\n";
+    }
+    // A link of /dev/serial to a device node, as udev makes it; its path.
+    std::string Link(const std::string& name, const std::string& tty) const {
+        const fs::path link = fs::path(m_places.devDir) / "serial" / name;
+        fs::remove(link);
+        fs::create_symlink("../../" + tty, link);
+        return link.string();
+    }
+    std::string Node(const std::string& name) const { return m_places.devDir + "/" + name; }
 
     TempHome m_home;
     SerialPlaces m_places;
     std::string m_link;
+    std::string m_serialById;
+    std::string m_byPath;
 };
 
 TEST_F(FakeSysfs, PresentPortsWithFriendlyNames) {
@@ -305,6 +368,77 @@ TEST_F(FakeSysfs, NumbersMapToPaths) {
     EXPECT_EQ(MappedDevicePath(m_places, 17), "");
     m_places.portsFile[5] = "/dev/pts/4";  // the ports file wins over the built-in number
     EXPECT_EQ(MappedDevicePath(m_places, 5), "/dev/pts/4");
+}
+
+// Ports beyond the built-in mapping get the lowest numbers from COM17 on that
+// the ports file leaves free, in the order of their names, each under its
+// most stable path.
+TEST_F(FakeSysfs, PortsBeyondTheMappingAreNumberedUnderTheirStablePaths) {
+    const std::map<int, std::string> entries = NewPortEntries(m_places);
+    const std::map<int, std::string> expected = {
+        {17, Node("rfcomm0")},
+        {18, Node("ttyAMA0")},
+        {19, Node("ttyS5")},     // ttyS4 has no hardware; 20 is the ports file's
+        {21, m_serialById},      // a serial number: the link that follows the adapter
+        {22, m_byPath},          // none: its by-id name is any such adapter's, so the socket's
+        {23, Node("ttyUSB10")},  // ttyUSB10 after ttyUSB9; no link at all
+    };
+    EXPECT_EQ(entries, expected);
+
+    m_places.portsFile.insert(entries.begin(), entries.end());
+    EXPECT_TRUE(NewPortEntries(m_places).empty());
+    std::map<int, std::string> friendly;
+    for (const SerialPortInfo& port : ListDevicePorts(m_places)) friendly[port.comNumber] = port.friendlyName;
+    EXPECT_EQ(friendly.size(), 9u);
+    EXPECT_EQ(friendly[17], "Bluetooth Serial Port on " + Node("rfcomm0") + " (COM17)");
+    EXPECT_EQ(friendly[18], "Communications Port on " + Node("ttyAMA0") + " (COM18)");
+    EXPECT_EQ(friendly[21], "FTDI FT232R USB UART on " + m_serialById + " (COM21)");
+    EXPECT_EQ(friendly[22], "1a86 USB Serial on " + m_byPath + " (COM22)");
+    // The device's own text holds no "(COM" that a reader of the name would take for the port.
+    EXPECT_EQ(friendly[23], "Serial [COM3) Adapter on " + Node("ttyUSB10") + " (COM23)");
+    EXPECT_EQ(MappedDevicePath(m_places, 21), m_serialById);
+}
+
+// ListSerialPorts enters the new numbers in the ports file: an adapter that
+// comes back under another kernel name, inside the built-in range too, keeps
+// its number; a new one takes the next free number.
+TEST_F(FakeSysfs, AnAdapterKeepsItsNumberWhenItIsPluggedInAgain) {
+    ScopedEnv root("KVR_SERIAL_ROOT", m_home.Path());
+    auto numberOf = [](const std::string& path) {
+        for (const SerialPortInfo& port : ListSerialPorts())
+            if (port.devicePath == path) return port.comNumber;
+        return 0;
+    };
+    ASSERT_EQ(numberOf(m_serialById), 20);  // 17 to 19 as above; the ports file is empty
+    EXPECT_EQ(ReadPortsFile(GetPortsFilePath()).at(20), m_serialById);
+
+    // Unplugged, plugged in again as ttyUSB3 (COM8 by the built-in mapping),
+    // and another adapter of the kind as ttyUSB8.
+    fs::remove_all(m_places.sysClassTty + "/ttyUSB8");
+    fs::remove(Node("ttyUSB8"));
+    Port("ttyUSB3", UsbInterface("1-3", "ttyUSB3"));
+    Link("by-id/usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0", "ttyUSB3");
+    Port("ttyUSB8", UsbInterface("1-6", "ttyUSB8"));
+    UsbDevice("1-6", "FTDI", "FT232R USB UART", "Z9");
+    const std::string second = Link("by-id/usb-FTDI_FT232R_USB_UART_Z9-if00-port0", "ttyUSB8");
+
+    EXPECT_EQ(numberOf(m_serialById), 20);
+    EXPECT_EQ(numberOf(second), 23);
+    EXPECT_EQ(numberOf(Node("ttyUSB3")), 0);  // no second number for it
+    EXPECT_EQ(SerialDevicePath(20), m_serialById);
+    EXPECT_EQ(SerialDevicePath(8), "");
+}
+
+// Where the ports file cannot be written, the numbers hold for the run.
+TEST_F(FakeSysfs, NumbersHoldForTheRunWhenThePortsFileCannotBeWritten) {
+    ScopedEnv root("KVR_SERIAL_ROOT", m_home.Path());
+    fs::create_directories(GetPortsFilePath());  // a folder in its place: neither read nor written
+    std::vector<std::pair<int, std::string>> first, second;
+    for (const SerialPortInfo& port : ListSerialPorts()) first.emplace_back(port.comNumber, port.devicePath);
+    for (const SerialPortInfo& port : ListSerialPorts()) second.emplace_back(port.comNumber, port.devicePath);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(SerialDevicePath(17), Node("rfcomm0"));
+    EXPECT_EQ(SerialDevicePath(20), m_serialById);
 }
 
 // --- The virtual line --------------------------------------------------------
