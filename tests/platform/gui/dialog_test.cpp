@@ -21,16 +21,18 @@ using namespace plat::test;
 
 namespace {
 
-// An edit that wants every key (as the Parts' slider edits do) and records them.
-class AllKeysEdit : public CEdit {
+// A control that wants every key (as the Parts' slider edits do) and records them.
+template <class Control>
+class AllKeys : public Control {
 public:
     std::vector<UINT> keys;
-    UINT OnGetDlgCode() override { return CEdit::OnGetDlgCode() | DLGC_WANTALLKEYS; }
+    UINT OnGetDlgCode() override { return Control::OnGetDlgCode() | DLGC_WANTALLKEYS; }
     void OnKeyDown(UINT ch, UINT repeat, UINT flags) override {
         keys.push_back(ch);
-        CEdit::OnKeyDown(ch, repeat, flags);
+        Control::OnKeyDown(ch, repeat, flags);
     }
 };
+using AllKeysEdit = AllKeys<CEdit>;
 
 class TestDialog : public CDialog {
 public:
@@ -166,18 +168,9 @@ TEST_F(Dialogs, EnterPressesAHiddenDefaultButtonWhileItIsEnabled) {
 // that field, whose keys are the dialog's: Enter presses the default
 // button, Escape cancels.
 TEST_F(Dialogs, AnEditableComboBoxLeavesEnterAndEscapeToTheDialog) {
-    class AllKeysCombo : public CComboBox {
-    public:
-        std::vector<UINT> keys;
-        UINT OnGetDlgCode() override { return CComboBox::OnGetDlgCode() | DLGC_WANTALLKEYS; }
-        void OnKeyDown(UINT ch, UINT repeat, UINT flags) override {
-            keys.push_back(ch);
-            CComboBox::OnKeyDown(ch, repeat, flags);
-        }
-    };
     class ComboDialog : public TestDialog {
     public:
-        AllKeysCombo port, parity;  // 1004 with an edit field, 1006 a drop-down list
+        AllKeys<CComboBox> port, parity;  // 1004 with an edit field, 1006 a drop-down list
         void DoDataExchange(CDataExchange* dx) override {
             TestDialog::DoDataExchange(dx);
             DDX_Control(dx, 1004, port);
