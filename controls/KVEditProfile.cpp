@@ -16,6 +16,15 @@ void CKVEditProfile::OnKeyDown(UINT key, UINT repeat, UINT flags) {
     if (IsWindow(self)) CEdit::OnKeyDown(key, repeat, flags);
 }
 
+BOOL CKVEditProfile::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    // Enter is the edit's own (it commits the cell), also inside a dialog.
+    if (msg == WM_GETDLGCODE && wParam == VK_RETURN) {
+        *result = CEdit::OnGetDlgCode() | DLGC_WANTMESSAGE;
+        return TRUE;
+    }
+    return CEdit::OnWndMsg(msg, wParam, lParam, result);
+}
+
 void CKVProfileCombo::OnKeyDown(UINT key, UINT repeat, UINT flags) {
     const HWND self = m_hWnd;
     CComboBox::OnKeyDown(key, repeat, flags);

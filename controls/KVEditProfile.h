@@ -2,10 +2,11 @@
 // combo box (CKVProfileCombo) laid over the cell being edited. Each reports
 // Enter to its parent with WM_KV_VALUE_ENTERED, lParam 0: the edit with
 // wParam 0 before it sees the key itself, the combo box with wParam 2 after
-// it has processed the key (a drop-down list closes first). The combo box
-// asks for all keys so that Enter reaches it inside a dialog; the edit does
-// not, so inside a dialog its parent hears of Enter only when the dialog
-// lets the key through.
+// it has processed the key (a drop-down list closes first). Inside a dialog
+// the edit asks for Enter (its other keys are the dialog's) and the combo
+// box for all keys, so that Enter reaches them; an editable combo box holds
+// its focus in its edit field, whose keys are the dialog's (Enter presses the
+// default button, Escape cancels), as a drop-down list's are not.
 #pragma once
 
 #include "platform/gui/controls.h"
@@ -15,6 +16,7 @@ public:
     CKVEditProfile() = default;
 
 protected:
+    plat::BOOL OnWndMsg(plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam, plat::LRESULT* result) override;
     void OnKeyDown(plat::UINT key, plat::UINT repeat, plat::UINT flags) override;
 };
 

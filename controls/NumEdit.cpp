@@ -101,6 +101,11 @@ void CNumEdit::OnKillFocus(CWnd* newWnd) {
 UINT CNumEdit::OnGetDlgCode() { return CEdit::OnGetDlgCode() | DLGC_WANTALLKEYS; }
 
 BOOL CNumEdit::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    // Every key but Escape, which stays the dialog's Cancel.
+    if (msg == WM_GETDLGCODE && wParam == VK_ESCAPE) {
+        *result = CEdit::OnGetDlgCode();
+        return TRUE;
+    }
     if (msg == WM_REFLECT_BASE + WM_COMMAND && HIWORD(wParam) == EN_UPDATE) {
         // A change that came by no character of ours (a paste, a cut, Delete)
         // while the user edits gets the same check as a typed character.

@@ -14,7 +14,8 @@
 //
 // Enter and Tab write the value back with the fewest decimals and send
 // WM_KV_VALUE_ENTERED (1, 0) to the parent; losing the focus writes it back
-// too. An edit whose text the dialog checks itself (SetKeepsInvalidText)
+// too. The edit asks its dialog for every key but Escape, which stays the
+// dialog's (its Cancel). An edit whose text the dialog checks itself (SetKeepsInvalidText)
 // writes back only a number within the range: a text out of range or no
 // number stays as typed, so that the dialog refuses what the user typed
 // instead of storing the minimum in its place. With verbose set, a failed

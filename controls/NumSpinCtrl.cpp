@@ -43,6 +43,11 @@ void CNumSpinCtrl::NotifyParent(WPARAM wParam) {
 }
 
 BOOL CNumSpinCtrl::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    // Every key but Escape, which stays the dialog's Cancel.
+    if (msg == WM_GETDLGCODE && wParam == VK_ESCAPE) {
+        *result = CSpinButtonCtrl::OnGetDlgCode();
+        return TRUE;
+    }
     if (msg == WM_REFLECT_BASE + WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == UDN_DELTAPOS) {
         auto* step = reinterpret_cast<NMUPDOWN*>(lParam);
         const int start = NumSpinStartPos(step->iPos, step->iDelta);

@@ -3,7 +3,8 @@
 // would come within the step of either), so clicks in either direction never
 // run into its limits; the buddy's number changes by the step count times its
 // step, within its range. After each step WM_KV_VALUE_ENTERED (0, 0) goes to
-// the parent, and Enter in the spin sends (1, 0).
+// the parent, and Enter in the spin sends (1, 0). Like its buddy it asks its
+// dialog for every key but Escape, the dialog's Cancel.
 //
 // The forwarding operations act only when the buddy is a CNumEdit (otherwise
 // they do nothing and the getters give 0). The spin must not have

@@ -269,6 +269,8 @@ private:
     friend struct WindowAccess;
     bool m_modalRunning = false;
     int m_modalResult = 0;
+    // The outer size, the place left as it is (SetWindowPos with SWP_NOMOVE).
+    void SizeWindow(int width, int height);
 
     QWidget* m_widget = nullptr;  // the display window; null for message-only windows
     WidgetBridge* m_bridge = nullptr;

@@ -235,8 +235,11 @@ void CDlgCalWinds::OnStop() {
 
 // --- Factory settings -------------------------------------------------------
 
+// A detect box that the user is typing in keeps the text until Enter stores
+// it: an answer (to another box's Enter, a transducer's click) does not wipe it.
 void CDlgCalWinds::ShowFactoryValues() {
-    for (int i : {2, 3, 4, 5, 0, 1}) m_detect[i].SetWindowText(m_pKVComFile->GetValue("WF", kDetectProps[i]));
+    for (int i : {2, 3, 4, 5, 0, 1})
+        if (!m_typed[i]) m_detect[i].SetWindowText(m_pKVComFile->GetValue("WF", kDetectProps[i]));
     const std::string t = m_pKVComFile->GetValue("WF", "t");
     for (int b = 0; b < 4; ++b)
         if (t.size() == 1 && t[0] == kTransducerLetters[b]) static_cast<CButton*>(GetDlgItem(kTransducerIds[b]))->SetCheck(1);
@@ -246,6 +249,7 @@ void CDlgCalWinds::ShowFactoryValues() {
 }
 
 void CDlgCalWinds::OnDetectSelChange(int box) {
+    m_typed[box] = false;  // the choice replaces what was typed
     if (!m_pKVComFile) return;
     const int selected = m_detect[box].GetCurSel();
     const std::string value =
@@ -254,17 +258,29 @@ void CDlgCalWinds::OnDetectSelChange(int box) {
     Send("WF", 1);
 }
 
-void CDlgCalWinds::OnDetectEdit() { SetDefID(kFakeDefault); }
+void CDlgCalWinds::OnDetectEdit(int box, bool typed) {
+    if (typed) m_typed[box] = true;
+    SetDefID(kFakeDefault);
+}
 
 void CDlgCalWinds::OnDetectDropDown() { m_detect[0].SetTopIndex(kNeDropDownTopItem); }
 
+// Each box's text as typed is stored and sent; the engine refuses a text
+// that the device would read as a command (with its box), and the device's
+// answer then shows what it holds. The texts are all read first: an answer
+// that comes while a refusal's box stands rewrites the boxes, and a close
+// begun meanwhile stops the rest.
 void CDlgCalWinds::OnEnterDetect() {
     SetDefID(kClose);
     if (!m_pKVComFile) return;
+    std::string typed[6];
     for (int box : kEnterOrder) {
-        std::string text;
-        m_detect[box].GetWindowText(text);
-        m_pKVComFile->SetValue("WF", kDetectProps[box], text, CHANGE_IF_DIFFERENT);
+        m_detect[box].GetWindowText(typed[box]);
+        m_typed[box] = false;
+    }
+    for (int box : kEnterOrder) {
+        if (m_closing) return;
+        m_pKVComFile->SetValue("WF", kDetectProps[box], typed[box], CHANGE_IF_DIFFERENT);
         Send("WF", 1);
     }
 }
@@ -437,7 +453,7 @@ BOOL CDlgCalWinds::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* res
         for (int box = 0; box < 6; ++box)
             if (id == kDetectIds[box]) {
                 if (code == CBN_SELCHANGE) OnDetectSelChange(box);
-                else if (code == CBN_SETFOCUS || code == CBN_EDITCHANGE) OnDetectEdit();
+                else if (code == CBN_SETFOCUS || code == CBN_EDITCHANGE) OnDetectEdit(box, code == CBN_EDITCHANGE);
                 else if (code == CBN_DROPDOWN && box == 0) OnDetectDropDown();
                 else break;
                 return TRUE;

@@ -3,7 +3,12 @@
 // flight, hits, errors and peaks fill three lists in step ("W1".."W24" of
 // "WT"), with the test cycle duration and interval as the device's averaging
 // time and update interval ("WU", "A" / "I"). The detect levels, active
-// transducers and pulse length ("WF") are sent as they change. Closing
+// transducers and pulse length ("WF") are sent as they change: a level
+// chosen from a box's list at once, one typed into a box (any text) with the
+// next Enter, in the box or elsewhere, which the hidden default button 1675
+// takes once a box had the focus (the engine refuses a text that the device
+// would read as a command). A box shows the device's level, but for a text
+// being typed there until Enter stores it. Escape runs the close. Closing
 // resets transducers and pulse length, runs the calibration notes when a
 // factory value changed, and puts the protocol letter, the test bits and the
 // averaging settings back in stages on a 1000 ms timer; the stages run on
@@ -81,7 +86,8 @@ private:
     // Factory settings.
     void ShowFactoryValues();
     void OnDetectSelChange(int boxId);
-    void OnDetectEdit();
+    // The box got the focus or its text was typed: the hidden button takes Enter.
+    void OnDetectEdit(int box, bool typed);
     // The NE box's list drops down with "70" (item 9) first.
     void OnDetectDropDown();
     void OnEnterDetect();
@@ -111,6 +117,7 @@ private:
     std::string m_unit;      // the serial number of the unit at the opening
 
     CKVProfileCombo m_detect[6];  // 1503, 1504, 1509, 1513, 1505, 1506
+    bool m_typed[6] = {};         // the box holds typed text that Enter has not stored yet
     CKVSlider m_durationSlider;   // 1531
     CKVSEdit m_durationEdit;      // 1534
     CKVSlider m_intervalSlider;   // 1833

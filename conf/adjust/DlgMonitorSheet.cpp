@@ -46,8 +46,12 @@ BOOL CDlgMonitorSheet::OnInitDialog() {
     m_restoreStage = 0;
     const BOOL result = CPropertySheet::OnInitDialog();
     ModifyStyleEx(0, WS_EX_CONTEXTHELP);
+    // Hidden and disabled: Enter does not end the sheet past its closing procedure.
     for (int id : std::initializer_list<int>{IDOK, ID_APPLY_NOW, IDHELP})
-        if (CWnd* button = GetDlgItem(id)) button->ShowWindow(SW_HIDE);
+        if (CWnd* button = GetDlgItem(id)) {
+            button->ShowWindow(SW_HIDE);
+            button->EnableWindow(FALSE);
+        }
     if (CWnd* close = GetDlgItem(IDCANCEL)) {
         close->SetWindowText("Close");
         close->MoveWindow(kCloseX, kCloseY, kCloseWidth, kCloseHeight, TRUE);

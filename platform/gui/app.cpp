@@ -226,11 +226,22 @@ BOOL CWinApp::WriteProfileString(const std::string& section, const std::string& 
     return plat::WriteProfileString(section, entry, value) ? TRUE : FALSE;
 }
 
+namespace {
+// The words that make "/word" a switch: the splash flag and the shell's own
+// switches. Any other word after a '/' is a path ("/home/user/a.kvc").
+bool IsSwitchWord(const std::string& word) {
+    for (const char* w : {"nologo", "Embedding", "Automation", "p", "pt", "dde", "Register", "Regserver", "Unregister",
+                          "Unregserver"})
+        if (EqualsNoCase(word, w)) return true;
+    return false;
+}
+}  // namespace
+
 void CWinApp::ParseCommandLine(CCommandLineInfo& info) {
     for (size_t i = 0; i < m_args.size(); ++i) {
         const std::string& arg = m_args[i];
         const bool last = i + 1 == m_args.size();
-        const bool flag = arg.size() > 1 && (arg[0] == '/' || arg[0] == '-');
+        const bool flag = arg.size() > 1 && (arg[0] == '-' || (arg[0] == '/' && IsSwitchWord(arg.substr(1))));
         info.ParseParam(flag ? arg.substr(1) : arg, flag, last);
     }
 }

@@ -65,7 +65,10 @@ enum : UINT {
 
 // The shell command line: "file" opens a document, "/nologo" (or
 // "-nologo") and "/Embedding" turn the splash off, other flags are ignored;
-// no file gives a new document.
+// no file gives a new document. A word after '-' is a flag; after '/' only
+// a switch's word is ("nologo", "Embedding", "Automation" and the shell's
+// "p", "pt", "dde", "Register", "Regserver", "Unregister", "Unregserver"), so
+// "/home/user/a.kvc" is a file.
 class CCommandLineInfo {
 public:
     enum ShellCommand { FileNew, FileOpen, FilePrint, FilePrintTo, FileDDE, AppRegister, AppUnregister, FileNothing };

@@ -155,6 +155,21 @@ void Click(CWnd* dialog, CWnd* button) {
                         HwndToLParam(button->m_hWnd));
 }
 
+// The dialog code of the control that has the focus. A combo box with an
+// edit field holds the focus in that field, so the field's code counts: a
+// combo box class that asks for every key gets them only as a drop-down
+// list, which takes the focus itself.
+UINT DialogCodeOf(CWnd* control, Msg* msg) {
+    if (ToLower(control->GetClassName()) == "combobox" && (control->GetStyle() & 3) != CBS_DROPDOWNLIST)
+        return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+    return static_cast<UINT>(control->SendMessage(WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg)));
+}
+
+// Enter presses a button that is enabled, shown or hidden.
+void PressIfEnabled(CWnd* dialog, CWnd* button) {
+    if (button->IsWindowEnabled()) Click(dialog, button);
+}
+
 void FocusControl(CWnd* c) {
     c->SetFocus();
     if (auto* e = dynamic_cast<CEdit*>(c)) e->SetSel(0, -1);
@@ -167,11 +182,8 @@ bool HandleDialogKeys(CWnd* dialog, Msg* msg, int defId) {
     if (msg->message != WM_KEYDOWN) return false;
     CWnd* control = WindowFromHandle(msg->hwnd);
     if (!control || (control != dialog && !dialog->IsChild(control))) return false;
-    const UINT code = control == dialog ? 0
-                                        : static_cast<UINT>(control->SendMessage(WM_GETDLGCODE, msg->wParam,
-                                                                                 reinterpret_cast<LPARAM>(msg)));
+    const UINT code = control == dialog ? 0 : DialogCodeOf(control, msg);
     if (code & DLGC_WANTALLKEYS) return false;
-    const HWND self = dialog->m_hWnd;
     switch (msg->wParam) {
     case VK_TAB: {
         if (code & DLGC_WANTTAB) return false;
@@ -186,24 +198,17 @@ bool HandleDialogKeys(CWnd* dialog, Msg* msg, int defId) {
             Click(dialog, control);
             return true;
         }
-        if (defId) {
-            CWnd* button = dialog->GetDlgItem(defId);
-            // A default button that is disabled or hidden is not pressed.
-            if (button && button->IsWindowEnabled() && button->IsWindowVisible()) Click(dialog, button);
-            else if (!button) dialog->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(defId), BN_CLICKED), 0);
-            return true;
-        }
-        CWnd* ok = dialog->GetDlgItem(IDOK);
-        if (!ok) dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-        else if (ok->IsWindowEnabled() && ok->IsWindowVisible()) Click(dialog, ok);
+        // The default button, else OK; a disabled one is not pressed, a
+        // hidden one is (a dialog may keep a hidden default for Enter).
+        const int id = defId ? defId : IDOK;
+        if (CWnd* button = dialog->GetDlgItem(id)) PressIfEnabled(dialog, button);
+        else dialog->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED), 0);
         return true;
     }
     case VK_ESCAPE: {
-        CWnd* cancel = dialog->GetDlgItem(IDCANCEL);
         // Escape is the Cancel button: nothing while that button is disabled.
-        if (!cancel) dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-        else if (cancel->IsWindowEnabled()) Click(dialog, cancel);
-        (void)self;
+        if (CWnd* cancel = dialog->GetDlgItem(IDCANCEL)) PressIfEnabled(dialog, cancel);
+        else dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         return true;
     }
     case VK_LEFT:

@@ -6,12 +6,16 @@
 // - Tab and Shift+Tab move the focus through the WS_TABSTOP controls in
 //   template order (an edit reached so gets its text selected);
 // - Enter clicks the focused push button, else the default button (the
-//   template's DEFPUSHBUTTON or SetDefID's), which need not be OK; a default
-//   button that is disabled or hidden makes Enter do nothing; a dialog
-//   without one gets IDOK;
+//   template's DEFPUSHBUTTON or SetDefID's), which need not be OK, else OK;
+//   a button that is enabled is pressed also when it is hidden (a hidden
+//   default button takes Enter for the dialog), a disabled one makes Enter
+//   do nothing; a dialog without such a button gets the command all the same;
 // - Escape sends IDCANCEL unless the Cancel button (IDCANCEL) is disabled;
 // - arrows move through a group of buttons (radio buttons get checked).
-// A control whose WM_GETDLGCODE answers DLGC_WANTALLKEYS gets every key.
+// A control whose WM_GETDLGCODE answers DLGC_WANTALLKEYS gets every key. The
+// focus of a combo box with an edit field is in that field, so the field's
+// code counts there (the dialog's keys apply), whatever the combo box's
+// class answers.
 // Closing the window (WM_CLOSE) cancels only while Cancel is enabled or absent.
 #pragma once
 

@@ -97,6 +97,7 @@ BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreateCon
     cs.parent = parent;
     cs.lpCreateParams = context;
     cs.lpszName = title.c_str();
+    cs.x = cs.y = CW_USEDEFAULT;  // the window manager places the frame unless PreCreateWindow does
     if (!PreCreateWindow(cs)) return FALSE;
     const CRect rect(cs.x, cs.y, cs.x + (cs.cx > 0 ? cs.cx : kDefaultWidth), cs.y + (cs.cy > 0 ? cs.cy : kDefaultHeight));
     const std::string cls = AfxRegisterWndClass(0, IDC_ARROW, GetSysColorBrush(COLOR_BTNFACE));

@@ -728,7 +728,8 @@ BOOL CWnd::CreateEx(DWORD exStyle, const std::string& className, const std::stri
         m_font = parent->m_font;
     }
     const CRect r(rect);
-    MoveWindow(r.left, r.top, r.Width(), r.Height(), FALSE);
+    if (!child && r.left == CW_USEDEFAULT) SizeWindow(r.Width(), r.Height());  // placed by the window manager
+    else MoveWindow(r.left, r.top, r.Width(), r.Height(), FALSE);
     {
         ++m_bridge->quiet;
         SetWindowText(windowName);
@@ -1024,21 +1025,33 @@ QPoint ParentClientOrigin(const CWnd* w) {
 
 void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint) {
     if (!m_widget) return;
-    width = std::max(0, width);
-    height = std::max(0, height);
-    if (m_bridge && m_bridge->kind == Kind::Combo) height = m_widget->sizeHint().height();
     if (m_widget->isWindow()) {
-        const QRect frame = m_widget->frameGeometry();
-        const QRect inner = m_widget->geometry();
-        // A window not shown yet may report a frame smaller than itself: no border then.
-        const int fw = std::max(0, frame.width() - inner.width());
-        const int fh = std::max(0, frame.height() - inner.height());
-        m_widget->move(x, y);
-        m_widget->resize(std::max(0, width - fw), std::max(0, height - fh));
+        m_widget->move(x, y);  // a place of the program's: the window manager keeps it
+        SizeWindow(width, height);
     } else {
+        width = std::max(0, width);
+        height = m_bridge && m_bridge->kind == Kind::Combo ? m_widget->sizeHint().height() : std::max(0, height);
         m_widget->setGeometry(QRect(QPoint(x, y) + ParentClientOrigin(this), QSize(width, height)));
     }
     if (repaint) m_widget->update();
+}
+
+// The window's outer size, where it stands: a top-level window that the
+// program never placed stays where the window manager puts it.
+void CWnd::SizeWindow(int width, int height) {
+    if (!m_widget->isWindow()) {
+        CRect r;
+        GetWindowRect(&r);
+        if (CWnd* parent = GetParent()) parent->ScreenToClient(&r);
+        MoveWindow(r.left, r.top, width, height, FALSE);
+        return;
+    }
+    const QRect frame = m_widget->frameGeometry();
+    const QRect inner = m_widget->geometry();
+    // A window not shown yet may report a frame smaller than itself: no border then.
+    const int fw = std::max(0, frame.width() - inner.width());
+    const int fh = std::max(0, frame.height() - inner.height());
+    m_widget->resize(std::max(0, width - fw), std::max(0, height - fh));
 }
 
 void CWnd::MoveWindow(LPCRECT rect, BOOL repaint) {
@@ -1053,8 +1066,11 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
         if (CWnd* parent = GetParent()) parent->ScreenToClient(&r);
     if (!(flags & SWP_NOMOVE)) r.MoveToXY(x, y);
     if (!(flags & SWP_NOSIZE)) r = CRect(r.left, r.top, r.left + cx, r.top + cy);
-    if ((flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE))
-        MoveWindow(r.left, r.top, r.Width(), r.Height(), !(flags & SWP_NOREDRAW));
+    if (!(flags & SWP_NOMOVE)) MoveWindow(r.left, r.top, r.Width(), r.Height(), !(flags & SWP_NOREDRAW));
+    else if (!(flags & SWP_NOSIZE)) {
+        SizeWindow(r.Width(), r.Height());  // the place is left as it is
+        if (!(flags & SWP_NOREDRAW)) m_widget->update();
+    }
     if (!(flags & SWP_NOZORDER) && insertAfter == nullptr) m_widget->raise();
     if (flags & SWP_SHOWWINDOW) ShowWindow((flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
     if (flags & SWP_HIDEWINDOW) ShowWindow(SW_HIDE);

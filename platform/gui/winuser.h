@@ -514,6 +514,8 @@ struct HELPINFO {
     DWORD_PTR dwContextId = 0;
     POINT MousePos;
 };
+// A top-level window's x (and y) that leaves its place to the window manager.
+constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000u);
 class CWnd;
 struct CREATESTRUCT {
     void* lpCreateParams = nullptr;

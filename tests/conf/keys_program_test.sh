@@ -10,9 +10,15 @@
 # 2. An arrow key held on the main view's PTU interval slider (the X
 #    server's own auto-repeat) writes the interval once, when it is let go:
 #    one "?TU,I=" at the simulator, of the slider's end (60 min).
-# 3. The wind adjustment, after a detect level was stored, opens the
-#    calibration notes at its close, drawn (not black); their Close ends
-#    both.
+# 3. The wind adjustment: a level typed into a detect box (42, no item of
+#    its list) reaches the device from Enter in the box, and one typed into
+#    another box from Enter after a click elsewhere (the boxes clicked with
+#    the mouse); after a detect level was stored it opens the calibration
+#    notes at its close, drawn (not black); their Close ends both.
+# 4. The calibration notes from the menu open with the focus in Year, and
+#    Escape there ends them.
+# The main window is placed by the window manager: its size hints hold no
+# position of the program's (read with xprop, when it is there).
 # Every wait is for an event (a window, a log line), each bounded; the only
 # pause is the key's hold. Exit status 77: skipped, Xvfb or xdotool missing.
 set -u
@@ -50,6 +56,10 @@ wait_for 120 "connection to the simulator" grep -qs 'CONNECTION ESTABLISHED' "$l
 wait_for 60 "PTU polls" more_requests_than '?R2' 0
 cmp -s "$settings" "$tmp/settings-before.ini" || fail "the read-only settings file changed"
 main=$(timeout 30 xdotool search --sync --all --pid "$conf_pid" --name 'Configuration Tool -' | tail -1)
+if command -v xprop > /dev/null; then
+  hints=$(xprop -id "$main" WM_NORMAL_HINTS)
+  echo "$hints" | grep -q 'specified location' && fail "the main window gives the window manager its own place: $hints"
+fi
 
 # 2. A click on the PTU interval slider's thumb gives it the focus; after a
 # few more polls, Right is held for 2 s and let go.
@@ -67,11 +77,20 @@ wait_for 60 "polls after the write" more_requests_than '?R2' $((polls + 1))
 [ "$(requests '?TU,I=')" -eq $((writes + 1)) ] || fail "the held key wrote the interval $(($(requests '?TU,I=') - writes)) times"
 grep ' <- ?TU,I=' "$traffic" | tail -1 | grep -q ' <- ?TU,I=3600$' || fail "the interval written is not 60 min"
 
-# 3. Adjust > Wind Sensor; a detect level typed into SE (the tab stop before
-# the first transducer, which has the focus) and stored with Enter; Close,
-# and the calibration notes come up.
+# 3. Adjust > Wind Sensor; 42 typed into NE (clicked) and Enter; 43 typed
+# into EN (clicked), a click on the transducer "All" (already the device's:
+# nothing sent) and Enter there.
 xdotool windowfocus --sync "$main" key alt+a w
 wait_for 30 "Wind Adjustments window" has_window 'Wind Adjustments'
+wind=$(window 'Wind Adjustments')
+xdotool mousemove --window "$wind" 50 121 click 1 key ctrl+a type 42
+xdotool key Return
+wait_for 30 "NE's typed level at the device" grep -q ' <- ?WF,.*a=42' "$traffic"
+xdotool mousemove --window "$wind" 50 150 click 1 key ctrl+a type 43
+xdotool mousemove --window "$wind" 412 37 click 1 key Return
+wait_for 30 "EN's typed level at the device" grep -q ' <- ?WF,.*b=43' "$traffic"
+# A detect level typed into SE (the tab stop before "All", which has the
+# focus) and stored with Enter; Close, and the calibration notes come up.
 stored=$(requests '?WF,')
 keys_to 'Wind Adjustments' key shift+Tab ctrl+a type 70
 keys_to 'Wind Adjustments' key Return
@@ -86,5 +105,12 @@ dark=$("$pixels" "$notes" 2>/dev/null | sed -n 's/^dark \([0-9]*\)%$/\1/p')
 xdotool mousemove --window "$notes" 205 131 click 1
 wait_for 30 "end of the calibration notes" no_window 'Calibration Notes'
 wait_for 60 "end of the wind adjustment" no_window 'Wind Adjustments'
+
+# 4. Adjust > Calibration Date... (the item above the last), Escape in Year.
+xdotool windowfocus --sync "$main" key alt+a Up Up Return
+wait_for 30 "Calibration Notes window" has_window 'Calibration Notes'
+keys_to 'Calibration Notes' key Escape
+wait_for 30 "end of the calibration notes by Escape" no_window 'Calibration Notes'
 cmp -s "$settings" "$tmp/settings-before.ini" || fail "the read-only settings file changed"
-echo "KVRConf ran from a read-only settings folder, wrote a held key's interval once, drew the calibration notes"
+echo "KVRConf ran from a read-only settings folder, wrote a held key's interval once, sent typed detect levels," \
+     "drew the calibration notes, ended them by Escape"

@@ -107,6 +107,23 @@ TEST_F(NumEditTest, TheSpinStepsItsEditWithinTheRangeAndNotifies) {
     });
 }
 
+// The edit and its spin take every key, Tab included, but Escape: that stays
+// the dialog's Cancel.
+TEST_F(NumEditTest, EscapeInTheEditOrItsSpinCancelsTheDialog) {
+    for (bool inSpin : {false, true}) {
+        SCOPED_TRACE(inSpin ? "spin" : "edit");
+        NumDialog dlg;
+        const INT_PTR result = RunModal(dlg, [&] {
+            CWnd* control = inSpin ? static_cast<CWnd*>(&dlg.spin) : &dlg.edit;
+            Key(control, VK_TAB);
+            EXPECT_EQ(CWnd::GetFocus(), control);
+            Key(control, VK_ESCAPE);
+            EXPECT_FALSE(dlg.IsModalLoopRunning());
+        });
+        EXPECT_EQ(result, IDCANCEL);
+    }
+}
+
 TEST_F(NumEditTest, TypedAndPastedTextMustStayANumber) {
     NumDialog dlg;
     RunModal(dlg, [&] {
@@ -234,9 +251,14 @@ TEST_F(NumEditTest, TheProfileCellEditorsReportEnter) {
         ASSERT_EQ(dlg.entered.size(), 1u);
         EXPECT_EQ(dlg.entered[0].which, 2u);
         EXPECT_EQ(dlg.entered[0].lParam, 0);
-        EXPECT_TRUE(dlg.IsModalLoopRunning()) << "the combo box takes Enter; the dialog's OK does not";
+        EXPECT_TRUE(dlg.IsModalLoopRunning()) << "the choice list takes Enter; the dialog's OK does not";
+        Type(&dlg.cellEdit, "x");
         Key(&dlg.cellEdit, VK_RETURN);
-        EXPECT_EQ(dlg.entered.size(), 1u) << "the cell edit asks for no keys: in a dialog, Enter is the dialog's";
+        ASSERT_EQ(dlg.entered.size(), 2u) << "the cell edit takes Enter in a dialog too";
+        EXPECT_EQ(dlg.entered[1], (Entered{0, 0, "x"}));
+        EXPECT_TRUE(dlg.IsModalLoopRunning());
+        Key(&dlg.cellEdit, VK_DOWN);
+        EXPECT_EQ(dlg.entered.size(), 2u);
     });
 }
 

@@ -21,16 +21,18 @@ using namespace plat::test;
 
 namespace {
 
-// An edit that wants every key (as the Parts' slider edits do) and records them.
-class AllKeysEdit : public CEdit {
+// A control that wants every key (as the Parts' slider edits do) and records them.
+template <class Control>
+class AllKeys : public Control {
 public:
     std::vector<UINT> keys;
-    UINT OnGetDlgCode() override { return CEdit::OnGetDlgCode() | DLGC_WANTALLKEYS; }
+    UINT OnGetDlgCode() override { return Control::OnGetDlgCode() | DLGC_WANTALLKEYS; }
     void OnKeyDown(UINT ch, UINT repeat, UINT flags) override {
         keys.push_back(ch);
-        CEdit::OnKeyDown(ch, repeat, flags);
+        Control::OnKeyDown(ch, repeat, flags);
     }
 };
+using AllKeysEdit = AllKeys<CEdit>;
 
 class TestDialog : public CDialog {
 public:
@@ -134,6 +136,60 @@ TEST_F(Dialogs, EnterRunsTheDefaultButtonAndEscapeCancels) {
         EXPECT_TRUE(dlg.IsModalLoopRunning());
         Key(&dlg.m_name, VK_ESCAPE);
     }, true);
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(dlg.cancels, 1);
+}
+
+// A default button that is hidden takes Enter while it is enabled (a dialog
+// may keep one for Enter); a disabled one, hidden or shown, takes nothing.
+TEST_F(Dialogs, EnterPressesAHiddenDefaultButtonWhileItIsEnabled) {
+    struct Case {
+        bool hidden, disabled;
+        std::vector<int> clicked;
+    };
+    const Case cases[] = {{true, false, {1021}}, {true, true, {}}, {false, true, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "hidden " << c.hidden << ", disabled " << c.disabled);
+        TestDialog dlg;
+        RunModal(dlg, [&] {
+            CWnd* apply = dlg.GetDlgItem(1021);
+            if (c.hidden) apply->ShowWindow(SW_HIDE);
+            if (c.disabled) apply->EnableWindow(FALSE);
+            Key(&dlg.m_name, VK_RETURN);
+            EXPECT_EQ(dlg.clicked, c.clicked);
+            EXPECT_EQ(dlg.oks, 0);
+            EXPECT_TRUE(dlg.IsModalLoopRunning());
+        });
+    }
+}
+
+// A combo box class that asks for every key gets them as a drop-down list,
+// which holds the focus itself; a combo box with an edit field holds it in
+// that field, whose keys are the dialog's: Enter presses the default
+// button, Escape cancels.
+TEST_F(Dialogs, AnEditableComboBoxLeavesEnterAndEscapeToTheDialog) {
+    class ComboDialog : public TestDialog {
+    public:
+        AllKeys<CComboBox> port, parity;  // 1004 with an edit field, 1006 a drop-down list
+        void DoDataExchange(CDataExchange* dx) override {
+            TestDialog::DoDataExchange(dx);
+            DDX_Control(dx, 1004, port);
+            DDX_Control(dx, 1006, parity);
+        }
+    };
+    ComboDialog dlg;
+    const INT_PTR result = RunModal(dlg, [&] {
+        Key(&dlg.parity, VK_RETURN);
+        Key(&dlg.parity, VK_ESCAPE);
+        EXPECT_EQ(dlg.parity.keys, (std::vector<UINT>{VK_RETURN, VK_ESCAPE}));
+        EXPECT_TRUE(dlg.clicked.empty());
+        Type(&dlg.port, "COM7");
+        Key(&dlg.port, VK_RETURN);
+        EXPECT_EQ(dlg.clicked, std::vector<int>{1021});
+        EXPECT_EQ(dlg.port.GetWindowText(), "COM7");
+        Key(&dlg.port, VK_ESCAPE);
+        EXPECT_FALSE(dlg.IsModalLoopRunning());
+    });
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_EQ(dlg.cancels, 1);
 }

@@ -116,6 +116,11 @@ TEST(CommandLine, SplashFlagAndShellCommand) {
         {{"-NOLOGO", "a.kvc"}, CCommandLineInfo::FileOpen, FALSE, "a.kvc"},
         {{"/Embedding"}, CCommandLineInfo::FileNew, FALSE, ""},
         {{"b.txt", "c.txt"}, CCommandLineInfo::FileOpen, TRUE, "b.txt"},
+        // An absolute path is a file, a switch's word after '/' is not.
+        {{"/nologo", "/home/user/a.kvc"}, CCommandLineInfo::FileOpen, FALSE, "/home/user/a.kvc"},
+        {{"/tmp/x", "/EMBEDDING"}, CCommandLineInfo::FileOpen, FALSE, "/tmp/x"},
+        {{"/p"}, CCommandLineInfo::FileNew, TRUE, ""},
+        {{"-x", "/"}, CCommandLineInfo::FileOpen, TRUE, "/"},
     };
     for (const Case& c : cases) {
         CWinApp app("x");

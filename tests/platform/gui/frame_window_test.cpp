@@ -455,6 +455,32 @@ TEST_F(Frame, AHiddenHorizontalScrollBarStaysHidden) {
     EXPECT_EQ(client.Height(), withBar.Height());
 }
 
+// The window manager places the frame: neither its creation nor a resize
+// that keeps its place (SetWindowPos with SWP_NOMOVE, as a form view fits its
+// frame to itself) gives it a position of the program's, which the window
+// manager would have to keep (at 0, 0: the title bar off the screen); a
+// MoveWindow does.
+TEST_F(FrameTest, TheWindowManagerPlacesTheFrameUntilTheProgramMovesIt) {
+    TestApp app;
+    app.InitApplication();
+    ASSERT_TRUE(app.InitInstance());
+    CWnd* frame = app.frame();
+    QWidget* widget = frame->GetWidget();
+    EXPECT_FALSE(widget->testAttribute(Qt::WA_Moved)) << "created with a place";
+    frame->SetWindowPos(nullptr, 0, 0, 500, 300, SWP_NOMOVE | SWP_NOZORDER);
+    frame->ShowWindow(SW_SHOW);
+    Flush();
+    EXPECT_FALSE(widget->testAttribute(Qt::WA_Moved)) << "placed by a resize";
+    CRect r;
+    frame->GetWindowRect(&r);
+    EXPECT_EQ(r.Size(), CSize(500, 300));
+    frame->MoveWindow(40, 30, 500, 300);
+    Flush();
+    EXPECT_TRUE(widget->testAttribute(Qt::WA_Moved));
+    frame->GetWindowRect(&r);
+    EXPECT_EQ(r, CRect(40, 30, 540, 330));
+}
+
 TEST_F(FrameTest, TheApplicationKeepsNumbersInTheCLocaleButNotTheRest) {
     // Qt sets the user's locale when its application object starts; the
     // application object puts the numbers back.

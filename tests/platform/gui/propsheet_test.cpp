@@ -42,9 +42,10 @@ public:
     Page second{102};
     BOOL OnInitDialog() override {
         const BOOL result = CPropertySheet::OnInitDialog();
-        GetDlgItem(IDOK)->ShowWindow(SW_HIDE);
-        GetDlgItem(ID_APPLY_NOW)->ShowWindow(SW_HIDE);
-        GetDlgItem(IDHELP)->ShowWindow(SW_HIDE);
+        for (int id : {static_cast<int>(IDOK), static_cast<int>(ID_APPLY_NOW), static_cast<int>(IDHELP)}) {
+            GetDlgItem(id)->ShowWindow(SW_HIDE);
+            GetDlgItem(id)->EnableWindow(FALSE);
+        }
         CWnd* cancel = GetDlgItem(IDCANCEL);
         cancel->SetWindowText("Close");
         cancel->MoveWindow(20, 150, 64, 24);
@@ -97,7 +98,7 @@ TEST_F(PropertySheets, PagesAreMadeWhenFirstShownAndMayRefuseToBeLeft) {
         EXPECT_EQ(sheet.GetWindowText(), "Test Monitor");
         SavePicture(&sheet, "property_sheet");
 
-        // Enter does nothing with OK hidden; Escape is the renamed Cancel.
+        // Enter does nothing with OK hidden and disabled; Escape is the renamed Cancel.
         Key(sheet.first.GetDlgItem(1101), VK_RETURN);
         EXPECT_TRUE(sheet.IsModalLoopRunning());
         Key(sheet.first.GetDlgItem(1101), VK_ESCAPE);
