@@ -446,6 +446,35 @@ TEST_F(PortTest, TheMonitorVariant) {
     EXPECT_EQ(*(out + 1), "");  // its CR LF kept: an empty line follows
 }
 
+// The monitor's reader spaces its reads while bytes keep coming, and more
+// after a read of a flood's size: a flood comes in a few large hand-overs.
+TEST_F(PortTest, TheMonitorsReaderSpacesItsReadsAndMoreSoInAFlood) {
+    const SerialPortVariant monitor = CSerialPort::MonitorVariant();
+    ASSERT_GT(monitor.floodReadSpacingMs, monitor.readSpacingMs);
+    CSerialPort port(monitor);
+    ASSERT_TRUE(Open(port));
+    port.StartReader();
+    device->SendNow("one\r\n");
+    plat::RunFor(30);  // its line gathered, handed over; the reader pauses
+    device->SendNow("two\r\n");
+    plat::RunFor(monitor.readSpacingMs - 60);
+    EXPECT_EQ(Delivered(), "one\r\n") << "within the spacing";
+    plat::RunFor(60);
+    EXPECT_EQ(Delivered(), "one\r\ntwo\r\n");
+
+    owner.got.clear();
+    const std::string flood(monitor.floodReadBytes, 'x');
+    device->SendNow(flood);
+    plat::RunFor(10);
+    EXPECT_EQ(Delivered(), flood) << "one read";
+    device->SendNow("three\r\n");
+    plat::RunFor(monitor.readSpacingMs + 40);
+    EXPECT_EQ(Delivered(), flood) << "after a flood's read the reader waits longer";
+    plat::RunFor(monitor.floodReadSpacingMs - monitor.readSpacingMs);
+    EXPECT_EQ(Delivered(), flood + "three\r\n");
+    port.ClosePort();
+}
+
 // The monitor's reader hands over what is waiting when it ends (a close in
 // the middle of its wait for the rest of a line) and when the device
 // vanishes (bytes that came while it spaced its reads).
@@ -464,11 +493,11 @@ TEST_F(PortTest, TheMonitorsReaderHandsOverWhatIsWaitingWhenItEndsOrTheDeviceVan
     bool told = false;
     port.SetVanishedHandler([&] { told = true; });
     device->SendNow("one\r\n");
-    plat::RunFor(40);  // read; the next read waits 100 ms
+    plat::RunFor(40);  // read; the next read waits for the reads' spacing
     device->SendNow("two\r\n");
     plat::RunFor(10);
     plat::DetachVirtualDevice(kSimCom);
-    plat::RunFor(100);
+    plat::RunFor(CSerialPort::MonitorVariant().readSpacingMs);
     EXPECT_TRUE(told);
     EXPECT_EQ(Delivered(), "one\r\ntwo\r\n");
     port.ClosePort();
