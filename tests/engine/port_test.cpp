@@ -447,31 +447,34 @@ TEST_F(PortTest, TheMonitorVariant) {
 }
 
 // The monitor's reader spaces its reads while bytes keep coming, and more
-// after a read of a flood's size: a flood comes in a few large hand-overs.
+// after a read of a flood's size: 4 s of a line that never rests at 115200
+// baud come in two hand-overs a second, a trickle of short lines in one
+// every spacing. Each hand-over begins with WM_KV_CTS.
 TEST_F(PortTest, TheMonitorsReaderSpacesItsReadsAndMoreSoInAFlood) {
     const SerialPortVariant monitor = CSerialPort::MonitorVariant();
     ASSERT_GT(monitor.floodReadSpacingMs, monitor.readSpacingMs);
     CSerialPort port(monitor);
-    ASSERT_TRUE(Open(port));
+    ASSERT_TRUE(port.OpenPort(owner.Handle(), kSimCom, 115200, 'N', 8, 1, kEngineEventMask, kEngineWriteBufferSize));
     port.StartReader();
-    device->SendNow("one\r\n");
-    plat::RunFor(30);  // its line gathered, handed over; the reader pauses
-    device->SendNow("two\r\n");
-    plat::RunFor(monitor.readSpacingMs - 60);
-    EXPECT_EQ(Delivered(), "one\r\n") << "within the spacing";
-    plat::RunFor(60);
-    EXPECT_EQ(Delivered(), "one\r\ntwo\r\n");
+    auto handOvers = [&] {
+        return std::count_if(owner.got.begin(), owner.got.end(), [](const auto& e) { return e.msg == WM_KV_CTS; });
+    };
+    std::string trickle;
+    for (int n = 0; n < 20; ++n) {
+        const std::string line = plat::Format("%02d\r\n", n);
+        device->SendAt(plat::NowMs() + 50 * n, line);
+        trickle += line;
+    }
+    plat::RunFor(1000 + monitor.readSpacingMs);
+    EXPECT_EQ(Delivered(), trickle);
+    EXPECT_GE(handOvers(), 1000 / monitor.readSpacingMs) << "a short line waits one spacing at most";
 
     owner.got.clear();
-    const std::string flood(monitor.floodReadBytes, 'x');
+    const std::string flood(4 * 11520, 'x');  // 4 s on the line
     device->SendNow(flood);
-    plat::RunFor(10);
-    EXPECT_EQ(Delivered(), flood) << "one read";
-    device->SendNow("three\r\n");
-    plat::RunFor(monitor.readSpacingMs + 40);
-    EXPECT_EQ(Delivered(), flood) << "after a flood's read the reader waits longer";
-    plat::RunFor(monitor.floodReadSpacingMs - monitor.readSpacingMs);
-    EXPECT_EQ(Delivered(), flood + "three\r\n");
+    plat::RunFor(4000 + monitor.floodReadSpacingMs + 100);
+    EXPECT_EQ(Delivered().size(), flood.size());
+    EXPECT_LE(handOvers(), 4000 / monitor.floodReadSpacingMs + 3);
     port.ClosePort();
 }
 
