@@ -3,6 +3,7 @@
 // exactly; a value line begins with its opening tag, and its value runs up
 // to the last three characters (simple elements) or up to the full closing
 // tag (the elements of a UnitSpan).
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -41,6 +42,15 @@ long long ReadDecimal(const std::string& text) {
 }
 
 int ReadInt(const std::string& text) { return static_cast<int>(ReadDecimal(text)); }
+
+// A position indexes selection strings of 16 characters and messages of a
+// few dozen fields; one beyond this bound is read as the bound, so that the
+// arithmetic on positions (the composite message's offset) cannot overflow.
+constexpr long long kMaxPropertyPos = 1000000;
+
+int ReadPosition(const std::string& text) {
+    return static_cast<int>(std::clamp(ReadDecimal(text), -kMaxPropertyPos, kMaxPropertyPos));
+}
 
 void AddUnit(KVComProp& prop, const std::string& id, const std::string& desc) {
     KVComUnit* unit = prop.GetUnits().AddNew();
@@ -224,7 +234,7 @@ private:
             } else if (SimpleValue(line, "<PropertyDesc>", value)) {
                 prop.SetDesc(value);
             } else if (SimpleValue(line, "<PropertyPos>", value)) {
-                prop.SetPos(ReadInt(value));
+                prop.SetPos(ReadPosition(value));
             } else if (SimpleValue(line, "<PropertyType>", value)) {
                 prop.SetType(ReadInt(value));
             }

@@ -32,10 +32,10 @@
 // - A vanished device (a USB adapter pulled, the far side of a pseudo-
 //   terminal closed) stops the reader's waits on the line; the port then
 //   tells its vanish handler on the GUI thread, from the message queue.
-// - The monitor's reader reads at most every 110 ms while bytes keep coming,
-//   and 20 ms after the first byte after a quiet line (a line at 115200 baud
-//   comes whole): a flood comes in a few large hand-overs a second instead of
-//   one for every few bytes.
+// - The monitor's reader reads at most every 260 ms while bytes keep coming
+//   (510 ms after a read of 2 KB or more), and 20 ms after the first byte
+//   after a quiet line (a line at 115200 baud comes whole): a flood comes in
+//   two large hand-overs a second instead of one for every few bytes.
 // - The configuration program's reader hands over a line when its LF has
 //   come: a read that leaves a line unfinished looks again every 5 ms while
 //   bytes keep coming (at most 100 ms), so an answer comes in one hand-over
@@ -120,8 +120,11 @@ struct SerialPortVariant {
     // The "OUT: " line keeps the written CR and LF (monitor) or drops them.
     bool logKeepsLineEnds = false;
     // Least time between two reads while bytes keep coming (monitor: the
-    // bytes of a flood come in fewer, larger hand-overs); 0: none.
+    // bytes of a flood come in fewer, larger hand-overs); 0: none. After a
+    // read of floodReadBytes or more, floodReadSpacingMs instead (0: the same).
     int readSpacingMs = 0;
+    size_t floodReadBytes = 0;
+    int floodReadSpacingMs = 0;
     // The first bytes after a quiet line (none for as long) wait as long for
     // the rest of their line (monitor: a line comes in one hand-over); 0: none.
     int readGatherMs = 0;

@@ -132,6 +132,15 @@ bool HasLineBreakOrNul(std::string_view text) {
     return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
+// A key that reads back as the key of its line: not empty, no "=", no line
+// break, and not beginning with ";" (a comment) or "[" (a section line,
+// which would take the keys below it into another section).
+bool IsWritableKey(std::string_view key) {
+    const std::string trimmed = Trim(key);
+    return !HasLineBreakOrNul(key) && !trimmed.empty() && trimmed[0] != ';' && trimmed[0] != '[' &&
+           key.find('=') == std::string_view::npos;
+}
+
 // Content with the bytes [begin, end) replaced by text.
 std::string Splice(const std::string& content, size_t begin, size_t end, std::string_view text) {
     std::string out = content.substr(0, begin);
@@ -367,7 +376,7 @@ bool WritePrivateProfileString(std::string_view section, std::optional<std::stri
                                std::optional<std::string_view> value, const std::string& file) {
     if (HasLineBreakOrNul(section)) return false;
     if (!key) return EditFile(file, false, [&](const std::string& c) { return DeleteSection(c, section); });
-    if (HasLineBreakOrNul(*key) || Trim(*key).empty() || key->find('=') != std::string_view::npos) return false;
+    if (!IsWritableKey(*key)) return false;
     if (!value) return EditFile(file, false, [&](const std::string& c) { return DeleteKey(c, section, *key); });
     if (HasLineBreakOrNul(*value)) return false;
     return EditFile(file, true, [&](const std::string& c) { return SetKey(c, section, *key, *value); });

@@ -57,7 +57,8 @@ int GetPrivateProfileInt(std::string_view section, std::string_view key, int def
 // what is not there succeeds without creating the file). Returns false, the file
 // unchanged, when it cannot be read or written, its folder is missing, or a
 // name or value would break the file's lines (CR, LF or NUL anywhere; an empty
-// key or one holding "=").
+// key, one holding "=", or one beginning with ";" or "[", which would read as
+// a comment or a section).
 bool WritePrivateProfileString(std::string_view section, std::optional<std::string_view> key,
                                std::optional<std::string_view> value, const std::string& file);
 

@@ -562,11 +562,20 @@ int CDC::DrawText(const std::string& text, LPRECT rect, UINT format) {
     }
     QString shown = s;
     if (format & DT_END_ELLIPSIS) shown = p->fontMetrics().elidedText(s, Qt::ElideRight, r.width());
-    const QRect bounds = p->fontMetrics().boundingRect(r, flags, shown);
-    if (m_bkMode == OPAQUE) p->fillRect(bounds.intersected(r), ToQColor(m_bkColor));
+    // The text's bounds are laid out only where they are needed: a line
+    // drawn over its background (a status pane, each second) is laid out once.
+    QRect bounds;
+    if (m_bkMode == OPAQUE || !(format & DT_SINGLELINE)) {
+        bounds = p->fontMetrics().boundingRect(r, flags, shown);
+        if (m_bkMode == OPAQUE) p->fillRect(bounds.intersected(r), ToQColor(m_bkColor));
+    }
     p->save();
     p->setPen(ToQColor(m_textColor));
-    p->drawText(r, flags, shown);
+    if (bounds.isNull()) {
+        p->drawText(r, flags, shown, &bounds);
+    } else {
+        p->drawText(r, flags, shown);
+    }
     p->restore();
     return bounds.height();
 }

@@ -21,6 +21,11 @@ constexpr char16_t kEllipsis = 0x2026;  // "..." as one character
 
 }  // namespace
 
+int ListFrameGapMs(bool userActs, int rowsAddedAtFrame, int rowsPerPage) {
+    if (userActs) return kListFrameMs;
+    return rowsAddedAtFrame >= std::max(1, rowsPerPage) ? kListFloodFrameMs : kListRowsFrameMs;
+}
+
 // --- ListTextPainter ----------------------------------------------------------
 
 void ListTextPainter::SetFont(const QFont& font) {
@@ -223,8 +228,12 @@ void ListViewWidget::InsertRow(int row, const std::string& text) {
     if (m_focus >= row) ++m_focus;
     if (m_anchor >= row) ++m_anchor;
     m_barsStale = true;
-    if (row == RowCount() - 1) Invalidate(Repaint::Rows, AbsoluteOf(row), AbsoluteOf(row));
-    else Invalidate(Repaint::All);  // the rows below it move
+    if (row == RowCount() - 1) {
+        ++m_rowsAdded;
+        Invalidate(Repaint::Rows, AbsoluteOf(row), AbsoluteOf(row));
+    } else {
+        Invalidate(Repaint::All);  // the rows below it move
+    }
 }
 
 void ListViewWidget::RemoveRow(int row) {
@@ -488,7 +497,7 @@ void ListViewWidget::Quicken() {
 }
 
 void ListViewWidget::ScheduleFrame() {
-    const int gap = m_quick ? kListFrameMs : kListRowsFrameMs;
+    const int gap = ListFrameGapMs(m_quick, m_rowsAddedAtFrame, RowsPerPage());
     const qint64 since = m_lastFrame.isValid() ? m_lastFrame.elapsed() : gap;
     ScheduleFrameIn(static_cast<int>(std::max<qint64>(0, gap - since)));
 }
@@ -522,7 +531,11 @@ void ListViewWidget::Frame() {
     // Only a frame that changes the screen sets the pace of the next: one that
     // just brought the scroll bars up to date leaves the rows' frames where
     // they were, so that they stay in the wake-ups that bring the rows.
-    if (m_repaintAll || dx || dy || m_dirtyFirstAbs <= m_dirtyLastAbs) m_lastFrame.start();
+    if (m_repaintAll || dx || dy || m_dirtyFirstAbs <= m_dirtyLastAbs) {
+        m_lastFrame.start();
+        m_rowsAddedAtFrame = m_rowsAdded;
+        m_rowsAdded = 0;
+    }
     m_quick = false;
     if (!m_repaintAll && viewport()->isVisible()) {
         if (std::llabs(dy) >= area.height() || std::abs(dx) >= area.width()) {

@@ -38,13 +38,22 @@
 namespace plat {
 
 // The least time between two frames of a list: 33 ms (30 a second) for
-// what the user does (scrolling, selecting, resizing), 100 ms for rows that
+// what the user does (scrolling, selecting, resizing), 250 ms for rows that
 // the program adds, changes or removes and for following them: a stream of
-// lines moves in steps of a few rows ten times a second, at a third of the
-// cost. A change after a quiet moment shows at once (once the GUI thread has
-// handled what it is doing), a change soon after a frame with the next frame.
+// lines moves in steps of a few rows four times a second. When the rows
+// added since the last frame filled the page (a flood: each frame shows a
+// page of rows that nobody saw before), the next frame waits 500 ms: the list
+// still shows the newest page twice a second, at half the painting. A change
+// after a quiet moment shows at once (once the GUI thread has handled what it
+// is doing), a change soon after a frame with the next frame.
 constexpr int kListFrameMs = 33;
-constexpr int kListRowsFrameMs = 100;
+constexpr int kListRowsFrameMs = 250;
+constexpr int kListFloodFrameMs = 500;
+
+// The least time from a frame to the next: the input's pace while the user
+// acts, else the flood's when the rows added at that frame filled the page,
+// else the rows' pace.
+int ListFrameGapMs(bool userActs, int rowsAddedAtFrame, int rowsPerPage);
 // The scroll bars follow more slowly, once a second (a scroll bar's painting
 // costs more than a frame's new rows); they are exact whenever they are used.
 constexpr int kListBarsMs = 1000;
@@ -219,6 +228,8 @@ private:
     qint64 m_frameDue = 0;  // when the started frame timer fires, on m_clock
     QElapsedTimer m_lastFrame;
     bool m_quick = false;  // the next frame at the input pace
+    int m_rowsAdded = 0;           // rows added at the end since the last frame
+    int m_rowsAddedAtFrame = 0;    // those of the last frame (ListFrameGapMs)
     bool m_repaintAll = true;
     long long m_paintedTopAbs = 0;  // absolute index of the top row on the screen
     int m_paintedLeft = 0;

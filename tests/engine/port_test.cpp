@@ -446,6 +446,38 @@ TEST_F(PortTest, TheMonitorVariant) {
     EXPECT_EQ(*(out + 1), "");  // its CR LF kept: an empty line follows
 }
 
+// The monitor's reader spaces its reads while bytes keep coming, and more
+// after a read of a flood's size: 4 s of a line that never rests at 115200
+// baud come in two hand-overs a second, a trickle of short lines in one
+// every spacing. Each hand-over begins with WM_KV_CTS.
+TEST_F(PortTest, TheMonitorsReaderSpacesItsReadsAndMoreSoInAFlood) {
+    const SerialPortVariant monitor = CSerialPort::MonitorVariant();
+    ASSERT_GT(monitor.floodReadSpacingMs, monitor.readSpacingMs);
+    CSerialPort port(monitor);
+    ASSERT_TRUE(port.OpenPort(owner.Handle(), kSimCom, 115200, 'N', 8, 1, kEngineEventMask, kEngineWriteBufferSize));
+    port.StartReader();
+    auto handOvers = [&] {
+        return std::count_if(owner.got.begin(), owner.got.end(), [](const auto& e) { return e.msg == WM_KV_CTS; });
+    };
+    std::string trickle;
+    for (int n = 0; n < 20; ++n) {
+        const std::string line = plat::Format("%02d\r\n", n);
+        device->SendAt(plat::NowMs() + 50 * n, line);
+        trickle += line;
+    }
+    plat::RunFor(1000 + monitor.readSpacingMs);
+    EXPECT_EQ(Delivered(), trickle);
+    EXPECT_GE(handOvers(), 1000 / monitor.readSpacingMs) << "a short line waits one spacing at most";
+
+    owner.got.clear();
+    const std::string flood(4 * 11520, 'x');  // 4 s on the line
+    device->SendNow(flood);
+    plat::RunFor(4000 + monitor.floodReadSpacingMs + 100);
+    EXPECT_EQ(Delivered().size(), flood.size());
+    EXPECT_LE(handOvers(), 4000 / monitor.floodReadSpacingMs + 3);
+    port.ClosePort();
+}
+
 // The monitor's reader hands over what is waiting when it ends (a close in
 // the middle of its wait for the rest of a line) and when the device
 // vanishes (bytes that came while it spaced its reads).
@@ -464,11 +496,11 @@ TEST_F(PortTest, TheMonitorsReaderHandsOverWhatIsWaitingWhenItEndsOrTheDeviceVan
     bool told = false;
     port.SetVanishedHandler([&] { told = true; });
     device->SendNow("one\r\n");
-    plat::RunFor(40);  // read; the next read waits 100 ms
+    plat::RunFor(40);  // read; the next read waits for the reads' spacing
     device->SendNow("two\r\n");
     plat::RunFor(10);
     plat::DetachVirtualDevice(kSimCom);
-    plat::RunFor(100);
+    plat::RunFor(CSerialPort::MonitorVariant().readSpacingMs);
     EXPECT_TRUE(told);
     EXPECT_EQ(Delivered(), "one\r\ntwo\r\n");
     port.ClosePort();

@@ -75,6 +75,21 @@ TEST_F(ReaderTest, ValueLinesDropTheirClosingPartByLength) {
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
+// Positions far beyond any message are read as a bound, so that the
+// selection of a property (its place in the composite message lies 8 further
+// on) has no overflow to run into.
+TEST_F(ReaderTest, PositionsBeyondAnyMessageAreBounded) {
+    ReadText(PropertyFile("<PropertyPos>99999999999</>\n</Property>\n<Property>\n<PropertyID>B</>\n"
+                          "<PropertyPos>-2147483648</>\n") +
+             "<Command>\n<CommandName>XF</>\n<Property>\n<PropertyID>f</>\n</Property>\n</Command>\n");
+    EXPECT_EQ(Dictionary().FindProp("XU", "A")->GetPos(), 1000000);
+    EXPECT_EQ(Dictionary().FindProp("XU", "B")->GetPos(), -1000000);
+    engine.SetValue("XF", "f", "1111111111111111", 0);
+    for (const char* id : {"A", "B"})
+        EXPECT_EQ(engine.IsParameterSelected("XU", Dictionary().FindProp("XU", id)->GetPos() - 1, false), 0) << id;
+    EXPECT_EQ(engine.GetCommandState("XU", false), 0);
+}
+
 TEST_F(ReaderTest, StructureLinesMustMatchExactly) {
     ReadText("<Command> \n<CommandName>AA</>\n</Command>\n"
              "<Command>\n<CommandName>BB</>\n<Property>x\n<PropertyID>P</>\n</Command>\n");

@@ -27,8 +27,11 @@ protected:
     void Store(const char* entry, const std::string& value);
     // Starts the program (without the splash unless asked for).
     void Start(bool splash = false);
-    // Bytes from the device, then the time they take on the line and more.
-    void Receive(const std::string& bytes, int64_t afterMs = 100);
+    // Bytes from the device, then the time they take on the line and the
+    // reader's spacing of its reads (with its wait for a line's rest), so
+    // that they are handed over however soon after the last read they come.
+    void Receive(const std::string& bytes, int64_t afterMs = kReceiveMs);
+    static constexpr int64_t kReceiveMs = 300;
     // Bytes handed to the view as the port's reader hands them.
     void Deliver(const std::string& bytes);
     // Runs a menu command of the frame that opens a modal dialog, and the

@@ -171,6 +171,11 @@ TEST_F(IniTest, RejectsTextThatWouldBreakTheLines) {
     EXPECT_FALSE(WritePrivateProfileString("Wind", "a=b", "1", file));
     EXPECT_FALSE(WritePrivateProfileString("Wind", "  ", "1", file));
     EXPECT_FALSE(WritePrivateProfileString("Wi\nnd", "a", "1", file));
+    // A key line that reads as a comment, or as a section that takes the
+    // keys below it.
+    EXPECT_FALSE(WritePrivateProfileString("Wind", ";a", "1", file));
+    EXPECT_FALSE(WritePrivateProfileString("Wind", " [Heating]", "1", file));
+    EXPECT_FALSE(WritePrivateProfileString("Wind", "[a", "1", file));
     EXPECT_EQ(ReadFileBytes(file), kOriginal);
 }
 

@@ -242,6 +242,24 @@ TEST_F(Controls, AReportListSelectsSeveralRowsAndReportsClicks) {
     });
 }
 
+// Rows that the program adds show four times a second; after a frame whose
+// new rows filled the page (a flood), twice; while the user acts, at the
+// input's pace.
+TEST(ListFrames, FollowTheUserTheRowsOrTheFlood) {
+    struct Case {
+        bool userActs;
+        int rowsAdded, perPage, gapMs;
+    } cases[] = {
+        {false, 0, 20, kListRowsFrameMs},  {false, 19, 20, kListRowsFrameMs}, {false, 20, 20, kListFloodFrameMs},
+        {false, 60, 20, kListFloodFrameMs}, {true, 60, 20, kListFrameMs},     {false, 1, 0, kListFloodFrameMs},
+        {false, 0, 0, kListRowsFrameMs},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ListFrameGapMs(c.userActs, c.rowsAdded, c.perPage), c.gapMs)
+            << c.userActs << " " << c.rowsAdded << " of " << c.perPage;
+    EXPECT_LT(kListRowsFrameMs, kListFloodFrameMs);
+}
+
 // The list paints its own background: under the rows and below the last one
 // it shows its base colour, and its rows' texts on it.
 TEST_F(Controls, AReportListPaintsItsBaseUnderAndBelowItsRows) {
