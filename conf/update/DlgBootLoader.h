@@ -26,6 +26,11 @@
 // whether to update without a backup, and the restore's answer time-out
 // while it asks to restore the mode again.
 //
+// Every end of the loader ends the sequence with Browse and Close enabled
+// and the busy bar stopped: a loader that did not print "Programming
+// completed!" leaves the device as the loader left it, and an error leaves
+// Load enabled for another attempt with the backup kept.
+//
 // The class is split by concern:
 //   DlgBootLoader.cpp           the window: opening, file, Load, Close, help
 //   DlgBootLoader_sequence.cpp  the update sequence (messages and timers)

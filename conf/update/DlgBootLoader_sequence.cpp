@@ -206,6 +206,8 @@ std::string CDlgBootLoader::ReportedSerial() const {
 }
 
 void CDlgBootLoader::BeginRestore() {
+    // A run started again after an error: its end decides.
+    if (m_loaderRunning) return;
     const BackupFault fault = FindBackupFault(m_backupPath, m_pEngine->GetDictionary());
     if (fault.kind != BackupFault::None) {
         // A backup that the device cannot take back is not restored, and
@@ -216,11 +218,19 @@ void CDlgBootLoader::BeginRestore() {
             EndWithoutRestore();
             return;
         }
+        StopBusy();
         EnableButtons();
         EnableLoad(false);
         return;
     }
-    if (!m_programmingCompleted) return;
+    if (!m_programmingCompleted) {
+        // The loader ended without programming the device: after an error
+        // every control stays enabled for another attempt; otherwise the
+        // update ends here.
+        if (m_noLink) StopBusy();
+        else EndWithoutRestore();
+        return;
+    }
     m_programmingCompleted = 0;
     if (!m_backupThisRun) {
         // An earlier backup, perhaps of another unit: the question names both
@@ -249,6 +259,7 @@ void CDlgBootLoader::BeginRestore() {
 void CDlgBootLoader::EndWithoutRestore() {
     m_pEngine->SetLinkOwnedByUpdate(0);
     m_noLink = 0;
+    m_loaderDone = 0;
     StopBusy();
     EnableButtons();
     AddOutput(kAllDone);

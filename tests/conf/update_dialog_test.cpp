@@ -22,6 +22,7 @@
 #include "conf/update/DlgBootLoader.h"
 #include "conf/update/IniFile.h"
 #include "conf/update/bootloader_rules.h"
+#include "controls/QdBusyProgressCtrl.h"
 #include "platform/gui/app_resources.h"
 #include "platform/gui/filedlg.h"
 #include "platform/gui/resource.h"
@@ -30,6 +31,7 @@
 #include "platform/logfile.h"
 #include "platform/message.h"
 #include "platform/msgbox.h"
+#include "platform/process.h"
 #include "platform/serial_virtual.h"
 #include "platform/settings.h"
 #include "sim/virtual_device.h"
@@ -627,6 +629,71 @@ TEST_F(BootLoaderTest, FailingLoaderAsksToProgramAgain) {
         EXPECT_EQ(ReadFileBytes(home->Path() + "/Documents/Patch.txt"), "patch\n");
     }
     boxes = std::make_unique<plat::MessageBoxScript>();
+}
+
+// Every way the loader can end without programming the device ends the
+// sequence: Browse and Close enabled, the busy bar stopped, nothing of the
+// backup written; Load stays enabled only after an error, for another
+// attempt with the backup kept. The window then closes by Escape and by its
+// title bar's close button.
+TEST_F(BootLoaderTest, EveryEndOfTheLoaderLeavesAWayOut) {
+    Start();
+    const std::string loader = home->Path() + "/loader.sh";
+    plat::WriteProfileString(kSettingsSection, "BootLoaderProgram", loader);
+    const struct {
+        const char* what;
+        std::string script;
+        bool loadAgain;  // an error: Load may try again at once
+        std::string shown;
+    } cases[] = {
+        {"neither key line, status 3", "#!/bin/sh\necho 'Boot loader starting'\necho 'something odd happened'\nexit 3\n",
+         false, "something odd happened"},
+        {"the success line with a trailing blank", "#!/bin/sh\nprintf 'Programming completed! \\r\\n'\n", false,
+         "Programming completed! "},
+        {"a crash", "#!/bin/sh\necho 'Programming...'\nkill -KILL $$\n", false, "Programming..."},
+        {"a loader that cannot start", "#!/no/such/interpreter\n", true, plat::SystemErrorText(ENOENT)},
+        {"an error line, No to programming again", "#!/bin/sh\necho 'ERROR: no answer from the device'\nexit 1\n",
+         true, "ERROR: no answer from the device"},
+    };
+    bool escape = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(loader) << c.script;
+        std::filesystem::permissions(loader, std::filesystem::perms::owner_all);
+        boxes->Clear();
+        boxes->Answer(plat::IDNO);
+        CDlgBootLoader dlg(nullptr);
+        dlg.m_pEngine = &Engine();
+        RunModal(dlg, [&] {
+            auto* busy = dynamic_cast<CQdBusyProgressCtrl*>(dlg.GetDlgItem(CDlgBootLoader::kBusyIndicator));
+            ASSERT_NE(busy, nullptr);
+            ChooseAndLoad(dlg, firmware, "COM7");
+            ASSERT_TRUE(plat::RunUntil([&] { return Shows(dlg, "Starting boot loader sequence..."); }, 120000));
+            sim->Script([](SimDevice& d, int64_t) { d.TakeReceivedLines(); });
+            ASSERT_TRUE(RunUntilChildDone([&] { return Shows(dlg, "Boot loader sequence completed."); }));
+            EXPECT_TRUE(plat::RunUntil([&] { return Enabled(dlg, plat::IDCANCEL) && !busy->IsRunning(); }, 120000));
+            plat::RunFor(30000);  // and it stays so
+            EXPECT_TRUE(Shows(dlg, c.shown));
+            EXPECT_TRUE(Enabled(dlg, plat::IDCANCEL));
+            EXPECT_TRUE(Enabled(dlg, CDlgBootLoader::kBrowseButton));
+            EXPECT_EQ(Enabled(dlg, CDlgBootLoader::kLoadButton), c.loadAgain);
+            EXPECT_FALSE(busy->IsRunning());
+            if (escape) Key(&dlg, plat::VK_ESCAPE);
+            else CloseWindow(&dlg);
+            plat::RunFor(2000);
+            EXPECT_FALSE(dlg.IsModalLoopRunning()) << (escape ? "Escape" : "the close button");
+            if (dlg.IsModalLoopRunning()) dlg.EndDialog(plat::IDCANCEL);
+        }, true);
+        escape = !escape;
+        const std::vector<std::string> writes = DeviceReceived("?");
+        EXPECT_TRUE(std::none_of(writes.begin(), writes.end(),
+                                 [](const std::string& line) { return line.find('=') != std::string::npos; }));
+        EXPECT_EQ(CIniFile(BackupPath()).GetString("n", "XF"), kSerial);
+        EXPECT_EQ(Engine().IsProgramming(), 0);
+        EXPECT_EQ(Engine().IsLinkOwnedByUpdate(), 0);
+        Engine().Connect(View().m_hWnd);
+        ASSERT_TRUE(RunUntilConnected());
+    }
 }
 
 // A loader that fails once, then Yes: the next run starts on a free port once
