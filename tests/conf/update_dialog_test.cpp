@@ -110,6 +110,14 @@ protected:
         ASSERT_TRUE(app->InitInstance());
         ASSERT_TRUE(RunUntilConnected());
     }
+    // The program and the simulator go, and the scripted boxes come back,
+    // so that the next case of a test starts as Start() leaves it.
+    void StopForTheNextCase() {
+        if (app && app->m_pMainWnd) app->m_pMainWnd->DestroyWindow();
+        app.reset();
+        plat::DetachVirtualDevice(kCom);
+        boxes = std::make_unique<plat::MessageBoxScript>();
+    }
     CKVHeronView& View() { return *dynamic_cast<CKVHeronView*>(app->GetMainFrame()->GetActiveView()); }
     KVComFile& Engine() { return View().GetEngine(); }
     bool RunUntilConnected() {
@@ -810,10 +818,7 @@ TEST_F(BootLoaderTest, YesAfterALoaderErrorProgramsAgainAndRestores) {
         EXPECT_EQ(DeviceSettings(), before);
         EXPECT_EQ(Engine().IsProgramming(), 0);
         EXPECT_EQ(Engine().IsLinkOwnedByUpdate(), 0);
-        if (app && app->m_pMainWnd) app->m_pMainWnd->DestroyWindow();
-        app.reset();
-        plat::DetachVirtualDevice(kCom);
-        boxes = std::make_unique<plat::MessageBoxScript>();
+        StopForTheNextCase();
     }
 }
 
@@ -879,10 +884,7 @@ TEST_F(BootLoaderTest, YesToRestoringAgainWaitsForTheDeviceAndItsSerialNumber) {
                                                                "The Device shall be sent to Norlume for recalibration"}));
             EXPECT_EQ(DeviceValue("XF", "n"), "N7654321");
         }
-        if (app && app->m_pMainWnd) app->m_pMainWnd->DestroyWindow();
-        app.reset();
-        plat::DetachVirtualDevice(kCom);
-        boxes = std::make_unique<plat::MessageBoxScript>();
+        StopForTheNextCase();
     }
 }
 
@@ -929,10 +931,7 @@ TEST_F(BootLoaderTest, YesToTheRestoreQuestionChecksTheLinkAndTheUnitWhenAnswere
         EXPECT_TRUE(std::none_of(writes.begin(), writes.end(),
                                  [](const std::string& line) { return line.find('=') != std::string::npos; }));
         EXPECT_EQ(ReadFileBytes(BackupPath()), backup);
-        if (app && app->m_pMainWnd) app->m_pMainWnd->DestroyWindow();
-        app.reset();
-        plat::DetachVirtualDevice(kCom);
-        boxes = std::make_unique<plat::MessageBoxScript>();
+        StopForTheNextCase();
     }
 }
 
