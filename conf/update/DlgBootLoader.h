@@ -163,6 +163,7 @@ private:
     CKVHeronApp& App();
     void WaitForLink(AfterUnit after);
     void CheckUnit(AfterUnit after);
+    void PostUnitStep(UnitEvent event);
     void OnUnitStep(plat::WPARAM event);
     void OnUnitSerial(const std::string& serial);
     void AskRestoreQuestion();

@@ -70,9 +70,7 @@ LRESULT CDlgBootLoader::OnConnected() {
         return 1;
     }
     if (m_unitWait == UnitWait::Link) {
-        m_unitWait = UnitWait::Step;
-        KillTimer(kAnswerTimer);
-        PostMessage(kUnitStepMessage, kLinkUp);
+        PostUnitStep(kLinkUp);
         return 1;
     }
     // A question of the restore stands, the serial number is being read, or
@@ -316,6 +314,13 @@ void CDlgBootLoader::CheckUnit(AfterUnit after) {
     SetTimer(kAnswerTimer, 60000);
 }
 
+// A wait is over: what follows runs after the engine's notice, not inside it.
+void CDlgBootLoader::PostUnitStep(UnitEvent event) {
+    m_unitWait = UnitWait::Step;
+    KillTimer(kAnswerTimer);
+    PostMessage(kUnitStepMessage, event);
+}
+
 void CDlgBootLoader::OnUnitStep(WPARAM event) {
     if (m_unitWait != UnitWait::Step) return;
     m_unitWait = UnitWait::None;
@@ -384,9 +389,7 @@ bool CDlgBootLoader::IsUnitAnswer(int commandId) const {
 
 LRESULT CDlgBootLoader::OnCommandDone(int commandId) {
     if (IsUnitAnswer(commandId)) {
-        m_unitWait = UnitWait::Step;
-        KillTimer(kAnswerTimer);
-        PostMessage(kUnitStepMessage, kSerialRead);
+        PostUnitStep(kSerialRead);
         return 1;
     }
     if (m_pEngine->GetDictionary().FindByID(commandId)) SetTimer(kAnswerTimer, 60000);
@@ -395,9 +398,7 @@ LRESULT CDlgBootLoader::OnCommandDone(int commandId) {
 
 LRESULT CDlgBootLoader::OnCommandFailed(int commandId) {
     if (IsUnitAnswer(commandId)) {
-        m_unitWait = UnitWait::Step;
-        KillTimer(kAnswerTimer);
-        PostMessage(kUnitStepMessage, kSerialFailed);
+        PostUnitStep(kSerialFailed);
         return 1;
     }
     const KVComCommand* command = m_pEngine->GetDictionary().FindByID(commandId);
