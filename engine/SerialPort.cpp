@@ -117,6 +117,10 @@ std::string CSerialPort::SettingsText(int baud, char parity, int dataBits, int s
 
 BOOL CSerialPort::OpenPort(HWND owner, unsigned port, int baud, char parity, int dataBits, int stopBits,
                            DWORD eventMask, int writeBufferSize) {
+    if (IsQuitPending()) {
+        LogLine(Format("COM%u not opened: the program ends.", port));
+        return FALSE;
+    }
     if (m_reader) {
         EndReader();
         LogLine("Thread ended.\n");
@@ -372,6 +376,10 @@ BOOL CSerialPort::WriteText(const std::string& text) {
     if (!m_line.IsOpen()) return FALSE;
     // A kept CR LF is logged as the log's own line end (an empty line follows).
     const std::string logged = Without(text, m_variant.logKeepsLineEnds ? "\r" : "\r\n");
+    if (IsQuitPending()) {
+        LogLine("OUT not written, the program ends: " + logged);
+        return FALSE;
+    }
     if (static_cast<int>(text.size()) >= m_writeBufferSize) {
         LogLine("OUT refused, longer than the write buffer: " + logged);
         return FALSE;

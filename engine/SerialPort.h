@@ -23,6 +23,11 @@
 //   the modal loop, where timers go on: it counts as shown before it opens,
 //   so a retry that fails meanwhile stays silent, and a caller sees in
 //   GetOpenCount whether a retry opened the port while its box stood.
+// - While the program ends (a quit is pending: a signal, or the main window
+//   closed, while the modal loops unwind) the port neither opens nor
+//   writes: what runs on after a window that the end closed (the view's
+//   reconnection after the firmware update, a box's answer) never reaches
+//   the device.
 // - A write discards nothing: input that is arriving belongs to a line that
 //   the view is assembling, output still on the wire is an earlier request.
 //   Stale input is discarded when the port opens and when the reader starts.

@@ -178,6 +178,8 @@ void CDlgBootLoader::OnLoad() {
 
     m_waitingForServiceLink = 1;
     m_loaderDone = 0;
+    m_unitWait = UnitWait::None;
+    m_restoreOwed = m_restoreConfirmed = false;
     if (m_portName != GetProfileString(kSettingsSection, "BootLoaderPort")) {
         WriteProfileString(kSettingsSection, "BootLoaderPort", m_portName);
         app.m_Port = m_portName;
@@ -281,6 +283,7 @@ BOOL CDlgBootLoader::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* r
     case WM_KV_DISCONNECTED: *result = OnDisconnected(); return TRUE;
     case WM_KV_COMMAND_DONE: *result = OnCommandDone(static_cast<int>(wParam)); return TRUE;
     case WM_KV_COMMAND_FAILED: *result = OnCommandFailed(static_cast<int>(wParam)); return TRUE;
+    case kUnitStepMessage: OnUnitStep(wParam); *result = 0; return TRUE;
     default: break;
     }
     if (msg == UPM_PROCESS_HANDLE) { *result = OnLoaderProcess(); return TRUE; }

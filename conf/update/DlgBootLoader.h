@@ -26,6 +26,20 @@
 // whether to update without a backup, and the restore's answer time-out
 // while it asks to restore the mode again.
 //
+// Every end of the loader ends the sequence with Browse and Close enabled
+// and the busy bar stopped: a loader that did not print "Programming
+// completed!" leaves the device as the loader left it, and an error leaves
+// Load enabled for another attempt with the backup kept.
+//
+// Nothing of the backup is written before the device on the line has been
+// identified and has given its serial number, read when the restore is to
+// begin: the first read names the unit the restore is for, and a read
+// after a question or a lost link must give that unit's or the backup's
+// serial number. A link that is down when the user answers, or that does
+// not come back within the answer time-out, is handled as a link lost
+// during the restore: nothing is written and "Try restoring again?" is
+// asked, whose Yes waits for the device again.
+//
 // The class is split by concern:
 //   DlgBootLoader.cpp           the window: opening, file, Load, Close, help
 //   DlgBootLoader_sequence.cpp  the update sequence (messages and timers)
@@ -67,6 +81,7 @@ public:
     static constexpr plat::UINT_PTR kSequenceTimer = 12;  // the sequence clock
     static constexpr plat::UINT_PTR kAnswerTimer = 10;    // answer time-out of the restore
     static constexpr int kRestoreNotifyId = 2;
+    static constexpr int kUnitNotifyId = 3;  // the read of the serial number before the restore writes
 
     // The backup is kept in $XDG_STATE_HOME/KVR; "Patch.txt" is found in
     // PatchFolders().
@@ -135,7 +150,28 @@ protected:
     plat::BOOL OnHelpInfo(plat::HELPINFO* info) override;
 
 private:
+    // What the restore waits for before it writes, and what follows then.
+    // Answer: one of its questions stands; Step: the wait is over and what
+    // follows is posted.
+    enum class UnitWait { None, Link, Serial, Answer, Step };
+    enum class AfterUnit { Begin, Ask, Restore, FinalMode };
+    // Posted when a wait of the restore is over (wParam: UnitEvent), so that
+    // what follows runs after the engine's notice, not inside it.
+    static constexpr plat::UINT kUnitStepMessage = plat::WM_APP + 1;
+    enum UnitEvent : plat::WPARAM { kLinkUp, kSerialRead, kSerialFailed };
+
     CKVHeronApp& App();
+    void WaitForLink(AfterUnit after);
+    void CheckUnit(AfterUnit after);
+    void PostUnitStep(UnitEvent event);
+    void OnUnitStep(plat::WPARAM event);
+    void OnUnitSerial(const std::string& serial);
+    void AskRestoreQuestion();
+    void StartRestore();
+    void RetryFinalMode();
+    AfterUnit RetryTarget() const;
+    bool WouldRestore() const;
+    bool IsUnitAnswer(int commandId) const;
     void TakeLinkOver();
     bool CopyPatchBeside(const std::string& firmwareFile);
     void PulseModemLines();
@@ -186,6 +222,11 @@ private:
     int m_modeFailed = 0;
     int m_modeSent = 0;
     std::string m_savedModeLetter;
+    UnitWait m_unitWait = UnitWait::None;
+    AfterUnit m_afterUnit = AfterUnit::Begin;
+    bool m_restoreOwed = false;        // the restore's checks passed: it is to be written
+    bool m_restoreConfirmed = false;   // and needs no question (a backup of this run, or Yes)
+    std::string m_restoreUnit;         // the serial number of the unit the restore is for
     // The serial number that the device on the line reported last (at the
     // opening, from the view's read-out; then at each connection).
     std::string m_deviceSerial;

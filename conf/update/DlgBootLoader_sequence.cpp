@@ -69,6 +69,13 @@ LRESULT CDlgBootLoader::OnConnected() {
         StartLoader();
         return 1;
     }
+    if (m_unitWait == UnitWait::Link) {
+        PostUnitStep(kLinkUp);
+        return 1;
+    }
+    // A question of the restore stands, the serial number is being read, or
+    // what follows is on its way: that decides.
+    if (m_unitWait != UnitWait::None) return 1;
     if (m_loaderDone && !m_restoreRunning) BeginRestore();
     return 1;
 }
@@ -179,6 +186,7 @@ LRESULT CDlgBootLoader::OnLoaderFinished(int errorCode) {
     ScrollOutputToEnd();
     DisableButtons();
     ReconnectForRestore();
+    WaitForLink(AfterUnit::Begin);
     return 0;
 }
 
@@ -206,6 +214,8 @@ std::string CDlgBootLoader::ReportedSerial() const {
 }
 
 void CDlgBootLoader::BeginRestore() {
+    // A run started again after an error: its end decides.
+    if (m_loaderRunning) return;
     const BackupFault fault = FindBackupFault(m_backupPath, m_pEngine->GetDictionary());
     if (fault.kind != BackupFault::None) {
         // A backup that the device cannot take back is not restored, and
@@ -216,39 +226,153 @@ void CDlgBootLoader::BeginRestore() {
             EndWithoutRestore();
             return;
         }
+        StopBusy();
         EnableButtons();
         EnableLoad(false);
         return;
     }
-    if (!m_programmingCompleted) return;
-    m_programmingCompleted = 0;
-    if (!m_backupThisRun) {
-        // An earlier backup, perhaps of another unit: the question names both
-        // serial numbers, and No is the default when they differ.
-        const std::string fileSerial = CIniFile(m_backupPath).GetString("n", "XF");
-        const UINT type = MB_YESNO | (SerialNumbersDiffer(fileSerial, m_deviceSerial) ? UINT{MB_DEFBUTTON2} : 0u);
-        if (AfxMessageBox(RestoreQuestionText(fileSerial, m_deviceSerial), type) != IDYES) {
-            EndWithoutRestore();
-            return;
-        }
+    if (!m_programmingCompleted) {
+        // The loader ended without programming the device: after an error
+        // every control stays enabled for another attempt; otherwise the
+        // update ends here.
+        if (m_noLink) StopBusy();
+        else EndWithoutRestore();
+        return;
     }
+    if (m_noLink) {
+        // The port was closed for the loader and no link was made since:
+        // the restore waits for the device to be identified.
+        m_noLink = 0;
+        AddOutput("Waiting for service connection...");
+        ScrollOutputToEnd();
+        DisableButtons();
+        ReconnectForRestore();
+        WaitForLink(AfterUnit::Begin);
+        return;
+    }
+    m_programmingCompleted = 0;
+    m_restoreOwed = true;
+    m_restoreConfirmed = m_backupThisRun != 0;
+    m_restoreUnit.clear();
+    CheckUnit(m_restoreConfirmed ? AfterUnit::Restore : AfterUnit::Ask);
+}
+
+// An earlier backup, perhaps of another unit: the question names both serial
+// numbers (the device's as it reported it before the update), and No is the
+// default when they differ. Yes is acted on as the link is when it comes.
+void CDlgBootLoader::AskRestoreQuestion() {
+    const std::string fileSerial = CIniFile(m_backupPath).GetString("n", "XF");
+    const UINT type = MB_YESNO | (SerialNumbersDiffer(fileSerial, m_deviceSerial) ? UINT{MB_DEFBUTTON2} : 0u);
+    m_unitWait = UnitWait::Answer;
+    const bool yes = AfxMessageBox(RestoreQuestionText(fileSerial, m_deviceSerial), type) == IDYES;
+    m_unitWait = UnitWait::None;
+    if (!yes) {
+        EndWithoutRestore();
+        return;
+    }
+    m_restoreConfirmed = true;
+    CheckUnit(AfterUnit::Restore);
+}
+
+void CDlgBootLoader::StartRestore() {
     AddOutput("Restoring old settings...");
     DisableButtons();
     ScrollOutputToEnd();
+    m_busy.Start();
     RestoreSettings();
     Sleep(200);
     m_pEngine->SetLinkOwnedByUpdate(0);
-    if (m_noLink) {
-        m_pEngine->SetPortOpenListener(m_hWnd);
-        m_pEngine->Connect(m_pEngine->GetOwnerWnd());
-    }
     m_noLink = 0;
+    SetTimer(kSequenceTimer, 10000);
+}
+
+// --- The device on the line before the restore writes -------------------------
+
+// The port is open again and the device is being identified: what follows
+// waits for its link, at most the answer time-out.
+void CDlgBootLoader::WaitForLink(AfterUnit after) {
+    m_unitWait = UnitWait::Link;
+    m_afterUnit = after;
+    SetTimer(kAnswerTimer, 60000);
+}
+
+// Reads the serial number of the device on the line ("XF"), when the link is
+// up; a link that is down writes nothing and asks whether to restore again.
+void CDlgBootLoader::CheckUnit(AfterUnit after) {
+    if (!m_pEngine->IsConnected() || m_pEngine->GetPortNumber() == 0) {
+        AskRestoreAgain();
+        return;
+    }
+    m_unitWait = UnitWait::Serial;
+    m_afterUnit = after;
+    // The read answers with the device's values: the marks that a restore
+    // which did not get through left would have them refused.
+    if (const KVComCommand* xf = m_pEngine->GetDictionary().FindByName("XF"))
+        for (int id = 1; id <= xf->GetPropCount(); ++id)
+            if (KVComProp* prop = xf->GetProps().FindByID(id)) prop->SetValue(prop->GetValue(), 0);
+    m_pEngine->QueueCommand(kBootLoaderOwner, m_hWnd, kUnitNotifyId, OMK_SEND_ONCE, 0, "XF");
+    SetTimer(kAnswerTimer, 60000);
+}
+
+// A wait is over: what follows runs after the engine's notice, not inside it.
+void CDlgBootLoader::PostUnitStep(UnitEvent event) {
+    m_unitWait = UnitWait::Step;
+    KillTimer(kAnswerTimer);
+    PostMessage(kUnitStepMessage, event);
+}
+
+void CDlgBootLoader::OnUnitStep(WPARAM event) {
+    if (m_unitWait != UnitWait::Step) return;
+    m_unitWait = UnitWait::None;
+    switch (event) {
+    case kLinkUp:
+        if (m_afterUnit == AfterUnit::Begin) BeginRestore();
+        else CheckUnit(m_afterUnit);
+        break;
+    case kSerialRead: OnUnitSerial(ReportedSerial()); break;
+    case kSerialFailed: AskRestoreAgain(); break;
+    default: break;
+    }
+}
+
+// The first serial number read names the unit of the restore; a later one
+// must be that unit's or the backup's (its factory values were written).
+void CDlgBootLoader::OnUnitSerial(const std::string& serial) {
+    const std::string backupSerial = CIniFile(m_backupPath).GetString("n", "XF");
+    if (m_restoreUnit.empty() && !serial.empty()) {
+        m_restoreUnit = serial;
+    } else if (serial.empty() || (serial != m_restoreUnit && serial != backupSerial)) {
+        AddOutput(serial.empty() ? std::string("The connected device reported no S/N.")
+                                 : "The connected device reported S/N " + serial + ".");
+        AddOutput("Serial numbers do not match.");
+        ScrollOutputToEnd();
+        AskRestoreAgain();
+        return;
+    }
+    switch (m_afterUnit) {
+    case AfterUnit::Ask: AskRestoreQuestion(); break;
+    case AfterUnit::FinalMode: RetryFinalMode(); break;
+    default: StartRestore(); break;
+    }
+}
+
+// What Yes to restoring again goes on with once the device is back.
+CDlgBootLoader::AfterUnit CDlgBootLoader::RetryTarget() const {
+    if (!m_restoreOwed) return AfterUnit::Begin;
+    return m_restoreConfirmed ? AfterUnit::Restore : AfterUnit::Ask;
+}
+
+// Whether the restore would run once the device is back after the loader.
+bool CDlgBootLoader::WouldRestore() const {
+    return m_programmingCompleted && FindBackupFault(m_backupPath, m_pEngine->GetDictionary()).kind == BackupFault::None;
 }
 
 // The update ends with nothing restored: ready for Close, not for another Load.
 void CDlgBootLoader::EndWithoutRestore() {
     m_pEngine->SetLinkOwnedByUpdate(0);
     m_noLink = 0;
+    m_loaderDone = 0;
+    m_restoreOwed = false;
     StopBusy();
     EnableButtons();
     AddOutput(kAllDone);
@@ -256,12 +380,27 @@ void CDlgBootLoader::EndWithoutRestore() {
     EnableLoad(false);
 }
 
+// The answer to the read of the serial number (the only request of the
+// update while it waits for it).
+bool CDlgBootLoader::IsUnitAnswer(int commandId) const {
+    const KVComCommand* command = m_pEngine->GetDictionary().FindByID(commandId);
+    return m_unitWait == UnitWait::Serial && command && command->GetName() == "XF";
+}
+
 LRESULT CDlgBootLoader::OnCommandDone(int commandId) {
+    if (IsUnitAnswer(commandId)) {
+        PostUnitStep(kSerialRead);
+        return 1;
+    }
     if (m_pEngine->GetDictionary().FindByID(commandId)) SetTimer(kAnswerTimer, 60000);
     return 1;
 }
 
 LRESULT CDlgBootLoader::OnCommandFailed(int commandId) {
+    if (IsUnitAnswer(commandId)) {
+        PostUnitStep(kSerialFailed);
+        return 1;
+    }
     const KVComCommand* command = m_pEngine->GetDictionary().FindByID(commandId);
     if (!command) return 1;
     SetTimer(kAnswerTimer, 60000);
@@ -307,12 +446,14 @@ void CDlgBootLoader::TrackRestore() {
         // The question waits in the modal loop: the answer time-out waits
         // with it, and guards the request sent again after Yes.
         KillTimer(kAnswerTimer);
-        if (AfxMessageBox(kRestoreAgainQuestion, MB_YESNO | MB_ICONEXCLAMATION) == IDYES) {
-            SendFinalMode();
+        m_unitWait = UnitWait::Answer;
+        const bool yes = AfxMessageBox(kRestoreAgainQuestion, MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
+        m_unitWait = UnitWait::None;
+        if (yes) {
+            // Sent again only to the unit restored, with the link up now.
             DisableButtons();
             m_busy.Start();
-            SetTimer(kSequenceTimer, 10000);
-            SetTimer(kAnswerTimer, 60000);
+            CheckUnit(AfterUnit::FinalMode);
         } else {
             AddOutput(kAllDone);
             ScrollOutputToEnd();
@@ -333,9 +474,28 @@ void CDlgBootLoader::TrackRestore() {
     }
 }
 
+void CDlgBootLoader::RetryFinalMode() {
+    SendFinalMode();
+    DisableButtons();
+    m_busy.Start();
+    SetTimer(kSequenceTimer, 10000);
+    SetTimer(kAnswerTimer, 60000);
+}
+
 void CDlgBootLoader::OnAnswerTimeout() {
+    // A question's answer decides, or what a wait's end posted.
+    if (m_unitWait == UnitWait::Answer || m_unitWait == UnitWait::Step) return;
     KillTimer(kAnswerTimer);
     KillTimer(kSequenceTimer);
+    if (m_unitWait != UnitWait::None) {
+        // The device did not come back, or did not give its serial number.
+        const bool begin = m_afterUnit == AfterUnit::Begin;
+        m_unitWait = UnitWait::None;
+        m_pEngine->Disconnect();
+        if (begin && !WouldRestore()) EndWithoutRestore();
+        else AskRestoreAgain();
+        return;
+    }
     m_pEngine->Disconnect();
     if (m_factoryFailed) AskRestoreAgain();
     else if (m_settingsFailed || m_modeFailed) ReportRestoreIncomplete();
@@ -374,7 +534,7 @@ void CDlgBootLoader::OnTimer(UINT_PTR id) {
         SetTimer(kSequenceTimer, 10000);
         return;
     }
-    if (m_loaderDone && m_restoreRunning) {
+    if (m_loaderDone && m_restoreRunning && m_unitWait == UnitWait::None) {
         TrackRestore();
         return;
     }
@@ -394,19 +554,26 @@ void CDlgBootLoader::ReportRestoreIncomplete() {
     EnableLoad(false);
 }
 
+// Yes waits for the device to be identified again, then for its serial
+// number, before anything is written.
 void CDlgBootLoader::AskRestoreAgain() {
-    if (AfxMessageBox(kRestoreAgainQuestion, MB_YESNO) == IDYES) {
+    KillTimer(kAnswerTimer);
+    m_unitWait = UnitWait::Answer;
+    const bool yes = AfxMessageBox(kRestoreAgainQuestion, MB_YESNO) == IDYES;
+    m_unitWait = UnitWait::None;
+    if (yes) {
         m_settingsFailed = m_factoryFailed = m_modeFailed = m_modeSending = 0;
+        // The link comes first; the restore waits for the supervisor message again when it begins.
+        m_pEngine->SetWaitsR5(0);
         m_pEngine->SuspendPort();
         ReconnectForRestore();
-        AddOutput("Restoring old settings...");
+        AddOutput("Waiting for service connection...");
         ScrollOutputToEnd();
         DisableButtons();
         m_busy.Start();
-        RestoreSettings();
-        Sleep(200);
         m_pEngine->SetLinkOwnedByUpdate(0);
         m_noLink = 0;
+        WaitForLink(RetryTarget());
         SetTimer(kSequenceTimer, 10000);
     } else {
         KillTimer(kSequenceTimer);
@@ -416,5 +583,7 @@ void CDlgBootLoader::AskRestoreAgain() {
         EnableButtons();
         StopBusy();
         EnableLoad(false);
+        m_loaderDone = 0;
+        m_restoreOwed = false;
     }
 }

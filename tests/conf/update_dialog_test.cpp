@@ -22,6 +22,7 @@
 #include "conf/update/DlgBootLoader.h"
 #include "conf/update/IniFile.h"
 #include "conf/update/bootloader_rules.h"
+#include "controls/QdBusyProgressCtrl.h"
 #include "platform/gui/app_resources.h"
 #include "platform/gui/filedlg.h"
 #include "platform/gui/resource.h"
@@ -30,6 +31,7 @@
 #include "platform/logfile.h"
 #include "platform/message.h"
 #include "platform/msgbox.h"
+#include "platform/process.h"
 #include "platform/serial_virtual.h"
 #include "platform/settings.h"
 #include "sim/virtual_device.h"
@@ -107,6 +109,14 @@ protected:
         ASSERT_TRUE(app->InitApplication());
         ASSERT_TRUE(app->InitInstance());
         ASSERT_TRUE(RunUntilConnected());
+    }
+    // The program and the simulator go, and the scripted boxes come back,
+    // so that the next case of a test starts as Start() leaves it.
+    void StopForTheNextCase() {
+        if (app && app->m_pMainWnd) app->m_pMainWnd->DestroyWindow();
+        app.reset();
+        plat::DetachVirtualDevice(kCom);
+        boxes = std::make_unique<plat::MessageBoxScript>();
     }
     CKVHeronView& View() { return *dynamic_cast<CKVHeronView*>(app->GetMainFrame()->GetActiveView()); }
     KVComFile& Engine() { return View().GetEngine(); }
@@ -629,6 +639,118 @@ TEST_F(BootLoaderTest, FailingLoaderAsksToProgramAgain) {
     boxes = std::make_unique<plat::MessageBoxScript>();
 }
 
+// Every way the loader can end without programming the device ends the
+// sequence: Browse and Close enabled, the busy bar stopped, nothing of the
+// backup written; Load stays enabled only after an error, for another
+// attempt with the backup kept. The window then closes by Escape and by its
+// title bar's close button.
+TEST_F(BootLoaderTest, EveryEndOfTheLoaderLeavesAWayOut) {
+    Start();
+    const std::string loader = home->Path() + "/loader.sh";
+    plat::WriteProfileString(kSettingsSection, "BootLoaderProgram", loader);
+    const struct {
+        const char* what;
+        std::string script;
+        bool loadAgain;  // an error: Load may try again at once
+        std::string shown;
+    } cases[] = {
+        {"neither key line, status 3", "#!/bin/sh\necho 'Boot loader starting'\necho 'something odd happened'\nexit 3\n",
+         false, "something odd happened"},
+        {"the success line with a trailing blank", "#!/bin/sh\nprintf 'Programming completed! \\r\\n'\n", false,
+         "Programming completed! "},
+        {"a crash", "#!/bin/sh\necho 'Programming...'\nkill -KILL $$\n", false, "Programming..."},
+        {"a loader that cannot start", "#!/no/such/interpreter\n", true, plat::SystemErrorText(ENOENT)},
+        {"an error line, No to programming again", "#!/bin/sh\necho 'ERROR: no answer from the device'\nexit 1\n",
+         true, "ERROR: no answer from the device"},
+    };
+    bool escape = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(loader) << c.script;
+        std::filesystem::permissions(loader, std::filesystem::perms::owner_all);
+        boxes->Clear();
+        boxes->Answer(plat::IDNO);
+        CDlgBootLoader dlg(nullptr);
+        dlg.m_pEngine = &Engine();
+        RunModal(dlg, [&] {
+            auto* busy = dynamic_cast<CQdBusyProgressCtrl*>(dlg.GetDlgItem(CDlgBootLoader::kBusyIndicator));
+            ASSERT_NE(busy, nullptr);
+            ChooseAndLoad(dlg, firmware, "COM7");
+            ASSERT_TRUE(plat::RunUntil([&] { return Shows(dlg, "Starting boot loader sequence..."); }, 120000));
+            sim->Script([](SimDevice& d, int64_t) { d.TakeReceivedLines(); });
+            ASSERT_TRUE(RunUntilChildDone([&] { return Shows(dlg, "Boot loader sequence completed."); }));
+            EXPECT_TRUE(plat::RunUntil([&] { return Enabled(dlg, plat::IDCANCEL) && !busy->IsRunning(); }, 120000));
+            plat::RunFor(30000);  // and it stays so
+            EXPECT_TRUE(Shows(dlg, c.shown));
+            EXPECT_TRUE(Enabled(dlg, plat::IDCANCEL));
+            EXPECT_TRUE(Enabled(dlg, CDlgBootLoader::kBrowseButton));
+            EXPECT_EQ(Enabled(dlg, CDlgBootLoader::kLoadButton), c.loadAgain);
+            EXPECT_FALSE(busy->IsRunning());
+            if (escape) Key(&dlg, plat::VK_ESCAPE);
+            else CloseWindow(&dlg);
+            plat::RunFor(2000);
+            EXPECT_FALSE(dlg.IsModalLoopRunning()) << (escape ? "Escape" : "the close button");
+            if (dlg.IsModalLoopRunning()) dlg.EndDialog(plat::IDCANCEL);
+        }, true);
+        escape = !escape;
+        const std::vector<std::string> writes = DeviceReceived("?");
+        EXPECT_TRUE(std::none_of(writes.begin(), writes.end(),
+                                 [](const std::string& line) { return line.find('=') != std::string::npos; }));
+        EXPECT_EQ(CIniFile(BackupPath()).GetString("n", "XF"), kSerial);
+        EXPECT_EQ(Engine().IsProgramming(), 0);
+        EXPECT_EQ(Engine().IsLinkOwnedByUpdate(), 0);
+        Engine().Connect(View().m_hWnd);
+        ASSERT_TRUE(RunUntilConnected());
+    }
+}
+
+// The device does not come back after the loader: the wait ends after the
+// answer time-out. After a programming the settings are owed to it: "Try
+// restoring again?" (No ends the update); otherwise the update just ends.
+TEST_F(BootLoaderTest, ADeviceThatDoesNotComeBackAfterTheLoaderLeavesAWayOut) {
+    constexpr const char* kAgain = "An error occured during restoring calibration settings.\nTry restoring again?";
+    Start();
+    const std::string oddLoader = home->Path() + "/odd.sh";
+    std::ofstream(oddLoader) << "#!/bin/sh\necho 'something odd happened'\nexit 3\n";
+    std::filesystem::permissions(oddLoader, std::filesystem::perms::owner_all);
+    const struct {
+        const char* what;
+        std::string loader;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"programmed", KVR_STAND_IN_LOADER, {kAgain, "The Device shall be sent to Norlume for recalibration"}},
+        {"not programmed", oddLoader, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        plat::WriteProfileString(kSettingsSection, "BootLoaderProgram", c.loader);
+        boxes->Clear();
+        boxes->Answer(plat::IDNO);
+        CDlgBootLoader dlg(nullptr);
+        dlg.m_pEngine = &Engine();
+        RunModal(dlg, [&] {
+            ChooseAndLoad(dlg, firmware, "COM7");
+            ASSERT_TRUE(plat::RunUntil([&] { return Shows(dlg, "Starting boot loader sequence..."); }, 120000));
+            sim->Script([](SimDevice& d, int64_t) { d.SetSilent(true); });
+            ASSERT_TRUE(RunUntilChildDone([&] { return Shows(dlg, "Boot loader sequence completed."); }));
+            plat::RunFor(50000);
+            EXPECT_FALSE(Enabled(dlg, plat::IDCANCEL)) << "the device may still come back";
+            EXPECT_TRUE(plat::RunUntil([&] { return Shows(dlg, "Action terminated. All done."); }, 20000));
+            EXPECT_TRUE(Enabled(dlg, plat::IDCANCEL));
+            auto* busy = dynamic_cast<CQdBusyProgressCtrl*>(dlg.GetDlgItem(CDlgBootLoader::kBusyIndicator));
+            EXPECT_FALSE(busy->IsRunning());
+            Key(&dlg, plat::VK_ESCAPE);
+            plat::RunFor(2000);
+            EXPECT_FALSE(dlg.IsModalLoopRunning());
+            if (dlg.IsModalLoopRunning()) dlg.EndDialog(plat::IDCANCEL);
+        }, true);
+        EXPECT_EQ(BoxTexts(), c.boxes);
+        sim->Script([](SimDevice& d, int64_t) { d.SetSilent(false); });
+        Engine().Connect(View().m_hWnd);
+        ASSERT_TRUE(RunUntilConnected());
+    }
+}
+
 // A loader that fails once, then Yes: the next run starts on a free port once
 // the failed one has ended, whether its end came while the question stood or
 // only after Yes; it programs the device and the restore puts every setting
@@ -696,10 +818,120 @@ TEST_F(BootLoaderTest, YesAfterALoaderErrorProgramsAgainAndRestores) {
         EXPECT_EQ(DeviceSettings(), before);
         EXPECT_EQ(Engine().IsProgramming(), 0);
         EXPECT_EQ(Engine().IsLinkOwnedByUpdate(), 0);
-        if (app && app->m_pMainWnd) app->m_pMainWnd->DestroyWindow();
-        app.reset();
-        plat::DetachVirtualDevice(kCom);
-        boxes = std::make_unique<plat::MessageBoxScript>();
+        StopForTheNextCase();
+    }
+}
+
+// The device falls silent as the restore begins: "Try restoring again?" is
+// answered Yes while it is still silent. Nothing is written until it is
+// identified again and has given its serial number: the restored unit's is
+// restored; another unit's gets nothing and the question again (No).
+TEST_F(BootLoaderTest, YesToRestoringAgainWaitsForTheDeviceAndItsSerialNumber) {
+    constexpr const char* kAgain = "An error occured during restoring calibration settings.\nTry restoring again?";
+    for (const bool sameUnit : {true, false}) {
+        SCOPED_TRACE(sameUnit ? "the same unit comes back" : "another unit comes back");
+        Start();
+        const std::map<std::pair<std::string, std::string>, std::string> before = DeviceSettings();
+        boxes.reset();  // real boxes
+        CDlgBootLoader dlg(nullptr);
+        dlg.m_pEngine = &Engine();
+        std::vector<std::string> writtenWhileAway;
+        bool answered = false;
+        MessageBoxWatch shown([&](QMessageBox* box) {
+            if (BoxText(box) != kAgain) {
+                AnswerBox(box, QMessageBox::Ok);
+                return;
+            }
+            // Another unit: asked once more, and No.
+            AnswerBox(box, std::exchange(answered, true) ? QMessageBox::No : QMessageBox::Yes);
+        });
+        RunModal(dlg, [&] {
+            ChooseAndLoad(dlg, firmware, "COM7");
+            ASSERT_TRUE(plat::RunUntil([&] { return Shows(dlg, "Starting boot loader sequence..."); }, 120000));
+            sim->Script([](SimDevice& d, int64_t now) {
+                d.Program(now);
+                d.TakeReceivedLines();
+            });
+            ASSERT_TRUE(RunUntilChildDone([&] { return Shows(dlg, "Boot loader sequence completed."); }));
+            ASSERT_TRUE(plat::RunUntil([&] { return Shows(dlg, "Start saving old settings."); }, 120000));
+            sim->Script([](SimDevice& d, int64_t) { d.SetSilent(true); });
+            ASSERT_TRUE(plat::RunUntil([&] { return answered; }, 600000));
+            sim->Script([](SimDevice& d, int64_t) { d.TakeReceivedLines(); });
+            plat::RunFor(30000);  // Yes, and the device still silent
+            for (const std::string& line : DeviceReceived("?"))
+                if (line.find('=') != std::string::npos) writtenWhileAway.push_back(line);
+            sim->Script([&](SimDevice& d, int64_t now) {
+                if (!sameUnit) d.SetValue("XF", "n", "N7654321", now);
+                d.TakeReceivedLines();
+                d.SetSilent(false);
+            });
+            ASSERT_TRUE(plat::RunUntil(
+                [&] { return Shows(dlg, "All succesfully done.") || Shows(dlg, "Action terminated. All done."); },
+                600000));
+            EXPECT_EQ(Shows(dlg, "The connected device reported S/N N7654321."), !sameUnit);
+            ClickDlgItem(&dlg, plat::IDCANCEL);
+        }, true);
+        EXPECT_EQ(writtenWhileAway, std::vector<std::string>{});
+        const std::vector<std::string> writes = DeviceReceived("?");
+        const bool written = std::any_of(writes.begin(), writes.end(),
+                                         [](const std::string& line) { return line.find('=') != std::string::npos; });
+        EXPECT_EQ(written, sameUnit);
+        if (sameUnit) {
+            EXPECT_EQ(shown.Texts(), (std::vector<std::string>{kAgain, kSuccess}));
+            EXPECT_EQ(DeviceSettings(), before);
+        } else {
+            EXPECT_EQ(shown.Texts(), (std::vector<std::string>{kAgain, kAgain,
+                                                               "The Device shall be sent to Norlume for recalibration"}));
+            EXPECT_EQ(DeviceValue("XF", "n"), "N7654321");
+        }
+        StopForTheNextCase();
+    }
+}
+
+// An earlier backup's question is acted on as things are when it is
+// answered: the device fell silent, or another unit took its place, while it
+// stood. Yes writes nothing and asks whether to restore again (No here).
+TEST_F(BootLoaderTest, YesToTheRestoreQuestionChecksTheLinkAndTheUnitWhenAnswered) {
+    constexpr const char* kAgain = "An error occured during restoring calibration settings.\nTry restoring again?";
+    const std::string backup = "[XF]\r\nn=X0115678\r\n[WU]\r\nI=10\r\n[XU]\r\nM=P\r\n";
+    for (const bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped ? "another unit" : "the device silent");
+        Start();
+        WriteBackup(backup);
+        boxes.reset();  // real boxes
+        CDlgBootLoader dlg(nullptr);
+        dlg.m_pEngine = &Engine();
+        MessageBoxWatch shown([&](QMessageBox* box) {
+            if (BoxText(box).rfind("Restore the configuration", 0) == 0) {
+                sim->Script([&](SimDevice& d, int64_t now) {
+                    if (swapped) d.SetValue("XF", "n", "N7654321", now);
+                    else d.SetSilent(true);
+                    d.TakeReceivedLines();
+                });
+                plat::RunFor(7000);
+            }
+            const std::string text = BoxText(box);
+            AnswerBox(box, text == kAgain ? QMessageBox::No
+                           : text.rfind("Restore the configuration", 0) == 0 ? QMessageBox::Yes : QMessageBox::Ok);
+        });
+        RunModal(dlg, [&] {
+            sim->Script([](SimDevice& d, int64_t) { d.SetSilent(true); });
+            ChooseAndLoad(dlg, firmware, "COM7");
+            ASSERT_TRUE(plat::RunUntil([&] { return Shows(dlg, "Starting boot loader sequence..."); }, 120000));
+            sim->Script([](SimDevice& d, int64_t now) { d.Program(now); });
+            ASSERT_TRUE(RunUntilChildDone([&] { return Shows(dlg, "Boot loader sequence completed."); }));
+            ASSERT_TRUE(plat::RunUntil([&] { return Shows(dlg, "Action terminated. All done."); }, 600000));
+            EXPECT_EQ(Shows(dlg, "The connected device reported S/N N7654321."), swapped);
+            EXPECT_TRUE(Enabled(dlg, plat::IDCANCEL));
+            ClickDlgItem(&dlg, plat::IDCANCEL);
+        }, true);
+        EXPECT_EQ(shown.Texts(), (std::vector<std::string>{RestoreQuestionText(kSerial, kSerial), kAgain,
+                                                           "The Device shall be sent to Norlume for recalibration"}));
+        const std::vector<std::string> writes = DeviceReceived("?");
+        EXPECT_TRUE(std::none_of(writes.begin(), writes.end(),
+                                 [](const std::string& line) { return line.find('=') != std::string::npos; }));
+        EXPECT_EQ(ReadFileBytes(BackupPath()), backup);
+        StopForTheNextCase();
     }
 }
 

@@ -23,6 +23,14 @@
 # Every wait is for an event (a window, a file, a log line), each bounded.
 # Exit status 77: skipped, Xvfb or xdotool is missing.
 #
+# With UPDATE_SCENARIO=odd-loader-ends the user updates twice in one run of
+# KVRConf with a loader that does not program the device: the first run
+# prints "Boot loader starting" and "something odd happened" and exits with
+# 3, the second prints "Programming completed! " with a trailing blank. Each
+# time, once the device is connected again, the Bootloader window closes:
+# the first time by Escape, the second by a click on its Close button.
+# Nothing of the backup reaches the device.
+#
 # With UPDATE_SCENARIO=earlier-corrupt-backup the state folder holds a
 # corrupt backup of an earlier update (control bytes in the serial number, a
 # mode, a number and a selection string the device cannot take), and the
@@ -54,6 +62,11 @@ start_x
 # fails its first run when asked to).
 {
   printf '#!/bin/sh\nprintf "%%s\\n" "$@" > "%s"\n' "$tmp/loader-args.txt"
+  if [ "$scenario" = odd-loader-ends ]; then
+    printf 'runs=$(cat "%s" 2>/dev/null || echo 0); runs=$((runs + 1)); echo $runs > "%s"\n' "$tmp/runs" "$tmp/runs"
+    printf 'if [ $runs -eq 1 ]; then echo "Boot loader starting"; echo "something odd happened"; exit 3; fi\n'
+    printf 'echo "Programming completed! "; exit 0\n'
+  fi
   if [ $fails_once -eq 1 ]; then
     printf 'if [ ! -e "%s" ]; then\n' "$tmp/failed"
     printf '  : > "%s"; echo "ERROR: no answer from the device"\n' "$tmp/failed"
@@ -76,7 +89,7 @@ if [ "$scenario" = earlier-corrupt-backup ]; then
   device=(--silent --verbose)
 else
   # The device, set up and calibrated, on COM9 (kvrsim sets KVRConf's port).
-  device=(--set XF,n=X0115678 --set XF,c=K987 --set XF,1=1499.7 --set WF,0=0.25 --set RF,p=1.25
+  device=(--verbose --set XF,n=X0115678 --set XF,c=K987 --set XF,1=1499.7 --set WF,0=0.25 --set RF,p=1.25
     --set WU,I=10 --set TU,I=30 --set SU,L1=0.5 --set RU,X=5000 --set XU,L=30)
 fi
 coproc SIM { exec "$kvrsim" --stay --com 9 --program KVRConf --state "$state" "${device[@]}" 2> "$tmp/traffic.txt"; }
@@ -95,14 +108,17 @@ main=$(timeout 30 xdotool search --sync --all --pid "$conf_pid" --name 'Configur
 
 # File > Bootloader; Browse (the second control) and Open choose the file;
 # the port is typed over the one shown; Load (the default button).
-xdotool windowfocus --sync "$main" key ctrl+b
-wait_for 30 "Bootloader window" has_window Bootloader
-keys_to Bootloader key Tab space
-wait_for 30 "file dialog" has_window Open
-keys_to Open key Return
-wait_for 30 "end of the file dialog" no_window Open
-keys_to Bootloader key Tab ctrl+a type --delay 10 COM9
-keys_to Bootloader key Return
+open_and_load() {
+  xdotool windowfocus --sync "$main" key ctrl+b
+  wait_for 30 "Bootloader window" has_window Bootloader
+  keys_to Bootloader key Tab space
+  wait_for 30 "file dialog" has_window Open
+  keys_to Open key Return
+  wait_for 30 "end of the file dialog" no_window Open
+  keys_to Bootloader key Tab ctrl+a type --delay 10 COM9
+  keys_to Bootloader key Return
+}
+open_and_load
 
 box='[A-Za-z ]*Configuration Tool'
 failed=0
@@ -126,6 +142,43 @@ if [ "$scenario" = earlier-corrupt-backup ]; then
   check grep -qx 'programmed=1' "$state"
   [ $failed -eq 0 ] || fail "the corrupt backup reached the device"
   echo "the corrupt backup stayed off the device"
+  exit 0
+fi
+
+if [ "$scenario" = odd-loader-ends ]; then
+  # Escape, or a click on Close (its centre, at 246, 173 of 278 by 187
+  # dialog units), while the window stands: nothing until the update ends.
+  closed_by() {
+    local w; w=$(window Bootloader)
+    [ -z "$w" ] && return 0
+    if [ "$1" = escape ]; then
+      xdotool windowfocus --sync "$w" key Escape 2> /dev/null
+    else
+      local WIDTH=0 HEIGHT=0 geometry
+      geometry=$(xdotool getwindowgeometry --shell "$w" 2> /dev/null) || return 1
+      eval "$(grep -E '^(WIDTH|HEIGHT)=[0-9]+$' <<< "$geometry")"
+      xdotool mousemove --window "$w" $((WIDTH * 246 / 278)) $((HEIGHT * 173 / 187)) click 1 2> /dev/null
+    fi
+    no_window Bootloader
+  }
+  ran() { [ "$(cat "$tmp/runs" 2>/dev/null)" = "$1" ]; }
+  # The loader's run, the device connected again (the update ends there),
+  # the window closed; then the view's own connection.
+  for how in escape click; do
+    run=$([ $how = escape ] && echo 1 || echo 2)
+    wait_for 180 "loader run $run" ran $run
+    before=$(connections)
+    wait_for 120 "connection after loader run $run" more_connections_than "$before"
+    wait_for 10 "the Bootloader window closed ($how)" closed_by $how
+    before=$(connections)
+    wait_for 120 "the view's connection after update $run" more_connections_than "$before"
+    [ $run -eq 1 ] && open_and_load
+  done
+  check [ "$(grep -c ' <- .*=' "$tmp/traffic.txt")" -eq 0 ]
+  check diff "$tmp/state-before.txt" "$state"
+  check grep -qx 'n=X0115678' < <(tr -d '\r' < "$backup")
+  [ $failed -eq 0 ] || fail "an update whose loader did not program the device changed it"
+  echo "both loader ends left a way out, and the device as it was"
   exit 0
 fi
 

@@ -116,6 +116,29 @@ TEST_F(PortTest, ThePortLogShowsTheLifeOfThePortWithItsTimeStamps) {
     EXPECT_EQ(lines.back(), "");
 }
 
+// While the program ends (a quit is pending) nothing reaches the device: a
+// write is refused, and the port does not open again, without a box.
+TEST_F(PortTest, WhileTheProgramEndsThePortNeitherWritesNorOpens) {
+    CSerialPort port;
+    ASSERT_TRUE(Open(port));
+    port.WriteText("?\r\n");
+    plat::PostQuitMessage(0);
+    EXPECT_FALSE(port.WriteText("?XZM!"));
+    EXPECT_EQ(plat::RunMessageLoop(), 0);  // the end taken: the clock goes on
+    plat::RunFor(200);
+    EXPECT_EQ(device->FromHost(), "?\r\n");
+    port.ClosePort();
+    plat::PostQuitMessage(0);
+    EXPECT_FALSE(Open(port));
+    EXPECT_FALSE(port.WriteText("?XZM!"));
+    EXPECT_EQ(plat::RunMessageLoop(), 0);
+    EXPECT_TRUE(boxes.Shown().empty());
+    const std::vector<std::string> log = LogTexts(LogPath(1));
+    EXPECT_NE(std::find(log.begin(), log.end(), "OUT not written, the program ends: ?XZM!"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "COM7 not opened: the program ends."), log.end());
+    EXPECT_TRUE(Open(port));
+}
+
 TEST_F(PortTest, PortsFromTenOnAreNamedInTheDevicePathForm) {
     EXPECT_EQ(CSerialPort::PortName(9), "COM9");
     EXPECT_EQ(CSerialPort::PortName(10), "\\\\.\\COM10");

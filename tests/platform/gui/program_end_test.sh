@@ -7,17 +7,24 @@
 #   program_end_test.sh PROGRAM KVRSIM HOW
 #
 # PROGRAM is KVRConf or KVRMonitor (a path). HOW is TERM, INT or HUP (the
-# signal, the program offscreen) or display (the program on an X server of
-# its own, Xvfb, which then ends). KVRMonitor starts before the simulator:
-# its "Unable to open COM9" box stands unanswered while it records the
-# simulator's lines and while it ends.
-# Exit status 77: skipped, Xvfb is missing for HOW=display.
+# signal, the program offscreen), display (the program on an X server of
+# its own, Xvfb, which then ends) or bootloader (KVRConf on Xvfb with its
+# Bootloader window open, File > Bootloader by its key; then SIGTERM): the
+# ending program opens no port and writes nothing to the device (kvrsim's
+# record of the line). KVRMonitor starts before the simulator: its "Unable
+# to open COM9" box stands unanswered while it records the simulator's
+# lines and while it ends.
+# Exit status 77: skipped, Xvfb (or for bootloader xdotool) is missing.
 set -u
 program=$(realpath "$1") kvrsim=$(realpath "$2") how=$3
 name=$(basename "$program")
-if [ "$how" = display ] && ! command -v Xvfb > /dev/null; then
-  echo "Xvfb is missing: skipped (scripts/install-deps installs it)"; exit 77
-fi
+on_x=0
+case $how in display | bootloader) on_x=1 ;; esac
+for tool in Xvfb $([ "$how" = bootloader ] && echo xdotool); do
+  if [ $on_x -eq 1 ] && ! command -v $tool > /dev/null; then
+    echo "$tool is missing: skipped (scripts/install-deps installs it)"; exit 77
+  fi
+done
 
 tmp=$(mktemp -d)
 pids=()
@@ -52,7 +59,7 @@ daily_line() { [ -n "$(find "$tmp/work" -name '????????.txt' -size +0 2>/dev/nul
 running() { kill -0 "$pid" 2>/dev/null; }
 ended() { ! running; }
 
-if [ "$how" = display ]; then
+if [ $on_x -eq 1 ]; then
   Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3> "$tmp/display" > "$tmp/xvfb.txt" 2>&1 &
   xvfb=$!
   pids+=($xvfb)
@@ -64,7 +71,7 @@ else
 fi
 
 start_kvrsim() {
-  coproc SIM { exec "$kvrsim" --stay "$@"; }
+  coproc SIM { exec "$kvrsim" --stay --verbose "$@" 2> "$tmp/traffic.txt"; }
   pids+=($SIM_PID)
   read -r -t 10 -u "${SIM[0]}" _ || fail "kvrsim did not start"
 }
@@ -91,7 +98,25 @@ case $name in
 esac
 running || fail "$name ended by itself"
 
-if [ "$how" = display ]; then kill -TERM "$xvfb"; else kill -"$how" "$pid"; fi
+if [ "$how" = bootloader ]; then
+  # The window takes the link over from the view: it closes the port.
+  closes() { grep -c 'Port closed\.' "$(port_log)"; }
+  closed_before=$(closes)
+  main=$(timeout 30 xdotool search --sync --all --pid "$pid" --name 'Configuration Tool -' | tail -1)
+  xdotool windowfocus --sync "$main" key ctrl+b
+  has_bootloader() { [ -n "$(xdotool search --all --onlyvisible --pid "$pid" --name '^Bootloader$' 2>/dev/null)" ]; }
+  wait_for 30 "Bootloader window" has_bootloader
+  closed_more() { [ "$(closes)" -gt "$closed_before" ]; }
+  wait_for 30 "port closed by the Bootloader window" closed_more
+  heard=$(grep -c ' <- ' "$tmp/traffic.txt")
+  opened=$(grep -c 'Port opened\.' "$(port_log)")
+fi
+
+case $how in
+  display) kill -TERM "$xvfb" ;;
+  bootloader) kill -TERM "$pid" ;;
+  *) kill -"$how" "$pid" ;;
+esac
 wait_for 60 "end of $name" ended
 wait "$pid"
 status=$?
@@ -101,5 +126,12 @@ last_open=$(grep -n 'Port opened\.' "$log" | tail -1 | cut -d: -f1)
 tail -n +"$last_open" "$log" | grep -q 'Port closed\.' || fail "the port log does not say the port closed"
 if [ "$name" = KVRConf ]; then
   grep -v $'^\r*$' "$log" | tail -1 | grep -q 'Logfile closed\.' || fail "the port log was not closed"
+fi
+if [ "$how" = bootloader ]; then
+  [ "$(grep -c 'Port opened\.' "$log")" -eq "$opened" ] || fail "the ending program opened the port again"
+  if [ "$(grep -c ' <- ' "$tmp/traffic.txt")" -ne "$heard" ]; then
+    tail -n +$((heard + 1)) "$tmp/traffic.txt" | grep ' <- '
+    fail "the ending program wrote to the device"
+  fi
 fi
 echo "$name ended with status 0 and closed its port ($how)"
