@@ -359,8 +359,12 @@ std::optional<std::string> ReadAll(int fd, IniFault& fault) {
         fault = {IniFault::Unreadable, S_ISDIR(st.st_mode) ? EISDIR : EINVAL};
         return std::nullopt;
     }
+    if (static_cast<size_t>(st.st_size) > kMaxIniFileSize) {
+        fault = {IniFault::TooLarge, 0};
+        return std::nullopt;
+    }
     std::string content;
-    if (static_cast<size_t>(st.st_size) <= kMaxIniFileSize) content.reserve(static_cast<size_t>(st.st_size));
+    content.reserve(static_cast<size_t>(st.st_size));
     char buf[65536];
     for (;;) {
         if (content.size() > kMaxIniFileSize) {
@@ -558,6 +562,24 @@ ReadResult ReadDocument(const std::string& file) {
     return {document, {}};
 }
 
+// A file that this program may not write (errno set by its open) holds what a
+// write asks for when the edit changes nothing: the write succeeds.
+bool UnchangedOrFail(const std::string& target,
+                     const std::function<std::optional<std::string>(const IniDocument&)>& edit) {
+    const int error = errno;
+    if (error == EACCES || error == EPERM || error == EROFS) {
+        Fd fd(::open(target.c_str(), O_RDONLY | O_CLOEXEC));
+        IniFault fault;
+        auto content = fd.Get() >= 0 ? ReadAll(fd.Get(), fault) : std::nullopt;
+        if (content) {
+            const IniDocument document(std::move(*content));
+            const std::optional<std::string> edited = edit(document);
+            if (edited && *edited == document.Bytes()) return Succeed();
+        }
+    }
+    return Fail({IniFault::WriteFailed, error});
+}
+
 // How often a write starts again because another writer replaced the file
 // while it waited for the lock.
 constexpr int kLockAttempts = 100;
@@ -581,7 +603,7 @@ bool EditFile(const std::string& file, bool createWhenMissing,
             if (fd.Get() < 0 && errno == EEXIST) continue;
             created = true;
         }
-        if (fd.Get() < 0) return FailWithErrno();
+        if (fd.Get() < 0) return UnchangedOrFail(*target, edit);
         if (!LockFile(fd.Get())) return FailWithErrno();
         struct stat held{}, named{};
         if (::fstat(fd.Get(), &held) != 0) return FailWithErrno();

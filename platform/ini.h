@@ -165,7 +165,8 @@ int GetPrivateProfileInt(std::string_view section, std::string_view key, int def
 //   value std::nullopt      deletes the key;
 //   key std::nullopt        deletes the whole section (header and lines).
 // Returns true when the file holds the requested state afterwards (deleting
-// what is not there succeeds without creating the file). Returns false, the file
+// what is not there succeeds without creating the file; so does writing what
+// a read-only file holds already). Returns false, the file
 // unchanged, when it cannot be read or written, is not INI text, its folder is
 // missing, or a name or value would break the file's lines (CR, LF or NUL
 // anywhere; an empty key or one holding "="); GetLastIniWriteFault says why.

@@ -411,6 +411,8 @@ TEST_F(IniTest, AFailedWriteSaysWhy) {
         UnprivilegedFileAccess asUser(home.Path());
         EXPECT_FALSE(WritePrivateProfileString("Wind", "Speed Unit", "km/h", file));
         EXPECT_EQ(GetLastIniWriteFault(), (IniFault{IniFault::WriteFailed, EACCES}));
+        EXPECT_TRUE(WritePrivateProfileString("Wind", "Speed Unit", "m/s", file));  // what it holds already
+        EXPECT_FALSE(GetLastIniWriteFault());
     }
     ::chmod(file.c_str(), 0644);
     EXPECT_TRUE(WritePrivateProfileString("Wind", "Speed Unit", "km/h", file));
