@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -34,7 +35,11 @@ KeptKey KeptKeyOf(const std::string& file, std::string_view section, std::string
 
 // --- Problems ---------------------------------------------------------------
 
+// The ports file is also looked at where a port opens, which may be off the
+// GUI thread: the record of problems has a lock of its own, and the handler
+// is called outside it.
 struct Problems {
+    std::mutex mutex;
     std::set<std::tuple<std::string, IniFault::Kind, int>> told;  // file and cause
     std::vector<SettingsProblem> waiting;                          // while no handler is set
     std::function<void(const SettingsProblem&)> handler;
@@ -50,14 +55,18 @@ bool IsIgnoring(const IniFault& fault) { return fault.kind == IniFault::Unreadab
 // Tells the problem unless this cause of this file was told in this run.
 void Tell(const std::string& file, const IniFault& fault) {
     Problems& problems = GetProblems();
-    if (!problems.told.insert({file, fault.kind, fault.error}).second) return;
     SettingsProblem problem{file, IsIgnoring(fault), IniFaultText(fault)};
-    if (problems.handler) {
-        const auto handler = problems.handler;  // the handler may set another
-        handler(problem);
-    } else {
-        problems.waiting.push_back(std::move(problem));
+    std::function<void(const SettingsProblem&)> handler;
+    {
+        std::lock_guard lock(problems.mutex);
+        if (!problems.told.insert({file, fault.kind, fault.error}).second) return;
+        if (!problems.handler) {
+            problems.waiting.push_back(std::move(problem));
+            return;
+        }
+        handler = problems.handler;
     }
+    handler(problem);
 }
 
 // The settings file of the store without making its folder: a read needs none.
@@ -91,12 +100,20 @@ std::string SettingsProblem::LogText() const { return ProblemText(*this, file); 
 
 void SetSettingsProblemHandler(std::function<void(const SettingsProblem&)> handler) {
     Problems& problems = GetProblems();
-    problems.handler = std::move(handler);
-    if (!problems.handler) return;
-    for (const SettingsProblem& problem : std::exchange(problems.waiting, {})) problems.handler(problem);
+    std::vector<SettingsProblem> waiting;
+    {
+        std::lock_guard lock(problems.mutex);
+        problems.handler = handler;
+        if (handler) waiting = std::exchange(problems.waiting, {});
+    }
+    for (const SettingsProblem& problem : waiting) handler(problem);
 }
 
-std::vector<SettingsProblem> TakeSettingsProblems() { return std::exchange(GetProblems().waiting, {}); }
+std::vector<SettingsProblem> TakeSettingsProblems() {
+    Problems& problems = GetProblems();
+    std::lock_guard lock(problems.mutex);
+    return std::exchange(problems.waiting, {});
+}
 
 void CheckSettingsFile(const std::string& file) {
     const IniFault fault = CheckIniFile(file);
@@ -105,6 +122,7 @@ void CheckSettingsFile(const std::string& file) {
 
 void ResetSettingsProblems() {
     Problems& problems = GetProblems();
+    std::lock_guard lock(problems.mutex);
     problems.told.clear();
     problems.waiting.clear();
 }

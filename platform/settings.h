@@ -21,7 +21,8 @@
 // change that could not be written (a full disk, a read-only or immutable
 // file or folder, a file that is not INI text). The store goes on either way.
 //
-// The store belongs to the GUI thread.
+// The store belongs to the GUI thread; CheckSettingsFile and the problems
+// may be met on any thread (a port opened elsewhere reads the ports file).
 #pragma once
 
 #include <functional>
