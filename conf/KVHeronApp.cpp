@@ -9,7 +9,11 @@
 #include "controls/Splash.h"
 #include "platform/gui/doc.h"
 #include "platform/gui/view.h"
+#include "platform/message.h"
+#include "platform/msgbox.h"
+#include "platform/serial.h"
 #include "platform/settings.h"
+#include "platform/text.h"
 
 using namespace plat;
 
@@ -49,6 +53,8 @@ CKVHeronApp* GetKVHeronApp() { return dynamic_cast<CKVHeronApp*>(AfxGetApp()); }
 
 CKVHeronApp::CKVHeronApp() { MapCommand(ID_APP_ABOUT, [this] { OnAppAbout(); }); }
 
+CKVHeronApp::~CKVHeronApp() { SetSettingsProblemHandler(nullptr); }
+
 BOOL CKVHeronApp::InitInstance() {
     CCommandLineInfo splashInfo;
     ParseCommandLine(splashInfo);
@@ -60,6 +66,11 @@ BOOL CKVHeronApp::InitInstance() {
     SetProfileName(kProfileName);
     WriteMissingSettings();
     ApplySettings(ReadSettings());
+    // Said before the view opens a port: an ignored settings file leaves the
+    // port to the defaults, which nobody chose.
+    CheckSettingsFile(GetPortsFilePath());
+    const std::vector<SettingsProblem> atStart = TakeSettingsProblems();
+    for (const SettingsProblem& problem : atStart) AfxMessageBox(StartProblemText(problem), MB_OK | MB_ICONEXCLAMATION);
 
     LoadStdProfileSettings(1);
     CreateFonts();
@@ -72,6 +83,16 @@ BOOL CKVHeronApp::InitInstance() {
     CCommandLineInfo cmdInfo;
     ParseCommandLine(cmdInfo);
     if (!ProcessShellCommand(cmdInfo)) return FALSE;
+
+    // Later problems are said from the queue, never from inside the write
+    // that met them.
+    for (const SettingsProblem& problem : atStart) LogSettingsProblem(problem);
+    SetSettingsProblemHandler([](const SettingsProblem& problem) {
+        PostTask([problem] {
+            if (CKVHeronApp* app = GetKVHeronApp()) app->LogSettingsProblem(problem);
+            AfxMessageBox(problem.BoxText(), MB_OK | MB_ICONEXCLAMATION);
+        });
+    });
 
     m_pMainWnd->ShowWindow(SW_SHOW);
     m_pMainWnd->UpdateWindow();
@@ -126,6 +147,18 @@ CMainFrame* CKVHeronApp::GetMainFrame() const { return dynamic_cast<CMainFrame*>
 void CKVHeronApp::SetPolling(int polling) {
     m_Polling = polling;
     WriteProfileInt(kSettingsSection, "Polling", polling);
+}
+
+std::string CKVHeronApp::StartProblemText(const SettingsProblem& problem) const {
+    if (!problem.ignored) return problem.BoxText();
+    return problem.BoxText() + Format("\nKVRConf connects on %s at %d baud until another port is chosen in Connection Setup.",
+                                      m_Port.c_str(), m_BPS);
+}
+
+void CKVHeronApp::LogSettingsProblem(const SettingsProblem& problem) {
+    CMainFrame* frame = GetMainFrame();
+    if (auto* view = frame ? dynamic_cast<CKVHeronView*>(frame->GetActiveView()) : nullptr)
+        view->GetEngine().GetPort().LogLine(problem.LogText());
 }
 
 void CKVHeronApp::SetStatusPaneText(int pane, const std::string& text) {

@@ -6,6 +6,11 @@
 // dialogs use, gives the reply time unit of the baud rate, lets the splash
 // swallow the first key or click and runs the About box.
 //
+// A settings file that is ignored or a change that cannot be written is said
+// once a cause (platform/settings.h): in a box and in the port log. Those met
+// at start-up are said before the view opens the port, so that an ignored
+// file never has the program wake a port nobody chose without a word.
+//
 // The engine sees it as its KVAppSettings.
 #pragma once
 
@@ -15,6 +20,7 @@
 #include "engine/KVAppSettings.h"
 #include "platform/gui/app.h"
 #include "platform/gui/gdi.h"
+#include "platform/settings.h"
 
 class CMainFrame;
 
@@ -27,6 +33,8 @@ extern const plat::UINT UPM_PROCESS_HANDLE;
 class CKVHeronApp : public plat::CWinApp, public KVAppSettings {
 public:
     CKVHeronApp();
+    // Problems of the settings are no longer said once the application ends.
+    ~CKVHeronApp() override;
 
     plat::BOOL InitInstance() override;
     // The splash takes the first key or mouse-button press.
@@ -73,8 +81,14 @@ public:
     int m_Composite = 0;
     int m_Polling = 0;
 
+    // A problem of the settings files (platform/settings.h) in the port log.
+    void LogSettingsProblem(const plat::SettingsProblem& problem);
+
 private:
     void ApplySettings(const KVHeronSettings& settings);
+    // The box of a problem met at start-up, before the port opens: for an
+    // ignored file it names the port that the program is to use.
+    std::string StartProblemText(const plat::SettingsProblem& problem) const;
     void CreateFonts();
 
     plat::CFont m_captionFont;

@@ -12,7 +12,9 @@
 #include "platform/gui/view.h"
 #include "platform/message.h"
 #include "platform/msgbox.h"
+#include "platform/serial.h"
 #include "platform/settings.h"
+#include "platform/text.h"
 
 using namespace plat;
 
@@ -36,7 +38,10 @@ CKVRMonitorApp::CKVRMonitorApp() : CWinApp(kMonitorAppName) {
     MapCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
 }
 
-CKVRMonitorApp::~CKVRMonitorApp() { m_dailyLog.file.Close(); }
+CKVRMonitorApp::~CKVRMonitorApp() {
+    SetSettingsProblemHandler(nullptr);
+    m_dailyLog.file.Close();
+}
 
 CKVRMonitorApp* MonitorApp() { return dynamic_cast<CKVRMonitorApp*>(AfxGetApp()); }
 
@@ -49,6 +54,11 @@ BOOL CKVRMonitorApp::InitInstance() {
     // The settings file is named after the program, not its title.
     SetProfileName(kMonitorProfileName);
     m_settings = LoadMonitorSettings();
+    // Said before the view opens the port: an ignored settings file leaves
+    // the port to the defaults, which nobody chose.
+    CheckSettingsFile(GetPortsFilePath());
+    const std::vector<SettingsProblem> atStart = TakeSettingsProblems();
+    for (const SettingsProblem& problem : atStart) AfxMessageBox(StartProblemText(problem), MB_OK | MB_ICONEXCLAMATION);
     LoadStdProfileSettings(1);
 
     AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RuntimeClass<CKVRMonitorDoc>(), RuntimeClass<CMainFrame>(),
@@ -56,6 +66,15 @@ BOOL CKVRMonitorApp::InitInstance() {
     CCommandLineInfo shellInfo;
     ParseCommandLine(shellInfo);
     if (!ProcessShellCommand(shellInfo)) return FALSE;
+    // Later problems are said from the queue, never from inside the write
+    // that met them.
+    for (const SettingsProblem& problem : atStart) LogSettingsProblem(problem);
+    SetSettingsProblemHandler([](const SettingsProblem& problem) {
+        PostTask([problem] {
+            if (CKVRMonitorApp* app = MonitorApp()) app->LogSettingsProblem(problem);
+            AfxMessageBox(problem.BoxText(), MB_OK | MB_ICONEXCLAMATION);
+        });
+    });
 
     // The main window's scroll bars are its form view's; the view lays its
     // list out over its whole width, so the horizontal one is not wanted.
@@ -84,6 +103,18 @@ void CKVRMonitorApp::WriteLoggedLines() { TellDailyLogFailure(::WriteBatchedLine
 void CKVRMonitorApp::TellDailyLogFailure(const std::string& failure) {
     if (failure.empty()) return;
     PostTask([failure] { AfxMessageBox(failure, MB_OK | MB_ICONEXCLAMATION); });
+}
+
+std::string CKVRMonitorApp::StartProblemText(const SettingsProblem& problem) const {
+    if (!problem.ignored) return problem.BoxText();
+    return problem.BoxText() + Format("\nKVRMonitor opens %s at %d baud until another port is chosen in Connection Setup.",
+                                      m_settings.port.c_str(), m_settings.baudRate);
+}
+
+void CKVRMonitorApp::LogSettingsProblem(const SettingsProblem& problem) {
+    auto* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd);
+    if (auto* view = frame ? dynamic_cast<CKVRMonitorView*>(frame->GetActiveView()) : nullptr)
+        view->Port().LogLine(problem.LogText());
 }
 
 void CKVRMonitorApp::OnAppAbout() {

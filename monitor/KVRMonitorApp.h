@@ -8,6 +8,10 @@
 // A failure of the daily data file (datafile_rules.h) is told in a box that
 // is posted, not shown from inside the handling of received bytes, so the
 // port's reader goes on delivering while the box is open.
+//
+// A settings file that is ignored or a change that cannot be written is said
+// once a cause (platform/settings.h): in a box and in the port log. Those met
+// at start-up are said before the view opens the port.
 #pragma once
 
 #include <string>
@@ -15,6 +19,7 @@
 #include "monitor/datafile_rules.h"
 #include "monitor/settings_rules.h"
 #include "platform/gui/app.h"
+#include "platform/settings.h"
 
 class CKVRMonitorApp : public plat::CWinApp {
 public:
@@ -32,12 +37,16 @@ public:
     // Writes the batched lines (those of one hand-over) in one write.
     void WriteLoggedLines();
     void OnAppAbout();
+    // A problem of the settings files in the port log.
+    void LogSettingsProblem(const plat::SettingsProblem& problem);
 
     MonitorSettings m_settings;
     DailyDataFile m_dailyLog;
 
 private:
     static void TellDailyLogFailure(const std::string& failure);
+    // The box of a problem met at start-up: for an ignored file it names the port.
+    std::string StartProblemText(const plat::SettingsProblem& problem) const;
 };
 
 // The application object, when it is a CKVRMonitorApp (null otherwise).

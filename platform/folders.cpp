@@ -196,6 +196,8 @@ void EndSimulatedDiskFull() {
     disk.active = false;
 }
 
+size_t RoomOnSimulatedDisk(const std::string& path, size_t size) { return RoomFor(path, size); }
+
 bool ExclusiveFile::Write(std::string_view bytes) {
     if (m_fd < 0) return false;
     // Every write goes to the end (O_APPEND) and only this object writes (the

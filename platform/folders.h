@@ -94,12 +94,16 @@ private:
 ExclusiveFile OpenExclusiveWrite(const std::string& path, bool truncate);
 
 // Test equipment: from now on, ExclusiveFile writes to the file at `path`
-// (as it was opened, or any path that names the same place) take `room`
-// bytes more and then fail with ENOSPC, as on a disk that has filled up; a
-// write that does not fit goes in part and fails. EndSimulatedDiskFull gives
-// the room back.
+// (as it was opened, or any path that names the same place), and the INI
+// writer's replacements of it, take `room` bytes more and then fail with
+// ENOSPC, as on a disk that has filled up; a write that does not fit goes in
+// part and fails. EndSimulatedDiskFull gives the room back.
 void SimulateDiskFull(const std::string& path, size_t room);
 void EndSimulatedDiskFull();
+// How many of `size` bytes a write for the file at `path` may put on the
+// disk (all of them unless SimulateDiskFull names it): the INI writer's
+// replacement of a file asks it for the file it replaces.
+size_t RoomOnSimulatedDisk(const std::string& path, size_t size);
 
 // The bound of the numbered log-file search.
 constexpr int kMaxNumberedFiles = 100;

@@ -3,12 +3,16 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <functional>
+#include <cstring>
+#include <memory>
+#include <mutex>
 
 #include "platform/folders.h"
 #include "platform/text.h"
@@ -18,188 +22,302 @@ namespace plat {
 namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
-
-// One line of an INI file: where it lies in the content and what it is.
-struct IniLine {
-    enum Kind { Blank, Comment, Section, Key, Other };
-    Kind kind = Blank;
-    size_t begin = 0;  // first byte
-    size_t next = 0;   // first byte after the line end
-    bool terminated = false;  // ends in LF
-    std::string name;   // section or key name, trimmed
-    std::string value;  // key value, trimmed
-    bool hasEquals = false;
-};
-
-IniLine ParseLine(std::string_view content, size_t begin) {
-    IniLine line;
-    line.begin = begin;
-    size_t end = content.find('\n', begin);
-    line.terminated = end != std::string_view::npos;
-    if (!line.terminated) end = content.size();
-    line.next = line.terminated ? end + 1 : end;
-    const std::string text = Trim(content.substr(begin, end - begin));
-    if (text.empty()) {
-        line.kind = IniLine::Blank;
-    } else if (text[0] == ';') {
-        line.kind = IniLine::Comment;
-    } else if (text[0] == '[') {
-        const size_t close = text.rfind(']');
-        if (close == std::string::npos) {
-            line.kind = IniLine::Other;
-        } else {
-            line.kind = IniLine::Section;
-            line.name = Trim(std::string_view(text).substr(1, close - 1));
-        }
-    } else {
-        line.kind = IniLine::Key;
-        const size_t eq = text.find('=');
-        if (eq == std::string::npos) {
-            line.name = text;
-        } else {
-            line.hasEquals = true;
-            line.name = Trim(std::string_view(text).substr(0, eq));
-            line.value = Trim(std::string_view(text).substr(eq + 1));
-        }
-    }
-    return line;
-}
+constexpr size_t kNone = std::string::npos;
 
 // A UTF-8 byte-order mark that an editor put at the top of the file (bytes,
-// not a text: nothing shows it).
-constexpr char kByteOrderMarkBytes[] = {'\xEF', '\xBB', '\xBF'};
-constexpr std::string_view kByteOrderMark(kByteOrderMarkBytes, sizeof kByteOrderMarkBytes);
+// not a text: nothing shows it). It belongs to no line, so it hides no
+// section and every edit keeps it.
+constexpr char kUtf8MarkBytes[] = {'\xEF', '\xBB', '\xBF'};
+constexpr std::string_view kUtf8Mark(kUtf8MarkBytes, sizeof kUtf8MarkBytes);
 
-// The file's lines; a byte-order mark at the top belongs to no line, so it
-// hides no section and every edit keeps it.
-std::vector<IniLine> ParseLines(std::string_view content) {
-    std::vector<IniLine> lines;
-    const size_t first = content.substr(0, kByteOrderMark.size()) == kByteOrderMark ? kByteOrderMark.size() : 0;
-    for (size_t pos = first; pos < content.size();) {
-        lines.push_back(ParseLine(content, pos));
-        pos = lines.back().next;
-    }
-    return lines;
+// The index name of a section, and of a key in its section.
+std::string SectionIndexName(std::string_view section) { return ToLower(Trim(section)); }
+std::string KeyIndexName(std::string_view section, std::string_view key) {
+    return SectionIndexName(section) + "\n" + ToLower(Trim(key));
 }
 
-// The lines [first, last) of a section: first is its header.
-struct SectionRange {
-    size_t first = 0;
-    size_t last = 0;
-};
+// Why a line's text is no INI text: a control byte other than tab and CR
+// (the LF ends the line), or a CR that ends no line (followed by anything but
+// CR; a CR at the very end is a cut CR LF).
+IniDocument::Flaw LineFlaw(std::string_view text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\r') {
+            if (i + 1 < text.size() && text[i + 1] != '\r') return IniDocument::CrAlone;
+        } else if (c < 0x20 && c != '\t') {
+            return IniDocument::Binary;
+        }
+    }
+    return IniDocument::NoFlaw;
+}
 
-std::vector<SectionRange> FindSections(const std::vector<IniLine>& lines, std::string_view section) {
+}  // namespace
+
+// --- The document --------------------------------------------------------------
+
+IniDocument::IniDocument(std::string bytes) : m_bytes(std::move(bytes)) {
+    const auto startsWith = [&](unsigned char a, unsigned char b) {
+        return m_bytes.size() >= 2 && static_cast<unsigned char>(m_bytes[0]) == a &&
+               static_cast<unsigned char>(m_bytes[1]) == b;
+    };
+    if (startsWith(0xFF, 0xFE)) m_encoding = Encoding::Utf16Le;
+    else if (startsWith(0xFE, 0xFF)) m_encoding = Encoding::Utf16Be;
+    if (m_encoding == Encoding::Bytes)
+        ReadLines(std::string_view(m_bytes).substr(0, kUtf8Mark.size()) == kUtf8Mark ? kUtf8Mark.size() : 0);
+    else
+        ReadUtf16Lines();
+    BuildIndex();
+}
+
+void IniDocument::ReadLines(size_t start) {
+    const std::string_view bytes(m_bytes);
+    for (size_t pos = start; pos < bytes.size();) {
+        size_t end = bytes.find('\n', pos);
+        const bool terminated = end != kNone;
+        if (!terminated) end = bytes.size();
+        const size_t next = terminated ? end + 1 : end;
+        AddLine(pos, next, terminated, bytes.substr(pos, end - pos), kNone);
+        pos = next;
+    }
+}
+
+// Each line's UTF-16 code units become Windows-1252 text; the bytes of the
+// line in the file stay where they are, for an edit to keep.
+void IniDocument::ReadUtf16Lines() {
+    const bool little = m_encoding == Encoding::Utf16Le;
+    const size_t size = m_bytes.size();
+    const auto unit = [&](size_t i) -> char32_t {
+        const auto a = static_cast<unsigned char>(m_bytes[i]), b = static_cast<unsigned char>(m_bytes[i + 1]);
+        return little ? a | b << 8 : a << 8 | b;
+    };
+    bool cut = size % 2 != 0;
+    std::string text;
+    size_t firstInexact = kNone;
+    size_t lineBegin = 2;
+    for (size_t i = 2; i + 1 < size; i += 2) {
+        char32_t cp = unit(i);
+        if (cp == '\n') {
+            AddLine(lineBegin, i + 2, true, text, firstInexact);
+            text.clear();
+            firstInexact = kNone;
+            lineBegin = i + 2;
+            continue;
+        }
+        if (cp >= 0xD800 && cp < 0xDC00) {
+            const char32_t low = i + 3 < size ? unit(i + 2) : 0;
+            if (low >= 0xDC00 && low < 0xE000) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                i += 2;
+            } else {
+                cut = cut || i + 3 >= size;  // the file ends between the two halves
+                cp = 0xFFFD;
+            }
+        } else if (cp >= 0xDC00 && cp < 0xE000) {
+            cp = 0xFFFD;
+        }
+        bool exact = true;
+        const char c = CodePointToCp1252(cp, &exact);
+        if (!exact && firstInexact == kNone) firstInexact = text.size();
+        text += c;
+    }
+    if (lineBegin < size) AddLine(lineBegin, size, false, text, firstInexact);
+    if (cut && m_flaw == NoFlaw) m_flaw = CutShort;
+}
+
+// firstInexact: where in the text the first character stands that is not the
+// file's own (a best fit), kNone when there is none.
+void IniDocument::AddLine(size_t begin, size_t next, bool terminated, std::string_view text, size_t firstInexact) {
+    if (m_flaw == NoFlaw) m_flaw = LineFlaw(text);
+    Line line;
+    line.begin = begin;
+    line.next = next;
+    line.terminated = terminated;
+    const size_t lead = text.find_first_not_of(" \t\r\n");
+    const std::string trimmed = Trim(text);
+    // Whether the name, which ends before text[end], is all the file's own.
+    const auto exactBefore = [&](size_t end) { return firstInexact == kNone || firstInexact >= lead + end; };
+    if (trimmed.empty()) {
+        line.kind = Line::Blank;
+    } else if (trimmed[0] == ';') {
+        line.kind = Line::Comment;
+    } else if (trimmed[0] == '[') {
+        const size_t close = trimmed.rfind(']');
+        if (close == kNone) {
+            line.kind = Line::Other;
+        } else {
+            line.kind = Line::Section;
+            line.name = Trim(std::string_view(trimmed).substr(1, close - 1));
+            line.exactName = exactBefore(close);
+        }
+    } else {
+        line.kind = Line::Key;
+        const size_t eq = trimmed.find('=');
+        if (eq == kNone) {
+            line.name = trimmed;
+            line.exactName = firstInexact == kNone;
+        } else {
+            line.hasEquals = true;
+            line.name = Trim(std::string_view(trimmed).substr(0, eq));
+            line.value = Trim(std::string_view(trimmed).substr(eq + 1));
+            line.exactName = exactBefore(eq);
+        }
+    }
+    m_lines.push_back(std::move(line));
+}
+
+void IniDocument::BuildIndex() {
+    std::vector<size_t> headers;
+    for (size_t i = 0; i < m_lines.size(); ++i)
+        if (m_lines[i].kind == Line::Section) headers.push_back(i);
+    for (size_t h = 0; h < headers.size(); ++h) {
+        const Line& header = m_lines[headers[h]];
+        if (!header.exactName) continue;
+        const Range range{headers[h], h + 1 < headers.size() ? headers[h + 1] : m_lines.size()};
+        const std::string section = ToLower(header.name);
+        if (!m_firstSection.try_emplace(section, range).second) continue;
+        for (size_t i = range.first + 1; i < range.last; ++i) {
+            const Line& line = m_lines[i];
+            if (line.kind == Line::Key && line.exactName) m_firstKey.try_emplace(section + "\n" + ToLower(line.name), i);
+        }
+    }
+}
+
+std::optional<IniDocument::Range> IniDocument::FirstSection(std::string_view section) const {
+    const auto found = m_firstSection.find(SectionIndexName(section));
+    if (found == m_firstSection.end()) return std::nullopt;
+    return found->second;
+}
+
+std::vector<IniDocument::Range> IniDocument::Sections(std::string_view section) const {
     const std::string wanted = Trim(section);
-    std::vector<SectionRange> found;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].kind != IniLine::Section || !EqualsNoCase(lines[i].name, wanted)) continue;
+    std::vector<Range> found;
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        const Line& line = m_lines[i];
+        if (line.kind != Line::Section || !line.exactName || !EqualsNoCase(line.name, wanted)) continue;
         size_t end = i + 1;
-        while (end < lines.size() && lines[end].kind != IniLine::Section) ++end;
+        while (end < m_lines.size() && m_lines[end].kind != Line::Section) ++end;
         found.push_back({i, end});
     }
     return found;
 }
 
-std::optional<SectionRange> FindFirstSection(const std::vector<IniLine>& lines, std::string_view section) {
-    auto all = FindSections(lines, section);
-    if (all.empty()) return std::nullopt;
-    return all.front();
-}
-
-std::vector<size_t> FindKeys(const std::vector<IniLine>& lines, SectionRange range, std::string_view key) {
+std::vector<size_t> IniDocument::Keys(Range range, std::string_view key) const {
     const std::string wanted = Trim(key);
     std::vector<size_t> found;
     for (size_t i = range.first + 1; i < range.last; ++i) {
-        if (lines[i].kind == IniLine::Key && EqualsNoCase(lines[i].name, wanted)) found.push_back(i);
+        const Line& line = m_lines[i];
+        if (line.kind == Line::Key && line.exactName && EqualsNoCase(line.name, wanted)) found.push_back(i);
     }
     return found;
 }
 
-const IniLine* FindKeyLine(const std::vector<IniLine>& lines, std::string_view section, std::string_view key) {
-    const auto range = FindFirstSection(lines, section);
-    if (!range) return nullptr;
-    const auto keys = FindKeys(lines, *range, key);
-    return keys.empty() ? nullptr : &lines[keys.front()];
+std::optional<std::string> IniDocument::Value(std::string_view section, std::string_view key) const {
+    const auto found = m_firstKey.find(KeyIndexName(section, key));
+    if (found == m_firstKey.end()) return std::nullopt;
+    return m_lines[found->second].value;
 }
 
-std::string StripQuotes(const std::string& value) {
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-        return value.substr(1, value.size() - 2);
-    return value;
+std::vector<std::string> IniDocument::SectionNames() const {
+    std::vector<std::string> names;
+    for (const Line& line : m_lines)
+        if (line.kind == Line::Section) names.push_back(line.name);
+    return names;
 }
 
-bool HasLineBreakOrNul(std::string_view text) {
-    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+std::vector<std::string> IniDocument::SectionLines(std::string_view section) const {
+    std::vector<std::string> entries;
+    const auto range = FirstSection(section);
+    if (!range) return entries;
+    for (size_t i = range->first + 1; i < range->last; ++i) {
+        const Line& line = m_lines[i];
+        if (line.kind == Line::Key) entries.push_back(line.hasEquals ? line.name + "=" + line.value : line.name);
+    }
+    return entries;
 }
 
-// A key that reads back as the key of its line: not empty, no "=", no line
-// break, and not beginning with ";" (a comment) or "[" (a section line,
-// which would take the keys below it into another section).
-bool IsWritableKey(std::string_view key) {
-    const std::string trimmed = Trim(key);
-    return !HasLineBreakOrNul(key) && !trimmed.empty() && trimmed[0] != ';' && trimmed[0] != '[' &&
-           key.find('=') == std::string_view::npos;
-}
-
-// Content with the bytes [begin, end) replaced by text.
-std::string Splice(const std::string& content, size_t begin, size_t end, std::string_view text) {
-    std::string out = content.substr(0, begin);
-    out += text;
-    out += content.substr(end);
-    return out;
-}
-
-// A line ended in CR LF; after a line without a line end, that line gets one first.
-std::string NewLines(const std::vector<IniLine>& lines, size_t after, std::string text) {
-    if (after < lines.size() && !lines[after].terminated) text.insert(0, kCrLf);
-    return text;
-}
-
-std::string SetKey(const std::string& content, std::string_view section, std::string_view key, std::string_view value) {
-    const auto lines = ParseLines(content);
+std::vector<IniDocument::Change> IniDocument::SetKey(std::string_view section, std::string_view key,
+                                                     std::string_view value) const {
     const std::string keyLine = Trim(key) + "=" + std::string(value) + std::string(kCrLf);
-    const auto range = FindFirstSection(lines, section);
+    // New lines after a line: after one without a line end, that line gets one first.
+    const auto after = [&](size_t index, std::string text) {
+        const Line& line = m_lines[index];
+        if (!line.terminated) text.insert(0, kCrLf);
+        return Change{line.next, line.next, std::move(text)};
+    };
+    const auto range = FirstSection(section);
     if (!range) {
         const std::string text = "[" + std::string(section) + "]" + std::string(kCrLf) + keyLine;
-        return Splice(content, content.size(), content.size(), NewLines(lines, lines.size() - 1, text));
+        if (m_lines.empty()) return {{m_bytes.size(), m_bytes.size(), text}};
+        return {after(m_lines.size() - 1, text)};
     }
-    const auto keys = FindKeys(lines, *range, key);
+    const auto keys = Keys(*range, key);
     if (!keys.empty()) {
-        const IniLine& line = lines[keys.front()];
+        const Line& line = m_lines[keys.front()];
         // The same value again leaves the line as it stands (its blanks and spelling).
-        if (line.hasEquals && line.value == value) return content;
-        return Splice(content, line.begin, line.next, line.name + "=" + std::string(value) + std::string(kCrLf));
+        if (line.hasEquals && line.value == value) return {};
+        return {{line.begin, line.next, line.name + "=" + std::string(value) + std::string(kCrLf)}};
     }
-    size_t after = range->first;  // the last non-blank line of the section
+    size_t last = range->first;  // the last non-blank line of the section
     for (size_t i = range->first + 1; i < range->last; ++i)
-        if (lines[i].kind != IniLine::Blank) after = i;
-    return Splice(content, lines[after].next, lines[after].next, NewLines(lines, after, keyLine));
+        if (m_lines[i].kind != Line::Blank) last = i;
+    return {after(last, keyLine)};
 }
 
-std::string DeleteKey(const std::string& content, std::string_view section, std::string_view key) {
-    const auto lines = ParseLines(content);
-    const auto range = FindFirstSection(lines, section);
-    if (!range) return content;
-    std::string out = content;
-    const auto keys = FindKeys(lines, *range, key);
-    for (auto it = keys.rbegin(); it != keys.rend(); ++it)  // from the back, so offsets stay valid
-        out.erase(lines[*it].begin, lines[*it].next - lines[*it].begin);
-    return out;
+std::vector<IniDocument::Change> IniDocument::DeleteKey(std::string_view section, std::string_view key) const {
+    std::vector<Change> changes;
+    if (const auto range = FirstSection(section))
+        for (size_t i : Keys(*range, key)) changes.push_back({m_lines[i].begin, m_lines[i].next, {}});
+    return changes;
 }
 
-std::string DeleteSection(const std::string& content, std::string_view section) {
-    const auto lines = ParseLines(content);
-    const auto ranges = FindSections(lines, section);
-    std::string out = content;
-    for (auto it = ranges.rbegin(); it != ranges.rend(); ++it) {
-        const size_t begin = lines[it->first].begin;
-        const size_t end = it->last < lines.size() ? lines[it->last].begin : content.size();
-        out.erase(begin, end - begin);
+std::vector<IniDocument::Change> IniDocument::DeleteSection(std::string_view section) const {
+    std::vector<Change> changes;
+    for (const Range& range : Sections(section)) {
+        const size_t end = range.last < m_lines.size() ? m_lines[range.last].begin : m_bytes.size();
+        changes.push_back({m_lines[range.first].begin, end, {}});
+    }
+    return changes;
+}
+
+// 8-bit text as the file holds its text.
+std::string IniDocument::Encoded(std::string_view text) const {
+    if (m_encoding == Encoding::Bytes) return std::string(text);
+    const bool little = m_encoding == Encoding::Utf16Le;
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (const char c : text) {
+        const char32_t cp = Cp1252ToCodePoint(static_cast<unsigned char>(c));
+        const char high = static_cast<char>(cp >> 8), low = static_cast<char>(cp & 0xFF);
+        out += little ? low : high;
+        out += little ? high : low;
     }
     return out;
+}
+
+std::string IniDocument::Applied(std::vector<Change> changes) const {
+    std::sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) { return a.begin < b.begin; });
+    std::string out;
+    size_t kept = 0;  // the bytes before this are in out
+    for (const Change& change : changes) {
+        out.append(m_bytes, kept, change.begin - kept);
+        out += Encoded(change.text);
+        kept = change.end;
+    }
+    out.append(m_bytes, kept, kNone);
+    return out;
+}
+
+std::optional<std::string> IniDocument::Edited(std::string_view section, std::optional<std::string_view> key,
+                                               std::optional<std::string_view> value) const {
+    if (!IsIniText()) return std::nullopt;
+    if (!key) return Applied(DeleteSection(section));
+    if (!value) return Applied(DeleteKey(section, *key));
+    return Applied(SetKey(section, *key, *value));
 }
 
 // --- Files ------------------------------------------------------------------
+
+namespace {
 
 class Fd {
 public:
@@ -217,21 +335,50 @@ private:
     int m_fd;
 };
 
-std::optional<std::string> ReadAll(int fd) {
+thread_local IniFault t_lastWriteFault;
+
+bool Succeed() {
+    t_lastWriteFault = {};
+    return true;
+}
+
+bool Fail(IniFault fault) {
+    t_lastWriteFault = fault;
+    return false;
+}
+
+bool FailWithErrno() { return Fail({IniFault::WriteFailed, errno}); }
+
+std::optional<std::string> ReadAll(int fd, IniFault& fault) {
     struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<size_t>(st.st_size) > kMaxIniFileSize)
+    if (::fstat(fd, &st) != 0) {
+        fault = {IniFault::Unreadable, errno};
         return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        fault = {IniFault::Unreadable, S_ISDIR(st.st_mode) ? EISDIR : EINVAL};
+        return std::nullopt;
+    }
+    if (static_cast<size_t>(st.st_size) > kMaxIniFileSize) {
+        fault = {IniFault::TooLarge, 0};
+        return std::nullopt;
+    }
     std::string content;
+    content.reserve(static_cast<size_t>(st.st_size));
     char buf[65536];
     for (;;) {
+        if (content.size() > kMaxIniFileSize) {
+            fault = {IniFault::TooLarge, 0};
+            return std::nullopt;
+        }
         const ssize_t n = ::pread(fd, buf, sizeof buf, static_cast<off_t>(content.size()));
         if (n < 0) {
             if (errno == EINTR) continue;
+            fault = {IniFault::Unreadable, errno};
             return std::nullopt;
         }
         if (n == 0) break;
         content.append(buf, static_cast<size_t>(n));
-        if (content.size() > kMaxIniFileSize) return std::nullopt;
     }
     return content;
 }
@@ -255,25 +402,34 @@ std::optional<std::string> WriteTarget(const std::string& file) {
 }
 
 // Writes content to a new temporary file beside path; its name, or nothing
-// when it could not be written whole (then no file is left).
+// (errno set) when it could not be written whole (then no file is left).
 std::optional<std::string> WriteTempBeside(const std::string& path, const std::string& content, mode_t mode) {
     std::string temp = path + ".XXXXXX";
     Fd fd(::mkstemp(temp.data()));
     if (fd.Get() < 0) return std::nullopt;
-    const bool written = WriteAllTo(fd.Get(), content) && ::fchmod(fd.Get(), mode & 07777) == 0 &&
-                         ::fsync(fd.Get()) == 0;
+    const size_t fits = RoomOnSimulatedDisk(path, content.size());
+    bool written = WriteAllTo(fd.Get(), std::string_view(content).substr(0, fits));
+    if (written && fits < content.size()) {
+        written = false;
+        errno = ENOSPC;
+    }
+    written = written && ::fchmod(fd.Get(), mode & 07777) == 0 && ::fsync(fd.Get()) == 0;
+    const int error = errno;
     fd.Reset();
     if (!written) {
         ::unlink(temp.c_str());
+        errno = error;
         return std::nullopt;
     }
     return temp;
 }
 
-// Renames temp over path (removing temp when that fails).
+// Renames temp over path (removing temp when that fails, errno set).
 bool RenameInto(const std::string& temp, const std::string& path) {
     if (::rename(temp.c_str(), path.c_str()) != 0) {
+        const int error = errno;
         ::unlink(temp.c_str());
+        errno = error;
         return false;
     }
     Fd folder(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -294,6 +450,136 @@ bool LockFile(int fd) {
     return locked == 0;
 }
 
+// --- Parsed files, kept until they change on disk -------------------------------
+
+// What names a file's content on disk: a write by anyone changes one of these
+// (a replacement by rename the inode, an edit in place size or times).
+struct Stamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    int64_t modified = 0;  // nanoseconds
+    int64_t changed = 0;   // nanoseconds
+    bool operator==(const Stamp&) const = default;
+};
+
+int64_t Nanoseconds(const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
+
+Stamp StampOf(const struct stat& st) {
+    return {st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
+}
+
+// The file system's time. It stamps files by a clock that moves in ticks (a
+// few milliseconds; whole seconds on some file systems), so a change within
+// the tick of a read can leave the stamp as it was: a content read that soon
+// after the file's last change is checked again at the next read. This is the
+// file system's clock, not the program's (which may be virtual).
+int64_t FileSystemNow() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return Nanoseconds(now);
+}
+
+bool IsSettled(const Stamp& stamp, int64_t readAt) {
+    const bool wholeSeconds = stamp.modified % 1'000'000'000 == 0 && stamp.changed % 1'000'000'000 == 0;
+    const int64_t tick = wholeSeconds ? 2'000'000'000 : 50'000'000;
+    return std::max(stamp.modified, stamp.changed) + tick < readAt;
+}
+
+struct ParsedFile {
+    std::string path;
+    Stamp stamp;
+    bool settled = false;  // false: read again at the next read
+    std::shared_ptr<const IniDocument> document;
+};
+
+// The files read last (the programs' settings files, the profile or factory
+// file loaded), a few and not too many bytes, the newest at the back.
+constexpr size_t kKeptFiles = 8;
+constexpr size_t kKeptBytes = 64 * 1024 * 1024;
+
+std::mutex g_parsedMutex;
+std::vector<ParsedFile> g_parsed;
+
+std::shared_ptr<const IniDocument> EmptyDocument() {
+    static const auto empty = std::make_shared<const IniDocument>();
+    return empty;
+}
+
+void Forget(const std::string& path) {
+    std::lock_guard lock(g_parsedMutex);
+    std::erase_if(g_parsed, [&](const ParsedFile& f) { return f.path == path; });
+}
+
+void Keep(ParsedFile file) {
+    std::erase_if(g_parsed, [&](const ParsedFile& f) { return f.path == file.path; });
+    g_parsed.push_back(std::move(file));
+    size_t bytes = 0;
+    for (const ParsedFile& f : g_parsed) bytes += f.document->Bytes().size();
+    while (g_parsed.size() > kKeptFiles || (g_parsed.size() > 1 && bytes > kKeptBytes)) {
+        bytes -= g_parsed.front().document->Bytes().size();
+        g_parsed.erase(g_parsed.begin());
+    }
+}
+
+struct ReadResult {
+    std::shared_ptr<const IniDocument> document;
+    IniFault fault;  // Unreadable or TooLarge: the document is empty
+};
+
+// The file's content, parsed once for as long as it stays as it is on disk. A
+// missing file reads as empty.
+ReadResult ReadDocument(const std::string& file) {
+    struct stat st{};
+    if (::stat(file.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return {EmptyDocument(), {}};
+        return {EmptyDocument(), {IniFault::Unreadable, errno}};
+    }
+    if (!S_ISREG(st.st_mode)) return {EmptyDocument(), {IniFault::Unreadable, S_ISDIR(st.st_mode) ? EISDIR : EINVAL}};
+    if (static_cast<size_t>(st.st_size) > kMaxIniFileSize) return {EmptyDocument(), {IniFault::TooLarge, 0}};
+
+    std::lock_guard lock(g_parsedMutex);
+    const auto kept = std::find_if(g_parsed.begin(), g_parsed.end(), [&](const ParsedFile& f) { return f.path == file; });
+    if (kept != g_parsed.end() && kept->settled && kept->stamp == StampOf(st)) return {kept->document, {}};
+
+    const int64_t readAt = FileSystemNow();
+    Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.Get() < 0) {
+        if (errno == ENOENT) return {EmptyDocument(), {}};
+        return {EmptyDocument(), {IniFault::Unreadable, errno}};
+    }
+    struct stat held{};
+    if (::fstat(fd.Get(), &held) != 0) return {EmptyDocument(), {IniFault::Unreadable, errno}};
+    IniFault fault;
+    auto content = ReadAll(fd.Get(), fault);
+    if (!content) return {EmptyDocument(), fault};
+    ParsedFile parsed{file, StampOf(held), false, nullptr};
+    parsed.settled = IsSettled(parsed.stamp, readAt);
+    if (kept != g_parsed.end() && kept->document->Bytes() == *content) parsed.document = kept->document;
+    else parsed.document = std::make_shared<const IniDocument>(std::move(*content));
+    auto document = parsed.document;
+    Keep(std::move(parsed));
+    return {document, {}};
+}
+
+// A file that this program may not write (errno set by its open) holds what a
+// write asks for when the edit changes nothing: the write succeeds.
+bool UnchangedOrFail(const std::string& target,
+                     const std::function<std::optional<std::string>(const IniDocument&)>& edit) {
+    const int error = errno;
+    if (error == EACCES || error == EPERM || error == EROFS) {
+        Fd fd(::open(target.c_str(), O_RDONLY | O_CLOEXEC));
+        IniFault fault;
+        auto content = fd.Get() >= 0 ? ReadAll(fd.Get(), fault) : std::nullopt;
+        if (content) {
+            const IniDocument document(std::move(*content));
+            const std::optional<std::string> edited = edit(document);
+            if (edited && *edited == document.Bytes()) return Succeed();
+        }
+    }
+    return Fail({IniFault::WriteFailed, error});
+}
+
 // How often a write starts again because another writer replaced the file
 // while it waited for the lock.
 constexpr int kLockAttempts = 100;
@@ -303,56 +589,95 @@ constexpr int kLockAttempts = 100;
 // the wait for it is a wait for that write to end (no timer, no message
 // handling in between). After taking the lock it checks that the path still
 // names the locked file (the other writer has renamed a new one into place).
+// The content is read under the lock, never taken from what reads kept.
 bool EditFile(const std::string& file, bool createWhenMissing,
-              const std::function<std::string(const std::string&)>& edit) {
+              const std::function<std::optional<std::string>(const IniDocument&)>& edit) {
     const auto target = WriteTarget(file);
-    if (!target) return false;
+    if (!target) return FailWithErrno();
     for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
         bool created = false;
         Fd fd(::open(target->c_str(), O_RDWR | O_CLOEXEC));
         if (fd.Get() < 0 && errno == ENOENT) {
-            if (!createWhenMissing) return true;
+            if (!createWhenMissing) return Succeed();
             fd.Reset(::open(target->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
             if (fd.Get() < 0 && errno == EEXIST) continue;
             created = true;
         }
-        if (fd.Get() < 0) return false;
-        if (!LockFile(fd.Get())) return false;
+        if (fd.Get() < 0) return UnchangedOrFail(*target, edit);
+        if (!LockFile(fd.Get())) return FailWithErrno();
         struct stat held{}, named{};
-        if (::fstat(fd.Get(), &held) != 0) return false;
+        if (::fstat(fd.Get(), &held) != 0) return FailWithErrno();
         if (::stat(target->c_str(), &named) != 0 || named.st_ino != held.st_ino || named.st_dev != held.st_dev)
             continue;
-        const auto content = ReadAll(fd.Get());
-        if (!content) return false;
-        const std::string edited = edit(*content);
-        if (edited == *content && !created) return true;
-        if (ReplaceFile(*target, edited, held.st_mode)) return true;
+        IniFault fault;
+        auto content = ReadAll(fd.Get(), fault);
+        if (!content) return Fail(fault);
+        const IniDocument document(std::move(*content));
+        const std::optional<std::string> edited = edit(document);
+        if (!edited) return Fail({IniFault::NotIniText, document.GetFlaw()});
+        if (*edited == document.Bytes() && !created) return Succeed();
+        if (ReplaceFile(*target, *edited, held.st_mode)) {
+            Forget(file);
+            Forget(*target);
+            return Succeed();
+        }
+        const int error = errno;
         if (created) ::unlink(target->c_str());
-        return false;
+        return Fail({IniFault::WriteFailed, error});
     }
-    return false;
+    return Fail({IniFault::WriteFailed, EAGAIN});
 }
 
-// The file's bytes; std::nullopt when it exists but cannot be read. A missing
-// file reads as empty.
-std::optional<std::string> ReadIniFile(const std::string& file) {
-    Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.Get() < 0) return errno == ENOENT ? std::optional<std::string>("") : std::nullopt;
-    return ReadAll(fd.Get());
+bool HasLineBreakOrNul(std::string_view text) {
+    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
-std::vector<IniLine> ParseFile(const std::string& file) {
-    const auto content = ReadIniFile(file);
-    return content ? ParseLines(*content) : std::vector<IniLine>{};
+// A key that reads back as the key of its line: not empty, no "=", no line
+// break, and not beginning with ";" (a comment) or "[" (a section line,
+// which would take the keys below it into another section).
+bool IsWritableKey(std::string_view key) {
+    const std::string trimmed = Trim(key);
+    return !HasLineBreakOrNul(key) && !trimmed.empty() && trimmed[0] != ';' && trimmed[0] != '[' &&
+           key.find('=') == std::string_view::npos;
+}
+
+std::string StripQuotes(const std::string& value) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+// The system's reason in English (a translated text could be UTF-8).
+std::string SystemReason(int error) {
+    const char* text = ::strerrordesc_np(error);
+    return text ? text : Format("error %d", error);
 }
 
 }  // namespace
 
+std::string IniFaultText(const IniFault& fault) {
+    switch (fault.kind) {
+    case IniFault::None: return {};
+    case IniFault::BadText: return "a name or value holds a line break";
+    case IniFault::Unreadable:
+        return fault.error == EISDIR ? "it is a folder" : "it cannot be read (" + SystemReason(fault.error) + ")";
+    case IniFault::TooLarge: return Format("it is larger than %zu MB", kMaxIniFileSize / (1024 * 1024));
+    case IniFault::NotIniText:
+        switch (fault.error) {
+        case IniDocument::Binary: return "it is not an INI file: it holds bytes that are not text";
+        case IniDocument::CrAlone: return "it is not an INI file that can be edited: its lines end in CR alone";
+        case IniDocument::CutShort: return "it is not an INI file that can be edited: it ends inside a character";
+        default: return "it is not an INI file";
+        }
+    case IniFault::WriteFailed: return SystemReason(fault.error);
+    }
+    return {};
+}
+
 std::string GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view def,
                                     const std::string& file) {
-    const auto lines = ParseFile(file);
-    const IniLine* line = FindKeyLine(lines, section, key);
-    return line ? StripQuotes(line->value) : std::string(def);
+    const auto value = ReadDocument(file).document->Value(section, key);
+    return value ? StripQuotes(*value) : std::string(def);
 }
 
 int GetPrivateProfileInt(std::string_view section, std::string_view key, int def, const std::string& file) {
@@ -374,61 +699,65 @@ int GetPrivateProfileInt(std::string_view section, std::string_view key, int def
 
 bool WritePrivateProfileString(std::string_view section, std::optional<std::string_view> key,
                                std::optional<std::string_view> value, const std::string& file) {
-    if (HasLineBreakOrNul(section)) return false;
-    if (!key) return EditFile(file, false, [&](const std::string& c) { return DeleteSection(c, section); });
-    if (!IsWritableKey(*key)) return false;
-    if (!value) return EditFile(file, false, [&](const std::string& c) { return DeleteKey(c, section, *key); });
-    if (HasLineBreakOrNul(*value)) return false;
-    return EditFile(file, true, [&](const std::string& c) { return SetKey(c, section, *key, *value); });
+    const bool badText = HasLineBreakOrNul(section) || (key && !IsWritableKey(*key)) ||
+                         (key && value && HasLineBreakOrNul(*value));
+    if (badText) return Fail({IniFault::BadText, 0});
+    return EditFile(file, key && value, [&](const IniDocument& document) { return document.Edited(section, key, value); });
+}
+
+IniFault GetLastIniWriteFault() { return t_lastWriteFault; }
+
+IniFault CheckIniFile(const std::string& file) {
+    const ReadResult read = ReadDocument(file);
+    if (read.fault) return read.fault;
+    if (!read.document->IsIniText()) return {IniFault::NotIniText, read.document->GetFlaw()};
+    return {};
 }
 
 bool EditPrivateProfileFile(const std::string& file, const std::function<bool(const std::string&)>& edit) {
     const auto target = WriteTarget(file);
-    if (!target) return false;
+    if (!target) return FailWithErrno();
     Fd fd(::open(target->c_str(), O_RDONLY | O_CLOEXEC));
     std::string content;
     mode_t mode = 0;
     if (fd.Get() >= 0) {
         // Held until the copy is renamed into place: single writes wait for it.
         struct stat held{};
-        if (!LockFile(fd.Get()) || ::fstat(fd.Get(), &held) != 0) return false;
-        const auto read = ReadAll(fd.Get());
-        if (!read) return false;
-        content = *read;
+        if (!LockFile(fd.Get()) || ::fstat(fd.Get(), &held) != 0) return FailWithErrno();
+        IniFault fault;
+        auto read = ReadAll(fd.Get(), fault);
+        if (!read) return Fail(fault);
+        const IniDocument document(std::move(*read));
+        if (!document.IsIniText()) return Fail({IniFault::NotIniText, document.GetFlaw()});
+        content = document.Bytes();
         mode = held.st_mode;
     } else {
-        if (errno != ENOENT) return false;
+        if (errno != ENOENT) return FailWithErrno();
         const mode_t mask = ::umask(0);
         ::umask(mask);
         mode = 0666 & ~mask;
     }
     const auto copy = WriteTempBeside(*target, content, mode);
-    if (!copy) return false;
+    if (!copy) return FailWithErrno();
     if (!edit(*copy)) {
+        const IniFault fault = GetLastIniWriteFault();
         ::unlink(copy->c_str());
-        return false;
+        Forget(*copy);
+        return Fail(fault ? fault : IniFault{IniFault::WriteFailed, EINVAL});
     }
-    return RenameInto(*copy, *target);
+    Forget(*copy);
+    if (!RenameInto(*copy, *target)) return FailWithErrno();
+    Forget(file);
+    Forget(*target);
+    return Succeed();
 }
 
 std::vector<std::string> GetPrivateProfileSectionNames(const std::string& file) {
-    std::vector<std::string> names;
-    for (const IniLine& line : ParseFile(file))
-        if (line.kind == IniLine::Section) names.push_back(line.name);
-    return names;
+    return ReadDocument(file).document->SectionNames();
 }
 
 std::vector<std::string> GetPrivateProfileSection(std::string_view section, const std::string& file) {
-    const auto lines = ParseFile(file);
-    std::vector<std::string> entries;
-    const auto range = FindFirstSection(lines, section);
-    if (!range) return entries;
-    for (size_t i = range->first + 1; i < range->last; ++i) {
-        const IniLine& line = lines[i];
-        if (line.kind != IniLine::Key) continue;
-        entries.push_back(line.hasEquals ? line.name + "=" + line.value : line.name);
-    }
-    return entries;
+    return ReadDocument(file).document->SectionLines(section);
 }
 
 std::string QuoteIniValue(std::string_view value) {

@@ -2,16 +2,23 @@
 // profile, factory and backup files written on the original platform read the
 // same here and files written here read the same there.
 //
-// Reading: a UTF-8 byte-order mark at the top of the file (an editor's) is
-// skipped, and a write keeps it; lines end in LF or CR LF; a line "[name]"
-// opens a section (the name runs to the last "]", so names may hold brackets;
-// blanks trimmed); a key line is "key=value" split at the first "=", blanks
-// and tabs trimmed around key and value. Section and key
-// names compare without regard to ASCII case; the first matching section and,
-// in it, the first matching key count. Lines beginning with ";" are comments.
-// A missing file, section or key reads as the default. A file that cannot be
-// read (no permission, a folder, larger than kMaxIniFileSize) reads as empty.
-// Text is passed through as bytes (Windows-1252), never converted.
+// Reading: lines end in LF or CR LF; a line "[name]" opens a section (the
+// name runs to the last "]", so names may hold brackets; blanks trimmed); a
+// key line is "key=value" split at the first "=", blanks and tabs trimmed
+// around key and value. Section and key names compare without regard to ASCII
+// case; the first matching section and, in it, the first matching key count.
+// Lines beginning with ";" are comments. A missing file, section or key reads
+// as the default. A file that cannot be read (no permission, a folder, larger
+// than kMaxIniFileSize) reads as empty.
+//
+// Text: a file is 8-bit text (Windows-1252), passed through as bytes; a UTF-8
+// byte-order mark at the top (an editor's) is skipped, and a write keeps it.
+// A file that begins with a UTF-16 byte-order mark (little-endian, as the
+// original platform writes it, or big-endian) is UTF-16 text: it reads as
+// Windows-1252, a character without a byte of its own as its best fit or '?'
+// (IniDocument), and a write puts its lines in in UTF-16 of the file's byte
+// order. A name holding such a character matches no name asked for, so its
+// line is never rewritten.
 //
 // Writing rewrites only the line it changes (ended in CR LF) and keeps every
 // other byte of the file: order, comments, blank lines and keys it does not
@@ -21,8 +28,12 @@
 // created when missing, but not its folder. The new content goes to a
 // temporary file that is renamed over the old one, under an advisory lock, so
 // a failed write leaves the old file whole and two programs writing at once
-// lose neither change. A file that exists but cannot be read is never written
-// (the write fails).
+// lose neither change. A file that exists but cannot be read, or that is not
+// INI text (IniDocument::IsIniText), is never written (the write fails).
+//
+// Reads parse a file once: its parsed content is kept and used again until
+// the file changes on disk (device, inode, size, modification and change time
+// in nanoseconds), so another program's write is seen at the next read.
 #pragma once
 
 #include <cstddef>
@@ -30,12 +41,112 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace plat {
 
 // Files above this size count as unreadable: reads give defaults, writes fail.
 constexpr size_t kMaxIniFileSize = 16 * 1024 * 1024;
+
+// Why an INI file cannot be used as it stands.
+struct IniFault {
+    enum Kind {
+        None,
+        BadText,     // a name or value that would break the file's lines
+        Unreadable,  // the file exists but cannot be read (error: errno)
+        TooLarge,    // larger than kMaxIniFileSize
+        NotIniText,  // not INI text (error: the IniDocument::Flaw)
+        WriteFailed, // the new content could not be written or put in place (error: errno)
+    };
+    Kind kind = None;
+    int error = 0;
+    explicit operator bool() const { return kind != None; }
+    bool operator==(const IniFault&) const = default;
+};
+
+// Why the fault is, as a box or a log says it after a colon: "it is larger
+// than 16 MB", "its lines end in CR alone", "No space left on device".
+std::string IniFaultText(const IniFault& fault);
+
+// A file's content as the INI functions read and edit it: the reader's entry
+// point over bytes (every function below goes through it).
+class IniDocument {
+public:
+    enum class Encoding { Bytes, Utf16Le, Utf16Be };
+    // What makes bytes no INI text, so that an edit would add lines to a file
+    // that was not read as lines.
+    enum Flaw {
+        NoFlaw,
+        Binary,      // a NUL or a control byte other than tab, CR and LF
+        CrAlone,     // a CR followed by neither CR nor LF: lines ended by CR alone
+        CutShort,    // UTF-16 that ends inside a character
+    };
+
+    explicit IniDocument(std::string bytes = {});
+
+    const std::string& Bytes() const { return m_bytes; }
+    Encoding GetEncoding() const { return m_encoding; }
+    Flaw GetFlaw() const { return m_flaw; }
+    bool IsIniText() const { return m_flaw == NoFlaw; }
+
+    // The value of key in the first matching section, trimmed (quotes kept);
+    // nothing when the section or key is missing.
+    std::optional<std::string> Value(std::string_view section, std::string_view key) const;
+    // The names of all sections, in file order (duplicates included).
+    std::vector<std::string> SectionNames() const;
+    // The key lines of the first matching section as "key=value", trimmed.
+    std::vector<std::string> SectionLines(std::string_view section) const;
+
+    // The bytes after a write in the forms of WritePrivateProfileString (value
+    // nothing: delete the key; key nothing: delete the section). The caller
+    // checks names and values; nothing when the document is not INI text.
+    std::optional<std::string> Edited(std::string_view section, std::optional<std::string_view> key,
+                                      std::optional<std::string_view> value) const;
+
+private:
+    struct Line {
+        enum Kind { Blank, Comment, Section, Key, Other };
+        Kind kind = Blank;
+        size_t begin = 0;         // first byte in Bytes()
+        size_t next = 0;          // first byte after the line end
+        bool terminated = false;  // ends in LF
+        bool exactName = true;    // the name is the file's (no best fit in it): it can match
+        bool hasEquals = false;
+        std::string name;         // section or key name, trimmed
+        std::string value;        // key value, trimmed
+    };
+    struct Range {
+        size_t first = 0;  // the section's header line
+        size_t last = 0;   // the line after its last line
+    };
+    struct Change {
+        size_t begin = 0, end = 0;  // bytes replaced
+        std::string text;           // by these lines, 8-bit
+    };
+
+    void ReadLines(size_t start);
+    void ReadUtf16Lines();
+    void AddLine(size_t begin, size_t next, bool terminated, std::string_view text, size_t firstInexact);
+    void BuildIndex();
+    std::vector<Range> Sections(std::string_view section) const;
+    std::optional<Range> FirstSection(std::string_view section) const;
+    std::vector<size_t> Keys(Range range, std::string_view key) const;
+    std::vector<Change> SetKey(std::string_view section, std::string_view key, std::string_view value) const;
+    std::vector<Change> DeleteKey(std::string_view section, std::string_view key) const;
+    std::vector<Change> DeleteSection(std::string_view section) const;
+    std::string Encoded(std::string_view text) const;
+    std::string Applied(std::vector<Change> changes) const;
+
+    std::string m_bytes;
+    Encoding m_encoding = Encoding::Bytes;
+    Flaw m_flaw = NoFlaw;
+    std::vector<Line> m_lines;
+    // The first section of each name and, in it, the first line of each key,
+    // by their names in lower case ("section\nkey" for a key).
+    std::unordered_map<std::string, Range> m_firstSection;
+    std::unordered_map<std::string, size_t> m_firstKey;
+};
 
 // The value of key in section, or def when the file, section or key is missing.
 // A value in matching single or double quotes loses the quotes. The whole value
@@ -54,21 +165,32 @@ int GetPrivateProfileInt(std::string_view section, std::string_view key, int def
 //   value std::nullopt      deletes the key;
 //   key std::nullopt        deletes the whole section (header and lines).
 // Returns true when the file holds the requested state afterwards (deleting
-// what is not there succeeds without creating the file). Returns false, the file
-// unchanged, when it cannot be read or written, its folder is missing, or a
-// name or value would break the file's lines (CR, LF or NUL anywhere; an empty
-// key, one holding "=", or one beginning with ";" or "[", which would read as
-// a comment or a section).
+// what is not there succeeds without creating the file; so does writing what
+// a read-only file holds already). Returns false, the file
+// unchanged, when it cannot be read or written, is not INI text, its folder is
+// missing, or a name or value would break the file's lines (CR, LF or NUL
+// anywhere; an empty key, one holding "=", or one beginning with ";" or "[",
+// which would read as a comment or a section); GetLastIniWriteFault says why.
 bool WritePrivateProfileString(std::string_view section, std::optional<std::string_view> key,
                                std::optional<std::string_view> value, const std::string& file);
+
+// Why the last write of this thread (WritePrivateProfileString,
+// EditPrivateProfileFile) failed; None after one that succeeded.
+IniFault GetLastIniWriteFault();
+
+// The file as a reader finds it: None when it is missing or holds INI text,
+// else why it reads as empty (Unreadable, TooLarge) or cannot be written
+// (NotIniText).
+IniFault CheckIniFile(const std::string& file);
 
 // Edits a file as a whole, so that a save of many keys either replaces the
 // file complete or leaves it as it was: `edit` writes through the functions
 // above into `copy`, a copy of the file (empty when the file is missing)
 // under a temporary name beside it, and returns whether every write
 // succeeded. Then the copy is renamed over the file; otherwise it is removed.
-// Returns true when the file was replaced. Single writes to the file wait
-// until the edit has ended.
+// Returns true when the file was replaced; false at once, with nothing
+// edited, when the file cannot be read or is not INI text. Single writes to
+// the file wait until the edit has ended.
 bool EditPrivateProfileFile(const std::string& file, const std::function<bool(const std::string& copy)>& edit);
 
 // The names of all sections, in file order (duplicates included).

@@ -204,6 +204,7 @@ int BuiltInComNumber(std::string_view ttyName) {
 std::string GetPortsFilePath() { return GetSettingsFolder() + "/ports.ini"; }
 
 std::map<int, std::string> ReadPortsFile(const std::string& file) {
+    CheckSettingsFile(file);  // an ignored ports file is said: its COM numbers are not used
     std::map<int, std::string> ports;
     for (const std::string& line : GetPrivateProfileSection("Ports", file)) {
         const size_t eq = line.find('=');

@@ -4,7 +4,10 @@
 #include <climits>
 #include <cstdlib>
 #include <map>
+#include <mutex>
+#include <set>
 #include <tuple>
+#include <utility>
 
 #include "platform/folders.h"
 #include "platform/ini.h"
@@ -30,23 +33,99 @@ KeptKey KeptKeyOf(const std::string& file, std::string_view section, std::string
     return {file, ToLower(Trim(section)), ToLower(Trim(entry))};
 }
 
-// A value the file could hold: a write of it fails only for the file's sake.
-bool IsStorable(std::string_view section, std::string_view entry, std::string_view value) {
-    const auto oneLine = [](std::string_view t) {
-        return t.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
-    };
-    return oneLine(section) && oneLine(entry) && oneLine(value) && !Trim(entry).empty() &&
-           entry.find('=') == std::string_view::npos;
+// --- Problems ---------------------------------------------------------------
+
+// The ports file is also looked at where a port opens, which may be off the
+// GUI thread: the record of problems has a lock of its own, and the handler
+// is called outside it.
+struct Problems {
+    std::mutex mutex;
+    std::set<std::tuple<std::string, IniFault::Kind, int>> told;  // file and cause
+    std::vector<SettingsProblem> waiting;                          // while no handler is set
+    std::function<void(const SettingsProblem&)> handler;
+};
+
+Problems& GetProblems() {
+    static Problems problems;
+    return problems;
 }
 
-// The text of a value: the kept one, else the file's.
+bool IsIgnoring(const IniFault& fault) { return fault.kind == IniFault::Unreadable || fault.kind == IniFault::TooLarge; }
+
+// Tells the problem unless this cause of this file was told in this run.
+void Tell(const std::string& file, const IniFault& fault) {
+    Problems& problems = GetProblems();
+    SettingsProblem problem{file, IsIgnoring(fault), IniFaultText(fault)};
+    std::function<void(const SettingsProblem&)> handler;
+    {
+        std::lock_guard lock(problems.mutex);
+        if (!problems.told.insert({file, fault.kind, fault.error}).second) return;
+        if (!problems.handler) {
+            problems.waiting.push_back(std::move(problem));
+            return;
+        }
+        handler = problems.handler;
+    }
+    handler(problem);
+}
+
+// The settings file of the store without making its folder: a read needs none.
+std::string StoreFileToRead() {
+    if (g_profileName.empty()) return {};
+    return GetConfigFolder() + "/KVR/" + g_profileName + ".ini";
+}
+
+// The text of a value: the kept one, else the file's. A file that is ignored
+// is told.
 std::string ReadValue(const std::string& file, std::string_view section, std::string_view entry, std::string_view def) {
     const auto kept = Kept().find(KeptKeyOf(file, section, entry));
     if (kept != Kept().end()) return kept->second;
+    CheckSettingsFile(file);
     return GetPrivateProfileString(section, entry, def, file);
 }
 
+std::string ProblemText(const SettingsProblem& problem, const std::string& shownFile) {
+    if (problem.ignored)
+        return Format("The settings file %s is ignored: %s. Its settings are not used, and changes are kept only "
+                      "until the program ends.",
+                      shownFile.c_str(), problem.reason.c_str());
+    return Format("A setting could not be saved in %s: %s. The change is kept only until the program ends.",
+                  shownFile.c_str(), problem.reason.c_str());
+}
+
 }  // namespace
+
+std::string SettingsProblem::BoxText() const { return ProblemText(*this, ShownPath(file)); }
+std::string SettingsProblem::LogText() const { return ProblemText(*this, file); }
+
+void SetSettingsProblemHandler(std::function<void(const SettingsProblem&)> handler) {
+    Problems& problems = GetProblems();
+    std::vector<SettingsProblem> waiting;
+    {
+        std::lock_guard lock(problems.mutex);
+        problems.handler = handler;
+        if (handler) waiting = std::exchange(problems.waiting, {});
+    }
+    for (const SettingsProblem& problem : waiting) handler(problem);
+}
+
+std::vector<SettingsProblem> TakeSettingsProblems() {
+    Problems& problems = GetProblems();
+    std::lock_guard lock(problems.mutex);
+    return std::exchange(problems.waiting, {});
+}
+
+void CheckSettingsFile(const std::string& file) {
+    const IniFault fault = CheckIniFile(file);
+    if (IsIgnoring(fault)) Tell(file, fault);
+}
+
+void ResetSettingsProblems() {
+    Problems& problems = GetProblems();
+    std::lock_guard lock(problems.mutex);
+    problems.told.clear();
+    problems.waiting.clear();
+}
 
 void SetProfileName(const std::string& name) {
     const bool usable = !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
@@ -68,7 +147,7 @@ std::string GetProfileFilePath() {
 }
 
 int GetProfileInt(std::string_view section, std::string_view entry, int def) {
-    const std::string file = GetProfileFilePath();
+    const std::string file = StoreFileToRead();
     if (file.empty()) return def;
     const std::string text = ReadValue(file, section, entry, "");
     if (text.empty()) return def;
@@ -84,7 +163,7 @@ bool WriteProfileInt(std::string_view section, std::string_view entry, int value
 }
 
 std::string GetProfileString(std::string_view section, std::string_view entry, std::string_view def) {
-    const std::string file = GetProfileFilePath();
+    const std::string file = StoreFileToRead();
     return file.empty() ? std::string(def) : ReadValue(file, section, entry, def);
 }
 
@@ -96,7 +175,12 @@ bool WriteProfileString(std::string_view section, std::string_view entry, std::s
         Kept().erase(key);
         return true;
     }
-    if (IsStorable(section, entry, value)) Kept()[key] = std::string(value);
+    const IniFault fault = GetLastIniWriteFault();
+    if (fault.kind == IniFault::BadText) return false;  // no value of the file: neither kept nor told
+    Kept()[key] = std::string(value);
+    // A file that is ignored is the cause, told once for reads and writes.
+    const IniFault read = CheckIniFile(file);
+    Tell(file, IsIgnoring(read) ? read : fault);
     return false;
 }
 

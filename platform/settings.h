@@ -12,12 +12,23 @@
 // A value whose write fails for the file's sake (a read-only settings folder)
 // is kept in memory and read from there for the rest of the run, the file
 // left as it is: the program goes on with the defaults it could not store.
+// The file is parsed once and read again only when it changed on disk
+// (ini.h), so a read costs a look at the file's stamp.
 //
-// The store belongs to the GUI thread.
+// What the user is to hear of, once per run, file and cause, is kept as a
+// SettingsProblem: a settings file that is ignored (it exists but cannot be
+// read, or is larger than an INI file may be; it reads as empty), and a
+// change that could not be written (a full disk, a read-only or immutable
+// file or folder, a file that is not INI text). The store goes on either way.
+//
+// The store belongs to the GUI thread; CheckSettingsFile and the problems
+// may be met on any thread (a port opened elsewhere reads the ports file).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plat {
 
@@ -37,5 +48,28 @@ int GetProfileInt(std::string_view section, std::string_view entry, int def);
 bool WriteProfileInt(std::string_view section, std::string_view entry, int value);
 std::string GetProfileString(std::string_view section, std::string_view entry, std::string_view def = "");
 bool WriteProfileString(std::string_view section, std::string_view entry, std::string_view value);
+
+struct SettingsProblem {
+    std::string file;     // the settings file, the system's bytes
+    bool ignored = false; // the file is ignored; else a change was not written into it
+    std::string reason;   // why, as IniFaultText says it
+    // "The settings file <file> is ignored: <reason>. ..." or "A setting could
+    // not be saved in <file>: <reason>. ...", the path through ShownPath for a
+    // box, or as it is for a log.
+    std::string BoxText() const;
+    std::string LogText() const;
+    bool operator==(const SettingsProblem&) const = default;
+};
+
+// Each new problem goes to the handler at once, from inside the read or
+// write that met it (a handler that shows a box posts it). Problems met while
+// no handler is set wait for TakeSettingsProblems or the next handler set.
+void SetSettingsProblemHandler(std::function<void(const SettingsProblem&)> handler);
+std::vector<SettingsProblem> TakeSettingsProblems();
+// Looks at a settings file beside the store (the ports file) as every read
+// of the store looks at its own: one that is ignored becomes a problem.
+void CheckSettingsFile(const std::string& file);
+// Forgets which problems were told (tests: a new run).
+void ResetSettingsProblems();
 
 }  // namespace plat

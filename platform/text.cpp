@@ -1,5 +1,9 @@
 #include "platform/text.h"
 
+#include <QChar>
+#include <QList>
+#include <QString>
+
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
@@ -57,7 +61,40 @@ char ToCp1252(char32_t cp) {
     return '?';
 }
 
+// The character that cp is built on, by Unicode's decomposition (a letter
+// with its marks, a wide or narrow form): 0 when there is none.
+char32_t BaseCharacter(char32_t cp) {
+    if (cp > 0x10FFFF) return 0;
+    const QChar::Decomposition tag = QChar::decompositionTag(cp);
+    if (tag == QChar::NoDecomposition) return 0;
+    const QString parts = QChar::decomposition(cp);
+    if (parts.isEmpty()) return 0;
+    // A compatibility form counts only when it stands for one character.
+    if (tag != QChar::Canonical && parts.toUcs4().size() != 1) return 0;
+    return parts.toUcs4().front();
+}
+
+// A letter or digit of the code page: the only bytes a best fit gives, so
+// that no character becomes one that means something in a file ('=', '[').
+bool IsLetterOrDigit(unsigned char c) {
+    if (c < 0x80) return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+    if (c >= 0xC0) return c != 0xD7 && c != 0xF7;
+    return c == 0x83 || c == 0x8A || c == 0x8C || c == 0x8E || c == 0x9A || c == 0x9C || c == 0x9E || c == 0x9F;
+}
+
 }  // namespace
+
+char32_t Cp1252ToCodePoint(unsigned char byte) { return byte >= 0x80 && byte < 0xA0 ? kHigh[byte - 0x80] : byte; }
+
+char CodePointToCp1252(char32_t cp, bool* exact) {
+    char byte = ToCp1252(cp);
+    const bool itself = byte != '?' || cp == '?';
+    char32_t base = cp;
+    while (!itself && byte == '?' && (base = BaseCharacter(base)) != 0) byte = ToCp1252(base);
+    if (!itself && !IsLetterOrDigit(static_cast<unsigned char>(byte))) byte = '?';
+    if (exact) *exact = itself;
+    return byte;
+}
 
 std::string Cp1252ToUtf8(std::string_view text) {
     std::string out;

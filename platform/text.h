@@ -23,6 +23,14 @@ std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string Cp1252ToUtf8(std::string_view text);
 std::string Utf8ToCp1252(std::string_view text);
 
+// One character: the Unicode code point of a Windows-1252 byte, and the byte
+// of a code point. A code point without a byte of its own takes the byte of
+// the letter or digit it is built on (best fit: U+0100 gives 'A', a
+// full-width digit the digit), else '?'; exact, when given, tells whether
+// the byte is the character itself.
+char32_t Cp1252ToCodePoint(unsigned char byte);
+char CodePointToCp1252(char32_t cp, bool* exact = nullptr);
+
 // A path for a text that shows it. A path of printable ASCII without '&' (a
 // mnemonic in a label) reads the same either way and comes back as it is; any
 // other one comes as its bytes between kPathBegin (SO) and kPathEnd (SI), each

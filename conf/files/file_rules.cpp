@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/ini.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
 
@@ -39,5 +40,13 @@ std::string OnDiskPath(const std::string& path) {
 }
 
 void ReportFailedSave(const std::string& path) {
-    plat::AfxMessageBox("Failed to save file " + plat::ShownPath(path) + ".");
+    std::string text = "Failed to save file " + plat::ShownPath(path) + ".";
+    // A file that is no INI text is refused, not damaged: the box says why.
+    const plat::IniFault fault = plat::GetLastIniWriteFault();
+    if (fault.kind == plat::IniFault::NotIniText) {
+        std::string reason = plat::IniFaultText(fault);
+        reason[0] = plat::ToUpper(reason.substr(0, 1))[0];
+        text += "\n" + reason + ". The file is left as it was.";
+    }
+    plat::AfxMessageBox(text);
 }

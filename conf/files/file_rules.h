@@ -27,5 +27,6 @@ std::string PathInFolder(const std::string& folder, const std::string& fileName)
 std::string OnDiskPath(const std::string& path);
 
 // Reports a save that did not reach the disk (a read-only file, a folder that
-// takes no new file): "Failed to save file <path>." in a box.
+// takes no new file): "Failed to save file <path>." in a box; for a file
+// that is no INI text, which the save refused, a second line says why.
 void ReportFailedSave(const std::string& path);

@@ -782,6 +782,77 @@ TEST_F(ProfileManagerTest, ProfilesThatEditsCannotBeSavedIntoAreNotEdited) {
     EXPECT_TRUE(boxes->Shown().empty());
 }
 
+// A profile in UTF-16, as the original platform writes one, loads as text;
+// an edit saves into it in UTF-16, keeps what the code page cannot show, and
+// a second load reads it back.
+TEST_F(ProfileManagerTest, AUtf16ProfileIsEditedInUtf16AndReadBack) {
+    StartDisconnected();
+    const std::string path = CopyProfile("utf16.kvc", "Wide");
+    const auto units = [&] {
+        const std::string bytes = ReadFileBytes(path);
+        EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
+        EXPECT_EQ(bytes.size() % 2, 0u);
+        std::u16string text;
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+            text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
+        return text;
+    };
+    for (const char* expected : {"Mast \xD8st", "Roof"}) {
+        CDlgProfileManager dlg(&View());
+        dlg.m_pEngine = &Engine();
+        dlg.m_pProfile = View().GetProfile();
+        RunModal(dlg, [&] {
+            SelectProfile(dlg, "Wide");
+            EXPECT_EQ(dlg.Grid().GetTextMatrix(kInfoRow, 1), expected);
+            EXPECT_EQ(dlg.Grid().GetTextMatrix(FindRow(dlg.Grid(), "Averaging time", 0, 0), 1), "3");
+            if (std::string(expected) != "Roof") EditInfo(dlg, "Roof");
+        });
+        const std::u16string text = units();
+        EXPECT_NE(text.find(u"Note=\u041C\u0430\u0447\u0442\u0430 \u2116 3\r\n"), std::u16string::npos);
+        EXPECT_NE(text.find(u"[Wind]\r\nAveraging time=3\r\nSpeed unit=m/s\r\n"), std::u16string::npos);
+    }
+    EXPECT_NE(units().find(u"[File source]\r\nInfo=Roof\r\n"), std::u16string::npos);
+    EXPECT_TRUE(boxes->Shown().empty());
+}
+
+// A file that cannot be read as an INI file (binary, lines ended by CR alone,
+// UTF-16 cut short) is never written by an edit: one box says why, and the
+// file stays byte for byte as it was.
+TEST_F(ProfileManagerTest, AnEditOfAFileThatIsNoIniTextIsRefused) {
+    StartDisconnected();
+    using namespace std::string_literals;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"Binary", "[File source]\r\nInfo=Mast\r\n\0\x01\x89PNG\r\n"s,
+         "It is not an INI file: it holds bytes that are not text."},
+        {"Mac", "[File source]\rInfo=Mast\r[Wind]\rAveraging time=3\r",
+         "It is not an INI file that can be edited: its lines end in CR alone."},
+        {"Cut", ReadFileBytes(KVR_PROFILE_FIXTURES "/utf16.kvc").substr(0, 41),
+         "It is not an INI file that can be edited: it ends inside a character."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = ProfilePath(c.name);
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        CDlgProfileManager dlg(&View());
+        dlg.m_pEngine = &Engine();
+        dlg.m_pProfile = View().GetProfile();
+        boxes->Clear();
+        RunModal(dlg, [&] {
+            SelectProfile(dlg, c.name);
+            EditInfo(dlg, "Roof");
+        });
+        ASSERT_EQ(boxes->Shown().size(), 1u);
+        EXPECT_EQ(boxes->Shown()[0].text,
+                  "Failed to save file " + path + ".\n" + c.reason + " The file is left as it was.");
+        EXPECT_EQ(ReadFileBytes(path), c.bytes);
+    }
+}
+
 // A profile that an editor saved with a byte-order mark loads whole, and an
 // edit saves into its "File source", mark and all.
 TEST_F(ProfileManagerTest, AProfileWithAByteOrderMarkLoadsAndSavesInPlace) {

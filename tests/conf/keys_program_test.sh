@@ -5,8 +5,9 @@
 #   keys_program_test.sh KVRCONF KVRSIM WINDOW_PIXELS
 #
 # 1. The settings folder is read-only and its KVRConf.ini holds only the
-#    port: KVRConf connects with its defaults from memory, and the file stays
-#    as it is.
+#    port: before the port opens, one box says that the defaults could not be
+#    saved (so does the port log, once in the whole run); KVRConf connects
+#    with its defaults from memory, and the file stays as it is.
 # 2. An arrow key held on the main view's PTU interval slider (the X
 #    server's own auto-repeat) writes the interval once, when it is let go:
 #    one "?TU,I=" at the simulator, of the slider's end (60 min).
@@ -51,8 +52,16 @@ cd "$tmp/work"
 conf_pid=$!
 pids+=($conf_pid)
 
-# 1. Connected from the defaults in memory; the file as it was.
+# 1. The box, with nothing sent to the device yet; then connected from the
+# defaults in memory; the file as it was.
+box='[A-Za-z ]*Configuration Tool'
+wait_for 60 "the box of the settings not saved" has_window "$box"
+[ "$(grep -c ' <- ' "$traffic")" -eq 0 ] || fail "KVRConf wrote to the device before its settings box was answered"
+keys_to "$box" key Return
 wait_for 120 "connection to the simulator" grep -qs 'CONNECTION ESTABLISHED' "$log"
+portlog=$XDG_STATE_HOME/KVR/KVRConf-PortLog_1.txt
+told() { grep -c "A setting could not be saved in $settings: Permission denied" "$portlog"; }
+[ "$(told)" -eq 1 ] || fail "the port log tells the settings not saved $(told) times"
 wait_for 60 "PTU polls" more_requests_than '?R2' 0
 cmp -s "$settings" "$tmp/settings-before.ini" || fail "the read-only settings file changed"
 main=$(timeout 30 xdotool search --sync --all --pid "$conf_pid" --name 'Configuration Tool -' | tail -1)
@@ -112,5 +121,6 @@ wait_for 30 "Calibration Notes window" has_window 'Calibration Notes'
 keys_to 'Calibration Notes' key Escape
 wait_for 30 "end of the calibration notes by Escape" no_window 'Calibration Notes'
 cmp -s "$settings" "$tmp/settings-before.ini" || fail "the read-only settings file changed"
-echo "KVRConf ran from a read-only settings folder, wrote a held key's interval once, sent typed detect levels," \
+[ "$(told)" -eq 1 ] || fail "the port log tells the settings not saved $(told) times"
+echo "KVRConf ran from a read-only settings folder, said so once, wrote a held key's interval once, sent typed detect levels," \
      "drew the calibration notes, ended them by Escape"

@@ -209,6 +209,9 @@ TEST_F(MonitorWithKvrsim, TheKeptLinesFollowWhileTheDailyFilesBoxStands) {
     Store("Port", "COM9");
     Store("BPS", "19200");
     Store("LogFile", "1");
+    // The settings stay writable for the ordinary user: only the daily file's folder takes no file.
+    ASSERT_EQ(::chmod((home.ConfigFolder() + "/KVR").c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(plat::GetProfileFilePath().c_str(), 0666), 0);
     struct stat folder = {};
     ASSERT_EQ(::stat(home.Path().c_str(), &folder), 0);
     ASSERT_EQ(::chmod(home.Path().c_str(), 0555), 0);

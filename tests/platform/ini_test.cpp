@@ -1,16 +1,21 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
+#include "platform/folders.h"
 #include "platform/ini.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_home.h"
+#include "tests/support/unprivileged_files.h"
 
 using namespace plat;
 using namespace std::string_literals;
@@ -185,13 +190,14 @@ TEST_F(IniTest, DamagedFilesGiveDefaultsAndAreLeftAsTheyWere) {
     EXPECT_EQ(GetPrivateProfileString("Wind", "Speed Unit", "d", file), "d");
     EXPECT_TRUE(GetPrivateProfileSectionNames(file).empty());
     EXPECT_FALSE(WritePrivateProfileString("Wind", "Speed Unit", "x", file));
+    EXPECT_EQ(CheckIniFile(file), (IniFault{IniFault::Unreadable, EISDIR}));
     EXPECT_TRUE(std::filesystem::is_directory(file));
     std::filesystem::remove(file);
 
-    // Cut in the middle of a line, a very long line and binary bytes: what can
-    // be read is read, the rest gives defaults, and reading changes nothing.
-    const std::string damaged = "[Wind]\r\nSpeed Unit=m/s\r\n" + std::string(1 << 20, 'x') +
-                                "\r\nLong=" + std::string(100000, 'y') + "\r\n\x01\xFF\0=\r\nAfter=1\r\n[PTU]\r\nTempera"s;
+    // Cut in the middle of a line and a very long line: what can be read is
+    // read, the rest gives defaults, and reading changes nothing.
+    const std::string damaged = "[Wind]\r\nSpeed Unit=m/s\r\n" + std::string(1 << 20, 'x') + "\r\nLong=" +
+                                std::string(100000, 'y') + "\r\nAfter=1\r\n[PTU]\r\nTempera";
     WriteBytes(file, damaged);
     EXPECT_EQ(GetPrivateProfileString("Wind", "Speed Unit", "d", file), "m/s");
     EXPECT_EQ(GetPrivateProfileString("Wind", "Long", "d", file), std::string(100000, 'y'));
@@ -203,12 +209,219 @@ TEST_F(IniTest, DamagedFilesGiveDefaultsAndAreLeftAsTheyWere) {
     EXPECT_TRUE(WritePrivateProfileString("Wind", "After", "2", file));
     EXPECT_EQ(ReadFileBytes(file), Replace(damaged, "After=1", "After=2"));
 
+    // Binary bytes among the lines: read as far as they go, never written.
+    const std::string binary = "[Wind]\r\nSpeed Unit=m/s\r\n\x01\xFF\0=\r\nAfter=1\r\n"s;
+    WriteBytes(file, binary);
+    EXPECT_EQ(GetPrivateProfileString("Wind", "After", "d", file), "1");
+    EXPECT_FALSE(WritePrivateProfileString("Wind", "After", "2", file));
+    EXPECT_EQ(ReadFileBytes(file), binary);
+
     // Larger than any INI file: unreadable, never rewritten.
     const std::string huge = "[Wind]\r\nSpeed Unit=m/s\r\n" + std::string(kMaxIniFileSize, ';');
     WriteBytes(file, huge);
     EXPECT_EQ(GetPrivateProfileString("Wind", "Speed Unit", "d", file), "d");
     EXPECT_FALSE(WritePrivateProfileString("Wind", "Speed Unit", "x", file));
+    EXPECT_EQ(GetLastIniWriteFault(), (IniFault{IniFault::TooLarge, 0}));
     EXPECT_EQ(std::filesystem::file_size(file), huge.size());
+}
+
+// Files as editors and earlier versions leave them: a byte-order mark, LF,
+// CR LF or both, CR CR LF, a last line without its line end or cut after
+// its CR, tabs, code-page bytes, comments, lines without "=". All are INI
+// text: an edit changes its line and keeps the rest.
+TEST_F(IniTest, FilesAsUsersLeaveThemAreEdited) {
+    const std::string variants[] = {
+        kOriginal,
+        Replace(kOriginal, "\r\n", "\n"),
+        "\xEF\xBB\xBF" + kOriginal,
+        "[Wind]\nSpeed Unit=m/s\r\nNote\r\n\t; tabbed comment\n",
+        "[Wind]\r\r\nSpeed Unit=m/s\r\r\n",
+        "[Wind]\r\nSpeed Unit=m/s",
+        "[Wind]\r\nSpeed Unit=m/s\r",
+        "",
+    };
+    for (const std::string& bytes : variants) {
+        WriteBytes(file, bytes);
+        EXPECT_FALSE(CheckIniFile(file)) << bytes;
+        EXPECT_TRUE(WritePrivateProfileString("Wind", "Speed Unit", "km/h", file)) << bytes;
+        EXPECT_EQ(GetPrivateProfileString("Wind", "Speed Unit", "", file), "km/h") << bytes;
+        EXPECT_FALSE(GetLastIniWriteFault());
+    }
+    for (const char* folder : {KVR_PROFILE_FIXTURES, KVR_FACTORY_FIXTURES}) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            if (entry.path().filename().string()[0] == '.') continue;
+            EXPECT_FALSE(CheckIniFile(entry.path())) << entry.path();
+        }
+    }
+}
+
+// A file that was not read as lines is never written: an edit would append
+// 8-bit lines to something else. Reading it changes nothing either.
+TEST_F(IniTest, FilesThatAreNotIniTextAreNeverWritten) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        IniDocument::Flaw flaw;
+    };
+    const std::string utf16 = "\xFF\xFE[\0A\0]\0\r\0\n\0x\0=\0001\0"s;
+    const Case cases[] = {
+        {"a picture", "\x89PNG\r\n\x1A\n\0\0\0\rIHDR"s, IniDocument::Binary},
+        {"a NUL among the lines", "[File source]\r\nInfo=Mast\0\r\n"s, IniDocument::Binary},
+        {"lines ended by CR alone", "[File source]\rInfo=Mast\r[Wind]\rAveraging time=3\r", IniDocument::CrAlone},
+        {"UTF-16 without its mark", utf16.substr(2), IniDocument::Binary},
+        {"UTF-16 cut inside a code unit", utf16 + "\n", IniDocument::CutShort},
+        {"UTF-16 cut between a surrogate pair", utf16 + "\x3D\xD8", IniDocument::CutShort},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(file, c.bytes);
+        const IniFault fault{IniFault::NotIniText, c.flaw};
+        EXPECT_EQ(CheckIniFile(file), fault) << c.what;
+        GetPrivateProfileSectionNames(file);
+        EXPECT_FALSE(WritePrivateProfileString("File source", "Info", "Roof", file)) << c.what;
+        EXPECT_EQ(GetLastIniWriteFault(), fault) << c.what;
+        EXPECT_FALSE(WritePrivateProfileString("File source", "Info", std::nullopt, file)) << c.what;
+        EXPECT_FALSE(WritePrivateProfileString("File source", std::nullopt, std::nullopt, file)) << c.what;
+        bool edited = false;
+        EXPECT_FALSE(EditPrivateProfileFile(file, [&](const std::string&) { return edited = true; })) << c.what;
+        EXPECT_FALSE(edited) << c.what;
+        EXPECT_EQ(GetLastIniWriteFault(), fault) << c.what;
+        EXPECT_EQ(ReadFileBytes(file), c.bytes) << c.what;
+        EXPECT_FALSE(IniFaultText(fault).empty());
+    }
+}
+
+// The text of a UTF-16 file, with its byte-order mark.
+std::string Utf16(std::u16string_view text, bool little) {
+    std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+    for (const char16_t unit : text) {
+        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+        bytes += little ? low : high;
+        bytes += little ? high : low;
+    }
+    return bytes;
+}
+
+// A UTF-16 file (as the original platform writes it, or big-endian) reads as
+// Windows-1252 text; a write puts its line in in UTF-16 and leaves every
+// other line as it was, characters beyond the code page included.
+TEST_F(IniTest, Utf16FilesAreReadAsTextAndWrittenBackInUtf16) {
+    const std::u16string original =
+        u"[File source]\r\nInfo=Mast\r\n[Wind]\r\nUnit=\u00B0C \u20AC\r\nNote=\u0416\u0443\u043A\r\n"
+        u"Place=\u0150sl\u00F6 \U0001F600\r\n\u0141\u00F3d\u017A=x\r\n";
+    for (const bool little : {true, false}) {
+        WriteBytes(file, Utf16(original, little));
+        EXPECT_FALSE(CheckIniFile(file));
+        EXPECT_EQ(GetPrivateProfileSectionNames(file), (std::vector<std::string>{"File source", "Wind"}));
+        EXPECT_EQ(GetPrivateProfileString("File source", "Info", "", file), "Mast");
+        EXPECT_EQ(GetPrivateProfileString("Wind", "Unit", "", file), "\xB0" "C \x80");
+        EXPECT_EQ(GetPrivateProfileString("Wind", "Note", "", file), "???");            // no byte, no best fit
+        EXPECT_EQ(GetPrivateProfileString("Wind", "Place", "", file), "Osl\xF6 ?");     // best fit of O with its mark
+        EXPECT_EQ(GetPrivateProfileString("Wind", "?\xF3" "dz", "none", file), "none");  // not the file's name
+        EXPECT_EQ(GetPrivateProfileSection("Wind", file).back(), "?\xF3" "dz=x");
+
+        std::u16string expected = original;
+        const auto replace = [&](std::u16string_view from, std::u16string_view to) {
+            expected.replace(expected.find(from), from.size(), to);
+        };
+        EXPECT_TRUE(WritePrivateProfileString("File source", "Info", "Roof \xB0", file));
+        replace(u"Info=Mast", u"Info=Roof \u00B0");
+        EXPECT_TRUE(WritePrivateProfileString("Wind", "Note", "???", file));  // what was read: the line stays
+        EXPECT_TRUE(WritePrivateProfileString("Wind", "?\xF3" "dz", "y", file));
+        expected += u"?\u00F3dz=y\r\n";
+        EXPECT_TRUE(WritePrivateProfileString("Rain", "Unit", "Metric", file));
+        expected += u"[Rain]\r\nUnit=Metric\r\n";
+        EXPECT_EQ(ReadFileBytes(file), Utf16(expected, little));
+
+        EXPECT_TRUE(EditPrivateProfileFile(file, [](const std::string& copy) {
+            return WritePrivateProfileString("Wind", "Unit", "m/s", copy);
+        }));
+        replace(u"Unit=\u00B0C \u20AC", u"Unit=m/s");
+        EXPECT_EQ(ReadFileBytes(file), Utf16(expected, little));
+        EXPECT_TRUE(WritePrivateProfileString("Wind", std::nullopt, std::nullopt, file));
+        EXPECT_EQ(GetPrivateProfileSectionNames(file), (std::vector<std::string>{"File source", "Rain"}));
+    }
+}
+
+// Waits until the file's last change lies further back than the tick of the
+// file system's clock that reads allow for: the next read keeps what it
+// parsed, and only the file's stamp tells a change from then on.
+void WaitUntilSettled(const std::string& path) {
+    using namespace std::chrono;
+    struct stat st{};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    const auto changed = seconds(st.st_ctim.tv_sec) + nanoseconds(st.st_ctim.tv_nsec);
+    const auto settled = changed + milliseconds(100);
+    for (int i = 0; i < 400 && system_clock::now().time_since_epoch() < settled; ++i)
+        std::this_thread::sleep_for(milliseconds(5));
+}
+
+// Every change on disk is seen at the next read, however the other program
+// makes it: a new file renamed into place, a rewrite in place of the same
+// size, even one that puts the old modification time back; also at once
+// after a read, within the tick of the file system's clock.
+TEST_F(IniTest, ReadsSeeEveryChangeOnDisk) {
+    const auto rewriteInPlace = [&](const std::string& bytes) {
+        std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+        out << bytes;
+    };
+    const auto readPort = [&] { return GetPrivateProfileString("Ports", "COM9", "none", file); };
+    WriteBytes(file, "[Ports]\r\nCOM9=/dev/pts/3\r\n");
+    EXPECT_EQ(readPort(), "/dev/pts/3");
+    rewriteInPlace("[Ports]\r\nCOM9=/dev/pts/4\r\n");  // within the tick
+    EXPECT_EQ(readPort(), "/dev/pts/4");
+
+    WaitUntilSettled(file);
+    EXPECT_EQ(readPort(), "/dev/pts/4");
+    EXPECT_EQ(readPort(), "/dev/pts/4");  // kept
+    WriteBytes(file + ".new", "[Ports]\r\nCOM9=/dev/pts/5\r\n");
+    std::filesystem::rename(file + ".new", file);
+    EXPECT_EQ(readPort(), "/dev/pts/5");
+
+    WaitUntilSettled(file);
+    EXPECT_EQ(readPort(), "/dev/pts/5");
+    rewriteInPlace("[Ports]\r\nCOM9=/dev/pts/6\r\n");
+    EXPECT_EQ(readPort(), "/dev/pts/6");
+
+    WaitUntilSettled(file);
+    struct stat before{};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    EXPECT_EQ(readPort(), "/dev/pts/6");
+    rewriteInPlace("[Ports]\r\nCOM9=/dev/pts/7\r\n");
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    EXPECT_EQ(readPort(), "/dev/pts/7");
+
+    std::filesystem::remove(file);
+    EXPECT_EQ(readPort(), "none");
+    EXPECT_FALSE(CheckIniFile(file));
+}
+
+// A write that fails says why.
+TEST_F(IniTest, AFailedWriteSaysWhy) {
+    WriteBytes(file, kOriginal);
+    EXPECT_FALSE(WritePrivateProfileString("Wind", "a\nb", "1", file));
+    EXPECT_EQ(GetLastIniWriteFault(), (IniFault{IniFault::BadText, 0}));
+    EXPECT_FALSE(WritePrivateProfileString("Wind", "k", "v", home.Path() + "/no/such/folder/f.ini"));
+    EXPECT_EQ(GetLastIniWriteFault(), (IniFault{IniFault::WriteFailed, ENOENT}));
+
+    SimulateDiskFull(file, 10);
+    EXPECT_FALSE(WritePrivateProfileString("Wind", "Speed Unit", "km/h", file));
+    EndSimulatedDiskFull();
+    EXPECT_EQ(GetLastIniWriteFault(), (IniFault{IniFault::WriteFailed, ENOSPC}));
+    EXPECT_EQ(IniFaultText(GetLastIniWriteFault()), "No space left on device");
+    EXPECT_EQ(ReadFileBytes(file), kOriginal);
+
+    ::chmod(file.c_str(), 0444);
+    {
+        UnprivilegedFileAccess asUser(home.Path());
+        EXPECT_FALSE(WritePrivateProfileString("Wind", "Speed Unit", "km/h", file));
+        EXPECT_EQ(GetLastIniWriteFault(), (IniFault{IniFault::WriteFailed, EACCES}));
+        EXPECT_TRUE(WritePrivateProfileString("Wind", "Speed Unit", "m/s", file));  // what it holds already
+        EXPECT_FALSE(GetLastIniWriteFault());
+    }
+    ::chmod(file.c_str(), 0644);
+    EXPECT_TRUE(WritePrivateProfileString("Wind", "Speed Unit", "km/h", file));
+    EXPECT_FALSE(GetLastIniWriteFault());
 }
 
 // A save of many keys replaces the file only when every write succeeded.

@@ -13,6 +13,30 @@ TEST(Text, CodePageRoundTrip) {
     EXPECT_EQ(Utf8ToCp1252("\xE2\x98\x83 \xC3"), "? ?");  // outside the code page; cut sequence
 }
 
+// A character of its own byte maps both ways; one without takes the letter or
+// digit it is built on, or '?', never a sign that means something in a file.
+TEST(Text, CodePointsToTheCodePageAndBack) {
+    struct Case {
+        char32_t cp;
+        char byte;
+        bool exact;
+    };
+    const Case cases[] = {
+        {U'A', 'A', true},         {U'?', '?', true},          {0x20AC, '\x80', true},  // euro sign
+        {0x0081, '\x81', true},    {0x00B0, '\xB0', true},     {0x0178, '\x9F', true},  // 0x81 has no character
+        {0x0150, 'O', false},      {0x01FA, '\xC5', false},    {0xFF13, '3', false},    // best fits
+        {0x0416, '?', false},      {0x1F600, '?', false},      {0x0141, '?', false},    // none
+        {0xFF1D, '?', false},      {0xFF3B, '?', false},       {0x3000, '?', false},    // wide '=', '[', blank
+    };
+    for (const Case& c : cases) {
+        bool exact = !c.exact;
+        EXPECT_EQ(CodePointToCp1252(c.cp, &exact), c.byte) << std::hex << static_cast<uint32_t>(c.cp);
+        EXPECT_EQ(exact, c.exact) << std::hex << static_cast<uint32_t>(c.cp);
+    }
+    for (int byte = 0; byte < 256; ++byte)
+        EXPECT_EQ(CodePointToCp1252(Cp1252ToCodePoint(static_cast<unsigned char>(byte))), static_cast<char>(byte));
+}
+
 TEST(Text, FormatAndCase) {
     EXPECT_EQ(Format("%02d:%03d  | %s", 7, 45, "x"), "07:045  | x");
     EXPECT_EQ(Format("%s", std::string(5000, 'a').c_str()).size(), 5000u);
