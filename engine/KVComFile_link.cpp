@@ -74,12 +74,13 @@ void KVComFile::ForgetReportedValues() {
 }
 
 void KVComFile::Disconnect() {
+    const COutMessageList::NoticeHold hold(m_queue);  // the registrations learn of it once it is done
     const int count = m_queue.GetCount();
     for (int i = 0; i < count; ++i) {
         COutMessage* record = m_queue.GetAt(i);
         if (!record || record->GetId() == 0) continue;
         if (record->GetKind() == OMK_OWNER)
-            SendMessage(record->GetWindow(), WM_KV_DISCONNECTED, 1, 1);
+            m_queue.Tell(record->GetWindow(), WM_KV_DISCONNECTED, 1, 1);
         else
             record->Reset();
     }
@@ -157,7 +158,10 @@ void KVComFile::ShowDisconnectedBox() {
 
 // The device has gone (a USB adapter pulled out): the link is down and the
 // port is closed, so that the view's timer opens it again once it is back.
+// The registrations are told after both: a box that one of them shows
+// stands beside a closed port, which the view's timer tries again.
 void KVComFile::OnPortVanished() {
+    const COutMessageList::NoticeHold hold(m_queue);
     Log("DISCONNECTED, port lost.");
     ShowDisconnectedBox();
     Disconnect();
