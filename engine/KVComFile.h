@@ -198,7 +198,8 @@ public:
     // Shows a message box from the GUI thread's queue, after the message or
     // tick being handled: a box's modal loop never runs inside the tick or
     // the receive path (where it would let the tick and the parser run again
-    // half-way through their own work).
+    // half-way through their own work). A text that is posted or standing
+    // already is not posted again: one box of each text at a time.
     static void PostMessageBox(const std::string& text, plat::UINT type);
 
     // --- Link state machine -------------------------------------------------------

@@ -1,6 +1,9 @@
 // The engine's life cycle, its protocol log and the link operations with
 // which the view and the dialogs open, suspend, close and drop the link.
 #include <cstdlib>
+#include <memory>
+#include <set>
+#include <utility>
 
 #include "engine/KVComFile.h"
 #include "engine/KVMessages.h"
@@ -142,8 +145,33 @@ BOOL KVComFile::IsAutoIntervalZero() {
     return std::atoi(GetValue("XU", "I").c_str()) == 0 ? TRUE : FALSE;
 }
 
+namespace {
+
+// The texts of the link boxes posted or standing (GUI thread only). A text
+// leaves with the task that shows it, also when that task is dropped.
+std::set<std::string>& PostedBoxTexts() {
+    static std::set<std::string> texts;
+    return texts;
+}
+
+class PostedBox {
+public:
+    explicit PostedBox(std::string text) : m_text(std::move(text)) {}
+    ~PostedBox() { PostedBoxTexts().erase(m_text); }
+    PostedBox(const PostedBox&) = delete;
+    PostedBox& operator=(const PostedBox&) = delete;
+    const std::string& Text() const { return m_text; }
+
+private:
+    std::string m_text;
+};
+
+}  // namespace
+
 void KVComFile::PostMessageBox(const std::string& text, UINT type) {
-    PostTask([text, type] { AfxMessageBox(text, type); });
+    if (!PostedBoxTexts().insert(text).second) return;
+    auto box = std::make_shared<PostedBox>(text);
+    PostTask([box, type] { AfxMessageBox(box->Text(), type); });
 }
 
 // The box of a lost link, when the ShowMsgs setting asks for it; before

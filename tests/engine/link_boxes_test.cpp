@@ -78,4 +78,22 @@ TEST_F(LinkBoxTest, AVanishedPortIsClosedBeforeItsBoxAndOpenedAgainWhileTheBoxSt
     EXPECT_EQ(engine->GetPortNumber(), kSimCom);
 }
 
+// With ShowMsgs on, the link's boxes left standing through two losses and
+// returns: one box of each text at a time.
+TEST_F(LinkBoxTest, EachLinkBoxStandsOnceAtATime) {
+    app.showMsgs = 1;
+    bool answer = false;
+    for (int i = 0; i < 4; ++i) boxes.AnswerWhen([&] { return answer; }, plat::IDOK);
+    auto silent = [&](bool on) { Script([on](SimDevice& d, int64_t) { d.SetSilent(on); }); };
+    driver->onNotice = [&](plat::UINT msg, plat::WPARAM) {
+        if (msg == WM_KV_DISCONNECTED) silent(false);
+        if (msg == WM_KV_CONNECTED && driver->connectedCount == 2) silent(true);  // the second loss
+        if (msg == WM_KV_CONNECTED && driver->connectedCount == 3) answer = true;
+    };
+    silent(true);
+    ASSERT_TRUE(RunUntil([&] { return answer; }, 60000));
+    EXPECT_EQ(driver->disconnectedCount, 2);
+    EXPECT_EQ(BoxTextsOf(boxes), (std::vector<std::string>{"Disconnected.", "Connection established."}));
+}
+
 }  // namespace
