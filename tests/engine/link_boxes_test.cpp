@@ -6,14 +6,8 @@
 
 namespace {
 
-class LinkBoxTest : public LinkTest {
+class LinkBoxTest : public LinkUpTest {
 protected:
-    void SetUp() override {
-        Start();
-        ASSERT_TRUE(RunUntilConnected());
-        driver->notices.clear();
-    }
-    int IdOf(const std::string& code) { return engine->GetDictionary().FindByName(code)->GetID(); }
     // The next box stands for ms of the clock, then is answered OK.
     void NextBoxStandsFor(int64_t ms) {
         const int64_t until = plat::NowMs() + ms;
