@@ -189,6 +189,7 @@ private:
     // Timer.
     void IdentifyTick();
     void RunningTick();
+    void ConnectWithTimerArmed(int periodMs);
     void UpdateStatusBar();
     void StartTimer(int ms);
     void WriteBlankBurst();

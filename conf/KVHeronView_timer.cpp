@@ -2,6 +2,7 @@
 // and identifies the device, starts the read-out, drives the engine one step
 // a tick, queues the keep-alive, shows the connection time and chooses its
 // next period; WM_KV_CONNECTED and WM_KV_DISCONNECTED close the loop.
+#include <optional>
 #include <utility>
 
 #include "conf/DlgModbusReset.h"
@@ -78,7 +79,7 @@ void CKVHeronView::IdentifyTick() {
     KillTimer(kTimerId);
 
     if (tick.connect) {
-        m_engine.Connect(m_hWnd);
+        ConnectWithTimerArmed(kIdentifyPeriodMs);
     } else {
         if (tick.cancelPolling) CancelAllPolling();
         if (tick.closeModbusWindow && !in.modbusDone) CloseModbusWindow();
@@ -100,9 +101,22 @@ void CKVHeronView::IdentifyTick() {
         StartTimer(tick.periodMs);
 }
 
+// The port opens while timer 1 runs: the box of a failed open waits in the
+// modal loop, where the ticks go on (silent, as the box comes once a streak)
+// and connect and read out a device that comes back meanwhile.
+void CKVHeronView::ConnectWithTimerArmed(int periodMs) {
+    StartTimer(periodMs);
+    m_engine.Connect(m_hWnd);
+}
+
 void CKVHeronView::RunningTick() {
     KillTimer(kTimerId);
+    // The engine's windows (this view's handlers among them) are told of the
+    // tick at its end, once timer 1 runs again: what a handler opens keeps
+    // neither the tick nor the link waiting.
+    std::optional<COutMessageList::NoticeHold> told;
     if (std::exchange(m_reidentify, false)) {  // another device came back in test mode
+        told.emplace(m_engine.GetQueue());
         m_engine.Disconnect();
         StartTimer(kIdentifyPeriodMs);
         return;
@@ -111,8 +125,9 @@ void CKVHeronView::RunningTick() {
                                              m_engine.GetLastCode(), m_engine.GetAddress(),
                                              m_engine.IsReadoutActive() != 0);
     if (tick.connect) {
-        m_engine.Connect(m_hWnd);
+        ConnectWithTimerArmed(m_periodMs);
     } else {
+        told.emplace(m_engine.GetQueue());
         if (std::optional<std::string> line = m_activeCommandLog.Filter(tick.activeCommandLine)) m_engine.Log(*line);
         if (tick.queueAddressQuery) m_engine.QueueCommand(kViewOwner, m_hWnd, 0, OMK_SEND_ONCE, 0, kAddressQueryCode);
         if (tick.startReadout) m_engine.StartReadout(kViewOwner, m_hWnd);
@@ -172,7 +187,9 @@ LRESULT CKVHeronView::OnDisconnected() {
     ClearValues();
     SetAllIntervalControls(false);
     m_engine.SetIdentStep(1);
-    // The engine clears its connected flag after this notice.
+    // The identification's period; the engine tells of a disconnect in the
+    // tick after the tick has chosen its own.
+    StartTimer(kIdentifyPeriodMs);
     ViewEngineValues values = Values();
     values.connected = false;
     DecideFieldLooks(values);

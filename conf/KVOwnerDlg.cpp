@@ -46,7 +46,9 @@ void CKVOwnerDlg::OnTimer(UINT_PTR id) {
     OnOwnerFree(m_waitNotifyId);
 }
 
-void CKVOwnerDlg::OnConnected() { SendMessage(WM_CLOSE); }
+// Posted: the close (a restore, the calibration notes) runs once the notice
+// has returned, so the engine's tick and the link go on while it stands.
+void CKVOwnerDlg::OnConnected() { PostMessage(WM_CLOSE); }
 
 void CKVOwnerDlg::OnDestroy() {
     StopOwnerWait();

@@ -34,9 +34,9 @@
 //
 // Messages, each answered 0: WM_KV_COMMAND_DONE calls OnCommandDone (the
 // answered command's dictionary id; default nothing), WM_KV_CONNECTED calls
-// OnConnected (default: WM_CLOSE to itself, which the platform ignores while
-// Cancel is disabled), WM_KV_DISCONNECTED calls OnDisconnected (default
-// nothing). A derived OnWndMsg that handles one of them itself goes first.
+// OnConnected (default: WM_CLOSE posted to itself, so that the close runs
+// after the notice has returned; the platform ignores it while Cancel is
+// disabled), WM_KV_DISCONNECTED calls OnDisconnected (default nothing). A derived OnWndMsg that handles one of them itself goes first.
 //
 // Owner wait: StartOwnerWait(notifyId, period) runs IDT_OWNER_POLL; each
 // tick kills the timer, asks IsOwnerFree(owner tag, notifyId) and either

@@ -46,6 +46,8 @@ void EngineDriver::OnTimer(UINT_PTR id) {
 void EngineDriver::IdentifyTick() {
     KillTimer(kTimerId);
     if (m_engine.GetPortNumber() == 0) {
+        // Armed first: the ticks go on while a failed open's box stands.
+        StartTimer(kIdentifyPeriodMs);
         m_engine.Connect(m_hWnd);
     } else {
         const int step = m_engine.GetIdentStep();
@@ -87,6 +89,8 @@ void EngineDriver::IdentifyTick() {
 void EngineDriver::RunningTick() {
     KillTimer(kTimerId);
     if (m_engine.GetPortNumber() != 0) {
+        // Told at the end of the tick, once the timer runs again.
+        const COutMessageList::NoticeHold told(m_engine.GetQueue());
         if (!m_engine.HasLastCode()) {
             m_engine.Log("Active command: " + m_engine.GetLastCode());
             if (m_engine.GetAddress().empty())
@@ -101,10 +105,14 @@ void EngineDriver::RunningTick() {
             m_tickCounter = 0;
             m_engine.QueueCommand("VIEW", m_hWnd, 0, OMK_SEND_ONCE, 0, "?");
         }
+        StartNextRunningPeriod();
     } else {
+        StartNextRunningPeriod();
         m_engine.Connect(m_hWnd);
     }
+}
 
+void EngineDriver::StartNextRunningPeriod() {
     int period = m_engine.GetApp().GetReplyTimeout();
     if (m_engine.IsConnected() && m_engine.IsFastMode()) period = 100;
     if (m_engine.GetProtocol() == "Q" && m_engine.IsConnected() && m_engine.HasLastCode()) period = 1000;

@@ -63,6 +63,7 @@ protected:
 private:
     void IdentifyTick();
     void RunningTick();
+    void StartNextRunningPeriod();
     void OnRxChar(unsigned char byte);
     void StartTimer(int ms);
 

@@ -20,6 +20,8 @@
 // to a window that no longer exists is dropped. GUI thread only.
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <istream>
 #include <string>
 #include <utility>
@@ -172,7 +174,8 @@ public:
     // WM_KV_DISCONNECTED (1, 1) to every owner registration, every other
     // record freed; last code, address, protocol letter, read-out and
     // connected flags cleared; the status panes show "Disconnected.", "", "".
-    // The port stays open.
+    // The port stays open. The registrations are told last, of a link that
+    // is down in every respect (inside a tick or a hold: when it ends).
     void Disconnect();
     void AbortConnect();
     void CancelPending();
@@ -195,7 +198,8 @@ public:
     // Shows a message box from the GUI thread's queue, after the message or
     // tick being handled: a box's modal loop never runs inside the tick or
     // the receive path (where it would let the tick and the parser run again
-    // half-way through their own work).
+    // half-way through their own work). A text that is posted or standing
+    // already is not posted again: one box of each text at a time.
     static void PostMessageBox(const std::string& text, plat::UINT type);
 
     // --- Link state machine -------------------------------------------------------
@@ -219,6 +223,9 @@ public:
     // One received line without its line end: logged, used to identify the
     // device, parsed by the protocol letter, and matched to the waiting
     // records. Always true; answeredCode gets the code that the line answered.
+    // The windows of the records are told once the line has been taken whole
+    // (COutMessageList::NoticeHold); a line that comes while one is being
+    // taken is taken after it.
     bool MessageIn(const std::string& line, std::string& answeredCode);
     // An assignment list "<address><code>,<id>=<value>,..." into the model.
     bool UpdateSettings(const std::string& answer, std::string& answeredCode, int& commandId, bool& allConfirmed);
@@ -337,6 +344,7 @@ private:
     // Link operations and intake (KVComFile_link.cpp, KVComFile_intake.cpp).
     void OnPortVanished();
     void ShowDisconnectedBox();
+    void TakeLine(const std::string& line, std::string& answeredCode);
     void ForgetReportedValues();
     void IntakeBeforeMode(const std::string& line, std::string& answeredCode);
     void IntakeByProtocol(const std::string& line, const std::string& messageCode, std::string& answeredCode);
@@ -393,4 +401,8 @@ private:
     std::string m_sdiCommand;
     int m_measureNumber = 0;       // 1..4 while MC1..MC4 runs
     std::string m_deviceId;        // id of factory writes
+    // Received lines that wait for the one being taken, with their numbers.
+    std::deque<std::pair<uint64_t, std::string>> m_pendingLines;
+    uint64_t m_linesQueued = 0;
+    bool m_takingLine = false;
 };

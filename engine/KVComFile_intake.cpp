@@ -34,7 +34,28 @@ bool KVComFile::CrcPasses(const std::string& line) const {
     return VerifyCrc(WithoutCrc(line), line.substr(line.size() - 3)) != FALSE;
 }
 
+// Lines are taken one at a time, each whole before its notices go out: a
+// line that comes while one is being taken (a box inside the parser lets the
+// reader go on) waits its turn, and a line that comes while the notices of
+// the one before are told (a box in a window's handler) is taken at once,
+// on the settled engine.
 bool KVComFile::MessageIn(const std::string& line, std::string& answeredCode) {
+    const uint64_t own = ++m_linesQueued;
+    m_pendingLines.emplace_back(own, line);
+    if (m_takingLine) return true;
+    while (!m_pendingLines.empty()) {
+        auto [number, next] = std::move(m_pendingLines.front());
+        m_pendingLines.pop_front();
+        std::string otherCode;
+        const COutMessageList::NoticeHold hold(m_queue);
+        m_takingLine = true;
+        TakeLine(next, number == own ? answeredCode : otherCode);
+        m_takingLine = false;
+    }
+    return true;
+}
+
+void KVComFile::TakeLine(const std::string& line, std::string& answeredCode) {
     // Entry.
     m_port.LogLine("IN : " + line);
     const std::string messageCode = MessageCodeOf(line);
@@ -52,7 +73,7 @@ bool KVComFile::MessageIn(const std::string& line, std::string& answeredCode) {
         if (!IsValidProtocol(m_protocol) && m_protocol != "T") m_protocol = std::string(1, kUnidentifiedMode);
         m_lastCode.clear();
         m_replyAwaited = 0;
-        return true;
+        return;
     }
 
     // A device that talks before it has been identified: its address is
@@ -82,18 +103,17 @@ bool KVComFile::MessageIn(const std::string& line, std::string& answeredCode) {
             }
         }
         m_replyAwaited = 0;
-        return true;
+        return;
     }
 
     // No mode yet: only settings answers to a request that was sent.
     if (m_protocol.empty()) {
         if (!m_lastCode.empty()) IntakeBeforeMode(line, answeredCode);
         m_replyAwaited = 0;
-        return true;
+        return;
     }
 
     IntakeByProtocol(line, messageCode, answeredCode);
-    return true;
 }
 
 void KVComFile::IntakeBeforeMode(const std::string& line, std::string& answeredCode) {
@@ -103,13 +123,12 @@ void KVComFile::IntakeBeforeMode(const std::string& line, std::string& answeredC
     auto release = [&](bool takeIdentity) {
         COutMessage* record = m_queue.FindPending(answeredCode);
         if (!record) return;
-        const int id = record->GetId();
-        if (commandId > 0 && allConfirmed) record->Notify(commandId, 1);
+        if (commandId > 0 && allConfirmed) m_queue.Notify(*record, commandId, 1);
         if (takeIdentity && answeredCode == "XU") {
             m_address = GetValue("XU", "A");
             m_protocol = GetValue("XU", "M");
         }
-        if (record->GetId() == id) record->AfterDispatch();
+        record->AfterDispatch();
         m_lastCode.clear();
     };
 

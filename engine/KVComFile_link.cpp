@@ -1,6 +1,9 @@
 // The engine's life cycle, its protocol log and the link operations with
 // which the view and the dialogs open, suspend, close and drop the link.
 #include <cstdlib>
+#include <memory>
+#include <set>
+#include <utility>
 
 #include "engine/KVComFile.h"
 #include "engine/KVMessages.h"
@@ -74,12 +77,13 @@ void KVComFile::ForgetReportedValues() {
 }
 
 void KVComFile::Disconnect() {
+    const COutMessageList::NoticeHold hold(m_queue);  // the registrations learn of it once it is done
     const int count = m_queue.GetCount();
     for (int i = 0; i < count; ++i) {
         COutMessage* record = m_queue.GetAt(i);
         if (!record || record->GetId() == 0) continue;
         if (record->GetKind() == OMK_OWNER)
-            SendMessage(record->GetWindow(), WM_KV_DISCONNECTED, 1, 1);
+            m_queue.Tell(record->GetWindow(), WM_KV_DISCONNECTED, 1, 1);
         else
             record->Reset();
     }
@@ -141,8 +145,33 @@ BOOL KVComFile::IsAutoIntervalZero() {
     return std::atoi(GetValue("XU", "I").c_str()) == 0 ? TRUE : FALSE;
 }
 
+namespace {
+
+// The texts of the link boxes posted or standing (GUI thread only). A text
+// leaves with the task that shows it, also when that task is dropped.
+std::set<std::string>& PostedBoxTexts() {
+    static std::set<std::string> texts;
+    return texts;
+}
+
+class PostedBox {
+public:
+    explicit PostedBox(std::string text) : m_text(std::move(text)) {}
+    ~PostedBox() { PostedBoxTexts().erase(m_text); }
+    PostedBox(const PostedBox&) = delete;
+    PostedBox& operator=(const PostedBox&) = delete;
+    const std::string& Text() const { return m_text; }
+
+private:
+    std::string m_text;
+};
+
+}  // namespace
+
 void KVComFile::PostMessageBox(const std::string& text, UINT type) {
-    PostTask([text, type] { AfxMessageBox(text, type); });
+    if (!PostedBoxTexts().insert(text).second) return;
+    auto box = std::make_shared<PostedBox>(text);
+    PostTask([box, type] { AfxMessageBox(box->Text(), type); });
 }
 
 // The box of a lost link, when the ShowMsgs setting asks for it; before
@@ -157,7 +186,10 @@ void KVComFile::ShowDisconnectedBox() {
 
 // The device has gone (a USB adapter pulled out): the link is down and the
 // port is closed, so that the view's timer opens it again once it is back.
+// The registrations are told after both: a box that one of them shows
+// stands beside a closed port, which the view's timer tries again.
 void KVComFile::OnPortVanished() {
+    const COutMessageList::NoticeHold hold(m_queue);
     Log("DISCONNECTED, port lost.");
     ShowDisconnectedBox();
     Disconnect();

@@ -122,7 +122,7 @@ void KVComFile::SendSettings(const std::string& owner, HWND window, int notifyId
     KVComCommand* command = m_dictionary.FindByName(code);
     if (!command || !command->IsSupported()) {
         // Answered at once, as if answered, with the caller's notify id.
-        SendMessage(window, WM_KV_COMMAND_DONE, static_cast<WPARAM>(notifyId), 1);
+        m_queue.Tell(window, WM_KV_COMMAND_DONE, static_cast<WPARAM>(notifyId), 1);
         return;
     }
 

@@ -59,6 +59,6 @@ bool KVComFile::ParseTestAnswer(const std::string& line, int& commandId) {
     const KVComCommand* command = m_dictionary.FindByName(readings->command);
     if (!command) return true;  // nothing was stored: nobody is told
     commandId = command->GetID();
-    if (COutMessage* listener = m_queue.FindPending("TR")) listener->Notify(commandId, 1);
+    if (COutMessage* listener = m_queue.FindPending("TR")) m_queue.Notify(*listener, commandId, 1);
     return true;
 }

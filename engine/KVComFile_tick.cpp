@@ -11,6 +11,10 @@
 //   code as well: nothing awaits an answer any more.
 // - The link boxes ("Connection established.", "Disconnected.") are posted
 //   and show after the tick.
+// - The windows are told (WM_KV_CONNECTED, WM_KV_DISCONNECTED,
+//   WM_KV_COMMAND_FAILED, the notices of kind 8) once the tick is done:
+//   every record released and every flag set, so that nothing a handler
+//   opens keeps the tick's work half done.
 #include <initializer_list>
 
 #include "engine/KVComFile.h"
@@ -69,13 +73,15 @@ void KVComFile::ReportFailed(COutMessage* record) {
         key = withoutC;
         if (!key.empty()) key[0] = 'r';
     }
-    const int id = record->GetId();
-    if (const KVComCommand* command = m_dictionary.FindByName(key)) record->Notify(command->GetID(), 0);
-    if (record->GetId() == id) record->AfterDispatch();
+    const COutMessageList::NoticeHold hold(m_queue);
+    if (const KVComCommand* command = m_dictionary.FindByName(key)) m_queue.Notify(*record, command->GetID(), 0);
+    record->AfterDispatch();
     m_lastCode.clear();
 }
 
 int KVComFile::CheckOutMessages() {
+    // The windows are told of the tick once it is done.
+    const COutMessageList::NoticeHold hold(m_queue);
     // 1. The firmware update waits for a supervisor message.
     if (m_waitsR5) {
         Log("QRV waits R5 command.");
@@ -124,7 +130,7 @@ int KVComFile::CheckOutMessages() {
         const std::string key = record->GetKey();
         if (kind == OMK_NOTIFY) {
             record->SetState(OMS_SENT);
-            record->Notify(record->GetNotifyId(), 1);
+            m_queue.Notify(*record, record->GetNotifyId(), 1);
             continue;
         }
         if (m_managerOpen && (kind == OMK_POLL || kind == OMK_POLL_ALT)) continue;
@@ -172,7 +178,7 @@ int KVComFile::CheckOutMessages() {
             for (int i = 0; i < owners; ++i) {
                 COutMessage* record = m_queue.GetAt(i);
                 if (record && record->GetId() != 0 && record->GetKind() == OMK_OWNER)
-                    SendMessage(record->GetWindow(), WM_KV_CONNECTED, 1, 1);
+                    m_queue.Tell(record->GetWindow(), WM_KV_CONNECTED, 1, 1);
             }
             if (m_app.GetShowMsgs()) PostMessageBox("Connection established.", MB_OK | MB_ICONINFORMATION);
             return 1;
@@ -196,15 +202,12 @@ int KVComFile::CheckOutMessages() {
                 Log("CONNECTION FAILED");
                 AbortConnect();
             } else {
-                const int pickedId = picked->GetId();
                 if (!m_fastMode) {
                     if (command) command->SetSupported(0);
                 } else if (command) {
-                    SendMessage(picked->GetWindow(), WM_KV_COMMAND_FAILED, static_cast<WPARAM>(command->GetID()), 1);
+                    m_queue.Notify(*picked, command->GetID(), 0);
                 }
-                // The handler may have freed the record and queued its next
-                // request into it (or under the same key): that one stays.
-                if (picked->GetId() == pickedId) picked->AfterDispatch();
+                picked->AfterDispatch();
                 m_lastCode.clear();
             }
         } else {
@@ -212,11 +215,8 @@ int KVComFile::CheckOutMessages() {
             if (!silenceExpected && key != "?" && key != m_address) {
                 Log("COMMUNICATION FAILED");
                 if (m_connected && m_fastMode) {
-                    const int pickedId = picked->GetId();
-                    if (command)
-                        SendMessage(picked->GetWindow(), WM_KV_COMMAND_FAILED, static_cast<WPARAM>(command->GetID()),
-                                    1);
-                    if (picked->GetId() == pickedId) picked->AfterDispatch();  // as above
+                    if (command) m_queue.Notify(*picked, command->GetID(), 0);
+                    picked->AfterDispatch();
                 } else {
                     ShowDisconnectedBox();
                     Disconnect();

@@ -108,6 +108,7 @@ COutMessage* COutMessageList::FindPending(const std::string& key) const {
 }
 
 int COutMessageList::DispatchReply(int wParam, const std::string& key, int ok) {
+    const NoticeHold hold(*this);
     int dispatched = 0;
     const int count = GetCount();
     for (int i = 0; i < count; ++i) {
@@ -116,11 +117,9 @@ int COutMessageList::DispatchReply(int wParam, const std::string& key, int ok) {
         if (message->GetState() != OMS_SENT && message->GetKind() != OMK_POLL_AUTO &&
             message->GetKind() != OMK_NOTIFY)
             continue;
-        const int id = message->GetId();
-        message->Notify(wParam, ok);
-        // The window's handler may have freed the record and queued a new
-        // request into it; that request must not be released here.
-        if (message->GetId() == id) message->AfterDispatch();
+        const HWND window = message->GetWindow();
+        message->AfterDispatch();
+        Tell(window, ok ? WM_KV_COMMAND_DONE : WM_KV_COMMAND_FAILED, static_cast<WPARAM>(wParam), 1);
         ++dispatched;
     }
     return dispatched;
@@ -146,6 +145,27 @@ void COutMessageList::FreeMessage(COutMessage* message) {
 void COutMessageList::RemoveAllMessages() {
     m_messages.clear();
     m_counter = 0;
+}
+
+void COutMessageList::Tell(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (m_holds > 0)
+        m_heldNotices.push_back(Notice{window, msg, wParam, lParam});
+    else
+        SendMessage(window, msg, wParam, lParam);
+}
+
+void COutMessageList::Notify(const COutMessage& record, int wParam, int ok) {
+    Tell(record.GetWindow(), ok ? WM_KV_COMMAND_DONE : WM_KV_COMMAND_FAILED, static_cast<WPARAM>(wParam), 1);
+}
+
+// The last hold sends what was kept. A handler may queue, free, hold and
+// tell again, or end the list's engine: the notices sent go from a copy of
+// their own, and nothing of the list is touched once the first is sent.
+COutMessageList::NoticeHold::~NoticeHold() {
+    if (--m_list.m_holds > 0) return;
+    const std::vector<Notice> notices = std::move(m_list.m_heldNotices);
+    m_list.m_heldNotices.clear();
+    for (const Notice& n : notices) SendMessage(n.window, n.msg, n.wParam, n.lParam);
 }
 
 COutMessage* COutMessageList::GetAt(int index) const {

@@ -102,8 +102,10 @@ public:
     // The first record with that key that waits for an answer: sent, or of
     // kind OMK_POLL_AUTO or OMK_LISTEN.
     COutMessage* FindPending(const std::string& key) const;
-    // Notifies and releases every record with that key that is sent or of
-    // kind OMK_POLL_AUTO or OMK_NOTIFY; returns how many.
+    // Releases every record with that key that is sent or of kind
+    // OMK_POLL_AUTO or OMK_NOTIFY and then tells its window (WM_KV_COMMAND_DONE
+    // when ok, else WM_KV_COMMAND_FAILED; wParam, 1); returns how many. The
+    // records are settled before any window is told.
     int DispatchReply(int wParam, const std::string& key, int ok);
     // 0 while some record has that owner tag and notify id, else 1.
     int IsOwnerFree(const std::string& owner, int notifyId) const;
@@ -111,12 +113,41 @@ public:
     void FreeMessage(COutMessage* message);
     void RemoveAllMessages();
 
+    // The engine's notices to the records' windows (WM_KV_*) go through
+    // Tell: sent at once, or, while a NoticeHold stands, kept and sent in
+    // order once the last hold has ended. The engine holds them while it
+    // changes its state (a received line, a tick, a disconnect), so a window
+    // is told only of a settled engine, and a box or a window that its
+    // handler opens holds nothing of the engine's work.
+    void Tell(plat::HWND window, plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam);
+    // WM_KV_COMMAND_DONE (ok) or WM_KV_COMMAND_FAILED (wParam, 1) to the
+    // record's window, through Tell.
+    void Notify(const COutMessage& record, int wParam, int ok);
+    class NoticeHold {
+    public:
+        explicit NoticeHold(COutMessageList& list) : m_list(list) { ++m_list.m_holds; }
+        ~NoticeHold();
+        NoticeHold(const NoticeHold&) = delete;
+        NoticeHold& operator=(const NoticeHold&) = delete;
+
+    private:
+        COutMessageList& m_list;
+    };
+
     // Walks by position from the head: records appended during a walk are
     // not visited when the walk keeps the count it started with.
     int GetCount() const { return static_cast<int>(m_messages.size()); }
     COutMessage* GetAt(int index) const;
 
 private:
+    struct Notice {
+        plat::HWND window;
+        plat::UINT msg;
+        plat::WPARAM wParam;
+        plat::LPARAM lParam;
+    };
     std::vector<std::unique_ptr<COutMessage>> m_messages;  // oldest first
     int m_counter = 0;
+    int m_holds = 0;
+    std::vector<Notice> m_heldNotices;  // in the order told
 };

@@ -4,7 +4,8 @@
 // it, runs a reader thread (a plat::Thread) that hands the bytes of each read
 // to the owner window as WM_KV_RXCHAR messages (one per byte, in order, in one
 // plat::SendMessages together with the monitor's WM_KV_CTS, so the reader
-// waits until the GUI thread has handled them), writes request texts on the
+// waits until the GUI thread has handled them, or until a box that their
+// handling raised lets it go on), writes request texts on the
 // calling thread, drives DTR and RTS, keeps
 // the time of the last port event for the silence test, and writes a
 // time-stamped port log.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/clock.h"
 #include "platform/thread.h"
@@ -29,6 +30,12 @@ struct SendRequest {
     Event done{true, false};
 };
 
+// A hand-over being delivered on the GUI thread.
+struct Delivery {
+    SendRequest* req = nullptr;  // its waiting sender; none once let go, and for a message of the intake
+    size_t next = 0;             // the first of the sender's messages not yet delivered
+};
+
 struct Timer {
     HWND hwnd;
     UINT_PTR id = 0;
@@ -43,6 +50,12 @@ struct Core {
     uint32_t nextHandle = 0;
     std::deque<PostedItem> posted;
     std::deque<SendRequest*> incoming;
+    // GUI thread only: the messages of hand-overs whose senders were let go,
+    // in order, delivered before any later hand-over; the hand-overs being
+    // delivered (innermost last); their count when the innermost loop began.
+    std::deque<Msg> intake;
+    std::vector<Delivery*> deliveries;
+    size_t loopBase = 0;
     std::vector<Timer> timers;  // GUI thread only
     std::map<std::string, UINT> registeredMessages;
     bool quitPending = false;
@@ -66,41 +79,150 @@ LRESULT Deliver(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return wnd->WindowProc(msg, wParam, lParam);
 }
 
-// Delivers a hand-over's messages in order. The window is looked up again
-// only when the next message names another one or a window went meanwhile
-// (a handler may destroy its window: what follows for it is dropped).
+// The window of the messages being delivered. It is looked up again only
+// when the next message names another one or a window went meanwhile (a
+// handler may destroy its window: what follows for it is dropped).
+class WindowCache {
+public:
+    LRESULT Deliver(const Msg& m) {
+        const uint64_t now = C().windowsChanged.load(std::memory_order_acquire);
+        if (m.hwnd != m_hwnd || now != m_changes || !m_looked) {
+            m_hwnd = m.hwnd;
+            m_changes = now;
+            m_looked = true;
+            m_wnd = WindowFromHandle(m.hwnd);
+        }
+        return m_wnd ? m_wnd->WindowProc(m.message, m.wParam, m.lParam) : 0;
+    }
+
+private:
+    HWND m_hwnd;
+    CWnd* m_wnd = nullptr;
+    uint64_t m_changes = 0;
+    bool m_looked = false;
+};
+
+// Delivers the GUI thread's own hand-over in order.
 LRESULT DeliverAll(const Msg* messages, size_t count) {
     LRESULT result = 0;
-    HWND cached;
-    CWnd* wnd = nullptr;
-    uint64_t changes = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const Msg& m = messages[i];
-        const uint64_t now = C().windowsChanged.load(std::memory_order_acquire);
-        if (m.hwnd != cached || now != changes) {
-            cached = m.hwnd;
-            changes = now;
-            wnd = WindowFromHandle(m.hwnd);
-        }
-        result = wnd ? wnd->WindowProc(m.message, m.wParam, m.lParam) : 0;
-    }
+    WindowCache window;
+    for (size_t i = 0; i < count; ++i) result = window.Deliver(messages[i]);
     return result;
 }
+
+// The delivery in progress for as long as its scope lasts.
+class DeliveryScope {
+public:
+    explicit DeliveryScope(Delivery& d) { C().deliveries.push_back(&d); }
+    ~DeliveryScope() { C().deliveries.pop_back(); }
+    DeliveryScope(const DeliveryScope&) = delete;
+    DeliveryScope& operator=(const DeliveryScope&) = delete;
+};
+
+bool InsideHandler() { return C().deliveries.size() > C().loopBase; }
+
+// A modal loop runs inside the handling of hand-overs: their senders go on,
+// and what they handed over that is not yet delivered goes to the intake,
+// where the loop delivers it in order.
+void LetSendersGo() {
+    Core& c = C();
+    for (Delivery* d : c.deliveries) {
+        SendRequest* req = std::exchange(d->req, nullptr);
+        if (!req) continue;
+        c.intake.insert(c.intake.end(), req->messages + d->next, req->messages + req->count);
+        req->done.Set();
+    }
+}
+
+// The intake's messages, one after the other; a modal loop inside one of
+// them delivers the rest itself.
+void DeliverIntake() {
+    Core& c = C();
+    while (!c.intake.empty()) {
+        const Msg m = c.intake.front();
+        c.intake.pop_front();
+        Delivery d;
+        DeliveryScope scope(d);
+        WindowCache().Deliver(m);
+    }
+}
+
+// One hand-over while its sender waits, unless a modal loop inside lets it go.
+void DeliverHeld(SendRequest* req) {
+    Delivery d{req, 0};
+    DeliveryScope scope(d);
+    LRESULT result = 0;
+    WindowCache window;
+    while (d.req && d.next < req->count) {
+        const Msg m = req->messages[d.next++];  // a copy: the sender's buffer is its own again once let go
+        result = window.Deliver(m);
+    }
+    if (d.req) {
+        req->result = result;
+        req->done.Set();
+    }
+}
+
+SendRequest* TakeIncoming() {
+    std::lock_guard lock(C().mutex);
+    if (C().incoming.empty()) return nullptr;
+    SendRequest* req = C().incoming.front();
+    C().incoming.pop_front();
+    return req;
+}
+
+// Everything that other threads sent: the intake first, then each hand-over.
+void DeliverSent() {
+    DeliverIntake();
+    while (SendRequest* req = TakeIncoming()) {
+        DeliverHeld(req);
+        DeliverIntake();
+    }
+}
+
+// True inside the handling of a message whose sender was let go: what that
+// sender hands over next must wait for the handler's return.
+bool InsideLetGoHandler() {
+    const std::vector<Delivery*>& deliveries = C().deliveries;
+    for (size_t i = C().loopBase; i < deliveries.size(); ++i)
+        if (!deliveries[i]->req) return true;
+    return false;
+}
+
+// The GUI thread waits (a sleep, a join). Hand-overs are delivered as ever,
+// unless it waits inside the handling of a message whose sender was let go:
+// then they queue in the intake behind it, and their senders go on.
+void HandleSentWhileWaiting() {
+    if (!InsideLetGoHandler()) {
+        DeliverSent();
+        return;
+    }
+    while (SendRequest* req = TakeIncoming()) {
+        C().intake.insert(C().intake.end(), req->messages, req->messages + req->count);
+        req->done.Set();
+    }
+}
+
+// A loop; run inside the handling of a hand-over, it lets the sender go.
+class LoopScope {
+public:
+    LoopScope() : m_outerBase(C().loopBase) {
+        if (InsideHandler()) LetSendersGo();
+        C().loopBase = C().deliveries.size();
+    }
+    ~LoopScope() { C().loopBase = m_outerBase; }
+    LoopScope(const LoopScope&) = delete;
+    LoopScope& operator=(const LoopScope&) = delete;
+
+private:
+    size_t m_outerBase;
+};
 
 }  // namespace
 
 void HandleSentMessages() {
-    for (;;) {
-        SendRequest* req = nullptr;
-        {
-            std::lock_guard lock(C().mutex);
-            if (C().incoming.empty()) return;
-            req = C().incoming.front();
-            C().incoming.pop_front();
-        }
-        req->result = DeliverAll(req->messages, req->count);
-        req->done.Set();
-    }
+    if (InsideHandler()) LetSendersGo();
+    DeliverSent();
 }
 
 namespace {
@@ -185,6 +307,7 @@ void WaitForWork(int64_t deadline) {
 // of the core, and between further idle calls, they are handled as ever, so
 // that input keeps flowing.
 void Loop(const std::function<bool()>& stop, int64_t deadline) {
+    const LoopScope scope;
     long idleCount = 0;
     bool displayHandled = false;
     for (;;) {
@@ -407,7 +530,7 @@ bool FilterMessage(const Msg& msg) { return C().filter && C().filter(msg); }
 
 void SetEventLoopHooks(EventLoopHooks hooks) {
     C().hooks = std::move(hooks);
-    SetIncomingSendHandler([] { HandleSentMessages(); });
+    SetIncomingSendHandler([] { HandleSentWhileWaiting(); });
 }
 
 void WakeGui() {
@@ -429,18 +552,19 @@ void ResetMessageCore() {
         c.registeredMessages.clear();
     }
     c.timers.clear();
+    c.intake.clear();
     c.idle = nullptr;
     c.filter = nullptr;
     c.hooks = EventLoopHooks{};
     c.inDisplayWait = false;
     c.loopWake.Reset();
-    SetIncomingSendHandler([] { HandleSentMessages(); });
+    SetIncomingSendHandler([] { HandleSentWhileWaiting(); });
 }
 
 namespace {
 // The GUI thread handles sends from other threads whenever it waits.
 const bool g_sendHandlerInstalled = [] {
-    SetIncomingSendHandler([] { HandleSentMessages(); });
+    SetIncomingSendHandler([] { HandleSentWhileWaiting(); });
     return true;
 }();
 }  // namespace

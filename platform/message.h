@@ -6,6 +6,13 @@
 // been handled; the GUI thread handles such sends whenever it waits (its
 // loop, a modal loop, a message box, a thread join, a sleep). A message for a
 // window that no longer exists is dropped and yields 0.
+//
+// A handler that runs a modal loop (a message box, a dialog) lets the sender
+// of the messages it is handling go on: what that sender handed over and is
+// not yet handled, and what it hands over next, is handled in order by that
+// loop, so a box raised by a received byte keeps no reader waiting; the
+// sender's result is then 0. A sleep or a join inside a handler does not
+// deliver such messages: they wait for the handler's return (or a modal loop).
 #pragma once
 
 #include <functional>
@@ -45,7 +52,8 @@ bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
 // Runs a function on the GUI thread from its queue (posted like a message).
 void PostTask(std::function<void()> task);
 void PostQuitMessage(int exitCode);
-// Handles the messages that other threads have sent and wait for (GUI thread).
+// Handles the messages that other threads have sent and wait for, as a modal
+// loop does (GUI thread): inside a handler it lets the senders go (above).
 void HandleSentMessages();
 // Registers a named message and returns its number (0xC000 and above); the
 // same name gives the same number.

@@ -8,8 +8,10 @@
 #include <iterator>
 #include <regex>
 #include <tuple>
+#include <utility>
 
 #include "conf/view_display.h"
+#include "engine/KVMessages.h"
 #include "platform/clock.h"
 #include "platform/logfile.h"
 #include "platform/settings.h"
@@ -349,6 +351,78 @@ TEST_F(ViewLinkTest, PictureOfTheLiveView) {
     RunFor(4000);
     ASSERT_FALSE(Text(1369).empty());
     EXPECT_FALSE(plat::test::SavePicture(Frame(), "main_view_live").empty());
+}
+
+// A window beside the view: its timer lets a box's condition be looked at
+// as the clock goes on, also while nothing else runs (a stalled view), and
+// it may watch the link as a dialog does.
+class Watcher : public plat::CWnd {
+public:
+    std::function<void()> onDisconnected;
+    Watcher() {
+        CreateMessageOnly();
+        SetTimer(1, 100);
+    }
+    ~Watcher() override { DestroyWindow(); }
+    plat::BOOL OnWndMsg(plat::UINT msg, plat::WPARAM w, plat::LPARAM l, plat::LRESULT* result) override {
+        if (msg == WM_KV_DISCONNECTED && onDisconnected) {
+            std::exchange(onDisconnected, nullptr)();
+            *result = 0;
+            return plat::TRUE;
+        }
+        return CWnd::OnWndMsg(msg, w, l, result);
+    }
+};
+
+// The port is missing at the start: "Unable to open COM7" stands while
+// nobody answers it. The ticks go on beside it, silently, and connect and
+// read out the device that is plugged in meanwhile; the box comes once.
+TEST_F(ViewLinkTest, ADeviceThatComesWhileUnableToOpenStandsIsConnectedAndPolled) {
+    Start('P');
+    plat::DetachVirtualDevice(kViewSimCom);
+    const Watcher clock;
+    int64_t plugInAt = -1;
+    bool polledWhileTheBoxStood = false;
+    boxes->AnswerWhen(
+        [&] {
+            if (plugInAt < 0) plugInAt = plat::NowMs() + 3000;
+            if (!sim && plat::NowMs() >= plugInAt) {
+                SimConfig config;
+                config.mode = 'P';
+                sim = SimVirtualDevice::Attach(kViewSimCom, config);
+            }
+            polledWhileTheBoxStood = sim && Engine().IsConnected() && PollsQueued() > 0;
+            return polledWhileTheBoxStood || plat::NowMs() >= plugInAt + 30000;
+        },
+        plat::IDOK);
+    sim.reset();
+    ASSERT_TRUE(RunUntil([&] { return !boxes->Shown().empty(); }, 5000));
+    EXPECT_TRUE(polledWhileTheBoxStood);
+    ASSERT_EQ(boxes->Shown().size(), 1u);
+    EXPECT_EQ(boxes->Shown()[0].text.rfind("Unable to open COM7", 0), 0u) << boxes->Shown()[0].text;
+}
+
+// A window whose handler of the lost link shows a box (a restore that
+// failed) and leaves it standing: the view's ticks go on, identify the
+// device when it talks again and bring the link back while the box stands.
+TEST_F(ViewLinkTest, ABoxInALinkLossHandlerLetsTheViewConnectAgainWhileItStands) {
+    Start('P');
+    ASSERT_TRUE(RunUntilConnected());
+    Watcher watcher;
+    Engine().GetQueue().AddMessage("WATCH", watcher.GetSafeHwnd(), 1, OMK_OWNER, 0, "DO");
+    bool backWhileTheBoxStood = false, boxEnded = false;
+    watcher.onDisconnected = [&] {
+        sim->Script([](SimDevice& d, int64_t) { d.SetSilent(false); });
+        const int64_t until = plat::NowMs() + 30000;
+        boxes->AnswerWhen([&, until] { return Engine().IsConnected() || plat::NowMs() >= until; }, plat::IDOK);
+        plat::AfxMessageBox("Failed to restore all configuration parameters.");
+        backWhileTheBoxStood = Engine().IsConnected() != 0;
+        boxEnded = true;
+    };
+    sim->Script([](SimDevice& d, int64_t) { d.SetSilent(true); });
+    ASSERT_TRUE(RunUntil([&] { return boxEnded; }, 60000));
+    EXPECT_TRUE(backWhileTheBoxStood);
+    Engine().CancelMessages("DO", "WATCH");
 }
 
 }  // namespace

@@ -116,3 +116,19 @@ protected:
         return codes;
     }
 };
+
+// The link up with the simulator, the driver's notices so far forgotten.
+class LinkUpTest : public LinkTest {
+protected:
+    void SetUp() override {
+        Start();
+        ASSERT_TRUE(RunUntilConnected());
+        driver->notices.clear();
+    }
+    int IdOf(const std::string& code) { return engine->GetDictionary().FindByName(code)->GetID(); }
+    std::string DeviceValueOf(const std::string& code, const std::string& id) {
+        std::string value;
+        Script([&](SimDevice& d, int64_t) { value = d.Value(code, id); });
+        return value;
+    }
+};

@@ -142,21 +142,6 @@ TEST_F(LinkTest, ALinkMadeWhileAFailedConnectsBoxStandsStays) {
     EXPECT_EQ(engine->GetPortNumber(), kSimCom);
 }
 
-class LinkUpTest : public LinkTest {
-protected:
-    void SetUp() override {
-        Start();
-        ASSERT_TRUE(RunUntilConnected());
-        driver->notices.clear();
-    }
-    int IdOf(const std::string& code) { return engine->GetDictionary().FindByName(code)->GetID(); }
-    std::string DeviceValueOf(const std::string& code, const std::string& id) {
-        std::string value;
-        Script([&](SimDevice& d, int64_t) { value = d.Value(code, id); });
-        return value;
-    }
-};
-
 TEST_F(LinkUpTest, ARequestOutOfWritesFailsTheCommunicationAndDisconnects) {
     Script([](SimDevice& d, int64_t) { d.DropNextAnswers(3); });
     engine->QueueCommand("TEST", driver->Handle(), 5, OMK_SEND_ONCE, 0, "WU");

@@ -145,23 +145,29 @@ TEST_F(QueueTest, ANoticeToADestroyedWindowIsDroppedAndTheRecordReleased) {
     EXPECT_EQ(m->GetId(), 0);
 }
 
-TEST_F(QueueTest, AHandlerThatQueuesIntoTheReleasedRecordKeepsItsNewRequest) {
+// Every record that the answer releases is settled before the first window
+// is told: a handler that shows a box leaves no record waiting for an
+// answer that came (the tick would write it again), and what it queues into
+// a released record stays.
+TEST_F(QueueTest, TheRecordsAreReleasedBeforeTheirWindowsAreTold) {
     COutMessage* first = Add("XU", OMK_SEND_ONCE, "DEVSET", 2, &a);
     COutMessage* second = Add("XU", OMK_SEND_ONCE, "VIEW", 1, &b);
+    COutMessage* poll = Add("XU", OMK_POLL_AUTO, "VIEW", 1, &b);
     first->SetState(OMS_SENT);
     second->SetState(OMS_SENT);
+    poll->SetState(OMS_SENT);
+    std::vector<int> idsWhenTold;
     COutMessage* queued = nullptr;
     a.onMessage = [&](plat::UINT, plat::WPARAM) {
-        queue.FreeMessage(first);
+        idsWhenTold = {first->GetId(), second->GetId(), poll->GetState()};
         queued = Add("SU", OMK_SEND_ONCE, "DEVSET", 2, &a);  // reuses the first record
-        Add("TU");                                            // appended during the walk
     };
-    EXPECT_EQ(queue.DispatchReply(9, "XU", 1), 2);
+    EXPECT_EQ(queue.DispatchReply(9, "XU", 1), 3);
+    EXPECT_EQ(idsWhenTold, (std::vector<int>{0, 0, OMS_WAITING}));
     ASSERT_EQ(queued, first);
     EXPECT_EQ(queued->GetKey(), "SU");
     EXPECT_EQ(queued->GetState(), OMS_WAITING);
-    EXPECT_EQ(b.got, std::vector<RecorderWnd::Entry>{Done(9)});
-    EXPECT_EQ(queue.GetCount(), 3);
+    EXPECT_EQ(b.got, (std::vector<RecorderWnd::Entry>{Done(9), Done(9)}));
 }
 
 TEST_F(QueueTest, RemoveAllStartsTheIdsAgain) {

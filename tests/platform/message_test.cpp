@@ -143,6 +143,38 @@ TEST_F(MessageCore, AHandOverDropsWhatFollowsForAWindowItsHandlerDestroyed) {
     EXPECT_EQ(second.got[0].w, 3u);
 }
 
+// A handler that runs a modal loop (a box raised by a received line) lets
+// the sender go on: the rest of its hand-over and its next one are handled
+// in that loop, in order. A sleep inside a handler of that loop delivers
+// nothing: what comes meanwhile waits for the handler's return.
+TEST_F(MessageCore, AModalLoopInsideAHandOverLetsTheSenderGoOnAndKeepsTheOrder) {
+    Recorder w;
+    const HWND h = w.GetSafeHwnd();
+    std::vector<std::pair<WPARAM, int>> seen;  // each message with the handlers running around it
+    int depth = 0;
+    std::atomic<bool> senderWentOn{false};
+    bool modalEnded = false;
+    w.onMsg = [&](UINT, WPARAM c) {
+        seen.push_back({c, depth});
+        ++depth;
+        if (c == 'b') RunModalLoop([&] { return seen.size() < 5; });
+        if (c == 'c') plat::Sleep(50);  // the sender hands over 'd' and 'e' meanwhile
+        if (c == 'b') modalEnded = true;
+        --depth;
+    };
+    Thread t;
+    t.Start([&] {
+        SendMessages({{h, WM_USER + 1, 'a', 0}, {h, WM_USER + 1, 'b', 0}, {h, WM_USER + 1, 'c', 0}});
+        senderWentOn = true;
+        SendMessages({{h, WM_USER + 1, 'd', 0}, {h, WM_USER + 1, 'e', 0}});
+    });
+    ASSERT_TRUE(t.Join());
+    EXPECT_TRUE(senderWentOn);
+    EXPECT_TRUE(modalEnded);
+    const std::vector<std::pair<WPARAM, int>> expected{{'a', 0}, {'b', 0}, {'c', 1}, {'d', 1}, {'e', 1}};
+    EXPECT_EQ(seen, expected);
+}
+
 // The pause after a hand-over covers the wait for the GUI thread: the sender
 // goes on once both are over, or at once after the handling when stopped.
 TEST_F(MessageCore, AHandOverThenAPauseEndsAfterBothOrWhenStopped) {

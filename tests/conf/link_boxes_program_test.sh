@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# Boxes left standing while the link changes beside them, as a user leaves
+# them: the built KVRConf on a real X server (Xvfb), driven by xdotool,
+# against kvrsim on a pseudo-terminal. Real time, one run of the program.
+#
+#   link_boxes_program_test.sh KVRCONF KVRSIM
+#
+# 1. KVRConf starts before the device: "Unable to open COM9" stands; the
+#    device that comes meanwhile (kvrsim started) gets a request within 3 s
+#    and is read out while the box stands.
+# 2. Factory Manager, Write to Device: "All values successfully updated."
+#    stands for ten seconds: no request of the write goes out twice, the
+#    keep-alives are answered, the link stays up.
+# 3. Profile Manager, Write to Device cut by an unplug (kvrsim ended after
+#    the write's first request): the port is closed while the box of the
+#    failed write stands, and opened again when the device returns.
+# 4. Wind Adjustments with a detect level stored, the device silent for
+#    about 7 s (SIGSTOP) and back: the adjustment closes once the link is
+#    back and its calibration notes come up; while they stand the engine's
+#    tick goes on and the link is served.
+# Every wait is for an event (a window, a log line, a request at the
+# device), each bounded. Exit status 77: skipped, Xvfb or xdotool missing.
+set -u
+conf=$(realpath "$1") kvrsim=$(realpath "$2")
+source "$(dirname "$0")/program_on_x.sh"
+export XDG_DOCUMENTS_DIR=$HOME  # the factory and profile folder
+traffic=$tmp/kvrsim.txt state=$tmp/device-state.txt portlog=$XDG_STATE_HOME/KVR/KVRConf-PortLog_1.txt
+box='[A-Za-z ]*Configuration Tool'
+sim_pid=0
+on_failure() {
+  [ "$sim_pid" -eq 0 ] || kill -CONT "$sim_pid" 2>/dev/null  # a stopped simulator would not end
+  echo "--- requests at the simulator (last lines)"; grep ' <- ' "$traffic" | tail -20
+  echo "--- port log (last lines)"; tail -15 "$portlog" 2>/dev/null
+}
+boxes() { xdotool search --all --onlyvisible --pid "$conf_pid" --name "^$box\$" 2>/dev/null | wc -l; }
+# Lines of a file from line FROM on.
+since() { tail -n +"$2" "$1" 2>/dev/null; }
+lines_of() { local n; n=$(wc -l < "$1" 2>/dev/null); echo "${n:-0}"; }
+# Lines since line FROM of the traffic (requests), the protocol log or the
+# port log that match a pattern, counted; and whether more than N came.
+requests_since() { since "$traffic" "$1" | grep -c -- " <- $2"; }
+log_since() { since "$log" "$1" | grep -c -- "$2"; }
+portlog_since() { since "$portlog" "$1" | grep -c -- "$2"; }
+requests_more_than() { [ "$(requests_since "$1" "$2")" -gt "$3" ]; }
+log_more_than() { [ "$(log_since "$1" "$2")" -gt "$3" ]; }
+portlog_more_than() { [ "$(portlog_since "$1" "$2")" -gt "$3" ]; }
+fewer_boxes_than() { [ "$(boxes)" -lt "$1" ]; }
+
+# The device on COM9 (kvrsim enters its pseudo-terminal in the ports file);
+# it keeps its settings in the state file, also across an unplug.
+start_sim() {
+  : > "$tmp/sim-path.txt"
+  "$kvrsim" --stay --com 9 --program KVRConf --state "$state" --verbose "$@" > "$tmp/sim-path.txt" 2>> "$traffic" &
+  sim_pid=$!
+  pids+=($sim_pid)
+  wait_for 10 "the simulator's line" [ -s "$tmp/sim-path.txt" ]
+}
+unplug() { kill -TERM "$sim_pid"; wait "$sim_pid" 2>/dev/null; }
+
+printf '[KVR Configuration Tool]\r\nPort=COM9\r\n' > "$XDG_CONFIG_HOME/KVR/KVRConf.ini"
+printf '[Wind]\r\nUpdate interval=7\r\n' > "$HOME/Mast.kvc"
+: > "$traffic"
+start_x
+cd "$tmp/work"
+"$conf" -nologo > "$tmp/conf-out.txt" 2>&1 &
+conf_pid=$!
+pids+=($conf_pid)
+
+# 1. No device yet: the open's box; the device comes while it stands.
+wait_for 60 '"Unable to open COM9"' has_window "$box"
+start_sim
+wait_for 3 "a request at the device within 3 s of its coming" grep -q ' <- ' "$traffic"
+wait_for 60 "read-out while the box stands" more_connections_than 0
+[ "$(boxes)" -eq 1 ] || fail "$(boxes) boxes stand instead of the one of the failed open"
+keys_to "$box" key Return
+wait_for 30 "the end of the box" no_window "$box"
+main=$(timeout 30 xdotool search --sync --all --pid "$conf_pid" --name 'Configuration Tool -' | tail -1)
+
+# 2. Factory Manager (Ctrl+F): Save writes the device's values into its
+# file; the manager opened again lists it: selected (Alt+F twice, Space),
+# Write to Device (Alt+W), "This will overwrite..." answered OK.
+factory="Factory Manager - .*"
+xdotool windowfocus --sync "$main" key ctrl+f
+wait_for 30 "Factory Manager" has_window "$factory"
+keys_to "$factory" key alt+s
+wait_for 30 "the factory file" [ -s "$HOME/U3451234.kvf" ]
+keys_to "$factory" key Escape
+wait_for 30 "the end of the Factory Manager" no_window "$factory"
+xdotool windowfocus --sync "$main" key ctrl+f
+wait_for 30 "Factory Manager" has_window "$factory"
+keys_to "$factory" key alt+f alt+f space  # the second Alt+F goes to the list
+keys_to "$factory" key alt+w
+wait_for 30 '"This will overwrite..."' has_window "$box"
+written=$(lines_of "$traffic") logged=$(lines_of "$log")
+keys_to "$box" key Return
+wait_for 60 "the write's last request" requests_more_than "$written" '?SF,' 0
+wait_for 60 '"All values successfully updated."' has_window "$box"
+shown=$(lines_of "$traffic")
+wait_for 30 "six keep-alives while the box stands" requests_more_than "$shown" '?$' 5
+has_window "$box" || fail "the success box went by itself"
+twice=$(since "$traffic" "$written" | sed -n 's/^[0-9]* <- \(?[XWTRIS]F,.*\)$/\1/p' | sort | uniq -d)
+[ -z "$twice" ] || fail "requests of the write went out twice: $twice"
+[ "$(log_since "$logged" 'DISCONNECTED\|COMMUNICATION FAILED\|CONNECTION ESTABLISHED')" -eq 0 ] ||
+  fail "the link went down while the success box stood"
+keys_to "$box" key Return
+wait_for 30 "the end of the success box" no_window "$box"
+keys_to "$factory" key Escape
+wait_for 30 "the end of the Factory Manager" no_window "$factory"
+
+# 3. Profile Manager (Ctrl+P): the profile (Alt+P, Space) written (Alt+W);
+# the device unplugged after the write's first request.
+profiles="Profile Manager - .*"
+xdotool windowfocus --sync "$main" key ctrl+p
+wait_for 30 "Profile Manager" has_window "$profiles"
+keys_to "$profiles" key alt+p space
+written=$(lines_of "$traffic") ported=$(lines_of "$portlog") connected=$(connections)
+keys_to "$profiles" key alt+w
+wait_for 30 "the write's first request" requests_more_than "$written" '?[A-Z][A-Z],' 0
+unplug
+wait_for 30 "the box of the failed write" has_window "$box"
+wait_for 10 "the vanished port closed while the box stands" portlog_more_than "$ported" 'Port closed.' 0
+start_sim
+wait_for 30 "the port opened again while the box stands" portlog_more_than "$ported" 'Port opened.' 0
+has_window "$box" || fail "the box of the failed write is gone"
+wait_for 60 "the link back" more_connections_than "$connected"
+for _ in 1 2 3; do  # the failed write's box and the failed open's, answered
+  n=$(boxes)
+  [ "$n" -gt 0 ] || break
+  keys_to "$box" key Return
+  wait_for 10 "the end of a box" fewer_boxes_than "$n"
+done
+wait_for 30 "the end of the Profile Manager" no_window "$profiles"
+
+# 4. Adjust > Wind Sensor; a detect level typed into SE (the tab stop before
+# the first transducer, which has the focus) and stored with Enter.
+xdotool windowfocus --sync "$main" key alt+a w
+wait_for 30 "Wind Adjustments" has_window 'Wind Adjustments'
+wait_for 30 "the device in test mode" grep -qx 'XU,M=T' "$state"
+stored=$(lines_of "$traffic")
+keys_to 'Wind Adjustments' key shift+Tab ctrl+a type 70
+keys_to 'Wind Adjustments' key Return
+wait_for 30 "the detect level's write" requests_more_than "$stored" '?WF,' 0
+connected=$(connections) silent=$(lines_of "$portlog")
+kill -STOP "$sim_pid"
+wait_for 30 "two identifications into the silence" portlog_more_than "$silent" 'OUT: ?XXU,M!' 1
+kill -CONT "$sim_pid"
+wait_for 60 "the link back" more_connections_than "$connected"
+wait_for 30 "the calibration notes" has_window 'Calibration Notes'
+back=$(lines_of "$traffic") logged=$(lines_of "$log")
+wait_for 30 "two keep-alives while the notes stand" requests_more_than "$back" '?$' 1
+has_window 'Calibration Notes' || fail "the calibration notes went by themselves"
+[ "$(log_since "$logged" 'DISCONNECTED\|COMMUNICATION FAILED')" -eq 0 ] || fail "the link went down while the notes stood"
+xdotool mousemove --window "$(window 'Calibration Notes')" 205 131 click 1  # their Close
+wait_for 30 "the end of the calibration notes" no_window 'Calibration Notes'
+wait_for 60 "the end of the wind adjustment" no_window 'Wind Adjustments'
+echo "the boxes stood while the link was served, the port closed and opened again, the tick went on"
