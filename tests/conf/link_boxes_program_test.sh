@@ -16,8 +16,9 @@
 #    failed write stands, and opened again when the device returns.
 # 4. Wind Adjustments with a detect level stored, the device silent for
 #    about 7 s (SIGSTOP) and back: the adjustment closes once the link is
-#    back and its calibration notes come up; while they stand the engine's
-#    tick goes on and the link is served.
+#    back, the device is in its own mode again within 3 s of the link's
+#    return, and the calibration notes come up; while they stand the
+#    engine's tick goes on and the link is served.
 # Every wait is for an event (a window, a log line, a request at the
 # device), each bounded. Exit status 77: skipped, Xvfb or xdotool missing.
 set -u
@@ -145,6 +146,8 @@ kill -STOP "$sim_pid"
 wait_for 30 "two identifications into the silence" portlog_more_than "$silent" 'OUT: ?XXU,M!' 1
 kill -CONT "$sim_pid"
 wait_for 60 "the link back" more_connections_than "$connected"
+wait_for 3 "the device in its own mode within 3 s of the link's return" grep -qx 'XU,M=P' "$state"
+grep -qx 'XU,T=0' "$state" || fail "the device is left in its test"
 wait_for 30 "the calibration notes" has_window 'Calibration Notes'
 back=$(lines_of "$traffic") logged=$(lines_of "$log")
 wait_for 30 "two keep-alives while the notes stand" requests_more_than "$back" '?$' 1
