@@ -34,5 +34,5 @@ constexpr const char kVersion[] =
 
 int main(int argc, char** argv) {
     if (const auto status = plat::AnswerBeforeDisplay(argc, argv, kUsage, kVersion)) return *status;
-    return plat::AfxWinMain(argc, argv);
+    return plat::AfxWinMain(argc, argv, KVR_APP_ID);
 }

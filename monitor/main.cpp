@@ -35,5 +35,5 @@ constexpr const char kVersion[] =
 int main(int argc, char** argv) {
     if (const auto status = plat::AnswerBeforeDisplay(argc, argv, kUsage, kVersion)) return *status;
     plat::UseQtEventDispatcher();  // the monitor has no file dialogs
-    return plat::AfxWinMain(argc, argv);
+    return plat::AfxWinMain(argc, argv, KVR_APP_ID);
 }

@@ -10,7 +10,10 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/gui/app_resources.h"
 #include "platform/gui/bridge.h"
@@ -280,11 +283,63 @@ void UseQtEventDispatcher() {
     if (!QCoreApplication::instance()) qputenv("QT_NO_GLIB", "1");
 }
 
-int AfxWinMain(int argc, char** argv) {
+namespace {
+
+// While Qt opens its display, the display's own warnings are held: a display
+// that cannot be opened (a DISPLAY that names no X server that lets us in, a
+// Wayland socket that is gone) ends the program with one line naming it and
+// status 1 instead of Qt's abort; an open that works gives them on.
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+QtMessageHandler g_handlerBeforeDisplay = nullptr;
+std::vector<HeldMessage> g_heldDisplayMessages;
+std::string g_programName;
+
+void PassOn(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (g_handlerBeforeDisplay) g_handlerBeforeDisplay(type, context, text);
+}
+
+void DisplayOpenMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg) {
+        const char* display = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        // The first thing the display's plugin said names the cause best.
+        const QString cause = g_heldDisplayMessages.empty() ? text.section('\n', 0, 0) : g_heldDisplayMessages.front().text;
+        std::fprintf(stderr, "%s: cannot open the display (DISPLAY=%s, WAYLAND_DISPLAY=%s): %s\n",
+                     g_programName.c_str(), display ? display : "", wayland ? wayland : "",
+                     cause.toLocal8Bit().constData());
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    if (context.category && QByteArray(context.category).startsWith("qt.qpa"))
+        g_heldDisplayMessages.push_back({type, context.category, text});
+    else
+        PassOn(type, context, text);
+}
+
+std::unique_ptr<QApplication> OpenDisplay(int& argc, char** argv) {
+    const std::string_view program = argv[0];
+    g_programName = std::string(program.substr(program.find_last_of('/') + 1));
+    g_handlerBeforeDisplay = qInstallMessageHandler(DisplayOpenMessage);
+    auto qt = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(g_handlerBeforeDisplay);
+    for (const HeldMessage& held : g_heldDisplayMessages)
+        PassOn(held.type, QMessageLogContext(nullptr, 0, nullptr, held.category.constData()), held.text);
+    g_heldDisplayMessages.clear();
+    return qt;
+}
+
+}  // namespace
+
+int AfxWinMain(int argc, char** argv, const char* desktopEntryId) {
     static int qtArgc = 1;
     static char* qtArgv[] = {argv && argc > 0 ? argv[0] : const_cast<char*>("kvr"), nullptr};
     std::unique_ptr<QApplication> qt;
-    if (!QCoreApplication::instance()) qt = std::make_unique<QApplication>(qtArgc, qtArgv);
+    if (!QCoreApplication::instance()) qt = OpenDisplay(qtArgc, qtArgv);
+    if (desktopEntryId) QGuiApplication::setDesktopFileName(QString::fromUtf8(desktopEntryId));
     InitGui();
     WatchEndSignals();
     WatchDisplayLoss();

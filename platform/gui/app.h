@@ -166,8 +166,10 @@ inline void AfxEnableControlContainer() {}
 // come from the program's embedded res/<program>/. Returns the exit code.
 // SIGTERM, SIGINT and SIGHUP, and the loss of the display, end the program
 // as its Exit command does (the modal windows end, the main window closes),
-// with status 0.
-int AfxWinMain(int argc, char** argv);
+// with status 0. A display that cannot be opened ends it with one line on
+// standard error and status 1. desktopEntryId names the program's desktop
+// entry (without ".desktop"), by which the desktop finds its icon and name.
+int AfxWinMain(int argc, char** argv, const char* desktopEntryId = nullptr);
 // Called before AfxWinMain: the loop waits in Qt's own event dispatcher
 // instead of GLib's, which costs a fraction of the CPU time a wake-up. Only
 // for a program that shows no native (GTK) dialogs: those need GLib's loop.

@@ -3,7 +3,8 @@
 # answers on standard output, says nothing on standard error and ends with
 # status 0. Started without a display (none of DISPLAY and WAYLAND_DISPLAY,
 # or QT_QPA_PLATFORM=xcb without DISPLAY): one line on standard error naming
-# the variables it looked for, nothing on standard output, status 1. In
+# the variables it looked for, nothing on standard output, status 1; the
+# same, naming the display, for a DISPLAY that names no X server. In
 # neither case does the program start (no settings, no logs written).
 #   info_options_program_test.sh VERSION PROGRAM...
 set -u
@@ -46,6 +47,16 @@ TABLE
 -u DISPLAY -u WAYLAND_DISPLAY|neither DISPLAY nor WAYLAND_DISPLAY is set
 QT_QPA_PLATFORM=xcb WAYLAND_DISPLAY=wayland-0|DISPLAY is not set (QT_QPA_PLATFORM=xcb)
 TABLE
+  # A DISPLAY that names no X server: Qt cannot open it, and the program says
+  # so in one line instead of Qt's abort.
+  out=$(env -u WAYLAND_DISPLAY DISPLAY=:64999 "$exe" -nologo 2> "$home/err")
+  status=$?
+  want="$name: cannot open the display (DISPLAY=:64999, WAYLAND_DISPLAY=): could not connect to display :64999"
+  if [ $status -ne 1 ] || [ -n "$out" ] || [ "$(cat "$home/err")" != "$want" ]; then
+    echo "FAILED: $name with a DISPLAY that names no X server: status $status (not 1), standard error (not \"$want\"):"
+    head -5 "$home/err"
+    failed=1
+  fi
 done
 if [ -e "$home/config" ] || [ -e "$home/state" ]; then
   echo "FAILED: a program started and wrote:"; find "$home/config" "$home/state" 2>/dev/null; failed=1
