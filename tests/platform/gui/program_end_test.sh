@@ -28,8 +28,15 @@ done
 
 tmp=$(mktemp -d)
 pids=()
+# stop PID: SIGTERM, and SIGKILL when it has not ended 5 s later.
+stop() {
+  kill -TERM "$1" 2>/dev/null || return 0
+  for _ in $(seq 50); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
+  kill -KILL "$1" 2>/dev/null
+  wait "$1" 2>/dev/null
+}
 cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill -TERM "${pids[i]}" 2>/dev/null; wait "${pids[i]}" 2>/dev/null; done
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do stop "${pids[i]}"; done
   rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -42,14 +49,20 @@ fail() {
   echo "--- port log"; cat $(port_log) 2>/dev/null | tail -20
   exit 1
 }
-# wait_for SECONDS DESCRIPTION COMMAND...: until COMMAND succeeds, every 0.1 s.
-wait_for() {
-  local seconds=$1 what=$2; shift 2
+# wait_for_quietly SECONDS COMMAND...: until COMMAND succeeds, every 0.1 s;
+# false when it has not within SECONDS.
+wait_for_quietly() {
+  local seconds=$1; shift
   for _ in $(seq $((seconds * 10))); do
     "$@" && return 0
     sleep 0.1
   done
-  fail "no $what within $seconds s"
+  return 1
+}
+# wait_for SECONDS DESCRIPTION COMMAND...: the same, failing the test.
+wait_for() {
+  local seconds=$1 what=$2; shift 2
+  wait_for_quietly "$seconds" "$@" || fail "no $what within $seconds s"
 }
 port_log() { find "$XDG_STATE_HOME" -name "$name-PortLog_*.txt" 2>/dev/null | head -1; }
 has_port_log() { [ -n "$(port_log)" ]; }
@@ -117,7 +130,11 @@ case $how in
   bootloader) kill -TERM "$pid" ;;
   *) kill -"$how" "$pid" ;;
 esac
-wait_for 60 "end of $name" ended
+if ! wait_for_quietly 60 ended; then
+  # A program that does not end: where each of its threads waits.
+  command -v gdb > /dev/null && gdb -p "$pid" -batch -ex 'thread apply all bt' 2>/dev/null | grep '^#\|^Thread'
+  fail "no end of $name within 60 s"
+fi
 wait "$pid"
 status=$?
 [ $status -eq 0 ] || fail "$name ended with status $status"
