@@ -462,6 +462,21 @@ synthesize:
     }
 }
 
+namespace {
+
+// Whether a window of the kind takes double-clicks (its class has the class
+// library's double-click style). Qt sends the second press of a double-click
+// and then the double-click: a window that takes none (the slider, the
+// up-down control, the progress bar) has had that press already.
+bool TakesDoubleClicks(Kind kind) { return kind != Kind::Slider && kind != Kind::UpDown && kind != Kind::Progress; }
+
+// Whether a window of the kind acts on the wheel only while it has the
+// focus: the controls whose value the wheel changes. Views that scroll
+// (lists, the grid, multi-line edits) scroll under the pointer.
+bool TakesWheelOnlyWithFocus(Kind kind) { return kind == Kind::Slider || kind == Kind::Combo || kind == Kind::UpDown; }
+
+}  // namespace
+
 void WidgetBridge::OnMouse(QMouseEvent* e) {
     EventScope scope;
     if (e->type() != QEvent::MouseMove) DeliverHeldKeyRelease();  // the key was let go first
@@ -469,6 +484,11 @@ void WidgetBridge::OnMouse(QMouseEvent* e) {
         NativeMouse(e);
         return;
     }
+    if (e->type() == QEvent::MouseButtonDblClick && !TakesDoubleClicks(kind)) {
+        e->accept();
+        return;
+    }
+    if (auto* slider = dynamic_cast<SliderWidget*>(this); slider && slider->MissedRelease(e)) return;
     const HWND self = hwnd;
     SetInputModifiers(e->modifiers());
     QPoint local = e->position().toPoint();
@@ -531,6 +551,53 @@ void WidgetBridge::DeliverNativeMouse(UINT msg, WPARAM w, LPARAM l) {
     if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) buttons |= button;
     QMouseEvent synth(type, QPointF(p), QPointF(InputWidget()->mapToGlobal(p)), button, buttons, InputModifiers());
     NativeMouse(&synth);
+}
+
+// The wheel as the class library's controls take it (TakesWheelOnlyWithFocus):
+// a control that would change its value without the focus ignores it, and
+// Qt offers it to the parent widget. Otherwise it becomes WM_MOUSEWHEEL
+// (HIWORD of wParam the distance, WHEEL_DELTA a notch; lParam the pointer
+// on the screen), whose default handling is the Qt class's.
+void WidgetBridge::OnWheel(QWheelEvent* e) {
+    EventScope scope;
+    if (!Wnd()) {
+        NativeWheel(e);
+        return;
+    }
+    if (TakesWheelOnlyWithFocus(kind) && !Widget()->hasFocus()) {
+        e->ignore();
+        return;
+    }
+    const int delta = e->angleDelta().y();
+    if (delta == 0) {  // a sideways wheel: Qt's own handling
+        NativeWheel(e);
+        return;
+    }
+    const HWND self = hwnd;
+    SetInputModifiers(e->modifiers());
+    WORD keys = 0;
+    if (e->buttons() & Qt::LeftButton) keys |= MK_LBUTTON;
+    if (e->buttons() & Qt::RightButton) keys |= MK_RBUTTON;
+    if (e->buttons() & Qt::MiddleButton) keys |= MK_MBUTTON;
+    if (e->modifiers() & Qt::ShiftModifier) keys |= MK_SHIFT;
+    if (e->modifiers() & Qt::ControlModifier) keys |= MK_CONTROL;
+    const QPoint screen = e->globalPosition().toPoint();
+    const WPARAM wp = MAKEWPARAM(keys, static_cast<WORD>(static_cast<short>(std::clamp(delta, -32768, 32767))));
+    const LPARAM lp = MAKELPARAM(static_cast<WORD>(screen.x()), static_cast<WORD>(screen.y()));
+    e->accept();  // Qt's handling may ignore it, and the parent widget gets it
+    Msg m{self, WM_MOUSEWHEEL, wp, lp};
+    if (PreTranslateInput(m) || !IsWindow(self)) return;
+    QWheelEvent* outer = currentWheel;
+    currentWheel = e;
+    plat::SendMessage(self, WM_MOUSEWHEEL, wp, lp);
+    if (IsWindow(self)) currentWheel = outer;
+}
+
+void WidgetBridge::DeliverNativeWheel() {
+    if (!currentWheel) return;
+    QWheelEvent* e = currentWheel;
+    currentWheel = nullptr;  // once
+    NativeWheel(e);
 }
 
 void WidgetBridge::OnPaint(QPaintEvent* e) {
@@ -647,6 +714,9 @@ LRESULT WidgetBridge::DefaultProc(UINT msg, WPARAM w, LPARAM l) {
     case WM_MBUTTONUP:
     case WM_MOUSEMOVE:
         DeliverNativeMouse(msg, w, l);
+        return 0;
+    case WM_MOUSEWHEEL:
+        DeliverNativeWheel();
         return 0;
     case WM_PAINT:
         if (currentPaint) NativePaint(currentPaint);

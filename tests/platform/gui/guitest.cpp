@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <QScrollBar>
 
 #include "platform/clock.h"
@@ -105,8 +106,15 @@ void RightClick(CWnd* wnd, CPoint at) {
 void DoubleClick(CWnd* wnd, CPoint at) {
     Activate(wnd);
     const QPoint p = ClientPoint(wnd, at);
+    // As Qt delivers a double-click: a click, then the second press, the
+    // double-click and the release.
     QTest::mouseClick(Input(wnd), Qt::LeftButton, Qt::NoModifier, p);
+    if (!IsWindow(wnd->m_hWnd)) return Flush();
+    QTest::mousePress(Input(wnd), Qt::LeftButton, Qt::NoModifier, p);
+    if (!IsWindow(wnd->m_hWnd)) return Flush();
     QTest::mouseDClick(Input(wnd), Qt::LeftButton, Qt::NoModifier, p);
+    if (!IsWindow(wnd->m_hWnd)) return Flush();
+    QTest::mouseRelease(Input(wnd), Qt::LeftButton, Qt::NoModifier, p);
     Flush();
 }
 
@@ -181,6 +189,16 @@ void ChooseComboItem(CComboBox* combo, int index) {
     QAbstractItemView* view = c->view();
     const QRect r = view->visualRect(view->model()->index(index, 0));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+    Flush();
+}
+
+void Wheel(CWnd* wnd, int notches) {
+    Activate(wnd);
+    QWidget* w = Input(wnd);
+    const QPoint p = w->rect().center();
+    QWheelEvent wheel(QPointF(p), QPointF(w->mapToGlobal(p)), QPoint(), QPoint(0, notches * 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &wheel);
     Flush();
 }
 

@@ -66,6 +66,9 @@ void DragSlider(CSliderCtrl* slider, int toPos);
 void ClickUpDown(CSpinButtonCtrl* spin, bool up);
 // Opens the combo box's list and clicks the item.
 void ChooseComboItem(CComboBox* combo, int index);
+// Turns the mouse wheel over the window's centre by whole notches
+// (positive: away from the user), as one event.
+void Wheel(CWnd* wnd, int notches);
 
 // Keyboard: the window gets the focus first; text is 8-bit (Windows-1252).
 void Type(CWnd* wnd, const std::string& text);
