@@ -464,6 +464,10 @@ public:
     int step = 10;
 };
 
+// Test equipment: with KVR_WINDOW_MAP set, the windows and their controls
+// go into that file once the loop is free (window.cpp).
+void WindowMapChanged();
+
 // Makes the widget of a window class for `wnd` (see CWnd::CreateEx).
 QWidget* MakeWidget(CWnd* wnd, const std::string& className, DWORD style, DWORD exStyle, QWidget* parentWidget);
 // The widget of a window as its bridge (nullptr for message-only windows).

@@ -13,6 +13,8 @@
 #include <QScrollBar>
 #include <QStyleHints>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/gui/bridge.h"
@@ -260,6 +262,69 @@ bool WidgetBridge::ControlColors(int ctlColor, QColor& fill) {
     return custom;
 }
 
+// --- Window map (test equipment) ------------------------------------------------
+//
+// With KVR_WINDOW_MAP naming a file, the file holds our windows on the screen
+// and their controls, written anew once the loop is free after a window was
+// activated, shown, hidden, moved, enabled or disabled, so that a test by the
+// mouse finds every control. A line a window, its client area on the screen:
+//   window <TAB> title <TAB> x y width height
+// followed by a line a control shown in it, parents before their children:
+//   control <TAB> class <TAB> id <TAB> style (hex) <TAB> x y width height <TAB> focus <TAB> enabled
+
+namespace {
+
+void MapControls(std::FILE* file, const CWnd* parent) {
+    for (CWnd* c : parent->GetChildren()) {
+        QWidget* w = c->GetWidget();
+        if (!w || !w->isVisible()) continue;
+        const QPoint at = w->mapToGlobal(QPoint(0, 0));
+        QWidget* focus = QApplication::focusWidget();
+        const bool focused = focus && (focus == w || w->isAncestorOf(focus));
+        std::fprintf(file, "control\t%s\t%d\t%08lx\t%d %d %d %d\t%d\t%d\n", c->GetClassName().c_str(), c->GetDlgCtrlID(),
+                     static_cast<unsigned long>(c->GetStyle()), at.x(), at.y(), w->width(), w->height(), focused ? 1 : 0,
+                     c->IsWindowEnabled() ? 1 : 0);
+        MapControls(file, c);
+    }
+}
+
+void WriteWindowMap() {
+    const char* path = std::getenv("KVR_WINDOW_MAP");
+    if (!path || !*path) return;
+    // Written beside and put in place at once: a reader never sees half a map.
+    const std::string next = std::string(path) + ".next";
+    std::FILE* file = std::fopen(next.c_str(), "w");
+    if (!file) return;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        CWnd* wnd = top->isVisible() ? WndOfWidget(top) : nullptr;
+        if (!wnd || wnd->GetWidget() != top) continue;
+        CRect client;
+        wnd->GetClientRect(&client);
+        wnd->ClientToScreen(&client);
+        std::fprintf(file, "window\t%s\t%ld %ld %ld %ld\n", wnd->GetWindowText().c_str(), client.left, client.top,
+                     client.Width(), client.Height());
+        MapControls(file, wnd);
+    }
+    if (std::fclose(file) == 0) std::rename(next.c_str(), path);
+}
+
+bool g_windowMapDue = false;
+
+}  // namespace
+
+void WindowMapChanged() {
+    static const bool mapped = [] {
+        const char* path = std::getenv("KVR_WINDOW_MAP");
+        return path && *path;
+    }();
+    if (!mapped || g_windowMapDue || !IsGuiThread()) return;
+    g_windowMapDue = true;
+    PostTask([] {
+        g_windowMapDue = false;
+        WriteWindowMap();
+    });
+}
+
 bool WidgetBridge::OnEvent(QEvent* e) {
     switch (e->type()) {
     case QEvent::KeyPress:
@@ -280,7 +345,9 @@ bool WidgetBridge::OnEvent(QEvent* e) {
         if (Widget()->isWindow() && Wnd()) {
             EventScope scope;
             const bool active = Widget()->isActiveWindow();
+            const HWND self = hwnd;
             plat::SendMessage(hwnd, WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE, 0);
+            if (active && IsWindow(self)) WindowMapChanged();
         }
         return false;
     default:
@@ -658,6 +725,7 @@ void WidgetBridge::OnFocus(QFocusEvent* e) {
 void WidgetBridge::OnResize() {
     CWnd* w = Wnd();
     if (!w) return;
+    WindowMapChanged();
     EventScope scope;
     CRect client;
     w->GetClientRect(&client);
@@ -667,6 +735,7 @@ void WidgetBridge::OnResize() {
 
 void WidgetBridge::OnMove() {
     if (!Wnd()) return;
+    WindowMapChanged();
     EventScope scope;
     const QPoint p = Widget()->isWindow() ? Widget()->geometry().topLeft() : Widget()->pos();
     plat::SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(p.x()), static_cast<WORD>(p.y())));
@@ -1019,6 +1088,7 @@ BOOL CWnd::EnableWindow(BOOL enable) {
     if (enable) m_style &= ~WS_DISABLED;
     else m_style |= WS_DISABLED;
     if (m_widget) m_widget->setEnabled(enable != FALSE);
+    WindowMapChanged();
     return wasDisabled;
 }
 
@@ -1026,6 +1096,7 @@ BOOL CWnd::IsWindowEnabled() const { return m_hWnd && !(m_style & WS_DISABLED); 
 
 BOOL CWnd::ShowWindow(int cmd) {
     if (!m_widget) return FALSE;
+    WindowMapChanged();
     const BOOL was = !m_widget->isHidden();
     if (cmd == SW_HIDE) {
         m_style &= ~WS_VISIBLE;
@@ -1094,6 +1165,7 @@ QPoint ParentClientOrigin(const CWnd* w) {
 
 void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint) {
     if (!m_widget) return;
+    WindowMapChanged();
     width = std::max(0, width);
     height = std::max(0, height);
     if (m_bridge && m_bridge->kind == Kind::Combo) height = m_widget->sizeHint().height();
