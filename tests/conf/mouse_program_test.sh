@@ -35,17 +35,6 @@ lines_from_device() { grep -c ' -> ' "$traffic"; }
 more_lines_than() { [ "$(lines_from_device)" -gt "$1" ]; }
 # Waits until the device has sent N more lines: time for a write to show.
 let_the_device_talk() { local n; n=$(lines_from_device); wait_for 30 "$1 more lines from the device" more_lines_than $((n + $1)); }
-# The window's look as the server shows it: painted means not mostly dark and
-# more than a few colours (a window never painted is one colour or shows
-# what lay beneath, which this window's texts and edges are not).
-painted() {
-  local w; w=$(window "$1")
-  local look; look=$("$pixels" "$w" 2>/dev/null)
-  local dark colours
-  dark=$(sed -n 's/^dark \([0-9]*\)%$/\1/p' <<< "$look")
-  colours=$(sed -n 's/^colours \([0-9]*\)$/\1/p' <<< "$look")
-  [ -n "$dark" ] && [ "$dark" -lt 20 ] && [ "${colours:-0}" -ge 4 ]
-}
 
 start_x
 coproc SIM { exec "$kvrsim" --verbose 2> "$traffic"; }

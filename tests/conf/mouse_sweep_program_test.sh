@@ -3,9 +3,10 @@
 # built program on a real X server (Xvfb), driven by xdotool, against kvrsim
 # on a pseudo-terminal. Real time.
 #
-#   mouse_sweep_program_test.sh PROGRAM KVRSIM     PROGRAM: KVRConf or KVRMonitor (a path)
+#   mouse_sweep_program_test.sh PROGRAM KVRSIM WINDOW_PIXELS     PROGRAM: KVRConf or KVRMonitor (a path)
 #
-# Each window is opened from its menu (by its keys) and, over every control
+# Each window is opened from its menu (by its keys), must be painted (read
+# back from the X server: not dark, not one colour) and, over every control
 # shown in it (from the program's window map, KVR_WINDOW_MAP):
 # 1. the wheel turns a notch away and a notch back, the focus where the
 #    window put it: nothing may be written to the device;
@@ -18,7 +19,7 @@
 # is in the map again). Every wait is for an event, each bounded.
 # Exit status 77: skipped, Xvfb or xdotool missing.
 set -u
-program=$(realpath "$1") kvrsim=$(realpath "$2")
+program=$(realpath "$1") kvrsim=$(realpath "$2") pixels=$(realpath "$3")
 source "$(dirname "$0")/program_on_x.sh"
 source "$(dirname "$0")/window_map.sh"
 name=$(basename "$program")
@@ -129,6 +130,7 @@ try_window() {
   keys_to "$main_title" key $keys
   wait_for 30 "$title window" has_window "$title"
   wait_for 30 "the map of $title" mapped "$title"
+  wait_for 10 "$title painted" painted "$title"
   [ -n "$quiet" ] || settle "$title"
   sweep "$title" "$allowed" "$quiet"
   for ((page = 2; page <= pages; page++)); do

@@ -140,10 +140,8 @@ QScrollBar* ScrollBarOf(CWnd* wnd, int bar) {
     return bar == SB_VERT ? area->verticalScrollBar() : area->horizontalScrollBar();
 }
 
-void DragSlider(CSliderCtrl* slider, int toPos) {
-    auto* s = qobject_cast<QSlider*>(slider->GetWidget());
-    ASSERT_NE(s, nullptr);
-    Activate(slider);
+namespace {
+QStyleOptionSlider SliderOption(const QSlider* s) {
     QStyleOptionSlider opt;
     opt.initFrom(s);
     opt.orientation = s->orientation();
@@ -153,6 +151,21 @@ void DragSlider(CSliderCtrl* slider, int toPos) {
     opt.sliderValue = s->value();
     opt.upsideDown = s->invertedAppearance() != (s->orientation() == Qt::Vertical);
     opt.tickPosition = s->tickPosition();
+    return opt;
+}
+}  // namespace
+
+QPoint SliderThumb(CSliderCtrl* slider) {
+    auto* s = qobject_cast<QSlider*>(slider->GetWidget());
+    const QStyleOptionSlider opt = SliderOption(s);
+    return s->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, s).center();
+}
+
+void DragSlider(CSliderCtrl* slider, int toPos) {
+    auto* s = qobject_cast<QSlider*>(slider->GetWidget());
+    ASSERT_NE(s, nullptr);
+    Activate(slider);
+    const QStyleOptionSlider opt = SliderOption(s);
     const QRect handle = s->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, s);
     const QRect groove = s->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, s);
     const int len = s->orientation() == Qt::Horizontal ? handle.width() : handle.height();

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <gtest/gtest.h>
+#include <QPoint>
 #include <QtCore/qnamespace.h>
 #include <string>
 #include <vector>
@@ -62,6 +63,8 @@ void ClickListRow(CListCtrl* list, int row, Qt::KeyboardModifiers mods = Qt::NoM
 QScrollBar* ScrollBarOf(CWnd* wnd, int bar);
 // Drags a slider's thumb to the position and releases it.
 void DragSlider(CSliderCtrl* slider, int toPos);
+// The centre of a slider's thumb, in the slider's widget.
+QPoint SliderThumb(CSliderCtrl* slider);
 // One click of an up-down control's upper (up == true) or lower arrow.
 void ClickUpDown(CSpinButtonCtrl* spin, bool up);
 // Opens the combo box's list and clicks the item.

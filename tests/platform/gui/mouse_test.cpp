@@ -6,8 +6,6 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
-#include <QSlider>
-#include <QStyleOptionSlider>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -92,21 +90,6 @@ public:
     std::map<uint32_t, std::vector<UINT>> seen;
 };
 
-// The slider's thumb, in the slider's widget.
-QPoint ThumbOf(CSliderCtrl* slider) {
-    auto* s = qobject_cast<QSlider*>(slider->GetWidget());
-    QStyleOptionSlider opt;
-    opt.initFrom(s);
-    opt.orientation = s->orientation();
-    opt.minimum = s->minimum();
-    opt.maximum = s->maximum();
-    opt.sliderPosition = s->sliderPosition();
-    opt.sliderValue = s->value();
-    opt.upsideDown = s->invertedAppearance() != (s->orientation() == Qt::Vertical);
-    opt.tickPosition = s->tickPosition();
-    return s->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, s).center();
-}
-
 // A move of the pointer over the slider's widget with the buttons given.
 void MoveOver(CSliderCtrl* slider, QPoint at, Qt::MouseButtons buttons) {
     QWidget* w = slider->GetWidget();
@@ -118,7 +101,7 @@ void MoveOver(CSliderCtrl* slider, QPoint at, Qt::MouseButtons buttons) {
 // Presses the slider's thumb and drags it by `dx` pixels in four moves,
 // the button held.
 void PressAndDrag(CSliderCtrl* slider, int dx) {
-    const QPoint thumb = ThumbOf(slider);
+    const QPoint thumb = SliderThumb(slider);
     QTest::mousePress(slider->GetWidget(), Qt::LeftButton, Qt::NoModifier, thumb);
     for (int i = 1; i <= 4; ++i) MoveOver(slider, thumb + QPoint(dx * i / 4, 0), Qt::LeftButton);
 }
@@ -159,7 +142,7 @@ TEST_F(Mouse, ADoubleClickReachesEveryKindOfControlOncePerEvent) {
 TEST_F(Mouse, TheSliderTakesADoubleClickAsTwoClicksThatEachEndTheirMove) {
     EveryControl dlg;
     RunModal(dlg, [&] {
-        const QPoint thumb = ThumbOf(dlg.Slider());
+        const QPoint thumb = SliderThumb(dlg.Slider());
         dlg.notes.clear();
         QWidget* w = dlg.Slider()->GetWidget();
         QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, thumb);
@@ -234,10 +217,10 @@ TEST_F(Mouse, ASliderPressEndsAtTheReleaseHoweverTheReleaseGoes) {
         {"at the slider",
          [](EveryControl& dlg) {
              QTest::mouseRelease(dlg.Slider()->GetWidget(), Qt::LeftButton, Qt::NoModifier,
-                                 ThumbOf(dlg.Slider()));
+                                 SliderThumb(dlg.Slider()));
          }},
         {"missed: the next move comes with the button up",
-         [](EveryControl& dlg) { MoveOver(dlg.Slider(), ThumbOf(dlg.Slider()), Qt::NoButton); }},
+         [](EveryControl& dlg) { MoveOver(dlg.Slider(), SliderThumb(dlg.Slider()), Qt::NoButton); }},
         {"handed to another widget",
          [](EveryControl& dlg) {
              QTest::mouseRelease(dlg.GetDlgItem(1002)->GetWidget(), Qt::LeftButton, Qt::NoModifier);
@@ -245,7 +228,7 @@ TEST_F(Mouse, ASliderPressEndsAtTheReleaseHoweverTheReleaseGoes) {
         {"dropped while a box blocks the window",
          [](EveryControl& dlg) {
              AfxMessageBox("The link is lost.", MB_OK);
-             QTest::mouseRelease(dlg.Slider()->GetWidget(), Qt::LeftButton, Qt::NoModifier, ThumbOf(dlg.Slider()));
+             QTest::mouseRelease(dlg.Slider()->GetWidget(), Qt::LeftButton, Qt::NoModifier, SliderThumb(dlg.Slider()));
          }},
     };
     for (const Case& c : cases) {
@@ -265,8 +248,8 @@ TEST_F(Mouse, ASliderPressEndsAtTheReleaseHoweverTheReleaseGoes) {
             EXPECT_EQ(Count(notes, WM_HSCROLL, TB_ENDTRACK), 1);
             EXPECT_EQ(dlg.Slider()->GetPos(), dragged);
             // The pointer goes on, with or without a button: the thumb stays.
-            MoveOver(dlg.Slider(), ThumbOf(dlg.Slider()) + QPoint(60, 0), Qt::NoButton);
-            MoveOver(dlg.Slider(), ThumbOf(dlg.Slider()) + QPoint(60, 0), Qt::LeftButton);
+            MoveOver(dlg.Slider(), SliderThumb(dlg.Slider()) + QPoint(60, 0), Qt::NoButton);
+            MoveOver(dlg.Slider(), SliderThumb(dlg.Slider()) + QPoint(60, 0), Qt::LeftButton);
             EXPECT_EQ(dlg.Slider()->GetPos(), dragged);
             EXPECT_EQ(Count(dlg.Of(EveryControl::kSlider), WM_NOTIFY, static_cast<int>(NM_RELEASEDCAPTURE)), 1);
         });
