@@ -10,9 +10,10 @@
 //
 // Scrolling writes the position's text into the buddy (not its value). A
 // move with the mouse ends with NM_RELEASEDCAPTURE to the owner, which
-// commits the edit (CKVSEdit::CommitValue); a move with the keyboard ends
-// with the end of scrolling when the key is let go, on which the slider
-// commits the edit itself: a key held down commits once, however long it
+// commits the edit (CKVSEdit::CommitValue); a move with the keyboard or a
+// wheel notch (the focused slider's) ends with the end of scrolling (when
+// the key is let go, after the notch), on which the slider commits the edit
+// itself: a key held down commits once, however long it
 // repeats (its auto-repeat brings no key release, see platform/gui), and
 // the device's values do not move the slider under the held key.
 // The scales, texts and parses are the rules of controls/slider_rules.h.

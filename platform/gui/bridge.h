@@ -24,6 +24,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,13 +79,44 @@ struct WidgetBridge {
     QMouseEvent* currentMouse = nullptr;  // the Qt event behind the mouse message being handled
     QPaintEvent* currentPaint = nullptr;
     QFocusEvent* currentFocus = nullptr;
+    QWheelEvent* currentWheel = nullptr;
     bool nativeScrollApplied = false;     // a WM_HSCROLL/WM_VSCROLL whose action Qt has done already
+
+    // The Qt event whose Qt handler (NativeKey, NativeMouse, ...) runs now,
+    // by kind of input. A handler of Qt's may call another handler of the
+    // same widget: QWidget's double-click is a press of the same event, an
+    // item view presses with an event of its own. Such a call goes to the
+    // Qt class's handler, never to the window procedure again, so that each
+    // input event reaches the window procedure exactly once. A spontaneous
+    // event (input that a loop run meanwhile delivers) is new input.
+    enum class Input { Key, Mouse, Wheel, Focus, Count };
+    const QEvent* inQtHandler[static_cast<int>(Input::Count)] = {};
+    bool InQtHandler(Input input, const QEvent* e) const {
+        const QEvent* running = inQtHandler[static_cast<int>(input)];
+        return running && (e == running || !e->spontaneous());
+    }
+    // Marks the Qt handler of `e` as running while the scope lasts.
+    class QtHandlerScope {
+    public:
+        QtHandlerScope(WidgetBridge& bridge, Input input, const QEvent* e)
+            : m_slot(bridge.inQtHandler[static_cast<int>(input)]), m_outer(m_slot) {
+            m_slot = e;
+        }
+        ~QtHandlerScope() { m_slot = m_outer; }
+        QtHandlerScope(const QtHandlerScope&) = delete;
+        QtHandlerScope& operator=(const QtHandlerScope&) = delete;
+
+    private:
+        const QEvent*& m_slot;
+        const QEvent* m_outer;
+    };
 
     virtual QWidget* Widget() = 0;
     virtual void NativeKey(QKeyEvent* e) = 0;
     virtual void NativeMouse(QMouseEvent* e) = 0;
     virtual void NativePaint(QPaintEvent* e) = 0;
     virtual void NativeFocus(QFocusEvent* e) = 0;
+    virtual void NativeWheel(QWheelEvent* e) = 0;
     // The default handling of a message that depends on the kind of control;
     // false when the kind has none.
     virtual bool KindDefault(UINT msg, WPARAM w, LPARAM l, LRESULT* result);
@@ -103,6 +135,8 @@ struct WidgetBridge {
     // or one made from the message).
     void DeliverNativeKey(UINT msg, WPARAM w, LPARAM l);
     void DeliverNativeMouse(UINT msg, WPARAM w, LPARAM l);
+    // Runs Qt's handling of the wheel message being handled (none without one).
+    void DeliverNativeWheel();
     bool nativeKeyDone = false;
 
     CWnd* Wnd() const { return WindowFromHandle(hwnd); }
@@ -123,6 +157,7 @@ struct WidgetBridge {
     void OnMouse(QMouseEvent* e);
     void OnPaint(QPaintEvent* e);
     void OnFocus(QFocusEvent* e);
+    void OnWheel(QWheelEvent* e);
     void OnResize();
     void OnMove();
     void OnClose(QCloseEvent* e);
@@ -174,10 +209,12 @@ public:
     explicit Bridged(A&&... args) : Base(std::forward<A>(args)...) {}
     QWidget* Widget() override { return this; }
     void NativeKey(QKeyEvent* e) override {
+        QtHandlerScope scope(*this, Input::Key, e);
         if (e->type() == QEvent::KeyPress) Base::keyPressEvent(e);
         else Base::keyReleaseEvent(e);
     }
     void NativeMouse(QMouseEvent* e) override {
+        QtHandlerScope scope(*this, Input::Mouse, e);
         switch (e->type()) {
         case QEvent::MouseButtonPress: Base::mousePressEvent(e); break;
         case QEvent::MouseButtonRelease: Base::mouseReleaseEvent(e); break;
@@ -187,39 +224,68 @@ public:
     }
     void NativePaint(QPaintEvent* e) override { Base::paintEvent(e); }
     void NativeFocus(QFocusEvent* e) override {
+        QtHandlerScope scope(*this, Input::Focus, e);
         if (e->type() == QEvent::FocusIn) Base::focusInEvent(e);
         else Base::focusOutEvent(e);
+    }
+    void NativeWheel(QWheelEvent* e) override {
+        QtHandlerScope scope(*this, Input::Wheel, e);
+        Base::wheelEvent(e);
     }
 
 protected:
     bool event(QEvent* e) override {
-        if (OnEvent(e)) {
+        const bool key = e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease;
+        if (!(key && InQtHandler(Input::Key, e)) && OnEvent(e)) {
             e->accept();  // a key handled here never goes on to the parent widget
             return true;
         }
         return Base::event(e);
     }
-    void keyPressEvent(QKeyEvent* e) override { OnKey(e); }
-    void keyReleaseEvent(QKeyEvent* e) override { OnKey(e); }
+    // Each handler: a call from inside Qt's own handling of an event (see
+    // WidgetBridge::InQtHandler) goes to the Qt class; any other event is
+    // translated into the window's message.
+    void keyPressEvent(QKeyEvent* e) override {
+        if (InQtHandler(Input::Key, e)) Base::keyPressEvent(e);
+        else OnKey(e);
+    }
+    void keyReleaseEvent(QKeyEvent* e) override {
+        if (InQtHandler(Input::Key, e)) Base::keyReleaseEvent(e);
+        else OnKey(e);
+    }
     void mousePressEvent(QMouseEvent* e) override {
+        if (InQtHandler(Input::Mouse, e)) return Base::mousePressEvent(e);
         OnMouse(e);
         e->accept();
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
+        if (InQtHandler(Input::Mouse, e)) return Base::mouseReleaseEvent(e);
         OnMouse(e);
         e->accept();
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override {
+        if (InQtHandler(Input::Mouse, e)) return Base::mouseDoubleClickEvent(e);
         OnMouse(e);
         e->accept();
     }
     void mouseMoveEvent(QMouseEvent* e) override {
+        if (InQtHandler(Input::Mouse, e)) return Base::mouseMoveEvent(e);
         OnMouse(e);
         e->accept();
     }
+    void wheelEvent(QWheelEvent* e) override {
+        if (InQtHandler(Input::Wheel, e)) return Base::wheelEvent(e);
+        OnWheel(e);
+    }
     void paintEvent(QPaintEvent* e) override { OnPaint(e); }
-    void focusInEvent(QFocusEvent* e) override { OnFocus(e); }
-    void focusOutEvent(QFocusEvent* e) override { OnFocus(e); }
+    void focusInEvent(QFocusEvent* e) override {
+        if (InQtHandler(Input::Focus, e)) Base::focusInEvent(e);
+        else OnFocus(e);
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        if (InQtHandler(Input::Focus, e)) Base::focusOutEvent(e);
+        else OnFocus(e);
+    }
     void resizeEvent(QResizeEvent* e) override {
         Base::resizeEvent(e);
         OnResize();
@@ -358,6 +424,21 @@ public:
     std::vector<int> tics;  // positions of tick marks between the ends (SetTic)
     int ticFreq = 0;        // a mark every n positions (SetTicFreq), 0: none
     bool dragged = false;
+    // From the left button's press on the slider to the end of its release.
+    bool pressed = false;
+    int wheelRest = 0;      // a part of a notch that the wheel turned (fine wheels)
+    // Whether the mouse event shows that the left button's release did not
+    // come while pressed (a move or a press with the button up, another
+    // press): the move then ends there, as the release would have ended it,
+    // and the event is dropped, so nothing moves the thumb afterwards.
+    bool MissedRelease(const QMouseEvent* e);
+    // Ends a press as the left button's release ends it, wherever the
+    // pointer is: the value of the thumb is committed once. A release that
+    // Qt hands to another widget (a popup's, a grab's), a modal window that
+    // blocks the slider's window (Qt then drops the release) and the slider
+    // hidden or disabled end it this way.
+    void EndPress();
+    ~SliderWidget() override;
 };
 
 class UpDownWidget : public Bridged<QWidget> {
@@ -382,6 +463,10 @@ public:
     using Bridged<QProgressBar>::Bridged;
     int step = 10;
 };
+
+// Test equipment: with KVR_WINDOW_MAP set, the windows and their controls
+// go into that file once the loop is free (window.cpp).
+void WindowMapChanged();
 
 // Makes the widget of a window class for `wnd` (see CWnd::CreateEx).
 QWidget* MakeWidget(CWnd* wnd, const std::string& className, DWORD style, DWORD exStyle, QWidget* parentWidget);

@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QPainter>
 #include <QScreen>
 #include <QStyleOptionSlider>
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/gui/bridge.h"
 #include "platform/gui/controls_internal.h"
@@ -68,6 +71,97 @@ void SliderWidget::DrawTicks() {
     }
 }
 
+// --- Slider presses ------------------------------------------------------------
+
+namespace {
+
+// Watches the application's events while a slider's left button is down, so
+// that the press ends however its release goes (SliderWidget::EndPress): a
+// move with the button up, a release that another widget gets, a modal
+// window that blocks the slider's, the slider hidden or disabled.
+class SliderPressWatch : public QObject {
+public:
+    static SliderPressWatch& Instance() {
+        static SliderPressWatch* watch = new SliderPressWatch(QCoreApplication::instance());
+        return *watch;
+    }
+    void Watch(SliderWidget* slider) {
+        if (m_slider && m_slider != slider) m_slider->EndPress();
+        m_slider = slider;
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    void Stop(const SliderWidget* slider) {
+        if (m_slider != slider) return;
+        m_slider = nullptr;
+        QCoreApplication::instance()->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* target, QEvent* e) override {
+        SliderWidget* slider = m_slider;
+        if (!slider || !target->isWidgetType()) return false;
+        switch (e->type()) {
+        case QEvent::MouseButtonRelease:
+            if (target != slider && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) slider->EndPress();
+            break;
+        case QEvent::MouseMove:
+            // The button is up: its release went by unseen. Qt drops such a
+            // move before a widget without mouse tracking sees it, but not
+            // before the application's filters do.
+            if (!(static_cast<QMouseEvent*>(e)->buttons() & Qt::LeftButton)) slider->EndPress();
+            break;
+        case QEvent::WindowBlocked:
+            if (target == slider->window()) slider->EndPress();
+            break;
+        case QEvent::Hide:
+        case QEvent::EnabledChange:
+            if (target == slider || static_cast<QWidget*>(target)->isAncestorOf(slider)) {
+                if (!slider->isVisible() || !slider->isEnabled()) slider->EndPress();
+            }
+            break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+    QPointer<SliderWidget> m_slider;
+};
+
+}  // namespace
+
+SliderWidget::~SliderWidget() {
+    if (pressed) SliderPressWatch::Instance().Stop(this);
+}
+
+bool SliderWidget::MissedRelease(const QMouseEvent* e) {
+    if (!pressed) return false;
+    const bool leftUp = !(e->buttons() & Qt::LeftButton);
+    const bool leftPress = (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) &&
+                           e->button() == Qt::LeftButton;
+    if (e->type() == QEvent::MouseButtonRelease && e->button() == Qt::LeftButton) return false;  // the release
+    if (!leftUp && !leftPress) return false;
+    EndPress();
+    // A new press goes on as a press; anything else came after the release.
+    return !leftPress;
+}
+
+void SliderWidget::EndPress() {
+    if (!pressed) return;
+    EventScope scope;  // the widget stays while the release's handlers run
+    const QPoint screen = QCursor::pos();
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(mapFromGlobal(screen)), QPointF(screen), Qt::LeftButton,
+                        Qt::NoButton, QGuiApplication::keyboardModifiers());
+    OnMouse(&release);
+    if (!pressed) return;
+    // The release did not reach the window procedure (an input filter took
+    // it, the window went): Qt's thumb and our press end all the same.
+    pressed = false;
+    SliderPressWatch::Instance().Stop(this);
+    if (isSliderDown()) NativeMouse(&release);
+}
+
 bool SliderWidget::KindDefault(UINT msg, WPARAM w, LPARAM l, LRESULT* result) {
     const bool vertical = (style & TBS_VERT) != 0;
     switch (msg) {
@@ -101,18 +195,39 @@ bool SliderWidget::KindDefault(UINT msg, WPARAM w, LPARAM l, LRESULT* result) {
             Scroll(vertical, TB_ENDTRACK, 0);
         return true;
     case WM_CHAR: return true;
-    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDOWN: {
+        const HWND self = hwnd;
         dragged = false;
         DeliverNativeMouse(msg, w, l);
+        if (!IsWindow(self) || pressed) return true;
+        pressed = true;
+        SliderPressWatch::Instance().Watch(this);
         return true;
+    }
     case WM_LBUTTONUP: {
         const HWND self = hwnd;
         DeliverNativeMouse(msg, w, l);
-        if (!IsWindow(self)) return true;
+        if (!IsWindow(self) || !pressed) return true;  // no press of ours to end
+        pressed = false;
+        SliderPressWatch::Instance().Stop(this);
         if (dragged) Scroll(vertical, TB_THUMBPOSITION, value());
         if (IsWindow(self)) Scroll(vertical, TB_ENDTRACK, 0);
         dragged = false;
         if (IsWindow(self)) Notify(NM_RELEASEDCAPTURE);
+        return true;
+    }
+    case WM_MOUSEWHEEL: {
+        // A notch is a line step as the Up and Down keys make it (a turn away
+        // from the user toward the start) and the move ends with TB_ENDTRACK,
+        // as the key's release ends it.
+        wheelRest += static_cast<short>(HIWORD(w));
+        const int notches = wheelRest / static_cast<int>(WHEEL_DELTA);
+        wheelRest -= notches * static_cast<int>(WHEEL_DELTA);
+        if (notches == 0) return true;
+        const HWND self = hwnd;
+        for (int i = 0; i < std::abs(notches) && IsWindow(self); ++i)
+            triggerAction(notches > 0 ? SliderSingleStepSub : SliderSingleStepAdd);
+        if (IsWindow(self)) Scroll(vertical, TB_ENDTRACK, 0);
         return true;
     }
     default: return false;

@@ -13,6 +13,8 @@
 #include <QScrollBar>
 #include <QStyleHints>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/gui/bridge.h"
@@ -260,6 +262,69 @@ bool WidgetBridge::ControlColors(int ctlColor, QColor& fill) {
     return custom;
 }
 
+// --- Window map (test equipment) ------------------------------------------------
+//
+// With KVR_WINDOW_MAP naming a file, the file holds our windows on the screen
+// and their controls, written anew once the loop is free after a window was
+// activated, shown, hidden, moved, enabled or disabled, so that a test by the
+// mouse finds every control. A line a window, its client area on the screen:
+//   window <TAB> title <TAB> x y width height
+// followed by a line a control shown in it, parents before their children:
+//   control <TAB> class <TAB> id <TAB> style (hex) <TAB> x y width height <TAB> focus <TAB> enabled
+
+namespace {
+
+void MapControls(std::FILE* file, const CWnd* parent) {
+    for (CWnd* c : parent->GetChildren()) {
+        QWidget* w = c->GetWidget();
+        if (!w || !w->isVisible()) continue;
+        const QPoint at = w->mapToGlobal(QPoint(0, 0));
+        QWidget* focus = QApplication::focusWidget();
+        const bool focused = focus && (focus == w || w->isAncestorOf(focus));
+        std::fprintf(file, "control\t%s\t%d\t%08lx\t%d %d %d %d\t%d\t%d\n", c->GetClassName().c_str(), c->GetDlgCtrlID(),
+                     static_cast<unsigned long>(c->GetStyle()), at.x(), at.y(), w->width(), w->height(), focused ? 1 : 0,
+                     c->IsWindowEnabled() ? 1 : 0);
+        MapControls(file, c);
+    }
+}
+
+void WriteWindowMap() {
+    const char* path = std::getenv("KVR_WINDOW_MAP");
+    if (!path || !*path) return;
+    // Written beside and put in place at once: a reader never sees half a map.
+    const std::string next = std::string(path) + ".next";
+    std::FILE* file = std::fopen(next.c_str(), "w");
+    if (!file) return;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        CWnd* wnd = top->isVisible() ? WndOfWidget(top) : nullptr;
+        if (!wnd || wnd->GetWidget() != top) continue;
+        CRect client;
+        wnd->GetClientRect(&client);
+        wnd->ClientToScreen(&client);
+        std::fprintf(file, "window\t%s\t%ld %ld %ld %ld\n", wnd->GetWindowText().c_str(), client.left, client.top,
+                     client.Width(), client.Height());
+        MapControls(file, wnd);
+    }
+    if (std::fclose(file) == 0) std::rename(next.c_str(), path);
+}
+
+bool g_windowMapDue = false;
+
+}  // namespace
+
+void WindowMapChanged() {
+    static const bool mapped = [] {
+        const char* path = std::getenv("KVR_WINDOW_MAP");
+        return path && *path;
+    }();
+    if (!mapped || g_windowMapDue || !IsGuiThread()) return;
+    g_windowMapDue = true;
+    PostTask([] {
+        g_windowMapDue = false;
+        WriteWindowMap();
+    });
+}
+
 bool WidgetBridge::OnEvent(QEvent* e) {
     switch (e->type()) {
     case QEvent::KeyPress:
@@ -280,7 +345,9 @@ bool WidgetBridge::OnEvent(QEvent* e) {
         if (Widget()->isWindow() && Wnd()) {
             EventScope scope;
             const bool active = Widget()->isActiveWindow();
+            const HWND self = hwnd;
             plat::SendMessage(hwnd, WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE, 0);
+            if (active && IsWindow(self)) WindowMapChanged();
         }
         return false;
     default:
@@ -462,6 +529,21 @@ synthesize:
     }
 }
 
+namespace {
+
+// Whether a window of the kind takes double-clicks (its class has the class
+// library's double-click style). Qt sends the second press of a double-click
+// and then the double-click: a window that takes none (the slider, the
+// up-down control, the progress bar) has had that press already.
+bool TakesDoubleClicks(Kind kind) { return kind != Kind::Slider && kind != Kind::UpDown && kind != Kind::Progress; }
+
+// Whether a window of the kind acts on the wheel only while it has the
+// focus: the controls whose value the wheel changes. Views that scroll
+// (lists, the grid, multi-line edits) scroll under the pointer.
+bool TakesWheelOnlyWithFocus(Kind kind) { return kind == Kind::Slider || kind == Kind::Combo || kind == Kind::UpDown; }
+
+}  // namespace
+
 void WidgetBridge::OnMouse(QMouseEvent* e) {
     EventScope scope;
     if (e->type() != QEvent::MouseMove) DeliverHeldKeyRelease();  // the key was let go first
@@ -469,6 +551,11 @@ void WidgetBridge::OnMouse(QMouseEvent* e) {
         NativeMouse(e);
         return;
     }
+    if (e->type() == QEvent::MouseButtonDblClick && !TakesDoubleClicks(kind)) {
+        e->accept();
+        return;
+    }
+    if (auto* slider = dynamic_cast<SliderWidget*>(this); slider && slider->MissedRelease(e)) return;
     const HWND self = hwnd;
     SetInputModifiers(e->modifiers());
     QPoint local = e->position().toPoint();
@@ -533,6 +620,53 @@ void WidgetBridge::DeliverNativeMouse(UINT msg, WPARAM w, LPARAM l) {
     NativeMouse(&synth);
 }
 
+// The wheel as the class library's controls take it (TakesWheelOnlyWithFocus):
+// a control that would change its value without the focus ignores it, and
+// Qt offers it to the parent widget. Otherwise it becomes WM_MOUSEWHEEL
+// (HIWORD of wParam the distance, WHEEL_DELTA a notch; lParam the pointer
+// on the screen), whose default handling is the Qt class's.
+void WidgetBridge::OnWheel(QWheelEvent* e) {
+    EventScope scope;
+    if (!Wnd()) {
+        NativeWheel(e);
+        return;
+    }
+    if (TakesWheelOnlyWithFocus(kind) && !Widget()->hasFocus()) {
+        e->ignore();
+        return;
+    }
+    const int delta = e->angleDelta().y();
+    if (delta == 0) {  // a sideways wheel: Qt's own handling
+        NativeWheel(e);
+        return;
+    }
+    const HWND self = hwnd;
+    SetInputModifiers(e->modifiers());
+    WORD keys = 0;
+    if (e->buttons() & Qt::LeftButton) keys |= MK_LBUTTON;
+    if (e->buttons() & Qt::RightButton) keys |= MK_RBUTTON;
+    if (e->buttons() & Qt::MiddleButton) keys |= MK_MBUTTON;
+    if (e->modifiers() & Qt::ShiftModifier) keys |= MK_SHIFT;
+    if (e->modifiers() & Qt::ControlModifier) keys |= MK_CONTROL;
+    const QPoint screen = e->globalPosition().toPoint();
+    const WPARAM wp = MAKEWPARAM(keys, static_cast<WORD>(static_cast<short>(std::clamp(delta, -32768, 32767))));
+    const LPARAM lp = MAKELPARAM(static_cast<WORD>(screen.x()), static_cast<WORD>(screen.y()));
+    e->accept();  // Qt's handling may ignore it, and the parent widget gets it
+    Msg m{self, WM_MOUSEWHEEL, wp, lp};
+    if (PreTranslateInput(m) || !IsWindow(self)) return;
+    QWheelEvent* outer = currentWheel;
+    currentWheel = e;
+    plat::SendMessage(self, WM_MOUSEWHEEL, wp, lp);
+    if (IsWindow(self)) currentWheel = outer;
+}
+
+void WidgetBridge::DeliverNativeWheel() {
+    if (!currentWheel) return;
+    QWheelEvent* e = currentWheel;
+    currentWheel = nullptr;  // once
+    NativeWheel(e);
+}
+
 void WidgetBridge::OnPaint(QPaintEvent* e) {
     EventScope scope;
     CWnd* w = Wnd();
@@ -591,6 +725,7 @@ void WidgetBridge::OnFocus(QFocusEvent* e) {
 void WidgetBridge::OnResize() {
     CWnd* w = Wnd();
     if (!w) return;
+    WindowMapChanged();
     EventScope scope;
     CRect client;
     w->GetClientRect(&client);
@@ -600,6 +735,7 @@ void WidgetBridge::OnResize() {
 
 void WidgetBridge::OnMove() {
     if (!Wnd()) return;
+    WindowMapChanged();
     EventScope scope;
     const QPoint p = Widget()->isWindow() ? Widget()->geometry().topLeft() : Widget()->pos();
     plat::SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(p.x()), static_cast<WORD>(p.y())));
@@ -647,6 +783,9 @@ LRESULT WidgetBridge::DefaultProc(UINT msg, WPARAM w, LPARAM l) {
     case WM_MBUTTONUP:
     case WM_MOUSEMOVE:
         DeliverNativeMouse(msg, w, l);
+        return 0;
+    case WM_MOUSEWHEEL:
+        DeliverNativeWheel();
         return 0;
     case WM_PAINT:
         if (currentPaint) NativePaint(currentPaint);
@@ -950,6 +1089,7 @@ BOOL CWnd::EnableWindow(BOOL enable) {
     if (enable) m_style &= ~WS_DISABLED;
     else m_style |= WS_DISABLED;
     if (m_widget) m_widget->setEnabled(enable != FALSE);
+    WindowMapChanged();
     return wasDisabled;
 }
 
@@ -957,6 +1097,7 @@ BOOL CWnd::IsWindowEnabled() const { return m_hWnd && !(m_style & WS_DISABLED); 
 
 BOOL CWnd::ShowWindow(int cmd) {
     if (!m_widget) return FALSE;
+    WindowMapChanged();
     const BOOL was = !m_widget->isHidden();
     if (cmd == SW_HIDE) {
         m_style &= ~WS_VISIBLE;
@@ -1025,6 +1166,7 @@ QPoint ParentClientOrigin(const CWnd* w) {
 
 void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint) {
     if (!m_widget) return;
+    WindowMapChanged();
     if (m_widget->isWindow()) {
         m_widget->move(x, y);  // a place of the program's: the window manager keeps it
         SizeWindow(width, height);
@@ -1068,6 +1210,7 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
     if (!(flags & SWP_NOSIZE)) r = CRect(r.left, r.top, r.left + cx, r.top + cy);
     if (!(flags & SWP_NOMOVE)) MoveWindow(r.left, r.top, r.Width(), r.Height(), !(flags & SWP_NOREDRAW));
     else if (!(flags & SWP_NOSIZE)) {
+        WindowMapChanged();
         SizeWindow(r.Width(), r.Height());  // the place is left as it is
         if (!(flags & SWP_NOREDRAW)) m_widget->update();
     }

@@ -441,6 +441,7 @@ enum : UINT {
     MK_SHIFT = 0x04,
     MK_CONTROL = 0x08,
     MK_MBUTTON = 0x10,
+    WHEEL_DELTA = 120,  // one notch of the wheel (HIWORD of WM_MOUSEWHEEL's wParam)
     SIZE_RESTORED = 0,
     SIZE_MINIMIZED = 1,
     SIZE_MAXIMIZED = 2,

@@ -74,7 +74,7 @@ void Retype(CEdit& edit, const std::string& text) {
 
 class SliderEditPair : public GuiTest {};
 
-TEST_F(SliderEditPair, CommitsOnEnterCaptureReleaseAndTheKeyboardsEndOfScroll) {
+TEST_F(SliderEditPair, CommitsOnEnterCaptureReleaseTheKeyboardsEndOfScrollAndAWheelNotch) {
     PairDialog dlg;
     MessageBoxScript boxes;
     const INT_PTR result = RunModal(dlg, [&] {
@@ -99,6 +99,14 @@ TEST_F(SliderEditPair, CommitsOnEnterCaptureReleaseAndTheKeyboardsEndOfScroll) {
         EXPECT_EQ(dlg.entered, (std::vector<Entered>{{101, 900}})) << "a keyboard move commits at its end";
         Key(&dlg.timeSlider, VK_HOME);
         EXPECT_EQ(dlg.entered.back(), (Entered{101, 1}));
+
+        // A wheel notch over the focused slider is a line step, committed as
+        // the edit shows it.
+        dlg.entered.clear();
+        Wheel(&dlg.timeSlider, -1);
+        EXPECT_EQ(dlg.timeSlider.GetPos(), 2);
+        EXPECT_EQ(dlg.timeEdit.GetWindowText(), "2 s");
+        EXPECT_EQ(dlg.entered, (std::vector<Entered>{{101, 2}}));
 
         // A held arrow key: Qt's auto-repeat release/press pairs, flagged or
         // not, are no end of the move; one commit when the key is let go, of

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <QScrollBar>
 
 #include "platform/clock.h"
@@ -105,8 +106,15 @@ void RightClick(CWnd* wnd, CPoint at) {
 void DoubleClick(CWnd* wnd, CPoint at) {
     Activate(wnd);
     const QPoint p = ClientPoint(wnd, at);
+    // As Qt delivers a double-click: a click, then the second press, the
+    // double-click and the release.
     QTest::mouseClick(Input(wnd), Qt::LeftButton, Qt::NoModifier, p);
+    if (!IsWindow(wnd->m_hWnd)) return Flush();
+    QTest::mousePress(Input(wnd), Qt::LeftButton, Qt::NoModifier, p);
+    if (!IsWindow(wnd->m_hWnd)) return Flush();
     QTest::mouseDClick(Input(wnd), Qt::LeftButton, Qt::NoModifier, p);
+    if (!IsWindow(wnd->m_hWnd)) return Flush();
+    QTest::mouseRelease(Input(wnd), Qt::LeftButton, Qt::NoModifier, p);
     Flush();
 }
 
@@ -132,10 +140,8 @@ QScrollBar* ScrollBarOf(CWnd* wnd, int bar) {
     return bar == SB_VERT ? area->verticalScrollBar() : area->horizontalScrollBar();
 }
 
-void DragSlider(CSliderCtrl* slider, int toPos) {
-    auto* s = qobject_cast<QSlider*>(slider->GetWidget());
-    ASSERT_NE(s, nullptr);
-    Activate(slider);
+namespace {
+QStyleOptionSlider SliderOption(const QSlider* s) {
     QStyleOptionSlider opt;
     opt.initFrom(s);
     opt.orientation = s->orientation();
@@ -145,6 +151,21 @@ void DragSlider(CSliderCtrl* slider, int toPos) {
     opt.sliderValue = s->value();
     opt.upsideDown = s->invertedAppearance() != (s->orientation() == Qt::Vertical);
     opt.tickPosition = s->tickPosition();
+    return opt;
+}
+}  // namespace
+
+QPoint SliderThumb(CSliderCtrl* slider) {
+    auto* s = qobject_cast<QSlider*>(slider->GetWidget());
+    const QStyleOptionSlider opt = SliderOption(s);
+    return s->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, s).center();
+}
+
+void DragSlider(CSliderCtrl* slider, int toPos) {
+    auto* s = qobject_cast<QSlider*>(slider->GetWidget());
+    ASSERT_NE(s, nullptr);
+    Activate(slider);
+    const QStyleOptionSlider opt = SliderOption(s);
     const QRect handle = s->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, s);
     const QRect groove = s->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, s);
     const int len = s->orientation() == Qt::Horizontal ? handle.width() : handle.height();
@@ -181,6 +202,16 @@ void ChooseComboItem(CComboBox* combo, int index) {
     QAbstractItemView* view = c->view();
     const QRect r = view->visualRect(view->model()->index(index, 0));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+    Flush();
+}
+
+void Wheel(CWnd* wnd, int notches) {
+    Activate(wnd);
+    QWidget* w = Input(wnd);
+    const QPoint p = w->rect().center();
+    QWheelEvent wheel(QPointF(p), QPointF(w->mapToGlobal(p)), QPoint(), QPoint(0, notches * 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &wheel);
     Flush();
 }
 

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <gtest/gtest.h>
+#include <QPoint>
 #include <QtCore/qnamespace.h>
 #include <string>
 #include <vector>
@@ -62,10 +63,15 @@ void ClickListRow(CListCtrl* list, int row, Qt::KeyboardModifiers mods = Qt::NoM
 QScrollBar* ScrollBarOf(CWnd* wnd, int bar);
 // Drags a slider's thumb to the position and releases it.
 void DragSlider(CSliderCtrl* slider, int toPos);
+// The centre of a slider's thumb, in the slider's widget.
+QPoint SliderThumb(CSliderCtrl* slider);
 // One click of an up-down control's upper (up == true) or lower arrow.
 void ClickUpDown(CSpinButtonCtrl* spin, bool up);
 // Opens the combo box's list and clicks the item.
 void ChooseComboItem(CComboBox* combo, int index);
+// Turns the mouse wheel over the window's centre by whole notches
+// (positive: away from the user), as one event.
+void Wheel(CWnd* wnd, int notches);
 
 // Keyboard: the window gets the focus first; text is 8-bit (Windows-1252).
 void Type(CWnd* wnd, const std::string& text);

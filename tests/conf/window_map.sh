@@ -1,0 +1,40 @@
+# The controls of KVRConf's and KVRMonitor's windows on the screen, from the
+# window map that the programs write with KVR_WINDOW_MAP set (sourced, bash,
+# after program_on_x.sh): a block a window, its client area and then a line
+# a control shown in it (platform/gui/README.md).
+#
+#   mapped TITLE                   the map has the window (TITLE a pattern)
+#   controls_of TITLE              prints "class id style x y width height focus enabled", a control a line
+#   control_at TITLE CLASS ID      sets cx, cy (the control's centre), cw and ch (its size)
+#   click_control TITLE CLASS ID   a click on the control's centre
+#   painted TITLE                  the window, read back from the X server with
+#                                  window_pixels ($pixels), is painted
+export KVR_WINDOW_MAP=$tmp/window-map.txt
+
+mapped() { grep -qE "^window	$1	" "$KVR_WINDOW_MAP" 2>/dev/null; }
+controls_of() {
+  awk -F'\t' -v title="^$1\$" '
+    $1 == "window" { inside = ($2 ~ title) }
+    inside && $1 == "control" { print $2, $3, $4, $5, $6, $7 }' "$KVR_WINDOW_MAP" 2>/dev/null
+}
+control_at() {
+  local rect x y
+  rect=$(controls_of "$1" | awk -v cls="$2" -v id="$3" '$1 == cls && $2 == id { print $4, $5, $6, $7; exit }')
+  [ -n "$rect" ] || fail "no control $2 $3 in the map of $1"
+  read -r x y cw ch <<< "$rect"
+  cx=$((x + cw / 2)) cy=$((y + ch / 2))
+}
+click_control() {
+  control_at "$@"
+  xdotool mousemove "$cx" "$cy" click 1
+}
+# Painted: not mostly dark and more than a few colours (a window never
+# painted is one colour, or shows what lay beneath, which a window's texts
+# and edges are not).
+painted() {
+  local look dark colours
+  look=$("$pixels" "$(window "$1")" 2>/dev/null)
+  dark=$(sed -n 's/^dark \([0-9]*\)%$/\1/p' <<< "$look")
+  colours=$(sed -n 's/^colours \([0-9]*\)$/\1/p' <<< "$look")
+  [ -n "$dark" ] && [ "$dark" -lt 20 ] && [ "${colours:-0}" -ge 4 ]
+}
