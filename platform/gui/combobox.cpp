@@ -42,6 +42,10 @@ QWidget* MakeComboWidget(DWORD style, QWidget* parent) {
         c->setEditable(true);
         c->setCompleter(nullptr);
         c->setInsertPolicy(QComboBox::NoInsert);
+        // Qt chooses the item that the edit's text names when the edit
+        // loses the focus or takes Return, as if the user had chosen it; a
+        // combo's selection changes only by a choice from its list or keys.
+        QObject::disconnect(c->lineEdit(), &QLineEdit::editingFinished, c, nullptr);
         QObject::connect(c->lineEdit(), &QLineEdit::textEdited, [c] {
             EventScope scope;
             // Typed text is no choice of the list.

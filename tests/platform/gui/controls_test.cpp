@@ -362,6 +362,20 @@ TEST_F(Controls, AComboKeepsTypedTextApartFromItsSelection) {
         EXPECT_EQ(codes.back().code, CBN_EDITCHANGE);
         dlg.m_port.SetWindowText("COM9");
         EXPECT_EQ(dlg.m_port.GetCurSel(), CB_ERR);
+        // A text that names an item is still no choice when the focus
+        // leaves: the box sends no CBN_SELCHANGE of its own on the way out.
+        dlg.m_port.SetWindowText("COM2");
+        dlg.GotoDlgCtrl(&dlg.m_port);
+        Type(&dlg.m_port, "3");
+        Key(&dlg.m_port, VK_BACK);
+        const size_t notes = dlg.Of(WM_COMMAND, 1004).size();
+        dlg.GotoDlgCtrl(&dlg.m_step);
+        Flush();
+        codes = dlg.Of(WM_COMMAND, 1004);
+        EXPECT_TRUE(std::none_of(codes.begin() + notes, codes.end(), [](const Note& n) { return n.code == CBN_SELCHANGE; }))
+            << "the focus left the box";
+        EXPECT_EQ(dlg.m_port.GetCurSel(), CB_ERR);
+        EXPECT_EQ(dlg.m_port.GetWindowText(), "COM2");
         EXPECT_EQ(dlg.m_port.FindStringExact(-1, "com2"), 1);
         EXPECT_EQ(dlg.m_port.SelectString(-1, "COM"), 0);
         dlg.m_port.SetItemData(0, 7);
