@@ -255,7 +255,7 @@ void CDlgCalWinds::OnDetectSelChange(int box) {
     const std::string value =
         selected >= 0 ? m_detect[box].GetLBText(selected) : m_pKVComFile->GetValue("WF", kDetectProps[box]);
     m_pKVComFile->SetValue("WF", kDetectProps[box], value, CHANGE_IF_DIFFERENT);
-    Send("WF", 1);
+    SendDetectLevel(box);
 }
 
 void CDlgCalWinds::OnDetectEdit(int box, bool typed) {
@@ -281,7 +281,7 @@ void CDlgCalWinds::OnEnterDetect() {
     for (int box : kEnterOrder) {
         if (m_closing) return;
         m_pKVComFile->SetValue("WF", kDetectProps[box], typed[box], CHANGE_IF_DIFFERENT);
-        Send("WF", 1);
+        SendDetectLevel(box);
     }
 }
 
@@ -295,8 +295,22 @@ void CDlgCalWinds::SetPulseLength(int button) {
 
 bool CDlgCalWinds::HasFactoryChanges() {
     for (int i = 0; i < 13; ++i)
-        if (i != 6 && m_pKVComFile->GetValue("WF", kCopiedProps[i]) != m_openingCopies[i]) return true;
+        if (i != 6 && FactoryValueToBe(i) != m_openingCopies[i]) return true;
     return false;
+}
+
+// What the device will hold once the levels sent are answered: an earlier
+// level's answer that comes in meanwhile is not what the user chose last.
+std::string CDlgCalWinds::FactoryValueToBe(int copied) {
+    if (copied < 6 && !m_levelsOnTheirWay[copied].empty()) return m_levelsOnTheirWay[copied];
+    return m_pKVComFile->GetValue("WF", kCopiedProps[copied]);
+}
+
+// The level as stored (a refused text leaves the device's) goes out.
+void CDlgCalWinds::SendDetectLevel(int box) {
+    m_levelsOnTheirWay[box] = m_pKVComFile->GetValue("WF", kDetectProps[box]);
+    ++m_levelWritesOut;
+    Send("WF", 1);
 }
 
 void CDlgCalWinds::Send(const std::string& code, int notifyId) {
@@ -369,7 +383,11 @@ void CDlgCalWinds::OnCommandDone(WPARAM commandId) {
     if (!m_pKVComFile) return;
     const std::string code = AnsweredCode(*m_pKVComFile, commandId);
     if (code == "XU") ApplyTestTiming();
-    else if (code == "WF") ShowFactoryValues();
+    else if (code == "WF") {
+        if (m_levelWritesOut > 0 && --m_levelWritesOut == 0)
+            for (std::string& level : m_levelsOnTheirWay) level.clear();
+        ShowFactoryValues();
+    }
     else if (code == "WT") AddTestResults();
 }
 
@@ -377,6 +395,8 @@ void CDlgCalWinds::OnCommandDone(WPARAM commandId) {
 // Close ends the dialog at once again.
 void CDlgCalWinds::OnDisconnected() {
     EnableSettings(false);
+    m_levelWritesOut = 0;
+    for (std::string& level : m_levelsOnTheirWay) level.clear();
     if (!IsOwnerWaiting()) return;
     StopOwnerWait();
     GetDlgItem(kClose)->EnableWindow(TRUE);

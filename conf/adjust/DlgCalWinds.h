@@ -94,6 +94,8 @@ private:
     void SetTransducers(int button);
     void SetPulseLength(int button);
     bool HasFactoryChanges();
+    std::string FactoryValueToBe(int copied);
+    void SendDetectLevel(int box);
     void Send(const std::string& code, int notifyId);
     // Closing.
     void OnCloseButton();
@@ -118,6 +120,8 @@ private:
 
     CKVProfileCombo m_detect[6];  // 1503, 1504, 1509, 1513, 1505, 1506
     bool m_typed[6] = {};         // the box holds typed text that Enter has not stored yet
+    std::string m_levelsOnTheirWay[6];  // the last level sent of each box, until every one is answered
+    int m_levelWritesOut = 0;
     CKVSlider m_durationSlider;   // 1531
     CKVSEdit m_durationEdit;      // 1534
     CKVSlider m_intervalSlider;   // 1833

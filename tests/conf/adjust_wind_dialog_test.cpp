@@ -256,6 +256,46 @@ TEST_F(WindDialogTest, TheDeviceIsBackInItsModeWhileTheNotesStand) {
     }
 }
 
+// Levels chosen quicker than the device answers: the close judges the levels
+// as the device will hold them, not by an earlier level's answer that came
+// in meanwhile. The SE box holds 30 (its list: 25, 30, 35, ...) at the
+// opening; the levels chosen, the one that the engine has just taken in from
+// an answer when Close is clicked, whether the notes run.
+TEST_F(WindDialogTest, TheCloseCountsTheLevelsStillOnTheirWay) {
+    struct Case {
+        std::vector<std::string> choices;
+        std::string answeredAtClose;
+        int notes;
+    } const cases[] = {
+        {{"25", "30", "35"}, "30", 1},  // back to the opening level, then another: a change
+        {{"25", "30"}, "25", 0},        // a change and back: no change
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choices.size());
+        Start(true, [](SimDevice& d, int64_t now) { d.SetValue("WF", "x", "30", now); });
+        CDlgCalWinds dlg(nullptr);
+        Prepare(dlg);
+        RunModal(dlg, [&] {
+            auto* box = static_cast<CComboBox*>(dlg.GetDlgItem(1509));
+            ASSERT_TRUE(RunUntil([&] { return DeviceValue("XU", "M") == "T"; }, 10000));
+            ASSERT_EQ(engine->GetValue("WF", "x"), "30");
+            for (const std::string& level : c.choices) ChooseComboItem(box, box->FindStringExact(-1, level));
+            // The engine has the answered level while the later ones wait.
+            ASSERT_TRUE(RunUntil([&] { return engine->GetValue("WF", "x") == c.answeredAtClose; }, 10000));
+            ASSERT_NE(DeviceValue("WF", "x"), c.choices.back());
+            ClickDlgItem(&dlg, 1647);
+            EXPECT_TRUE(RunUntil([&] { return !dlg.IsModalLoopRunning(); }, 20000));
+            EXPECT_EQ(DeviceValue("WF", "x"), c.choices.back());
+        });
+        EXPECT_EQ(notesRuns, c.notes);
+        notesRuns = 0;
+        driver.reset();
+        engine.reset();
+        DetachVirtualDevice(kAdjustSimCom);
+        sim.reset();
+    }
+}
+
 TEST_F(WindDialogTest, PausedListsDropTheAnswers) {
     Start();
     CDlgCalWinds dlg(nullptr);

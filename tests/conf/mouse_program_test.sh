@@ -26,6 +26,7 @@ source "$(dirname "$0")/window_map.sh"
 traffic=$tmp/kvrsim.txt
 on_failure() {
   echo "--- requests at the simulator (last lines)"; grep ' <- ' "$traffic" | tail -20
+  echo "--- writes at the simulator (last lines)"; grep -E ' <- [?](WF|TU),' "$traffic" | tail -10
   echo "--- window map"; cat "$KVR_WINDOW_MAP" 2>/dev/null
 }
 # The requests the simulator received that begin with the text, counted.
