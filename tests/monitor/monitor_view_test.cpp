@@ -32,11 +32,6 @@
 using namespace plat;
 using namespace plat::test;
 
-// The C library keeps what it reads when a locale of LOCPATH is loaded (the
-// copy test's de_DE), which the sanitizer build's leak checker reports; it
-// is not ours.
-extern "C" __attribute__((used)) const char* __lsan_default_suppressions() { return "leak:__argz_add_sep\n"; }
-
 namespace {
 
 class MonitorView : public MonitorTest {};

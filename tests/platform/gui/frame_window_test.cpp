@@ -23,10 +23,6 @@
 using namespace plat;
 using namespace plat::test;
 
-// The font library keeps a cache for the life of the process, which the leak
-// checker of the sanitizer build reports; it is not ours.
-extern "C" __attribute__((used)) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 namespace {
 
 // Commands and panes of res/test/frame.rc.txt; the view is form 104.
