@@ -30,26 +30,18 @@ cp "$fixture" "$folder/U3451234.kvf"
 cp "$fixture" "$folder/U3459999.kvf"
 printf '[KVR Configuration Tool]\r\nDefaultFileFolder=%s\r\n' "$folder" > "$XDG_CONFIG_HOME/KVR/KVRConf.ini"
 on_failure() { echo "--- requests at the simulator (last lines)"; grep ' <- ' "$traffic" | tail -20; }
-# The requests the simulator received that match the pattern (grep -E), counted.
-requests() { grep -cE -- " <- $1" "$traffic"; }
-more_requests_than() { [ "$(requests "$1")" -gt "$2" ]; }
 losses() { grep -c 'DISCONNECTED, no responce from port.' "$log" 2>/dev/null; }
 more_losses_than() { [ "$(losses)" -gt "$1" ]; }
-factory_writes() { requests '\?.F,w='; }
+factory_writes() { requests '?.F,w='; }
 # A message box of KVRConf (its caption is the program's title) other than the one given.
 box() { xdotool search --all --onlyvisible --pid "$conf_pid" --name '^[A-Za-z ]*Configuration Tool$' 2>/dev/null | grep -vx "${1:-none}" | tail -1; }
 has_box() { [ -n "$(box "${1:-}")" ]; }
 answer_box() { local w; w=$(box "${2:-}"); [ -n "$w" ] || fail "no box to answer"; xdotool windowfocus --sync "$w" key "$1"; }
 
 start_x
-coproc SIM { exec "$kvrsim" --verbose --stay --com 9 --program KVRConf 2> "$traffic"; }
-pids+=($SIM_PID)
-read -r -t 10 -u "${SIM[0]}" path || { echo "kvrsim did not start"; exit 1; }
+start_kvrsim --verbose --stay --com 9 --program KVRConf
 
-cd "$tmp/work"
-"$conf" -nologo > "$tmp/conf-out.txt" 2>&1 &
-conf_pid=$!
-pids+=($conf_pid)
+start_conf
 wait_for 120 "connection to the simulator" more_connections_than 0
 main=$(timeout 30 xdotool search --sync --all --pid "$conf_pid" --name 'Configuration Tool -' | tail -1)
 writes=$(factory_writes)
@@ -83,8 +75,8 @@ write_after_silence() {
   kill -CONT "$SIM_PID"
   wait_for 60 "the link's return" more_connections_than "$connected"
   wait_for 30 "the manager's end at the link's return" no_window "Factory Manager - .*"
-  local polls; polls=$(requests '\?R')
-  wait_for 60 "polls after the return" more_requests_than '\?R' $((polls + 2))
+  local polls; polls=$(requests '?R')
+  wait_for 60 "polls after the return" more_requests_than '?R' $((polls + 2))
   [ "$(factory_writes)" -eq "$writes" ] || fail "factory values went to the device after the silence"
 }
 

@@ -27,14 +27,9 @@ mkdir -p "$folder"
 printf '[File source]\r\nInfo=Mast\r\n[Wind]\r\nUpdate interval=7\r\n' > "$folder/Мачта.kvc"
 start_x
 
-coproc SIM { exec "$kvrsim" --stay --com 9 --program KVRConf --state "$state" --set WU,I=10; }
-pids+=($SIM_PID)
-read -r -t 10 -u "${SIM[0]}" path || { echo "kvrsim did not start"; exit 1; }
+start_kvrsim --stay --com 9 --program KVRConf --state "$state" --set WU,I=10
 
-cd "$tmp/work"
-"$conf" -nologo > "$tmp/conf-out.txt" 2>&1 &
-conf_pid=$!
-pids+=($conf_pid)
+start_conf
 wait_for 120 "connection to the simulator" more_connections_than 0
 main=$(timeout 30 xdotool search --sync --all --pid "$conf_pid" --name 'Configuration Tool -' | tail -1)
 

@@ -28,17 +28,12 @@ source "$(dirname "$0")/program_on_x.sh"
 settings=$XDG_CONFIG_HOME/KVR/KVRConf.ini
 traffic=$tmp/kvrsim.txt
 on_failure() { echo "--- requests at the simulator (last lines)"; grep ' <- ' "$traffic" | tail -20; }
-# The requests the simulator received that begin with the text, counted.
-requests() { grep -c -- " <- $1" "$traffic"; }
-more_requests_than() { [ "$(requests "$1")" -gt "$2" ]; }
 
 start_x
 
 # The device on a pseudo-terminal, entered as COM9 in the ports file; then
 # the settings folder becomes read-only with a settings file of one line.
-coproc SIM { exec "$kvrsim" --verbose 2> "$traffic"; }
-pids+=($SIM_PID)
-read -r -t 10 -u "${SIM[0]}" path || { echo "kvrsim did not start"; exit 1; }
+start_kvrsim --verbose
 printf '[Ports]\r\nCOM9=%s\r\n' "$path" > "$XDG_CONFIG_HOME/KVR/ports.ini"
 printf '[KVR Configuration Tool]\r\nPort=COM9\r\n' > "$settings"
 cp "$settings" "$tmp/settings-before.ini"
@@ -47,10 +42,7 @@ chmod 555 "$XDG_CONFIG_HOME/KVR"
 run_as_user=()
 [ "$(id -u)" -eq 0 ] && run_as_user=(setpriv --inh-caps=-all --bounding-set=-dac_override,-dac_read_search)
 
-cd "$tmp/work"
-"${run_as_user[@]}" "$conf" -nologo > "$tmp/conf-out.txt" 2>&1 &
-conf_pid=$!
-pids+=($conf_pid)
+start_conf "${run_as_user[@]}"
 
 # 1. The box, with nothing sent to the device yet; then connected from the
 # defaults in memory; the file as it was.

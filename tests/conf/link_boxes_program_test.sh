@@ -62,10 +62,7 @@ printf '[KVR Configuration Tool]\r\nPort=COM9\r\n' > "$XDG_CONFIG_HOME/KVR/KVRCo
 printf '[Wind]\r\nUpdate interval=7\r\n' > "$HOME/Mast.kvc"
 : > "$traffic"
 start_x
-cd "$tmp/work"
-"$conf" -nologo > "$tmp/conf-out.txt" 2>&1 &
-conf_pid=$!
-pids+=($conf_pid)
+start_conf
 
 # 1. No device yet: the open's box; the device comes while it stands.
 wait_for 60 '"Unable to open COM9"' has_window "$box"

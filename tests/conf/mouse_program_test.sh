@@ -29,25 +29,17 @@ on_failure() {
   echo "--- writes at the simulator (last lines)"; grep -E ' <- [?](WF|TU),' "$traffic" | tail -10
   echo "--- window map"; cat "$KVR_WINDOW_MAP" 2>/dev/null
 }
-# The requests the simulator received that begin with the text, counted.
-requests() { grep -c -- " <- $1" "$traffic"; }
-more_requests_than() { [ "$(requests "$1")" -gt "$2" ]; }
 lines_from_device() { grep -c ' -> ' "$traffic"; }
 more_lines_than() { [ "$(lines_from_device)" -gt "$1" ]; }
 # Waits until the device has sent N more lines: time for a write to show.
 let_the_device_talk() { local n; n=$(lines_from_device); wait_for 30 "$1 more lines from the device" more_lines_than $((n + $1)); }
 
 start_x
-coproc SIM { exec "$kvrsim" --verbose 2> "$traffic"; }
-pids+=($SIM_PID)
-read -r -t 10 -u "${SIM[0]}" path || { echo "kvrsim did not start"; exit 1; }
+start_kvrsim --verbose
 printf '[Ports]\r\nCOM9=%s\r\n' "$path" > "$XDG_CONFIG_HOME/KVR/ports.ini"
 printf '[KVR Configuration Tool]\r\nPort=COM9\r\n' > "$XDG_CONFIG_HOME/KVR/KVRConf.ini"
 
-cd "$tmp/work"
-"$conf" -nologo > "$tmp/conf-out.txt" 2>&1 &
-conf_pid=$!
-pids+=($conf_pid)
+start_conf
 wait_for 120 "connection to the simulator" grep -qs 'CONNECTION ESTABLISHED' "$log"
 wait_for 60 "PTU polls" more_requests_than '?R2' 0
 main_title='.* Configuration Tool - .*'

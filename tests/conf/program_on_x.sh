@@ -83,3 +83,24 @@ start_x() {
   [ -s "$tmp/display" ] || { cat "$tmp/xvfb.txt"; echo "Xvfb did not start"; exit 1; }
   export DISPLAY=:$(cat "$tmp/display") QT_QPA_PLATFORM=xcb
 }
+
+# start_kvrsim ARGUMENTS...: kvrsim with the arguments on a pseudo-terminal of
+# its own, its messages (with --verbose every line it took and sent) into
+# $traffic when that is set; the terminal's path in $path.
+start_kvrsim() {
+  coproc SIM { exec "$kvrsim" "$@" 2> "${traffic:-/dev/null}"; }
+  pids+=($SIM_PID)
+  read -r -t 10 -u "${SIM[0]}" path || { echo "kvrsim did not start"; exit 1; }
+}
+# start_conf [COMMAND...]: KVRConf -nologo in $tmp/work (run by COMMAND when
+# one is given), its output into $tmp/conf-out.txt; sets conf_pid.
+start_conf() {
+  cd "$tmp/work"
+  "$@" "$conf" -nologo > "$tmp/conf-out.txt" 2>&1 &
+  conf_pid=$!
+  pids+=($conf_pid)
+}
+# The requests that kvrsim took (in $traffic, --verbose) beginning with the
+# pattern (grep's basic form: '?' and ',' stand for themselves), counted.
+requests() { grep -c -- " <- $1" "$traffic"; }
+more_requests_than() { [ "$(requests "$1")" -gt "$2" ]; }

@@ -92,17 +92,13 @@ else
   device=(--verbose --set XF,n=X0115678 --set XF,c=K987 --set XF,1=1499.7 --set WF,0=0.25 --set RF,p=1.25
     --set WU,I=10 --set TU,I=30 --set SU,L1=0.5 --set RU,X=5000 --set XU,L=30)
 fi
-coproc SIM { exec "$kvrsim" --stay --com 9 --program KVRConf --state "$state" "${device[@]}" 2> "$tmp/traffic.txt"; }
-pids+=($SIM_PID)
-read -r -t 10 -u "${SIM[0]}" path || { echo "kvrsim did not start"; exit 1; }
+traffic=$tmp/traffic.txt
+start_kvrsim --stay --com 9 --program KVRConf --state "$state" "${device[@]}"
 cp "$state" "$tmp/state-before.txt"
 
 touch "$tmp/started"  # what changes from now on is newer
 
-cd "$tmp/work"
-"$conf" -nologo > "$tmp/conf-out.txt" 2>&1 &
-conf_pid=$!
-pids+=($conf_pid)
+start_conf
 [ "$scenario" = earlier-corrupt-backup ] || wait_for 120 "connection to the simulator" more_connections_than 0
 main=$(timeout 30 xdotool search --sync --all --pid "$conf_pid" --name 'Configuration Tool -' | tail -1)
 
