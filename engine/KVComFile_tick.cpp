@@ -135,7 +135,10 @@ int KVComFile::CheckOutMessages() {
         }
         if (m_managerOpen && (kind == OMK_POLL || kind == OMK_POLL_ALT)) continue;
         if (state != OMS_SENT && (kind == OMK_SEND_ONCE || kind == OMK_SEND_ONCE_SDI)) {
-            picked = record;
+            // Requests go out in the order they were made: a later one may
+            // stand in an earlier record freed meanwhile, and two writes of
+            // one setting must reach the device in the user's order.
+            picked = m_queue.OldestUnsentRequest();
             pickedFlag = true;
             break;
         }

@@ -107,6 +107,17 @@ COutMessage* COutMessageList::FindPending(const std::string& key) const {
     return nullptr;
 }
 
+COutMessage* COutMessageList::OldestUnsentRequest() const {
+    COutMessage* oldest = nullptr;
+    for (const auto& message : m_messages) {
+        const int kind = message->GetKind();
+        if (message->GetId() == 0 || message->GetState() == OMS_SENT) continue;
+        if (kind != OMK_SEND_ONCE && kind != OMK_SEND_ONCE_SDI) continue;
+        if (!oldest || message->GetId() < oldest->GetId()) oldest = message.get();
+    }
+    return oldest;
+}
+
 int COutMessageList::DispatchReply(int wParam, const std::string& key, int ok) {
     const NoticeHold hold(*this);
     int dispatched = 0;

@@ -102,6 +102,9 @@ public:
     // The first record with that key that waits for an answer: sent, or of
     // kind OMK_POLL_AUTO or OMK_LISTEN.
     COutMessage* FindPending(const std::string& key) const;
+    // The request to be written once (OMK_SEND_ONCE, OMK_SEND_ONCE_SDI) not
+    // yet written that was made first; nullptr when there is none.
+    COutMessage* OldestUnsentRequest() const;
     // Releases every record with that key that is sent or of kind
     // OMK_POLL_AUTO or OMK_NOTIFY and then tells its window (WM_KV_COMMAND_DONE
     // when ok, else WM_KV_COMMAND_FAILED; wParam, 1); returns how many. The

@@ -97,6 +97,25 @@ TEST_F(TickTest, ADuePollBeatsANewOneAndTheNearerOfTwoDuePollsGoesFirst) {
     EXPECT_EQ(fresh->IsSentOnce(), 1);
 }
 
+// Three writes of one setting made quicker than the device answers: the
+// third takes the record that the first's answer freed, ahead of the second,
+// and still goes out last, so the device ends with the last value chosen.
+TEST_F(TickTest, RequestsAreWrittenInTheOrderTheyWereMade) {
+    COutMessage* first = Queue("WU");
+    COutMessage* second = Queue("WU");
+    engine.CheckOutMessages();
+    ASSERT_EQ(first->GetState(), OMS_SENT);
+    std::string answered;
+    engine.MessageIn("0WU,I=5", answered);
+    ASSERT_EQ(first->GetId(), 0);
+    COutMessage* third = Queue("WU");
+    ASSERT_EQ(third, first) << "the freed record is taken again";
+    EXPECT_EQ(WriteTicks(second, 1), std::vector<int>{0});
+    EXPECT_EQ(third->GetState(), OMS_WAITING);
+    engine.MessageIn("0WU,I=6", answered);
+    EXPECT_EQ(WriteTicks(third, 1), std::vector<int>{0});
+}
+
 TEST_F(TickTest, InAutomaticModeAnAutoPollIsWrittenOnce) {
     engine.SetProtocol("A");
     COutMessage* poll = Queue("WU", OMK_POLL_AUTO, 1);
