@@ -38,6 +38,10 @@ fail() {
   for w in $(xdotool search --all --onlyvisible --pid "${conf_pid:-0}" --name . 2>/dev/null); do xdotool getwindowname "$w"; done
   echo "--- protocol log (last lines)"; tail -25 "$log" 2>/dev/null
   echo "--- KVRConf's output"; cat "$tmp/conf-out.txt" 2>/dev/null
+  if [ -n "${xvfb_pid:-}" ]; then
+    echo "--- the X server (display ${DISPLAY:-none}): $(kill -0 "$xvfb_pid" 2>/dev/null && echo running || echo ended)"
+    tail -5 "$tmp/xvfb.txt" 2>/dev/null
+  fi
   on_failure
   exit 1
 }
@@ -58,7 +62,10 @@ no_window() { [ -z "$(window "$1")" ]; }
 connections() { local n; n=$(grep -c 'CONNECTION ESTABLISHED' "$log" 2>/dev/null); echo "${n:-0}"; }
 more_connections_than() { [ "$(connections)" -gt "$1" ]; }
 # Keys to a window, focused first (there is no window manager to do it).
+# The window is looked for again for a while: xdotool's search finds nothing
+# while windows it walks are being destroyed (a dialog that just closed).
 keys_to() {
+  wait_for 10 "the window \"$1\" to type into" has_window "$1"
   local w; w=$(window "$1"); shift
   [ -n "$w" ] || fail "no window to type into"
   xdotool windowfocus --sync "$w" && xdotool "$@"
@@ -70,6 +77,7 @@ keys_to() {
 # or none: a test that types such letters checks what came and types again,
 # slower.
 type_to() {
+  wait_for 10 "the window \"$1\" to type into" has_window "$1"
   local w; w=$(window "$1")
   [ -n "$w" ] || fail "no window to type into"
   xdotool windowfocus --sync "$w" && xdotool type --delay "$3" -- "$2"
@@ -78,7 +86,8 @@ type_to() {
 # The X server; it writes its display number once it takes connections.
 start_x() {
   Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3> "$tmp/display" > "$tmp/xvfb.txt" 2>&1 &
-  pids+=($!)
+  xvfb_pid=$!
+  pids+=($xvfb_pid)
   for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
   [ -s "$tmp/display" ] || { cat "$tmp/xvfb.txt"; echo "Xvfb did not start"; exit 1; }
   export DISPLAY=:$(cat "$tmp/display") QT_QPA_PLATFORM=xcb
