@@ -84,8 +84,11 @@ type_to() {
 }
 
 # The X server; it writes its display number once it takes connections.
+# -noreset: an X server resets when its last client goes, and a program
+# that connects meanwhile is refused; the test's own xdotool calls come and
+# go while the program starts.
 start_x() {
-  Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3> "$tmp/display" > "$tmp/xvfb.txt" 2>&1 &
+  Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1280x1024x24 3> "$tmp/display" > "$tmp/xvfb.txt" 2>&1 &
   xvfb_pid=$!
   pids+=($xvfb_pid)
   for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done

@@ -73,7 +73,7 @@ running() { kill -0 "$pid" 2>/dev/null; }
 ended() { ! running; }
 
 if [ $on_x -eq 1 ]; then
-  Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3> "$tmp/display" > "$tmp/xvfb.txt" 2>&1 &
+  Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1280x1024x24 3> "$tmp/display" > "$tmp/xvfb.txt" 2>&1 &
   xvfb=$!
   pids+=($xvfb)
   for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
