@@ -18,6 +18,7 @@
 #include "platform/thread.h"
 #include "sim/device.h"
 #include "tests/support/temp_home.h"
+#include "sim/build_paths.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ void CollectLines(const std::string& bytes, std::string& partial, std::vector<st
 // What the simulator sends in a minute of mode A, every message at a 1 s interval.
 std::vector<std::string> AutomaticLines() {
     SimConfig config;
-    config.dictionaryPath = KVR_SHIPPED_DICTIONARY;
+    config.dictionaryPath = build_paths::ShippedDictionary();
     config.mode = 'A';
     SimDevice device(config, 0);
     device.SetPaced(false);
@@ -51,7 +52,7 @@ std::vector<std::string> AutomaticLines() {
 // The simulator's answers in mode P to the requests that the view polls with.
 std::vector<std::string> PolledLines() {
     SimConfig config;
-    config.dictionaryPath = KVR_SHIPPED_DICTIONARY;
+    config.dictionaryPath = build_paths::ShippedDictionary();
     config.mode = 'P';
     SimDevice device(config, 0);
     device.SetPaced(false);
@@ -80,7 +81,7 @@ void RunIntake(benchmark::State& state, const std::vector<std::string>& lines, c
     plat::MessageBoxScript boxes;
     KVAppSettingsStub app;
     KVComFile engine(app);
-    engine.LoadDictionary(KVR_SHIPPED_DICTIONARY);
+    engine.LoadDictionary(build_paths::ShippedDictionary());
     if (logs != (!engine.GetComLogPath().empty() && !engine.GetPort().GetLogPath().empty())) {
         state.SkipWithError(logs ? "the logs did not open" : "a log opened");
         return;

@@ -22,6 +22,7 @@
 #include "platform/thread.h"
 #include "tests/engine/support/kvrsim_on_pty.h"
 #include "tests/support/temp_home.h"
+#include "sim/build_paths.h"
 
 namespace {
 
@@ -62,13 +63,13 @@ bool ReadOut(Run& run) {
     plat::MessageBoxScript boxes;
     bool ok = false;
     {
-        KvrsimOnPty sim(KVRSIM_BINARY, {"--mode", "P", "--baud", std::to_string(kBaud)}, kCom);
+        KvrsimOnPty sim(build_paths::KvrsimProgram(), {"--mode", "P", "--baud", std::to_string(kBaud)}, kCom);
         if (!sim.WaitReady(5000)) return false;
         KVAppSettingsStub app;
         app.port = "COM" + std::to_string(kCom);
         app.bps = kBaud;
         KVComFile engine(app);
-        engine.LoadDictionary(KVR_SHIPPED_DICTIONARY);
+        engine.LoadDictionary(build_paths::ShippedDictionary());
         EngineDriver driver(engine);
         engine.SetPortOpenListener(driver.Handle());
         int64_t openedMs = -1, upMs = -1;

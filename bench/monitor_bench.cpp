@@ -43,6 +43,7 @@
 #include "platform/process.h"
 #include "platform/thread.h"
 #include "tests/support/temp_home.h"
+#include "sim/build_paths.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ std::vector<std::string> LoggedTexts(const std::string& folder) {
 
 std::string MonitorBinary() {
     const char* other = std::getenv("KVR_MONITOR_BINARY");
-    return other && other[0] ? other : KVRMONITOR_BINARY;
+    return other && other[0] ? other : build_paths::KVRMonitorProgram();
 }
 
 bool WaitFor(const std::function<bool()>& done, int64_t timeoutMs) {

@@ -21,6 +21,7 @@
 #include "platform/thread.h"
 #include "tests/engine/support/kvrsim_on_pty.h"
 #include "tests/support/temp_home.h"
+#include "sim/build_paths.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ struct Run {
 
 std::string ConfBinary() {
     const char* other = std::getenv("KVR_CONF_BINARY");
-    return other && other[0] ? other : KVRCONF_BINARY;
+    return other && other[0] ? other : build_paths::KVRConfProgram();
 }
 
 bool PollFor60s(Run& run, std::string& error) {
@@ -57,7 +58,7 @@ bool PollFor60s(Run& run, std::string& error) {
     plat::UseRealClock();
     plat::SetGuiThread();
     plat::ResetMessageCore();
-    KvrsimOnPty sim(KVRSIM_BINARY, {"--mode", "P", "--baud", "19200"}, kCom);
+    KvrsimOnPty sim(build_paths::KvrsimProgram(), {"--mode", "P", "--baud", "19200"}, kCom);
     if (!sim.WaitReady(5000)) {
         error = "kvrsim did not start";
         return false;

@@ -7,6 +7,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "platform/wnd.h"
+#include "sim/build_paths.h"
 
 namespace fuzz {
 
@@ -72,7 +73,7 @@ struct Setup {
 
     Setup() {
         KVComFile engine(app);
-        std::ifstream in(KVR_FUZZ_DICTIONARY, std::ios::binary);
+        std::ifstream in(build_paths::ShippedDictionary(), std::ios::binary);
         engine.ReadDictionary(in);
         std::swap(dictionary, engine.GetDictionary());
         if (dictionary.GetCounter() == 0) std::abort();  // no dictionary: nothing would be tested

@@ -1,4 +1,5 @@
 #include "sim/table.h"
+#include "sim/build_paths.h"
 
 #include <algorithm>
 #include <fstream>
@@ -211,10 +212,4 @@ void SimCommandTable::Ensure(std::string_view code, std::string_view id, const s
     if (!c->Find(id)) c->props.push_back({std::string(id), -1, value});
 }
 
-std::string SimDefaultDictionaryPath() {
-#ifdef KVRSIM_SOURCE_DIR
-    return std::string(KVRSIM_SOURCE_DIR) + "/res/kvheron.xml";
-#else
-    return "kvheron.xml";
-#endif
-}
+std::string SimDefaultDictionaryPath() { return build_paths::ShippedDictionary(); }

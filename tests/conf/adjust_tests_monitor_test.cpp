@@ -25,6 +25,7 @@
 #include "sim/virtual_device.h"
 #include "tests/platform/gui/guitest.h"
 #include "tests/support/temp_home.h"
+#include "sim/build_paths.h"
 
 using namespace plat;
 using namespace plat::test;
@@ -294,7 +295,7 @@ TEST_F(MonitorSheetTest, WithTheLinkDownThePagesStartNothingAndCloseEndsAtOnce) 
     SimConfig config;
     sim = SimVirtualDevice::Attach(kCom, config);
     engine = std::make_unique<KVComFile>(app);
-    engine->LoadDictionary(KVR_SHIPPED_DICTIONARY);
+    engine->LoadDictionary(build_paths::ShippedDictionary());
     CDlgMonitorSheet sheet(57344, nullptr, 1);
     const INT_PTR result = RunSheet(sheet, [&] {
         EXPECT_FALSE(sheet.PtuPage().IntervalEdit().IsWindowEnabled());

@@ -22,6 +22,7 @@
 #include "sim/virtual_device.h"
 #include "tests/platform/gui/guitest.h"
 #include "tests/support/temp_home.h"
+#include "sim/build_paths.h"
 
 constexpr int kAdjustSimCom = 7;
 
@@ -60,7 +61,7 @@ protected:
         sim = SimVirtualDevice::Attach(kAdjustSimCom, config);
         if (setup) sim->Script(setup);
         engine = std::make_unique<KVComFile>(app);
-        engine->LoadDictionary(KVR_SHIPPED_DICTIONARY);
+        engine->LoadDictionary(build_paths::ShippedDictionary());
         driver = std::make_unique<EngineDriver>(*engine);
         if (!connect) return;
         driver->Start();

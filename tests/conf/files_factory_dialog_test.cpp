@@ -22,13 +22,14 @@
 
 #include <QLabel>
 #include <QWidget>
+#include "sim/build_paths.h"
 
 using namespace plat;
 using namespace plat::test;
 
 namespace {
 
-const std::string kFixture = std::string(KVR_FACTORY_FIXTURES) + "/U3451234.kvf";
+const std::string kFixture = build_paths::SourceDir() + "/tests/conf/factory/U3451234.kvf";
 const std::string kWriteCut =
     "Failed to restore all calibration parameters.\n"
     "Try again with selecting the calibration file and pressing Write to device.";

@@ -16,10 +16,11 @@
 #include "platform/msgbox.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_home.h"
+#include "sim/build_paths.h"
 
 namespace {
 
-const std::string kFixture = std::string(KVR_FACTORY_FIXTURES) + "/U3451234.kvf";
+const std::string kFixture = build_paths::SourceDir() + "/tests/conf/factory/U3451234.kvf";
 
 class FactoryRulesTest : public ::testing::Test {
 protected:
@@ -32,7 +33,7 @@ protected:
     void SetUp() override {
         plat::UseVirtualClock();
         engine = std::make_unique<KVComFile>(app);
-        ASSERT_TRUE(engine->LoadDictionary(KVR_SHIPPED_DICTIONARY));
+        ASSERT_TRUE(engine->LoadDictionary(build_paths::ShippedDictionary()));
         BuildFactoryGrid(Rules());
     }
     FactoryGrid Rules() { return {grid, engine->GetDictionary()}; }

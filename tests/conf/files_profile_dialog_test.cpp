@@ -24,6 +24,7 @@
 #include <QListWidget>
 #include <QWheelEvent>
 #include <QWidget>
+#include "sim/build_paths.h"
 
 using namespace plat;
 using namespace plat::test;
@@ -53,13 +54,13 @@ protected:
     // into the profile folder under fileName.
     std::string CopyOldLayoutProfile(const std::string& fileName) {
         const std::string path = home->Path() + "/" + fileName;
-        std::filesystem::copy_file(KVR_PROFILE_FIXTURES "/old_layout.kvc", path);
+        std::filesystem::copy_file(build_paths::SourceDir() + "/tests/conf/profiles/old_layout.kvc", path);
         return path;
     }
     // A fixture of tests/conf/profiles copied into the profile folder as name.kvc.
     std::string CopyProfile(const std::string& fixture, const std::string& name) {
         const std::string path = ProfilePath(name);
-        std::filesystem::copy_file(std::string(KVR_PROFILE_FIXTURES) + "/" + fixture, path);
+        std::filesystem::copy_file(build_paths::SourceDir() + "/tests/conf/profiles/" + fixture, path);
         return path;
     }
     static CListBox* List(CDialog& dlg) { return static_cast<CListBox*>(dlg.GetDlgItem(1359)); }
@@ -283,7 +284,7 @@ TEST_F(ProfileManagerTest, ALinkLostBeforeTheWritesLastStageEndsTheWindowAtLinkU
 // line, gets one box naming it and the place, sends nothing and stays as it
 // was; the window stays ready for another profile.
 TEST_F(ProfileManagerTest, ProfilesWithValuesTheDeviceCannotTakeSendNothing) {
-    const std::string fixture = ReadFileBytes(KVR_PROFILE_FIXTURES "/old_layout.kvc");
+    const std::string fixture = ReadFileBytes(build_paths::SourceDir() + "/tests/conf/profiles/old_layout.kvc");
     const auto changed = [&](const std::string& line, const std::string& by) {
         std::string bytes = fixture;
         bytes.replace(bytes.find(line), line.size(), by);
@@ -831,7 +832,7 @@ TEST_F(ProfileManagerTest, AnEditOfAFileThatIsNoIniTextIsRefused) {
          "It is not an INI file: it holds bytes that are not text."},
         {"Mac", "[File source]\rInfo=Mast\r[Wind]\rAveraging time=3\r",
          "It is not an INI file that can be edited: its lines end in CR alone."},
-        {"Cut", ReadFileBytes(KVR_PROFILE_FIXTURES "/utf16.kvc").substr(0, 41),
+        {"Cut", ReadFileBytes(build_paths::SourceDir() + "/tests/conf/profiles/utf16.kvc").substr(0, 41),
          "It is not an INI file that can be edited: it ends inside a character."},
     };
     for (const Case& c : cases) {

@@ -20,6 +20,7 @@
 #include "platform/msgbox.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_home.h"
+#include "sim/build_paths.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ protected:
     void SetUp() override {
         plat::UseVirtualClock();
         engine = std::make_unique<KVComFile>(app);
-        ASSERT_TRUE(engine->LoadDictionary(KVR_SHIPPED_DICTIONARY));
+        ASSERT_TRUE(engine->LoadDictionary(build_paths::ShippedDictionary()));
     }
     ProfileGrid Build(bool analog) {
         grid.SetRows(analog ? kProfileRowsAnalog : kProfileRowsPlain);
@@ -303,11 +304,11 @@ TEST_F(ProfileRulesTest, FileWrittenAndReadBack) {
 // that the profile loaded before it held.
 TEST_F(ProfileRulesTest, AProfileWithoutLimitsKeepsNoneOfTheLastOnes) {
     ProfileGrid g = Build(true);
-    ReadProfileFile(g, KVR_PROFILE_FIXTURES "/old_layout.kvc");
+    ReadProfileFile(g, build_paths::SourceDir() + "/tests/conf/profiles/old_layout.kvc");
     ASSERT_DOUBLE_EQ(g.rawRainLimit, 10000);
     ASSERT_DOUBLE_EQ(g.rawHailLimit, 100);
     EmptyValueColumn(grid);
-    ReadProfileFile(g, KVR_PROFILE_FIXTURES "/no_limits.kvc");
+    ReadProfileFile(g, build_paths::SourceDir() + "/tests/conf/profiles/no_limits.kvc");
     EXPECT_EQ(Value("Rain unit"), "Metric");
     EXPECT_EQ(Value("Rain accumulation limit"), "");
     EXPECT_DOUBLE_EQ(g.rawRainLimit, 0);
@@ -336,7 +337,7 @@ TEST_F(ProfileRulesTest, GroupsThatTheGridDoesNotShowTakeNoValuesFromIt) {
 TEST_F(ProfileRulesTest, AFileWithAByteOrderMarkLoadsAndSavesInPlace) {
     ProfileGrid g = Build(false);
     const std::string path = Path("Marked");
-    std::filesystem::copy_file(KVR_PROFILE_FIXTURES "/byte_order_mark.kvc", path);
+    std::filesystem::copy_file(build_paths::SourceDir() + "/tests/conf/profiles/byte_order_mark.kvc", path);
     ReadProfileFile(g, path);
     EXPECT_EQ(grid.GetTextMatrix(kInfoRow, 1), "Mast");
     EXPECT_EQ(Value("Averaging time"), "3");

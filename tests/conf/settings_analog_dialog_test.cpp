@@ -6,6 +6,7 @@
 #include "conf/settings/DlgAnalogSetup.h"
 #include "engine/KVProfile.h"
 #include "settings_conn_fixture.h"
+#include "sim/build_paths.h"
 
 using namespace plat;
 using namespace plat::test;
@@ -387,7 +388,7 @@ TEST_F(AnalogSetupTest, InSdi12TheIntervalControlsAreDisabledAndTheRestWorks) {
 TEST_F(AnalogSetupTest, OpenedWithoutALinkEverythingButCancelAndDefaultsIsOffAndCancelEndsAtOnce) {
     sim = SimVirtualDevice::Attach(kSimCom);
     engine = std::make_unique<KVComFile>(app);
-    engine->LoadDictionary(KVR_SHIPPED_DICTIONARY);
+    engine->LoadDictionary(build_paths::ShippedDictionary());
     TestAnalogDialog dlg;
     Open(dlg);
     const INT_PTR result = RunModal(

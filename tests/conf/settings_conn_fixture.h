@@ -32,6 +32,7 @@
 #include "sim/virtual_device.h"
 #include "tests/platform/gui/guitest.h"
 #include "tests/support/temp_home.h"
+#include "sim/build_paths.h"
 
 class SettingsDialogTest : public plat::test::GuiTest {
 protected:
@@ -75,7 +76,7 @@ protected:
     void StartLink(const SimConfig& config = {}) {
         sim = SimVirtualDevice::Attach(kSimCom, config);
         engine = std::make_unique<KVComFile>(app);
-        engine->LoadDictionary(KVR_SHIPPED_DICTIONARY);
+        engine->LoadDictionary(build_paths::ShippedDictionary());
         driver = std::make_unique<EngineDriver>(*engine);
         driver->Start();
         ASSERT_TRUE(RunUntilConnected()) << "the link did not come up";

@@ -16,6 +16,7 @@
 #include "engine/KVMessages.h"
 #include "engine/KVProfile.h"
 #include "tests/conf/settings_conn_fixture.h"
+#include "sim/build_paths.h"
 
 using namespace plat;
 
@@ -118,7 +119,7 @@ TEST_F(SettingsDevice, OpensWithTheDevicesValuesAndAPicture) {
 
 TEST_F(SettingsDevice, WithoutALinkOnlyCancelIsLeft) {
     engine = std::make_unique<KVComFile>(app);
-    engine->LoadDictionary(KVR_SHIPPED_DICTIONARY);
+    engine->LoadDictionary(build_paths::ShippedDictionary());
     Open();
     const INT_PTR result = test::RunModal(dlg, [&] {
         for (int id : std::initializer_list<int>{IDOK, IDC_DEV_DEFAULTS, IDC_DEV_ASCII, IDC_DEV_ADDRESS, IDC_DEV_INFO, IDC_DEV_HEATING,
@@ -136,7 +137,7 @@ TEST_F(SettingsDevice, WithoutALinkOnlyCancelIsLeft) {
 // side: each text fits its control, and the label starts past the box.
 TEST_F(SettingsDevice, TheCompositeBoxAndItsLabelDoNotOverlap) {
     engine = std::make_unique<KVComFile>(app);
-    engine->LoadDictionary(KVR_SHIPPED_DICTIONARY);
+    engine->LoadDictionary(build_paths::ShippedDictionary());
     Open();
     test::RunModal(dlg, [&] {
         QWidget* box = dlg.GetDlgItem(IDC_DEV_COMPOSITE)->GetWidget();

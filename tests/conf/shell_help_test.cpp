@@ -15,6 +15,7 @@
 #include "platform/gui/resource.h"
 #include "tests/platform/gui/guitest.h"
 #include "tests/support/file_bytes.h"
+#include "sim/build_paths.h"
 
 using namespace plat;
 
@@ -22,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kHelp = fs::path(KVR_SOURCE_DIR) / "res" / "help";
+const fs::path kHelp = fs::path(build_paths::SourceDir()) / "res" / "help";
 
 // pages.txt: window id -> page (with its anchor).
 std::map<int, std::string> PagesOf(const fs::path& folder) {
@@ -50,7 +51,7 @@ TEST(HelpPages, EveryWindowOfBothProgramsHasAPageAndEveryLinkLeadsToOne) {
     // table's plain frame, which no window shows), the main window, and the
     // adjustment and manager dialogs whose templates come with their code.
     std::set<int> confWindows = {127, 137, 146, 225};
-    for (const auto& entry : fs::directory_iterator(fs::path(KVR_SOURCE_DIR) / "res" / "conf" / "DIALOG"))
+    for (const auto& entry : fs::directory_iterator(fs::path(build_paths::SourceDir()) / "res" / "conf" / "DIALOG"))
         if (entry.path().extension() == ".dlg" && entry.path().stem() != "133")
             confWindows.insert(std::stoi(entry.path().stem().string()));
     const std::map<int, std::string> conf = PagesOf(kHelp / "KVRconf");

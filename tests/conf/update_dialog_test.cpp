@@ -43,6 +43,7 @@
 
 #include <QVariant>
 #include <QWidget>
+#include "sim/build_paths.h"
 
 using namespace plat::test;
 
@@ -103,7 +104,7 @@ protected:
         sim->Script([](SimDevice& d, int64_t now) { d.SetValue("XF", "n", kSerial, now); });
         plat::SetProfileName("KVRConf");
         plat::WriteProfileString(kSettingsSection, "Port", "COM" + std::to_string(kCom));
-        plat::WriteProfileString(kSettingsSection, "BootLoaderProgram", KVR_STAND_IN_LOADER);
+        plat::WriteProfileString(kSettingsSection, "BootLoaderProgram", build_paths::StandInLoader());
         app = std::make_unique<CKVHeronApp>();
         app->SetCommandLine({"/nologo"});
         ASSERT_TRUE(app->InitApplication());
@@ -300,7 +301,7 @@ TEST_F(BootLoaderTest, TheUpdateUsesThePortShownAtLoad) {
     });
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"The file specified in the Bootloader file field does not exist."});
     EXPECT_EQ(CIniFile(BackupPath()).GetString("n", "XF"), kSerial);
-    EXPECT_TRUE(ComLogHas(LoaderCommandLineText(KVR_STAND_IN_LOADER, "COM7", firmware)));
+    EXPECT_TRUE(ComLogHas(LoaderCommandLineText(build_paths::StandInLoader(), "COM7", firmware)));
 }
 
 // An earlier backup, with the device silent at Load so that no new one is
@@ -413,7 +414,7 @@ TEST_F(BootLoaderTest, FirmwarePatchAndLoaderUnderNamesOfAnyScript) {
     const std::string loader = home->Path() + "/" + cyrillic.bytes + "/bsl";
     const std::string argsFile = home->Path() + "/loader-args.txt";
     std::filesystem::create_directories(home->Path() + "/" + cyrillic.bytes);
-    std::ofstream(loader) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << argsFile << "'\nexec '" << KVR_STAND_IN_LOADER
+    std::ofstream(loader) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << argsFile << "'\nexec '" << build_paths::StandInLoader()
                           << "' \"$@\"\n";
     std::filesystem::permissions(loader, std::filesystem::perms::owner_all);
     Start();
@@ -718,7 +719,7 @@ TEST_F(BootLoaderTest, ADeviceThatDoesNotComeBackAfterTheLoaderLeavesAWayOut) {
         std::string loader;
         std::vector<std::string> boxes;
     } cases[] = {
-        {"programmed", KVR_STAND_IN_LOADER, {kAgain, "The Device shall be sent to Norlume for recalibration"}},
+        {"programmed", build_paths::StandInLoader(), {kAgain, "The Device shall be sent to Norlume for recalibration"}},
         {"not programmed", oddLoader, {}},
     };
     for (const auto& c : cases) {
@@ -770,7 +771,7 @@ TEST_F(BootLoaderTest, YesAfterALoaderErrorProgramsAgainAndRestores) {
         const std::string loader = home->Path() + "/loader.sh";
         std::ofstream(loader) << "#!/bin/sh\nif [ ! -e '" << marker << "' ]; then\n  : > '" << marker
                               << "'\n  echo 'ERROR: no answer from the device'\n  [ -p '" << hold << "' ] && read go < '"
-                              << hold << "'\n  exit 1\nfi\nexec '" << KVR_STAND_IN_LOADER << "' \"$@\"\n";
+                              << hold << "'\n  exit 1\nfi\nexec '" << build_paths::StandInLoader() << "' \"$@\"\n";
         std::filesystem::permissions(loader, std::filesystem::perms::owner_all);
         plat::WriteProfileString(kSettingsSection, "BootLoaderProgram", loader);
         boxes.reset();  // real boxes

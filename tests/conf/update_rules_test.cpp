@@ -10,6 +10,7 @@
 #include "engine/KVComFile.h"
 #include "platform/clock.h"
 #include "tests/support/temp_home.h"
+#include "sim/build_paths.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ protected:
     void SetUp() override {
         plat::UseVirtualClock();
         engine = std::make_unique<KVComFile>(app);
-        ASSERT_TRUE(engine->LoadDictionary(KVR_SHIPPED_DICTIONARY));
+        ASSERT_TRUE(engine->LoadDictionary(build_paths::ShippedDictionary()));
     }
     bool Takes(const std::string& code, const std::string& id, const std::string& value) {
         const KVComProp* prop = engine->GetDictionary().FindProp(code, id);
@@ -193,13 +194,13 @@ TEST(BootLoaderRules, TheLoaderMustBeAProgramThatCanRun) {
     TempHome home;
     const std::string plain = home.Path() + "/not-a-program";
     std::ofstream(plain) << "text\n";
-    EXPECT_TRUE(IsRunnableProgram(KVR_STAND_IN_LOADER));
+    EXPECT_TRUE(IsRunnableProgram(build_paths::StandInLoader()));
     EXPECT_TRUE(IsRunnableProgram("sh")) << "a bare name is looked for in PATH, as the start does";
     for (const std::string& program : {std::string(), plain, home.Path() + "/missing", home.Path(),
                                        std::string("no-such-loader-anywhere")})
         EXPECT_FALSE(IsRunnableProgram(program)) << program;
 
-    EXPECT_EQ(LoaderProgramFault(KVR_STAND_IN_LOADER, "/c/KVRConf.ini"), "");
+    EXPECT_EQ(LoaderProgramFault(build_paths::StandInLoader(), "/c/KVRConf.ini"), "");
     EXPECT_EQ(LoaderProgramFault("", "/c/KVRConf.ini"),
               "No firmware loader program is set (\"BootLoaderProgram\").\nSet \"BootLoaderProgram\" in the section "
               "[KVR Configuration Tool] of /c/KVRConf.ini to the path of the firmware loader program.");
@@ -240,7 +241,7 @@ TEST(BootLoaderRules, ThePatchFileIsFoundInAnyCaseOfItsName) {
 // The help says what the program does: no loader is set by default, where
 // the loader's patch file goes and where the backup is kept.
 TEST(BootLoaderHelp, SaysWhereThePatchAndTheBackupGoAndThatNoLoaderIsSet) {
-    std::ifstream in(KVR_SOURCE_DIR "/res/help/KVRconf/firmware-update.html", std::ios::binary);
+    std::ifstream in(build_paths::SourceDir() + "/res/help/KVRconf/firmware-update.html", std::ios::binary);
     const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(html.empty());
     EXPECT_EQ(html.find("kvrloader"), std::string::npos) << "the stand-in loader is test equipment";

@@ -12,6 +12,7 @@
 #include "tests/platform/gui/guitest.h"
 #include "tests/conf/update_wait.h"
 #include "tests/support/temp_home.h"
+#include "sim/build_paths.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ TEST_F(ProcessRunnerTest, LoaderLinesThenNormalEnd) {
     const std::string firmware = home.Path() + "/fw.txt";
     std::ofstream(firmware) << "@4400\n31 40 00 3A\nq\n";
     ::setenv("KVRLOADER_DEVICE", "none", 1);  // no device on COM3: the loader's output alone
-    EXPECT_EQ((new CProcessRunner({KVR_STAND_IN_LOADER, "-cCOM3", "-m20", firmware}, target->m_hWnd, 7))->Run(), 1);
+    EXPECT_EQ((new CProcessRunner({build_paths::StandInLoader(), "-cCOM3", "-m20", firmware}, target->m_hWnd, 7))->Run(), 1);
     ::unsetenv("KVRLOADER_DEVICE");
     ASSERT_TRUE(RunToEnd());
     EXPECT_EQ(target->lines,

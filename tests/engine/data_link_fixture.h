@@ -12,6 +12,7 @@
 
 #include "data_fixture.h"
 #include "link_fixture.h"
+#include "sim/build_paths.h"
 
 // The driver as the main view: it is the engine's owner window and takes
 // the announced SDI-12 measurements.
@@ -42,7 +43,7 @@ protected:
         if (setup) Script(setup);
         engine = std::make_unique<KVComFile>(app);
         engine->SetComposite(app.composite != 0);
-        engine->LoadDictionary(KVR_SHIPPED_DICTIONARY);
+        engine->LoadDictionary(build_paths::ShippedDictionary());
         auto driven = std::make_unique<ViewDriver>(*engine);
         view = driven.get();
         driver = std::move(driven);

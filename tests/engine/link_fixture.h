@@ -13,6 +13,7 @@
 #include "platform/logfile.h"
 #include "platform/serial_virtual.h"
 #include "sim/virtual_device.h"
+#include "sim/build_paths.h"
 
 constexpr int kSimCom = 7;
 
@@ -74,7 +75,7 @@ protected:
         sim = SimVirtualDevice::Attach(kSimCom, config);
         engine = std::make_unique<KVComFile>(app);
         engine->SetComposite(app.composite != 0);
-        engine->LoadDictionary(KVR_SHIPPED_DICTIONARY);
+        engine->LoadDictionary(build_paths::ShippedDictionary());
         driver = std::make_unique<EngineDriver>(*engine);
         driver->Start();
     }

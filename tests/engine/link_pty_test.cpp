@@ -4,6 +4,7 @@
 #include "engine_fixture.h"
 #include "link_fixture.h"
 #include "support/kvrsim_on_pty.h"
+#include "sim/build_paths.h"
 
 namespace {
 
@@ -16,13 +17,13 @@ TEST(LinkOverPty, IdentifiesReadsOutAndReportsTheLossWhenTheSimulatorEnds) {
     plat::ResetMessageCore();
     plat::MessageBoxScript boxes;
     {
-        KvrsimOnPty sim(KVRSIM_BINARY, {"--mode", "P", "--address", "4"}, kPtyCom);
+        KvrsimOnPty sim(build_paths::KvrsimProgram(), {"--mode", "P", "--address", "4"}, kPtyCom);
         ASSERT_TRUE(sim.WaitReady(5000));
 
         KVAppSettingsStub app;
         app.port = "COM" + std::to_string(kPtyCom);
         KVComFile engine(app);
-        engine.LoadDictionary(KVR_SHIPPED_DICTIONARY);
+        engine.LoadDictionary(build_paths::ShippedDictionary());
         EngineDriver driver(engine);
         driver.Start();
 

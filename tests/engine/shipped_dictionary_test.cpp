@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine_fixture.h"
+#include "sim/build_paths.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ const Pairs kFactoryRows = {
 class ShippedDictionary : public EngineTest {
 protected:
     void SetUp() override {
-        engine.LoadDictionary(KVR_SHIPPED_DICTIONARY);
+        engine.LoadDictionary(build_paths::ShippedDictionary());
         ASSERT_TRUE(boxes.Shown().empty()) << boxes.Shown()[0].text;
     }
     const KVComCommand* Command(const std::string& code) { return Dictionary().FindByName(code); }

@@ -22,6 +22,7 @@
 #include "tests/monitor/monitor_support.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/unprivileged_files.h"
+#include "sim/build_paths.h"
 
 using namespace plat;
 using plat::test::AnswerBox;
@@ -116,7 +117,7 @@ protected:
 };
 
 TEST_F(MonitorWithKvrsim, AutomaticLinesAppearInTheListAndTheDailyFile) {
-    KvrsimOnPty sim(KVRSIM_BINARY, {"--mode", "A", "--baud", "19200", "--verbose"}, kSimCom);
+    KvrsimOnPty sim(build_paths::KvrsimProgram(), {"--mode", "A", "--baud", "19200", "--verbose"}, kSimCom);
     ASSERT_TRUE(sim.WaitReady(5000));
     StartOnTheSimulator();
     ASSERT_EQ(View()->OpenPortNumber(), 9u);
@@ -136,7 +137,7 @@ TEST_F(MonitorWithKvrsim, AutomaticLinesAppearInTheListAndTheDailyFile) {
 // gone, tries it about once a second (counted, not timed), reopens it under
 // its new path, and lists and logs the new device's lines.
 TEST_F(MonitorWithKvrsim, RecordsAgainWhenTheDeviceComesBackOnANewPath) {
-    auto first = std::make_unique<KvrsimOnPty>(KVRSIM_BINARY, std::vector<std::string>{"--mode", "A", "--baud", "19200"},
+    auto first = std::make_unique<KvrsimOnPty>(build_paths::KvrsimProgram(), std::vector<std::string>{"--mode", "A", "--baud", "19200"},
                                                kSimCom);
     ASSERT_TRUE(first->WaitReady(5000));
     const std::string firstPath = first->Path();
@@ -159,7 +160,7 @@ TEST_F(MonitorWithKvrsim, RecordsAgainWhenTheDeviceComesBackOnANewPath) {
     EXPECT_LE(View()->PortRetries(), goneMs / 1000 + 2) << "about one retry a second, in " << goneMs << " ms";
     EXPECT_EQ(MessagePane(), "COM9 is gone: trying to open it again");
 
-    KvrsimOnPty second(KVRSIM_BINARY, {"--mode", "A", "--baud", "19200", "--verbose"}, kSimCom);
+    KvrsimOnPty second(build_paths::KvrsimProgram(), {"--mode", "A", "--baud", "19200", "--verbose"}, kSimCom);
     ASSERT_TRUE(second.WaitReady(5000));
     EXPECT_NE(second.Path(), firstPath);
     ASSERT_TRUE(RunUntil([&] { return View()->OpenPortNumber() == 9u; }, 10000));
@@ -184,7 +185,7 @@ TEST_F(MonitorWithKvrsim, RecordsAgainWhenTheDeviceComesBackOnANewPath) {
 // recorded all the same, every line in the list and the daily file.
 TEST_F(MonitorWithKvrsim, RecordsTheDeviceThatComesWhileTheOpenFailureBoxStands) {
     MessageBoxWatch boxes([&](QMessageBox* box) {
-        KvrsimOnPty sim(KVRSIM_BINARY, {"--mode", "A", "--baud", "19200", "--set", "WU,I=1", "--verbose"}, kSimCom);
+        KvrsimOnPty sim(build_paths::KvrsimProgram(), {"--mode", "A", "--baud", "19200", "--set", "WU,I=1", "--verbose"}, kSimCom);
         ASSERT_TRUE(sim.WaitReady(5000));
         ASSERT_TRUE(RunUntil([&] { return List().GetItemCount() >= 2; }, 15000));
         sim.Kill();
@@ -203,7 +204,7 @@ TEST_F(MonitorWithKvrsim, RecordsTheDeviceThatComesWhileTheOpenFailureBoxStands)
 // stands with nobody at it while the folder becomes writable, and every line
 // is then in the file, in order, the ones kept meanwhile first.
 TEST_F(MonitorWithKvrsim, TheKeptLinesFollowWhileTheDailyFilesBoxStands) {
-    KvrsimOnPty sim(KVRSIM_BINARY, {"--mode", "A", "--baud", "19200", "--set", "WU,I=1", "--verbose"}, kSimCom);
+    KvrsimOnPty sim(build_paths::KvrsimProgram(), {"--mode", "A", "--baud", "19200", "--set", "WU,I=1", "--verbose"}, kSimCom);
     ASSERT_TRUE(sim.WaitReady(5000));
     ASSERT_EQ(::chmod(sim.Path().c_str(), 0666), 0);  // the monitor's thread opens it as an ordinary user
     Store("Port", "COM9");

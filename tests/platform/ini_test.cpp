@@ -16,6 +16,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/unprivileged_files.h"
+#include "sim/build_paths.h"
 
 using namespace plat;
 using namespace std::string_literals;
@@ -247,7 +248,7 @@ TEST_F(IniTest, FilesAsUsersLeaveThemAreEdited) {
         EXPECT_EQ(GetPrivateProfileString("Wind", "Speed Unit", "", file), "km/h") << bytes;
         EXPECT_FALSE(GetLastIniWriteFault());
     }
-    for (const char* folder : {KVR_PROFILE_FIXTURES, KVR_FACTORY_FIXTURES}) {
+    for (const std::string& folder : {build_paths::SourceDir() + "/tests/conf/profiles", build_paths::SourceDir() + "/tests/conf/factory"}) {
         for (const auto& entry : std::filesystem::directory_iterator(folder)) {
             if (entry.path().filename().string()[0] == '.') continue;
             EXPECT_FALSE(CheckIniFile(entry.path())) << entry.path();

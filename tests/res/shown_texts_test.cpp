@@ -22,6 +22,7 @@
 #include "platform/gui/dlgtemplate.h"
 #include "platform/gui/resource.h"
 #include "tests/support/file_bytes.h"
+#include "sim/build_paths.h"
 
 namespace {
 
@@ -208,7 +209,7 @@ TEST(ShownTexts, HoldNoUtf8Sequence) {
     Findings found;
     for (const char* program : {"conf", "monitor"}) CheckResources(found, program);
 
-    const std::filesystem::path source = KVR_SOURCE_DIR;
+    const std::filesystem::path source = build_paths::SourceDir();
     found.Check("res/kvheron.xml", ReadFileBytes(source / "res" / "kvheron.xml"));
     for (const char* folder : {"conf", "monitor", "controls", "engine", "platform"}) {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(source / folder)) {

@@ -20,6 +20,7 @@
 #include "platform/thread.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_home.h"
+#include "sim/build_paths.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ namespace {
 class Kvrsim {
 public:
     explicit Kvrsim(std::vector<std::string> args) {
-        args.insert(args.begin(), KVRSIM_BINARY);
+        args.insert(args.begin(), build_paths::KvrsimProgram());
         m_started = m_process.Start(
             args,
             [this](std::string line) {
@@ -245,7 +246,7 @@ TEST(Kvrsim, TheLoaderProgramsTheDeviceOnItsPort) {
     ASSERT_FALSE(sim.SlavePath().empty());
     const std::string firmware = home.Path() + "/fw.txt";
     WriteFile(firmware, "@4400\n31 40 00 3A\nq\n");
-    const std::vector<std::string> loader = {KVR_STAND_IN_LOADER, "-cCOM9", "-m20", firmware};
+    const std::vector<std::string> loader = {build_paths::StandInLoader(), "-cCOM9", "-m20", firmware};
     std::vector<std::string> lines;
     EXPECT_EQ(RunProgram(loader, lines, 15000), 0) << ::testing::PrintToString(lines);
     ASSERT_FALSE(lines.empty());
@@ -268,14 +269,14 @@ TEST(Kvrsim, HelpPrintsTheUsageAndEnds) {
 
 TEST(WithSim, RunsTheProgramOnTheSimulatorsComNumber) {
     TempHome home;
-    setenv("KVRSIM", KVRSIM_BINARY, 1);
+    setenv("KVRSIM", build_paths::KvrsimProgram().c_str(), 1);
     // The program: finds COM5 in the ports file and asks the device for its mode.
     const std::string program =
         "p=$(tr -d '\\r' < \"$XDG_CONFIG_HOME/KVR/ports.ini\" | sed -n 's/^COM5=//p'); "
         "exec 3<>\"$p\"; stty raw -echo <&3; printf '?XXU,M!\\r\\n' >&3; "
         "read -t 3 -r line <&3; echo \"got $line\" | tr -d '\\r'; exit 3";
     std::vector<std::string> lines;
-    EXPECT_EQ(RunProgram({"bash", KVR_SOURCE_DIR "/scripts/with-sim", "--com", "5", "--mode", "N", "--", "bash", "-c",
+    EXPECT_EQ(RunProgram({"bash", build_paths::SourceDir() + "/scripts/with-sim", "--com", "5", "--mode", "N", "--", "bash", "-c",
                           program},
                          lines, 10000),
               3);  // the program's

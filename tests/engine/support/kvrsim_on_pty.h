@@ -3,7 +3,7 @@
 // ports file of the settings folder that the environment names (a TempHome's).
 // For the few real-time tests and the benchmarks.
 //
-//     KvrsimOnPty sim(KVRSIM_BINARY, {"--mode", "P"}, 9);
+//     KvrsimOnPty sim(build_paths::KvrsimProgram(), {"--mode", "P"}, 9);
 //     ASSERT_TRUE(sim.WaitReady(5000));   // COM9 now names its pseudo-terminal
 //     ... open COM9 ...
 //     sim.Kill();                         // its side of the line closes

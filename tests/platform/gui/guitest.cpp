@@ -23,6 +23,7 @@
 #include "platform/gui/resource.h"
 #include "platform/message.h"
 #include "platform/thread.h"
+#include "sim/build_paths.h"
 
 namespace plat::test {
 
@@ -321,7 +322,7 @@ std::string SavePicture(CWnd* wnd, const std::string& name) { return SavePicture
 
 std::string SavePicture(QWidget* widget, const std::string& name) {
     QString dir = qEnvironmentVariable("KVR_TEST_OUTPUT");
-    if (dir.isEmpty()) dir = KVR_TEST_OUTPUT_DIR;
+    if (dir.isEmpty()) dir = QString::fromStdString(build_paths::BinaryDir() + "/test-output");
     QDir().mkpath(dir);
     const QString path = QDir(dir).filePath(QString::fromStdString(name) + ".png");
     Flush();
