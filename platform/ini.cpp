@@ -655,6 +655,16 @@ std::string SystemReason(int error) {
 
 }  // namespace
 
+std::string IniFlawText(IniDocument::Flaw flaw) {
+    switch (flaw) {
+    case IniDocument::NoFlaw: return {};
+    case IniDocument::Binary: return "it holds bytes that are not text";
+    case IniDocument::CrAlone: return "its lines end in CR alone";
+    case IniDocument::CutShort: return "it ends inside a character";
+    }
+    return {};
+}
+
 std::string IniFaultText(const IniFault& fault) {
     switch (fault.kind) {
     case IniFault::None: return {};
@@ -664,9 +674,10 @@ std::string IniFaultText(const IniFault& fault) {
     case IniFault::TooLarge: return Format("it is larger than %zu MB", kMaxIniFileSize / (1024 * 1024));
     case IniFault::NotIniText:
         switch (fault.error) {
-        case IniDocument::Binary: return "it is not an INI file: it holds bytes that are not text";
-        case IniDocument::CrAlone: return "it is not an INI file that can be edited: its lines end in CR alone";
-        case IniDocument::CutShort: return "it is not an INI file that can be edited: it ends inside a character";
+        case IniDocument::Binary: return "it is not an INI file: " + IniFlawText(IniDocument::Binary);
+        case IniDocument::CrAlone:
+        case IniDocument::CutShort:
+            return "it is not an INI file that can be edited: " + IniFlawText(static_cast<IniDocument::Flaw>(fault.error));
         default: return "it is not an INI file";
         }
     case IniFault::WriteFailed: return SystemReason(fault.error);

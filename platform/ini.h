@@ -148,6 +148,10 @@ private:
     std::unordered_map<std::string, size_t> m_firstKey;
 };
 
+// What makes bytes no INI text, as a box says it after a colon: "its lines
+// end in CR alone" (IniFaultText puts it behind "it is not an INI file").
+std::string IniFlawText(IniDocument::Flaw flaw);
+
 // The value of key in section, or def when the file, section or key is missing.
 // A value in matching single or double quotes loses the quotes. The whole value
 // is returned; callers that keep a Win32 buffer size cut it themselves.

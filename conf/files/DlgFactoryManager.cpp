@@ -1,6 +1,7 @@
 #include "conf/files/DlgFactoryManager.h"
 
 #include <filesystem>
+#include <optional>
 
 #include "conf/KVHeronAppSettings.h"
 #include "conf/adjust/test_runs.h"
@@ -118,9 +119,17 @@ void CDlgFactoryManager::OnSelChange() {
     if (sel < 0) return;
     SetDlgItemText(IDC_FILE_NAME, m_list.GetText(sel));
     EmptyValueColumn(m_grid);
-    LoadFactoryFile();
+    const std::string path = SelectedPath();
+    const std::optional<FileValueFault> refused = FindRefusedFile(path);
+    m_refusedPath = refused ? path : std::string();
+    if (!refused) LoadFactoryFile();
     // During a write the button waits for its end: one write at a time.
-    if (m_pEngine->IsConnected() && !m_writing) GetDlgItem(IDC_WRITE)->EnableWindow(TRUE);
+    if (m_pEngine->IsConnected() && !m_writing) GetDlgItem(IDC_WRITE)->EnableWindow(!refused);
+    if (refused) AfxMessageBox(FactoryLoadFaultText(path, *refused), MB_OK | MB_ICONEXCLAMATION);
+}
+
+bool CDlgFactoryManager::IsSelectionRefused() const {
+    return !m_refusedPath.empty() && SelectedPath() == m_refusedPath;
 }
 
 void CDlgFactoryManager::OnSave() {
@@ -254,7 +263,7 @@ void CDlgFactoryManager::OnChangeFolder() {
 
 void CDlgFactoryManager::EnableFiveButtons(bool enable) {
     for (int id : {int(IDCANCEL), int(IDC_SAVE), int(IDC_WRITE), int(IDC_READ), int(IDC_CHANGE_FOLDER)})
-        GetDlgItem(id)->EnableWindow(enable);
+        GetDlgItem(id)->EnableWindow(enable && !(id == IDC_WRITE && IsSelectionRefused()));
 }
 
 void CDlgFactoryManager::OnDestroy() {

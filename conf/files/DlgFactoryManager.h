@@ -15,9 +15,11 @@
 // the groups not yet answered: the success box comes when the last of them
 // has been answered in full, never earlier.
 //
-// Write to Device checks the grid's values first (FindFactoryWriteFault):
-// a file with a value the device cannot take gets its box and sends
-// nothing. Its questions are acted on as the link is when they are
+// A file that the reader refuses (too large, unreadable, no INI text) is
+// not loaded: its box says why when it is selected, and Write to Device
+// stays disabled for it. Write to Device checks the file and the grid's
+// values first (FindFactoryWriteFault): a file with a value the device
+// cannot take gets its box and sends nothing. Its questions are acted on as the link is when they are
 // answered: a link lost meanwhile, or the unit on it changed, writes
 // nothing, now or later, and the box of a cut write says so.
 #pragma once
@@ -80,6 +82,8 @@ private:
     void OnCommandDone(plat::WPARAM id);
     void OnDisconnected();
     void EnableFiveButtons(bool enable);
+    // The selected file is the one that the reader refused when it was selected.
+    bool IsSelectionRefused() const;
     // The link is up and has not been lost since linkLosses was taken.
     bool IsLinkKept(int linkLosses) const;
     void ReportWriteCut();
@@ -92,6 +96,7 @@ private:
     std::string m_folder;
     std::vector<std::string> m_files;   // the list's files as on disk, by item data
     std::set<std::string> m_unanswered;  // factory groups written and not yet answered
+    std::string m_refusedPath;  // the file last selected, when the reader refused it
     bool m_writing = false;
     int m_linkLosses = 0;  // link losses seen since the opening
 };

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "conf/KVHeronAppSettings.h"
@@ -146,23 +148,46 @@ std::string CDlgProfileManager::PathOfEntry(int index) const {
 
 std::string CDlgProfileManager::SelectedPath() const { return PathOfEntry(m_list.GetCurSel()); }
 
+// A file that the reader refuses (too large, unreadable, no INI text) would
+// show as an empty grid, and Write to Device would send the device its own
+// values: it is not loaded, its box says why, and it stays selected for
+// Delete. Selected as the window opens, its box comes once the window shows.
 void CDlgProfileManager::OnSelchangeLstProfile() {
     LogTrace("OnSelchangeLstProfile started.");
     const std::string name = SelectedName();
+    std::optional<FileValueFault> refused;
     if (m_list.GetCurSel() >= 0) {
         SetDlgItemText(IDC_CAPTION, Format("Profile %s &settings:", ShownPath(name).c_str()));
         LogTrace("EmptyFlexgridRight started.");
         EmptyValueColumn(m_grid);
         LogTrace("EmptyFlexgridRight ended.");
-        ReadSettings();
+        const std::string path = SelectedPath();
+        refused = FindRefusedFile(path);
+        m_refusedPath = refused ? path : std::string();
+        if (refused) m_rawRain = m_rawHail = 0;  // as a file without limits
+        else ReadSettings();
         if (m_pEngine->IsConnected()) EnableDeviceButtons(true);
-        m_profileLoaded = 1;
+        m_profileLoaded = refused ? 0 : 1;
     }
     LogTrace("OnSelchangeLstProfile ended.");
+    if (!refused) return;
+    m_refusalBox = ProfileLoadFaultText(SelectedPath(), *refused);
+    if (IsWindowVisible()) ReportRefusedFile();
+    else PostMessage(WM_REPORT_REFUSED);
+}
+
+void CDlgProfileManager::ReportRefusedFile() {
+    const std::string text = std::exchange(m_refusalBox, {});
+    if (!text.empty()) AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
+bool CDlgProfileManager::IsSelectionRefused() const {
+    return !m_refusedPath.empty() && SelectedPath() == m_refusedPath;
 }
 
 void CDlgProfileManager::EnableDeviceButtons(bool enable) {
-    for (int id : {IDC_WRITE, IDC_SAVE_AS, IDC_DELETE}) GetDlgItem(id)->EnableWindow(enable);
+    for (int id : {IDC_WRITE, IDC_SAVE_AS, IDC_DELETE})
+        GetDlgItem(id)->EnableWindow(enable && !(id == IDC_WRITE && IsSelectionRefused()));
 }
 
 void CDlgProfileManager::ReadSettings() {
@@ -189,7 +214,7 @@ bool CDlgProfileManager::SaveCurrent() {
     if (m_list.GetCurSel() < 0) return false;
     const std::string name = SelectedName();
     const std::string path = SelectedPath();
-    if (IsReadOnlyProfile(name)) return false;
+    if (IsReadOnlyProfile(name) || IsSelectionRefused()) return false;
     LogTrace("SaveCurrent ended.");
     return SaveFile(path, false);
 }
@@ -353,6 +378,7 @@ BOOL CDlgProfileManager::OnWndMsg(UINT msg, WPARAM w, LPARAM l, LRESULT* result)
     case WM_KV_DISCONNECTED: OnDisconnected(); *result = 0; return TRUE;
     case WM_KV_CONNECTED: OnConnected(); *result = 0; return TRUE;
     case WM_REPORT_WRITE_CUT: ReportWriteCut(); *result = 0; return TRUE;
+    case WM_REPORT_REFUSED: ReportRefusedFile(); *result = 0; return TRUE;
     case WM_COMMAND: {
         const int id = LOWORD(w), code = HIWORD(w);
         if (code == BN_CLICKED) {

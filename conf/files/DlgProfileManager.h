@@ -45,6 +45,8 @@ public:
     };
     // Posted to itself: report a write that a lost link cut.
     static constexpr plat::UINT WM_REPORT_WRITE_CUT = plat::WM_APP + 1;
+    // Posted to itself: report the refused profile that it opened on.
+    static constexpr plat::UINT WM_REPORT_REFUSED = plat::WM_APP + 2;
     explicit CDlgProfileManager(plat::CWnd* parent);
     ~CDlgProfileManager() override;
 
@@ -78,6 +80,10 @@ private:
     void UpdateDefaultProfile();
     std::string SelectedName() const;
     void EnableDeviceButtons(bool writeSaveDelete);
+    // The selected profile is the file that the reader refused when it was
+    // selected: it is not loaded, edited or written to the device.
+    bool IsSelectionRefused() const;
+    void ReportRefusedFile();
     // Files.
     void ReadSettings();
     bool SaveCurrent();
@@ -122,6 +128,8 @@ private:
     std::vector<ListedFile> m_files;  // the listed files; the list's item data indexes it
     bool m_analog = false;
     int m_profileLoaded = 0;
+    std::string m_refusedPath;  // the profile last selected, when the reader refused it
+    std::string m_refusalBox;   // the box that says why, while it waits for the window to show
     double m_rawRain = 0;
     double m_rawHail = 0;
     // Editing.

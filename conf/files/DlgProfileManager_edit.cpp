@@ -199,7 +199,7 @@ LRESULT CDlgProfileManager::OnEditChange(WPARAM which) {
 void CDlgProfileManager::EnableSevenButtons(bool enable) {
     for (int id : {int(IDCANCEL), int(IDC_SAVE_AS), int(IDC_DELETE), int(IDC_WRITE), int(IDC_READ), int(IDC_CLEAR),
                    int(IDC_CHANGE_FOLDER)})
-        GetDlgItem(id)->EnableWindow(enable);
+        GetDlgItem(id)->EnableWindow(enable && !(id == IDC_WRITE && IsSelectionRefused()));
 }
 
 void CDlgProfileManager::OnRead() {

@@ -147,8 +147,26 @@ std::optional<FileValueFault> FindCutOffLineOfFile(const std::string& path) {
     return FindCutOffLine(bytes);
 }
 
+std::optional<FileValueFault> FindRefusedFile(const std::string& path) {
+    const plat::IniFault refusal = plat::CheckIniFile(path);
+    if (!refusal) return std::nullopt;
+    return FileValueFault{FileValueFault::Refused, "", "", refusal};
+}
+
+std::string RefusalReason(const plat::IniFault& refusal) {
+    if (refusal.kind != plat::IniFault::NotIniText) return plat::IniFaultText(refusal);
+    const auto flaw = static_cast<plat::IniDocument::Flaw>(refusal.error);
+    return plat::IniFlawText(flaw) + (flaw == plat::IniDocument::CrAlone ? ", not in LF or CR LF" : "");
+}
+
+std::optional<FileValueFault> FindFileFault(const std::string& path) {
+    if (std::optional<FileValueFault> refused = FindRefusedFile(path)) return refused;
+    return FindCutOffLineOfFile(path);
+}
+
 std::string FileValueFaultReason(const FileValueFault& fault) {
     switch (fault.kind) {
+    case FileValueFault::Refused: return RefusalReason(fault.refusal);
     case FileValueFault::CutOff:
         return fault.key.empty() ? "its last line is cut off" : "its line of " + PlaceOf(fault) + " is cut off";
     case FileValueFault::BadValue: return "the device cannot take its value of " + PlaceOf(fault);

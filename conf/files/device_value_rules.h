@@ -1,8 +1,9 @@
 // The one check of what a file would write to the device: a settings backup
 // (before its restore), a profile and a factory file (before Write to
-// Device). Every value that would go out is one the device can take, and the
-// file does not end within a line; a file that fails sends nothing, and its
-// box names the file and the first place at fault.
+// Device). The INI reader reads the file as it is (plat::CheckIniFile), every
+// value that would go out is one the device can take, and the file does not
+// end within a line; a file that fails sends nothing, and its box names the
+// file and why the reader refuses it or the first place at fault.
 //
 //     ModelTrial trial(engine, engine.GetDictionary());
 //     GridToModel(g, trial, engine.GetDictionary());   // the transfer, tried
@@ -19,6 +20,7 @@
 
 #include "engine/KVComList.h"
 #include "engine/KVProfileBase.h"
+#include "platform/ini.h"
 
 // Whether a property address (command code, PropertyID) is one of the
 // pairs: the lists by which these rules name settings.
@@ -52,16 +54,29 @@ bool IsDecimalNumber(const std::string& text);
 
 // The first fault of a file, at its section and key as the file names them.
 struct FileValueFault {
-    enum Kind { None, CutOff, BadValue } kind = None;
+    enum Kind { None, Refused, CutOff, BadValue } kind = None;
     std::string section, key;  // empty for a cut line that holds no key
+    plat::IniFault refusal{};  // Refused: why the reader refuses the file
 };
+// The reader refuses the file: it cannot be read, is larger than
+// plat::kMaxIniFileSize or is no INI text (lines ended by CR alone, bytes
+// that are not text), so what it reads of it is not the file's content;
+// nullopt for a file it reads, or none.
+std::optional<FileValueFault> FindRefusedFile(const std::string& path);
+// What a box says of a refusal: "it is larger than 16 MB", "its lines end in
+// CR alone, not in LF or CR LF".
+std::string RefusalReason(const plat::IniFault& refusal);
+// The faults of the file itself, before its values: refused by the reader,
+// else cut off within a line (FindCutOffLineOfFile).
+std::optional<FileValueFault> FindFileFault(const std::string& path);
 // The file ends within a line (a write or a copy cut off): the section and
 // key of that line; nullopt when the file ends with a line end or is empty.
 std::optional<FileValueFault> FindCutOffLine(const std::string& bytes);
 // The same for a file on disk; nullopt also when it cannot be read.
 std::optional<FileValueFault> FindCutOffLineOfFile(const std::string& path);
-// What a box says of the fault: "its line of [S] K is cut off", "its last
-// line is cut off", "the device cannot take its value of [S] K".
+// What a box says of the fault: the refusal's reason, "its line of [S] K is
+// cut off", "its last line is cut off", "the device cannot take its value of
+// [S] K".
 std::string FileValueFaultReason(const FileValueFault& fault);
 // The box of a file that is not written: "The <kind> <path> cannot be
 // <action>: <reason>.\nNothing of it is written to the device."

@@ -186,7 +186,7 @@ std::vector<std::string> FactoryGridToModel(FactoryGrid g, KVProfileBase& engine
 
 FileValueFault FindFactoryWriteFault(FactoryGrid g, KVProfileBase& engine, const std::string& path) {
     if (!path.empty())
-        if (std::optional<FileValueFault> cut = FindCutOffLineOfFile(path)) return *cut;
+        if (std::optional<FileValueFault> fault = FindFileFault(path)) return *fault;
     ModelTrial trial(engine, g.dictionary);
     FactoryGridToModel(g, trial);
     return FindTriedValueFault(trial, g.dictionary, [](const KVComCommand& command, const KVComProp& prop) {
@@ -196,4 +196,8 @@ FileValueFault FindFactoryWriteFault(FactoryGrid g, KVProfileBase& engine, const
 
 std::string FactoryWriteFaultText(const std::string& path, const FileValueFault& fault) {
     return FileValueFaultText("factory file", path, "written to the device", FileValueFaultReason(fault));
+}
+
+std::string FactoryLoadFaultText(const std::string& path, const FileValueFault& fault) {
+    return FileValueFaultText("factory file", path, "loaded", FileValueFaultReason(fault));
 }

@@ -71,13 +71,17 @@ bool FactoryGroupToModel(FactoryGrid g, const std::string& code, KVProfileBase& 
 // got values, which are the requests to send.
 std::vector<std::string> FactoryGridToModel(FactoryGrid g, KVProfileBase& engine);
 // What keeps the grid from being written to the device: the file it shows
-// (path, "" for none) cut off within a line, or the first value of the
-// write that the device cannot take, at its section and key of the file
-// (the group's description, the row's label). The write is tried on the
-// engine's model and taken back, so the model is as it was.
+// (path, "" for none) refused by the reader or cut off within a line
+// (FindFileFault), or the first value of the write that the device cannot
+// take, at its section and key of the file (the group's description, the
+// row's label). The write is tried on the engine's model and taken back, so
+// the model is as it was.
 FileValueFault FindFactoryWriteFault(FactoryGrid g, KVProfileBase& engine, const std::string& path);
 // Its box: the file and the place.
 std::string FactoryWriteFaultText(const std::string& path, const FileValueFault& fault);
+// The box of a factory file that the reader refuses (FindRefusedFile), when
+// it is selected: the file and why.
+std::string FactoryLoadFaultText(const std::string& path, const FileValueFault& fault);
 // The serial number check before a write: every "XF" serial number row
 // shows the device's serial number, and the file shown is named by it.
 bool SerialNumbersMatch(FactoryGrid g, const std::string& deviceSerial, const std::string& fileShown);

@@ -41,9 +41,10 @@ std::string OnDiskPath(const std::string& path) {
 
 void ReportFailedSave(const std::string& path) {
     std::string text = "Failed to save file " + plat::ShownPath(path) + ".";
-    // A file that is no INI text is refused, not damaged: the box says why.
+    // A file that is no INI text, or too large to read, is refused, not
+    // damaged: the box says why.
     const plat::IniFault fault = plat::GetLastIniWriteFault();
-    if (fault.kind == plat::IniFault::NotIniText) {
+    if (fault.kind == plat::IniFault::NotIniText || fault.kind == plat::IniFault::TooLarge) {
         std::string reason = plat::IniFaultText(fault);
         reason[0] = plat::ToUpper(reason.substr(0, 1))[0];
         text += "\n" + reason + ". The file is left as it was.";

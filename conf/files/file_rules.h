@@ -28,5 +28,6 @@ std::string OnDiskPath(const std::string& path);
 
 // Reports a save that did not reach the disk (a read-only file, a folder that
 // takes no new file): "Failed to save file <path>." in a box; for a file
-// that is no INI text, which the save refused, a second line says why.
+// that is no INI text or larger than the reader reads, which the save
+// refused, a second line says why.
 void ReportFailedSave(const std::string& path);

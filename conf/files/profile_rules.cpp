@@ -530,7 +530,7 @@ bool GridToModel(ProfileGrid& g, KVProfileBase& engine, CKVComList& engineDictio
 FileValueFault FindProfileWriteFault(ProfileGrid& g, KVProfileBase& engine, CKVComList& engineDictionary,
                                      const std::string& path) {
     if (!path.empty())
-        if (std::optional<FileValueFault> cut = FindCutOffLineOfFile(path)) return *cut;
+        if (std::optional<FileValueFault> fault = FindFileFault(path)) return *fault;
     ModelTrial trial(engine, engineDictionary);
     GridToModel(g, trial, engineDictionary);
     if (const std::string info = InfoTextOf(g.grid.GetTextMatrix(kInfoRow, 1)); !info.empty())
@@ -545,6 +545,10 @@ FileValueFault FindProfileWriteFault(ProfileGrid& g, KVProfileBase& engine, CKVC
 
 std::string ProfileWriteFaultText(const std::string& path, const FileValueFault& fault) {
     return FileValueFaultText("profile file", path, "written to the device", FileValueFaultReason(fault));
+}
+
+std::string ProfileLoadFaultText(const std::string& path, const FileValueFault& fault) {
+    return FileValueFaultText("profile file", path, "loaded", FileValueFaultReason(fault));
 }
 
 int UpdateComMessage(ProfileGrid& g, KVProfileBase& profile, const std::string& code, const std::string& messageCode,

@@ -129,15 +129,19 @@ bool ModelToGrid(ProfileGrid& g, KVProfileBase& engine);
 // (DeviceValueOfCell). False without "Composite message".
 bool GridToModel(ProfileGrid& g, KVProfileBase& engine, CKVComList& engineDictionary);
 // What keeps the grid from being written to the device: the profile file
-// (path, "" for none) cut off within a line, or the first value of the
-// write that the device cannot take: what GridToModel sets and the Info
-// text, at its section and key of the file (the group's description and the
-// row's label; the Info in "File source", the composite interval in
-// "Composite message"). The write is tried on the model and taken back.
+// (path, "" for none) refused by the reader or cut off within a line
+// (FindFileFault), or the first value of the write that the device cannot
+// take: what GridToModel sets and the Info text, at its section and key of
+// the file (the group's description and the row's label; the Info in "File
+// source", the composite interval in "Composite message"). The write is
+// tried on the model and taken back.
 FileValueFault FindProfileWriteFault(ProfileGrid& g, KVProfileBase& engine, CKVComList& engineDictionary,
                                      const std::string& path);
 // Its box: the file and the place.
 std::string ProfileWriteFaultText(const std::string& path, const FileValueFault& fault);
+// The box of a profile file that the reader refuses (FindRefusedFile), when
+// it is selected: the file and why.
+std::string ProfileLoadFaultText(const std::string& path, const FileValueFault& fault);
 // A message's field rows into the profile's "R" of the command.
 int UpdateComMessage(ProfileGrid& g, KVProfileBase& profile, const std::string& code, const std::string& message,
                      int ownPart, int& row, int findHeader);

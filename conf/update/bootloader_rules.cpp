@@ -60,7 +60,10 @@ bool IsValidProtocolLetter(const std::string& letter) {
 BackupFault FindBackupFault(const std::string& path, const CKVComList& dictionary) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) return {BackupFault::NoFile, "", ""};
-    if (std::optional<FileValueFault> cut = FindCutOffLineOfFile(path)) return {BackupFault::CutOff, cut->section, cut->key};
+    if (std::optional<FileValueFault> fault = FindFileFault(path)) {
+        if (fault->kind == FileValueFault::Refused) return {BackupFault::Refused, "", "", fault->refusal};
+        return {BackupFault::CutOff, fault->section, fault->key};
+    }
     CIniFile file(path);
     for (const auto& [code, id] : {std::pair{"XF", "n"}, std::pair{"XU", "M"}})
         if (!file.HasKey(id, code)) return {BackupFault::Missing, code, id};
@@ -79,6 +82,7 @@ BackupFault FindBackupFault(const std::string& path, const CKVComList& dictionar
 std::string BackupFaultText(const std::string& path, const BackupFault& fault) {
     std::string why;
     switch (fault.kind) {
+    case BackupFault::Refused: why = RefusalReason(fault.refusal); break;
     case BackupFault::Missing: why = "it holds no [" + fault.command + "] " + fault.propertyId; break;
     case BackupFault::CutOff: why = FileValueFaultReason({FileValueFault::CutOff, fault.command, fault.propertyId}); break;
     case BackupFault::BadValue:

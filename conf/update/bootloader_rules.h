@@ -47,15 +47,17 @@ bool IsSettingsGroup(const std::string& command);
 // The communication mode letters that the final step may restore.
 bool IsValidProtocolLetter(const std::string& letter);
 
-// What keeps a backup file from being restored, and where: no file, a key
+// What keeps a backup file from being restored, and where: no file, a file
+// that the INI reader refuses (unreadable, too large, no INI text), a key
 // that the restore needs ("XF" n, "XU" M) missing, a file that ends within a
 // line (propertyId empty when that line holds no key), or the first value
-// in the restore's order that the device cannot take. The cut line and the
-// values are checked as a profile's and a factory file's are
+// in the restore's order that the device cannot take. The file, the cut
+// line and the values are checked as a profile's and a factory file's are
 // (conf/files/device_value_rules.h).
 struct BackupFault {
-    enum Kind { None, NoFile, Missing, CutOff, BadValue } kind = None;
+    enum Kind { None, NoFile, Refused, Missing, CutOff, BadValue } kind = None;
     std::string command, propertyId;
+    plat::IniFault refusal{};  // Refused: why the reader refuses the file
 };
 BackupFault FindBackupFault(const std::string& path, const CKVComList& dictionary);
 // The box of a backup that is not restored: the file, the place and why.

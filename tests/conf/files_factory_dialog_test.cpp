@@ -354,7 +354,7 @@ TEST_F(FactoryManagerTest, FilesWithValuesTheDeviceCannotTakeSendNothing) {
          "the device cannot take its value of [Wind factory settings] Zero offset N-E"},
         {"cut option string", changed("Option string=1111111110000000", "Option string=11111111"),
          "the device cannot take its value of [Factory data] Option string"},
-        {"control byte", changed("Order code=KVR536AA1B2C3", "Order code=KVR\x01" "536"),
+        {"tab", changed("Order code=KVR536AA1B2C3", "Order code=KVR\t536"),
          "the device cannot take its value of [Factory data] Order code"},
         {"serial number", changed("Serial number=U3451234", "Serial number=U34512"),
          "the device cannot take its value of [Factory data] Serial number"},
@@ -384,6 +384,77 @@ TEST_F(FactoryManagerTest, FilesWithValuesTheDeviceCannotTakeSendNothing) {
         }
     });
     EXPECT_EQ(Engine().GetValue("RF", "p"), DeviceValue("RF", "p"));  // the model is the device's still
+}
+
+// A factory file that the reader refuses (lines ended by CR alone, larger
+// than 16 MB) is not loaded: one box names it and the reason when it is
+// selected, Write to Device stays disabled and nothing goes to the device;
+// Save into it (it bears the device's serial number) leaves it as it was.
+// One that became such a file after it was loaded is not written either.
+TEST_F(FactoryManagerTest, AFileThatTheReaderRefusesIsNotLoadedOrWritten) {
+    const std::string fixture = ReadFileBytes(kFixture);
+    std::string crAlone = fixture;
+    for (size_t at = crAlone.find("\r\n"); at != std::string::npos; at = crAlone.find("\r\n", at + 1))
+        crAlone.erase(at + 1, 1);
+    std::string large = fixture;
+    while (large.size() <= kMaxIniFileSize) large += "Note=" + std::string(90, 'x') + "\r\n";
+    const std::string mac = folder + "/U3451234.kvf", big = folder + "/Large.kvf", changing = folder + "/U3450000.kvf";
+    std::ofstream(mac, std::ios::binary) << crAlone;
+    std::ofstream(big, std::ios::binary) << large;
+    std::filesystem::copy_file(kFixture, folder + "/U3459999.kvf");
+    std::filesystem::copy_file(kFixture, changing);
+    StartConnected();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto nothingWritten = [&] {
+        RunFor(3000);
+        for (const std::string& line : Received()) EXPECT_EQ(line.find('='), std::string::npos) << line;
+    };
+    CDlgFactoryManager dlg(nullptr);
+    OpenDialog(dlg, [&] {
+        Select(dlg, "U3450000");
+        std::ofstream(changing, std::ios::binary) << crAlone;
+        ClearReceived();
+        ClickDlgItem(&dlg, CDlgFactoryManager::IDC_WRITE);
+        ASSERT_EQ(boxes->Shown().size(), 1u);
+        EXPECT_EQ(boxes->Shown()[0].text, "The factory file " + changing +
+                                              " cannot be written to the device: its lines end in CR alone, not in "
+                                              "LF or CR LF.\nNothing of it is written to the device.");
+        nothingWritten();
+
+        const struct {
+            const char* name;
+            std::string path, reason;
+        } cases[] = {
+            {"U3451234", mac, "its lines end in CR alone, not in LF or CR LF"},
+            {"Large", big, "it is larger than 16 MB"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            Select(dlg, "U3459999");
+            EXPECT_TRUE(Enabled(dlg, CDlgFactoryManager::IDC_WRITE));
+            ClearReceived();
+            boxes->Clear();
+            Select(dlg, c.name);
+            ASSERT_EQ(boxes->Shown().size(), 1u);
+            EXPECT_EQ(boxes->Shown()[0].text, "The factory file " + c.path + " cannot be loaded: " + c.reason +
+                                                  ".\nNothing of it is written to the device.");
+            for (int row = 0; row < dlg.Grid().GetRows(); ++row) EXPECT_EQ(dlg.Grid().GetTextMatrix(row, 1), "") << row;
+            EXPECT_FALSE(Enabled(dlg, CDlgFactoryManager::IDC_WRITE));
+            ClickDlgItem(&dlg, CDlgFactoryManager::IDC_WRITE);
+            EXPECT_EQ(boxes->Shown().size(), 1u);
+            nothingWritten();
+        }
+
+        boxes->Clear();
+        ClickDlgItem(&dlg, CDlgFactoryManager::IDC_SAVE);
+        ASSERT_EQ(boxes->Shown().size(), 1u);
+        EXPECT_EQ(boxes->Shown()[0].text, "Failed to save file " + mac +
+                                              ".\nIt is not an INI file that can be edited: its lines end in CR "
+                                              "alone. The file is left as it was.");
+    });
+    EXPECT_EQ(ReadFileBytes(mac), crAlone);
+    EXPECT_EQ(ReadFileBytes(big), large);
+    EXPECT_EQ(ReadFileBytes(changing), crAlone);
 }
 
 TEST_F(FactoryManagerTest, SavesThatCannotBeMadeAreRefusedWithABox) {

@@ -302,7 +302,7 @@ TEST_F(ProfileManagerTest, ProfilesWithValuesTheDeviceCannotTakeSendNothing) {
          "the device cannot take its value of [Wind] Averaging time"},
         {"no such choice", changed("Speed unit=m/s", "Speed unit=furlongs"),
          "the device cannot take its value of [Wind] Speed unit"},
-        {"control byte", changed("Info=Mast", "Info=Ma\x01st"), "the device cannot take its value of [File source] Info"},
+        {"tab", changed("Info=Mast", "Info=Ma\tst"), "the device cannot take its value of [File source] Info"},
         {"cut file", fixture.substr(0, fixture.find(cutAt) + cutAt.size() - 1),
          "its line of [PTU] Update interval is cut off"},
     };
@@ -816,42 +816,115 @@ TEST_F(ProfileManagerTest, AUtf16ProfileIsEditedInUtf16AndReadBack) {
     EXPECT_TRUE(boxes->Shown().empty());
 }
 
-// A file that cannot be read as an INI file (binary, lines ended by CR alone,
-// UTF-16 cut short) is never written by an edit: one box says why, and the
-// file stays byte for byte as it was.
-TEST_F(ProfileManagerTest, AnEditOfAFileThatIsNoIniTextIsRefused) {
-    StartDisconnected();
+// A profile that the reader refuses (larger than 16 MB, lines ended by CR
+// alone, a control byte, UTF-16 cut short) would show as an empty grid whose
+// Write to Device sends the device its own values. It is not loaded: one box
+// names it and the reason when it is selected, also when the manager opens
+// on it; its grid stays empty and opens no editor, Write to Device stays
+// disabled and nothing goes to the device; Save As onto it saves nothing and
+// says why, and the file stays byte for byte as it was. A profile that became
+// such a file after it was loaded is not written either.
+TEST_F(ProfileManagerTest, AProfileThatTheReaderRefusesIsNotLoadedEditedOrWritten) {
     using namespace std::string_literals;
+    const std::string fixture = ReadFileBytes(build_paths::SourceDir() + "/tests/conf/profiles/old_layout.kvc");
+    std::string large = fixture;  // INI text all through, one line beyond 16 MB
+    while (large.size() <= kMaxIniFileSize) large += "Note=" + std::string(90, 'x') + "\r\n";
+    std::string crAlone = fixture;
+    for (size_t at = crAlone.find("\r\n"); at != std::string::npos; at = crAlone.find("\r\n", at + 1))
+        crAlone.erase(at + 1, 1);
+    std::string controlByte = fixture;
+    controlByte.replace(controlByte.find("Info=Mast"), 9, "Info=Ma\x01st");
     struct Case {
         const char* name;
         std::string bytes;
-        const char* reason;
+        const char* reason;      // of the box at the selection
+        const char* saveReason;  // of the box of a save onto it
     };
     const Case cases[] = {
-        {"Binary", "[File source]\r\nInfo=Mast\r\n\0\x01\x89PNG\r\n"s,
-         "It is not an INI file: it holds bytes that are not text."},
-        {"Mac", "[File source]\rInfo=Mast\r[Wind]\rAveraging time=3\r",
+        {"Large", large, "it is larger than 16 MB", "It is larger than 16 MB."},
+        {"Mac", crAlone, "its lines end in CR alone, not in LF or CR LF",
          "It is not an INI file that can be edited: its lines end in CR alone."},
+        {"Control", controlByte, "it holds bytes that are not text",
+         "It is not an INI file: it holds bytes that are not text."},
         {"Cut", ReadFileBytes(build_paths::SourceDir() + "/tests/conf/profiles/utf16.kvc").substr(0, 41),
-         "It is not an INI file that can be edited: it ends inside a character."},
+         "it ends inside a character", "It is not an INI file that can be edited: it ends inside a character."},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string path = ProfilePath(c.name);
-        std::ofstream(path, std::ios::binary) << c.bytes;
-        CDlgProfileManager dlg(&View());
-        dlg.m_pEngine = &Engine();
-        dlg.m_pProfile = View().GetProfile();
+    for (const Case& c : cases) std::ofstream(ProfilePath(c.name), std::ios::binary) << c.bytes;
+    CopyOldLayoutProfile("Roof.kvc");
+    CopyOldLayoutProfile("Bench.kvc");
+    StartConnected();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto loadBox = [&](const Case& c) {
+        return "The profile file " + ProfilePath(c.name) + " cannot be loaded: " + c.reason +
+               ".\nNothing of it is written to the device.";
+    };
+    const auto nothingWritten = [&] {
+        RunFor(3000);
+        for (const std::string& line : Received()) EXPECT_EQ(line.find('='), std::string::npos) << line;
+    };
+    FileDialogScript files;
+    CDlgProfileManager dlg(&View());
+    dlg.m_pEngine = &Engine();
+    dlg.m_pProfile = View().GetProfile();
+    RunModal(dlg, [&] {
+        SelectProfile(dlg, "Bench");
+        std::ofstream(ProfilePath("Bench"), std::ios::binary) << crAlone;
+        ClearReceived();
         boxes->Clear();
-        RunModal(dlg, [&] {
-            SelectProfile(dlg, c.name);
-            EditInfo(dlg, "Roof");
-        });
+        ClickDlgItem(&dlg, 1376);
         ASSERT_EQ(boxes->Shown().size(), 1u);
-        EXPECT_EQ(boxes->Shown()[0].text,
-                  "Failed to save file " + path + ".\n" + c.reason + " The file is left as it was.");
-        EXPECT_EQ(ReadFileBytes(path), c.bytes);
-    }
+        EXPECT_EQ(boxes->Shown()[0].text, "The profile file " + ProfilePath("Bench") +
+                                              " cannot be written to the device: its lines end in CR alone, not in "
+                                              "LF or CR LF.\nNothing of it is written to the device.");
+        nothingWritten();
+
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            SelectProfile(dlg, "Roof");
+            EXPECT_TRUE(Enabled(dlg, 1376));
+            ClearReceived();
+            boxes->Clear();
+            SelectProfile(dlg, c.name);
+            ASSERT_EQ(boxes->Shown().size(), 1u);
+            EXPECT_EQ(boxes->Shown()[0].text, loadBox(c));
+            for (int row = 0; row < dlg.Grid().GetRows(); ++row) EXPECT_EQ(dlg.Grid().GetTextMatrix(row, 1), "") << row;
+            EXPECT_FALSE(Enabled(dlg, 1376));
+            EXPECT_TRUE(Enabled(dlg, 1368));
+            EXPECT_TRUE(Enabled(dlg, 1378));
+            for (const char* label : {"Info", "Averaging time", "Speed unit"}) {
+                ClickValue(dlg, label);
+                for (int id : {1002, 1256, 1122, 1849}) EXPECT_FALSE(dlg.GetDlgItem(id)->IsWindowVisible()) << label;
+            }
+            ClickDlgItem(&dlg, 1376);
+            EXPECT_EQ(boxes->Shown().size(), 1u);
+            nothingWritten();
+
+            boxes->Clear();
+            files.Answer(ProfilePath(c.name));
+            boxes->Answer(IDYES);  // to overwrite it
+            ClickDlgItem(&dlg, 1368);
+            ASSERT_EQ(boxes->Shown().size(), 2u);
+            EXPECT_EQ(boxes->Shown()[1].text, "Failed to save file " + ProfilePath(c.name) + ".\n" + c.saveReason +
+                                                  " The file is left as it was.");
+            EXPECT_EQ(List(dlg)->GetText(List(dlg)->GetCurSel()), c.name);
+            EXPECT_FALSE(Enabled(dlg, 1376));
+            EXPECT_EQ(ReadFileBytes(ProfilePath(c.name)), c.bytes);
+        }
+    });
+    // The manager opens on the profile last selected.
+    const Case& last = cases[std::size(cases) - 1];
+    boxes->Clear();
+    CDlgProfileManager again(&View());
+    again.m_pEngine = &Engine();
+    again.m_pProfile = View().GetProfile();
+    RunModal(again, [&] {
+        EXPECT_TRUE(again.IsWindowVisible());
+        ASSERT_TRUE(RunUntil([&] { return !boxes->Shown().empty(); }, 1000));
+        EXPECT_EQ(boxes->Shown().size(), 1u);
+        EXPECT_EQ(boxes->Shown()[0].text, loadBox(last));
+        EXPECT_FALSE(Enabled(again, 1376));
+    });
+    for (const Case& c : cases) EXPECT_EQ(ReadFileBytes(ProfilePath(c.name)), c.bytes) << c.name;
 }
 
 // A profile that an editor saved with a byte-order mark loads whole, and an

@@ -5,10 +5,14 @@
 #
 #   files_program_test.sh KVRCONF KVRSIM
 #
-# The user opens the profile manager (Ctrl+P), types the folder's name into
-# the chooser of Change Folder..., selects the profile listed there, writes it to
-# the device, saves it with Save As under a name typed in Cyrillic and closes
-# the manager. Afterwards:
+# The user opens the profile manager (Ctrl+P) on the documents folder, which
+# holds two profiles that the reader refuses, one larger than 16 MB and one
+# whose lines end in CR alone: the first chosen by a click, the second by
+# Down, each gets one box, Write to Device stays disabled for it, and a click
+# on it sends nothing. Then the user types the folder's name into the chooser
+# of Change Folder..., selects the profile listed there, writes it to the
+# device, saves it with Save As under a name typed in Cyrillic and closes the
+# manager. Afterwards:
 # - "DefaultFileFolder" holds the folder's bytes;
 # - the device holds the profile's value;
 # - the file saved has the name typed and holds the profile;
@@ -18,16 +22,27 @@
 set -u
 conf=$(realpath "$1") kvrsim=$(realpath "$2")
 source "$(dirname "$0")/program_on_x.sh"
+source "$(dirname "$0")/window_map.sh"
 # The documents folder is the home: the manager starts there, and so does
 # the folder chooser.
 export XDG_DOCUMENTS_DIR=$HOME
-state=$tmp/device-state.txt
+state=$tmp/device-state.txt traffic=$tmp/kvrsim.txt
 folder=$HOME/Документы
 mkdir -p "$folder"
 printf '[File source]\r\nInfo=Mast\r\n[Wind]\r\nUpdate interval=7\r\n' > "$folder/Мачта.kvc"
+# INI text all through, 17.5 MB; and the same profile with lines ended by CR alone.
+{ printf '[File source]\r\nInfo=Large\r\n[Wind]\r\nUpdate interval=9\r\n'
+  yes "Note=$(printf '%090d' 0)"$'\r' | head -n 180000; } > "$HOME/Large.kvc"
+printf '[File source]\rInfo=Mac\r[Wind]\rUpdate interval=8\r' > "$HOME/Mac.kvc"
+refused=$(cat "$HOME/Large.kvc" "$HOME/Mac.kvc" | md5sum)
+on_failure() { echo "--- requests at the simulator (last lines)"; grep ' <- ' "$traffic" | tail -20; }
+writes() { grep -c ' <- ?.*=' "$traffic"; }
+boxes() { xdotool search --all --onlyvisible --pid "$conf_pid" --name '^[A-Za-z ]*Configuration Tool$' 2>/dev/null | wc -l; }
+# The control's last field in the map: 1 enabled, 0 disabled.
+enabled_in_map() { controls_of "$1" | awk -v cls="$2" -v id="$3" '$1 == cls && $2 == id { print $NF; exit }'; }
 start_x
 
-start_kvrsim --stay --com 9 --program KVRConf --state "$state" --set WU,I=10
+start_kvrsim --verbose --stay --com 9 --program KVRConf --state "$state" --set WU,I=10
 
 start_conf
 wait_for 120 "connection to the simulator" more_connections_than 0
@@ -38,6 +53,29 @@ main=$(timeout 30 xdotool search --sync --all --pid "$conf_pid" --name 'Configur
 # second window of the chooser's title), both go, and it is typed again.
 xdotool windowfocus --sync "$main" key ctrl+p
 wait_for 30 "Profile Manager" has_window "Profile Manager - $HOME"
+
+# The refused profiles: Large by a click on the list's first row, Mac by
+# Down in the list (Alt+P, its label); after the clicks on Write to Device,
+# two more requests to the device, neither of them a write.
+manager="Profile Manager - $HOME"
+wait_for 30 "the manager's map" mapped "$manager"
+written=$(writes)
+control_at "$manager" ListBox 1359
+xdotool mousemove $((cx - cw / 4)) $((cy - ch / 2 + 8)) click 1
+for profile in Large Mac; do
+  [ $profile = Large ] || keys_to "Profile Manager - .*" key alt+p Down
+  wait_for 30 "the box of $profile" [ "$(boxes)" -gt 0 ]
+  [ "$(boxes)" -eq 1 ] || fail "$(boxes) boxes for $profile"
+  keys_to '[A-Za-z ]*Configuration Tool' key Return
+  wait_for 30 "the end of the box of $profile" [ "$(boxes)" -eq 0 ]
+  wait_for 30 "Write to Device disabled for $profile" [ "$(enabled_in_map "$manager" Button 1376)" = 0 ]
+  click_control "$manager" Button 1376
+done
+polls=$(requests '?')
+wait_for 30 "requests after the clicks on Write to Device" more_requests_than '?' $((polls + 1))
+[ "$(boxes)" -eq 0 ] || fail "a box after Write to Device of a refused profile"
+[ "$(writes)" -eq "$written" ] || fail "settings went to the device for a refused profile"
+[ "$(cat "$HOME/Large.kvc" "$HOME/Mac.kvc" | md5sum)" = "$refused" ] || fail "a refused profile changed"
 chooser_answered() { has_window "Profile Manager - $folder" || [ "$(xdotool search --all --onlyvisible --pid "$conf_pid" \
   --name '^Change profile folder$' 2>/dev/null | wc -l)" -gt 1 ]; }
 for delay in 100 300 1000 ""; do
@@ -83,4 +121,5 @@ check grep -qx "DefaultFileFolder=$folder" <(tr -d '\r' < "$XDG_CONFIG_HOME/KVR/
 check grep -qx 'Update interval=7' <(tr -d '\r' < "$folder/Профиль.kvc")
 check [ -s "$folder/Профиль.kvc" ]
 [ $failed -eq 0 ] || fail "the profile did not keep its folder's and its own name"
-echo "the profile in the Cyrillic folder was written to the device and saved under its Cyrillic name"
+echo "the profiles that the reader refuses got one box each and sent nothing;" \
+  "the profile in the Cyrillic folder was written to the device and saved under its Cyrillic name"

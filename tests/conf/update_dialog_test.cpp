@@ -331,8 +331,12 @@ TEST_F(BootLoaderTest, AnEarlierBackupIsCheckedBeforeAnythingOfItIsWritten) {
         std::vector<std::string> boxes;
         bool restored;
     } cases[] = {
-        {"control bytes in the serial number", with("n=X0115678", "n=\x01\xff\xfeZZ"),
+        {"bytes the device cannot take in the serial number", with("n=X0115678", "n=\xff\xfeZZ"),
          fault(BackupFault::BadValue, "XF", "n"), false},
+        {"a control byte: no INI text", good + "\x01\r\n",
+         {updateAnyway, BackupFaultText(BackupPath(), {BackupFault::Refused, "", "",
+                                                       {plat::IniFault::NotIniText, plat::IniDocument::Binary}})},
+         false},
         {"a number that does not parse", with("I=10", "I=abc"), fault(BackupFault::BadValue, "WU", "I"), false},
         {"a number out of range", with("[SU]\r\nI=15", "[SU]\r\nI=-5"), fault(BackupFault::BadValue, "SU", "I"), false},
         {"a selection string of the wrong length", with("R=1111110001001000", "R=\xff\xff"),

@@ -147,13 +147,16 @@ TEST_F(BackupCheckTest, TheFirstFaultOfAFile) {
         std::string command, id;
     } cases[] = {
         {good, BackupFault::None, "", ""},
-        {good + "[XF]\r\nunknown=\x01\r\n", BackupFault::None, "", ""},  // a key of no property: not restored
+        {good + "[XF]\r\nunknown=?XU\r\n", BackupFault::None, "", ""},  // a key of no property: not restored
+        // A file that the reader refuses: what it reads of it is not the backup.
+        {good + "[XF]\r\nunknown=\x01\r\n", BackupFault::Refused, "", ""},
+        {"[XF]\rn=X0115678\r[XU]\rM=P\r", BackupFault::Refused, "", ""},
+        {std::string("\x7f\x00\x9c\xe1garbage", 11), BackupFault::Refused, "", ""},
         {"", BackupFault::Missing, "XF", "n"},
         {"[XF]\r\nn=X0115678\r\n", BackupFault::Missing, "XU", "M"},
-        {std::string("\x7f\x00\x9c\xe1garbage", 11), BackupFault::CutOff, "", ""},
         {good + "[WU]\r\nI=1", BackupFault::CutOff, "WU", "I"},
         {good + "[WU]\r\nI=10\r", BackupFault::None, "", ""},
-        {"[XF]\r\nn=\x01\xff\xfeZZ\r\n[XU]\r\nM=\xc3\r\n[WU]\r\nI=abc\r\nR=\xff\xff\r\n[SU]\r\nI=-5\r\n",
+        {"[XF]\r\nn=\xff\xfeZZ\r\n[XU]\r\nM=\xc3\r\n[WU]\r\nI=abc\r\nR=\xff\xff\r\n[SU]\r\nI=-5\r\n",
          BackupFault::BadValue, "XF", "n"},
         {"[XF]\r\nn=X0115678\r\n[XU]\r\nM=\xc3\r\n[SU]\r\nI=-5\r\n", BackupFault::BadValue, "SU", "I"},
     };
@@ -164,6 +167,16 @@ TEST_F(BackupCheckTest, TheFirstFaultOfAFile) {
         EXPECT_EQ(fault.propertyId, c.id) << c.bytes;
     }
     EXPECT_EQ(FindBackupFault(home.Path() + "/none.kvb", engine->GetDictionary()).kind, BackupFault::NoFile);
+    std::string large = good;
+    while (large.size() <= plat::kMaxIniFileSize) large += "; " + std::string(90, 'x') + "\r\n";
+    const BackupFault tooLarge = FaultOf(large);
+    EXPECT_EQ(tooLarge.kind, BackupFault::Refused);
+    EXPECT_EQ(BackupFaultText("/s/b.kvb", tooLarge),
+              "The settings backup file /s/b.kvb cannot be restored: it is larger than 16 MB.\nNothing of it is written "
+              "to the device.");
+    EXPECT_EQ(BackupFaultText("/s/b.kvb", FaultOf("[XF]\rn=X0115678\r[XU]\rM=P\r")),
+              "The settings backup file /s/b.kvb cannot be restored: its lines end in CR alone, not in LF or CR "
+              "LF.\nNothing of it is written to the device.");
 
     EXPECT_EQ(BackupFaultText("/s/bslbackup.kvb", {BackupFault::BadValue, "WU", "I"}),
               "The settings backup file /s/bslbackup.kvb cannot be restored: the device cannot take its value of [WU] "
