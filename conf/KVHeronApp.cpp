@@ -162,5 +162,5 @@ void CKVHeronApp::LogSettingsProblem(const SettingsProblem& problem) {
 }
 
 void CKVHeronApp::SetStatusPaneText(int pane, const std::string& text) {
-    if (CMainFrame* frame = GetMainFrame()) frame->GetStatusBar()->SetPaneText(pane, text);
+    if (CMainFrame* frame = GetMainFrame()) frame->ShowPaneText(pane, text);
 }

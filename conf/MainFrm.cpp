@@ -87,6 +87,18 @@ void CMainFrame::SetOwnerDrawnText(const std::string& text) {
     m_wndStatusBar.SetPaneText(kPaneLink, "");
 }
 
+void CMainFrame::ShowPaneText(int pane, const std::string& text) {
+    if (pane == kPaneDevice || pane == kPaneMode) {
+        UINT id = 0, style = 0;
+        int width = 0;
+        m_wndStatusBar.GetPaneInfo(pane, id, style, width);
+        CClientDC dc(&m_wndStatusBar);
+        const int needed = static_cast<int>(dc.GetTextExtent(text).cx);
+        if (needed > width) m_wndStatusBar.SetPaneInfo(pane, id, style, needed);
+    }
+    m_wndStatusBar.SetPaneText(pane, text);
+}
+
 void CMainFrame::SetStatusbarText(const std::string&) { AfxMessageBox("SetStatusbarText", MB_OK); }
 
 void CMainFrame::OnContextHelp() { OnHelpFinder(); }

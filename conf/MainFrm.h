@@ -31,6 +31,10 @@ public:
     // The one way to the status bar.
     CKVStatusBar* GetStatusBar() { return &m_wndStatusBar; }
     plat::CToolBar* GetToolBar() { return &m_wndToolBar; }
+    // A pane's text; the device and mode panes widen to hold it whole (the
+    // blanks of their indicators are narrower than the longest mode
+    // description in this font), and never narrow again.
+    void ShowPaneText(int pane, const std::string& text);
     // Keeps the text in the status bar and makes pane 0 owner-drawn and
     // empty (the status bar draws pane 4 only, so pane 0 then shows nothing).
     void SetOwnerDrawnText(const std::string& text);

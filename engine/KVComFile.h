@@ -349,6 +349,8 @@ private:
     void IntakeBeforeMode(const std::string& line, std::string& answeredCode);
     void IntakeByProtocol(const std::string& line, const std::string& messageCode, std::string& answeredCode);
     bool CrcPasses(const std::string& line) const;
+    bool AnswersModeChange(const std::string& messageCode) const;
+    void TakeIdentityFromModel();
 
     void QueueSettingsMessage(const std::string& owner, plat::HWND window, int notifyId, const std::string& code,
                               const std::string& text);

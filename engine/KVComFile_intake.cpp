@@ -34,6 +34,22 @@ bool KVComFile::CrcPasses(const std::string& line) const {
     return VerifyCrc(WithoutCrc(line), line.substr(line.size() - 3)) != FALSE;
 }
 
+// An answer to "XU" sent with a changed mode ("XU", "M"), in either form.
+bool KVComFile::AnswersModeChange(const std::string& messageCode) const {
+    if (m_lastCode != "XU" || (messageCode != "XU" && messageCode != "xU")) return false;
+    const KVComProp* mode = m_dictionary.FindProp("XU", "M");
+    return mode && mode->GetState() != 0;
+}
+
+// The address and mode of a complete answer to "XU": a changed address or
+// mode takes effect with the answer that confirms it. A mode of more than
+// one character is none the link can speak.
+void KVComFile::TakeIdentityFromModel() {
+    m_address = GetValue("XU", "A");
+    const std::string letter = GetValue("XU", "M");
+    m_protocol = letter.size() > 1 ? std::string(1, kUnidentifiedMode) : letter;
+}
+
 // Lines are taken one at a time, each whole before its notices go out: a
 // line that comes while one is being taken (a box inside the parser lets the
 // reader go on) waits its turn, and a line that comes while the notices of
@@ -124,10 +140,7 @@ void KVComFile::IntakeBeforeMode(const std::string& line, std::string& answeredC
         COutMessage* record = m_queue.FindPending(answeredCode);
         if (!record) return;
         if (commandId > 0 && allConfirmed) m_queue.Notify(*record, commandId, 1);
-        if (takeIdentity && answeredCode == "XU") {
-            m_address = GetValue("XU", "A");
-            m_protocol = GetValue("XU", "M");
-        }
+        if (takeIdentity && answeredCode == "XU") TakeIdentityFromModel();
         record->AfterDispatch();
         m_lastCode.clear();
     };
@@ -198,6 +211,13 @@ void KVComFile::IntakeByProtocol(const std::string& line, const std::string& mes
         commandId = 0;
         allConfirmed = false;
         found = m_queue.FindPending(m_lastCode);
+    } else if (AnswersModeChange(messageCode)) {
+        // The device confirms a change of its mode in its old form or in its
+        // new one: a CRC-form answer when its CRC is right, a plain one whole.
+        if (!IsLowerLetter(line[1]))
+            pendingIf(settings(line), answeredCode);
+        else if (CrcPasses(line))
+            pendingIf(settings(WithoutCrc(line)), answeredCode);
     } else if (letter == 'p') {
         if (CrcPasses(line)) {
             const std::string text = WithoutCrc(line);
@@ -273,10 +293,7 @@ void KVComFile::IntakeByProtocol(const std::string& line, const std::string& mes
     if (found) {
         const std::string xuCode = automatic ? answeredCode : m_lastCode;
         if (commandId > 0 && allConfirmed) {
-            if (xuCode == "XU") {
-                m_address = GetValue("XU", "A");
-                m_protocol = GetValue("XU", "M");
-            }
+            if (xuCode == "XU") TakeIdentityFromModel();
             // In A and a a CRC data answer is told only when its CRC is right.
             const bool crcData = automatic && IsDataCode(answeredCode, 'r', '5');
             if (!crcData || CrcPasses(line))

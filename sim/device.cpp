@@ -79,6 +79,7 @@ SimDevice::SimDevice(const SimConfig& config, int64_t nowMs)
       m_nowMs(nowMs),
       m_replyDelayMs(config.replyDelayMs),
       m_serviceDeviceId(config.serviceDeviceId),
+      m_modeChangeInNewForm(config.modeChangeInNewForm),
       m_wireFreeUs(nowMs * 1000) {
     m_table.Ensure("XU", "A", "0");
     m_table.Ensure("XU", "M", "P");
@@ -332,6 +333,7 @@ void SimDevice::HandleSettings(const Request& request, int64_t nowMs) {
     bool crcAnswer = AnswersWithCrc(request.crcForm);
     bool acknowledgeOnly = IsSdi() && !assignments.empty();
     for (const auto& [id, value] : assignments) ApplyAssignment(request.code, id, value);
+    if (m_modeChangeInNewForm) crcAnswer = AnswersWithCrc(request.crcForm);
 
     std::string text(1, oldAddress);
     if (!acknowledgeOnly) {

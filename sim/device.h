@@ -20,7 +20,8 @@
 //   "F") take assignments only behind "w=" and the device id, the last four
 //   characters of ("XF", "n"); a read may go without the id, but one that
 //   gives a wrong id is ignored. A changed address or mode takes effect after
-//   the answer, which still goes out from the old address in the old form.
+//   the answer, which still goes out from the old address, in the old form
+//   (CRC or plain) or, when so configured, in the new mode's form.
 // - The CRC form: a request whose code begins with a lower-case letter
 //   carries three CRC characters, which are checked; its answer, and every
 //   answer in the CRC modes "p" and "a", has a lower-case first letter of
@@ -67,6 +68,9 @@ struct SimConfig {
     // A device id that factory writes may carry besides the serial number's
     // (a device fresh from a firmware update takes the service id); empty: none.
     std::string serviceDeviceId;
+    // A settings change that changes the mode is answered in the new mode's
+    // form (CRC or plain) instead of the old one's.
+    bool modeChangeInNewForm = false;
 };
 
 class SimDevice {
@@ -100,6 +104,9 @@ public:
     void SetValue(std::string_view code, std::string_view id, const std::string& value, int64_t nowMs);
     // Changes the communication mode by itself.
     void SetMode(char mode, int64_t nowMs);
+    // A change of the mode answered in the new mode's form or the old one's
+    // (SimConfig::modeChangeInNewForm).
+    void SetModeChangeInNewForm(bool newForm) { m_modeChangeInNewForm = newForm; }
     // A silent device sends nothing, neither answers nor messages, until it
     // is told otherwise or programmed (Program).
     void SetSilent(bool silent) { m_silent = silent; }
@@ -209,6 +216,7 @@ private:
     int64_t m_nowMs = 0;
     int64_t m_replyDelayMs = 10;
     std::string m_serviceDeviceId;
+    bool m_modeChangeInNewForm = false;
     double m_byteUs = 0;
     double m_pacedByteUs = 0;
     bool m_paced = true;

@@ -93,10 +93,12 @@ const char* SettingsSectionOf(const std::string& program) {
 }
 
 const char kUsage[] =
-    "usage: kvrsim [--address C] [--mode L] [--baud N] [--dictionary FILE] [--stay] [--verbose]\n"
-    "              [--set CODE,ID=VALUE]... [--state FILE] [--silent] [--com N [--program NAME]]\n"
+    "usage: kvrsim [--address C] [--mode L] [--mode-answer FORM] [--baud N] [--dictionary FILE] [--stay]\n"
+    "              [--verbose] [--set CODE,ID=VALUE]... [--state FILE] [--silent] [--com N [--program NAME]]\n"
     "  --address C      the device address, one character (default 0)\n"
     "  --mode L         the communication mode: P p A a N Q S R T (default P)\n"
+    "  --mode-answer F  a change of the mode is answered in the old mode's form (old, the default)\n"
+    "                   or in the new mode's (new): CRC or plain\n"
     "  --baud N         pace the output at N baud (default: the client's line setting)\n"
     "  --dictionary F   the command dictionary (default: res/kvheron.xml of the source tree)\n"
     "  --stay           serve one client after another until SIGTERM or SIGINT\n"
@@ -137,6 +139,13 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
                 return false;
             }
             options.config.mode = v[0];
+        } else if (arg == "--mode-answer") {
+            if (!value(v)) return false;
+            if (v != "old" && v != "new") {
+                error = "--mode-answer takes old or new: " + v;
+                return false;
+            }
+            options.config.modeChangeInNewForm = v == "new";
         } else if (arg == "--baud") {
             if (!value(v)) return false;
             int baud = std::atoi(v.c_str());

@@ -207,6 +207,23 @@ TEST_F(ShellStart, TheEngineWritesItsPanesThroughTheApplicationAndPaneFourShowsB
     for (const QPoint at : {QPoint(2, 2), QPoint(20, 7), QPoint(50, 10)})
         EXPECT_EQ(bar.pixelColor(origin + QPoint(pane.left, pane.top) + at), bitmap.Image()->pixelColor(at)) << at.x();
 
+    // The mode pane holds the longest mode description whole, and a short
+    // one after it leaves the pane as wide.
+    auto inside = [&](int index) {  // the width the pane gives its text
+        UINT id = 0, style = 0;
+        int width = 0;
+        Status().GetPaneInfo(index, id, style, width);
+        return width;
+    };
+    CClientDC dc(&Status());
+    const std::string longest = "NMEA 0183 v3.0, automatic";
+    engineSide.SetStatusPaneText(2, longest);
+    EXPECT_EQ(Status().GetPaneText(2), longest);
+    const int wide = inside(2);
+    EXPECT_GE(wide, dc.GetTextExtent(longest).cx);
+    engineSide.SetStatusPaneText(2, "ASCII, polled");
+    EXPECT_EQ(inside(2), wide);
+
     frame->SetOwnerDrawnText("Connected 0:00:05");
     EXPECT_EQ(frame->GetStatusBar()->GetOwnerDrawnText(), "Connected 0:00:05");
     EXPECT_EQ(Status().GetPaneText(0), "");

@@ -283,6 +283,78 @@ TEST_F(ViewLinkTest, AutomaticModeListensAndTheEnteredIntervalReachesTheDevice) 
     EXPECT_TRUE(RunUntil([&] { return Remaining(Text(1646)) == 9; }, 30000)) << Text(1646);
 }
 
+// Device Settings changes the mode by clicks on its radio buttons and check
+// boxes, and the device confirms the change in its old form or in its new
+// one (CRC or plain). After each change the view speaks the new mode at
+// once: the status bar names it and the device gets the mode's requests.
+class ViewModeChange : public ViewLinkTest, public ::testing::WithParamInterface<bool> {
+protected:
+    // Device Settings opened from the menu, the controls clicked on their
+    // marks, then OK; true when the dialog ended. The device's requests are
+    // forgotten before OK.
+    bool ChangeByDeviceSettings(const std::vector<int>& clicks) {
+        bool ended = false;
+        plat::test::RunModal([&] { Command(32784); return plat::INT_PTR(plat::IDOK); },
+                             [&] {
+                                 plat::CWnd* dialog = plat::CWnd::GetActiveWindow();
+                                 ASSERT_NE(dialog, nullptr);
+                                 for (int id : clicks) plat::test::Click(dialog->GetDlgItem(id), plat::CPoint(6, 6));
+                                 ClearReceived();
+                                 plat::test::ClickDlgItem(dialog, plat::IDOK);
+                                 ended = RunUntil([&] { return !dialog->IsModalLoopRunning(); }, 20000);
+                             });
+        return ended;
+    }
+};
+
+// A request of the mode's own: a data request of the ASCII modes (in the
+// CRC form with its three CRC characters) or the NMEA query.
+bool IsRequestOfMode(const std::string& line, char mode) {
+    static const std::regex plain("\\?R[0-4]"), crc("\\?r[0-4]..."), nmea("\\$--WIQ,XDR\\*2D");
+    switch (mode) {
+    case 'P': case 'A': return std::regex_match(line, plain);
+    case 'p': case 'a': return std::regex_match(line, crc);
+    case 'Q': return std::regex_match(line, nmea);
+    default: return false;
+    }
+}
+
+TEST_P(ViewModeChange, DeviceSettingsChangesTheModeAndTheViewSpeaksItAtOnce) {
+    const bool newForm = GetParam();
+    Start('P', [&](SimDevice& d, int64_t) { d.SetModeChangeInNewForm(newForm); });
+    ASSERT_TRUE(RunUntilConnected());
+    enum { kNmea = 1499, kQueryOnly = 1065, kAscii = 1490, kPollingOnly = 1068, kCrc = 1067 };
+    const struct {
+        std::vector<int> clicks;
+        char mode;
+    } steps[] = {
+        {{kCrc}, 'p'},  {{kPollingOnly}, 'a'},  {{kCrc}, 'A'},
+        {{kPollingOnly}, 'P'},  {{kNmea, kQueryOnly}, 'Q'},  {{kAscii, kPollingOnly, kCrc}, 'p'},
+        {{kNmea}, 'N'},  {{kAscii, kCrc}, 'a'},  {{kNmea, kQueryOnly}, 'Q'},
+        {{kQueryOnly}, 'N'},  {{kAscii, kPollingOnly}, 'P'},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string("to ") + step.mode);
+        ASSERT_TRUE(ChangeByDeviceSettings(step.clicks));
+        EXPECT_EQ(DeviceValue("XU", "M"), std::string(1, step.mode));
+        EXPECT_EQ(Engine().GetProtocol(), std::string(1, step.mode));
+        const auto* mode =
+            std::find_if(std::begin(kModes), std::end(kModes), [&](const ModeCase& m) { return m.mode == step.mode; });
+        EXPECT_EQ(Pane(2), mode->description);
+        if (step.mode != 'N') {  // automatic NMEA: the view only listens
+            EXPECT_TRUE(RunUntil([&] {
+                const std::vector<std::string> lines = Received();
+                return std::any_of(lines.begin(), lines.end(),
+                                   [&](const std::string& l) { return IsRequestOfMode(l, step.mode); });
+            }, 5000));
+        }
+        EXPECT_EQ(Engine().IsConnected(), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AnswerForms, ViewModeChange, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "InTheNewForm" : "InTheOldForm"; });
+
 // Line settings that the port refuses (a bad value in the settings file) are
 // shown once; the view's timer goes on trying quietly.
 TEST_F(ViewLinkTest, RefusedLineSettingsAreShownOnceWhileTheViewRetries) {

@@ -5,7 +5,8 @@
 #
 #   mapped TITLE                   the map has the window (TITLE a pattern)
 #   controls_of TITLE              prints "class id style x y width height focus enabled", a control a line
-#   control_at TITLE CLASS ID      sets cx, cy (the control's centre), cw and ch (its size)
+#   control_at TITLE CLASS ID      sets cx, cy (the control's centre), cw and ch (its size);
+#                                  CLASS '*' takes any class (a frame's bars have no fixed one)
 #   click_control TITLE CLASS ID   a click on the control's centre
 #   painted TITLE                  the window, read back from the X server with
 #                                  window_pixels ($pixels), is painted
@@ -19,7 +20,7 @@ controls_of() {
 }
 control_at() {
   local rect x y
-  rect=$(controls_of "$1" | awk -v cls="$2" -v id="$3" '$1 == cls && $2 == id { print $4, $5, $6, $7; exit }')
+  rect=$(controls_of "$1" | awk -v cls="$2" -v id="$3" '($1 == cls || cls == "*") && $2 == id { print $4, $5, $6, $7; exit }')
   [ -n "$rect" ] || fail "no control $2 $3 in the map of $1"
   read -r x y cw ch <<< "$rect"
   cx=$((x + cw / 2)) cy=$((y + ch / 2))

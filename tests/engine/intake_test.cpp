@@ -252,6 +252,51 @@ TEST_F(IntakeTest, AnXUAnswerThatConfirmsEverythingTakesTheNewAddressAndMode) {
     EXPECT_EQ(engine.GetProtocol(), "A");
 }
 
+// A change of the mode is confirmed in the old form or in the new one; a
+// CRC-form answer needs its CRC, a plain one in a CRC mode is taken only as
+// the answer to a pending change, and the letter taken is one character.
+TEST_F(IntakeTest, AModeChangeIsTakenInEitherFormOfItsAnswer) {
+    const std::string mark(1, KVComFile::kUnidentifiedMode);
+    auto wrongCrc = [&](std::string line) {
+        line.back() = line.back() == 'A' ? 'B' : 'A';
+        return line;
+    };
+    struct Case {
+        const char* protocol;
+        bool modeChanged;  // "XU" goes out with ("XU", "M") changed, or as a read
+        std::string line;
+        std::string protocolAfter;
+        bool released;
+    } cases[] = {
+        {"P", true, Crc("0xU,M=p"), "p", true},
+        {"P", true, "0XU,M=p", "p", true},
+        {"p", true, "0XU,M=P", "P", true},
+        {"p", true, Crc("0xU,M=P"), "P", true},
+        {"A", true, Crc("0xU,M=a"), "a", true},
+        {"a", true, "0XU,M=A", "A", true},
+        {"N", true, Crc("0xU,M=p"), "p", true},
+        {"p", true, "0XU,M=Q", "Q", true},
+        {"P", true, wrongCrc(Crc("0xU,M=p")), "P", false},
+        {"p", false, "0XU,M=P", "p", false},   // no change: the CRC mode's check holds
+        {"P", true, "0XU,M=pq", mark, true},  // no letter
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Identified(c.protocol);
+        view.got.clear();
+        engine.SetValue("XU", "A", "0", CHANGE_NONE);
+        engine.SetValue("XU", "M", c.protocolAfter.size() == 1 && c.modeChanged ? c.protocolAfter : c.protocol,
+                        c.modeChanged ? CHANGE_ALWAYS : CHANGE_NONE);
+        COutMessage* request = Send("XU");
+        In(c.line);
+        EXPECT_EQ(engine.GetProtocol(), c.protocolAfter);
+        EXPECT_EQ(request->GetId() == 0, c.released);
+        EXPECT_EQ(view.got.empty(), !c.released);
+        EXPECT_EQ(engine.HasLastCode(), !c.released);
+        if (!c.released) engine.CancelMessages("XU", "VIEW");
+    }
+}
+
 TEST_F(IntakeTest, TheSupervisorMessageEndsTheFirmwareUpdatesWait) {
     Identified("A");
     engine.SetWaitsR5(1);

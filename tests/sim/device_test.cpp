@@ -139,6 +139,18 @@ TEST(SimDevice, AddressAndModeChangeAfterTheAnswer) {
     EXPECT_EQ(line.AskOne("?XU,M\r\n"), WithCrc("5xU,M=p"));
 }
 
+// Configured so, the answer to a change of the mode comes in the new mode's
+// form, from the old address still; other answers are as ever.
+TEST(SimDevice, AModeChangeAnsweredInTheNewForm) {
+    SimConfig config = SimLine::BuiltInConfig('P');
+    config.modeChangeInNewForm = true;
+    SimLine line(config);
+    EXPECT_EQ(line.AskOne("?XU,A=5\r\n"), "0XU,A=5");
+    EXPECT_EQ(line.AskOne("?XU,M=p\r\n"), WithCrc("5xU,M=p"));
+    EXPECT_EQ(line.AskOne("?XU,M=N\r\n"), "5XU,M=N");
+    EXPECT_EQ(line.AskOne("?XU,M=P\r\n"), "5XU,M=P");
+}
+
 TEST(SimDevice, DataMessagesFollowTheSelection) {
     SimLine line;
     std::string r1 = line.AskOne("?R1\r\n");

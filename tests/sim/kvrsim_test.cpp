@@ -206,7 +206,8 @@ TEST(Kvrsim, EntersItsLineInThePortsFileAndThePortSettingAndPutsThemBack) {
 TEST(Kvrsim, RefusesBadOptions) {
     const std::vector<std::vector<std::string>> cases = {
         {"--com", "0"}, {"--com", "x9"}, {"--com", "12345"}, {"--com", "5", "--program", "Other"}, {"--program", "KVRConf"},
-        {"--set", "XF"}, {"--set", "XF,=1"}, {"--set", "XF,zz=1", "--dictionary", ""}};
+        {"--set", "XF"}, {"--set", "XF,=1"}, {"--set", "XF,zz=1", "--dictionary", ""},
+        {"--mode-answer", "newest"}};
     for (const std::vector<std::string>& args : cases) {
         Kvrsim sim(args);
         EXPECT_EQ(sim.ExitCode(5000), 2) << ::testing::PrintToString(args);
