@@ -13,6 +13,7 @@
 #include "conf/view_display.h"
 #include "engine/KVMessages.h"
 #include "platform/clock.h"
+#include "platform/folders.h"
 #include "platform/logfile.h"
 #include "platform/settings.h"
 #include "tests/conf/view_link_fixture.h"
@@ -400,6 +401,35 @@ TEST_F(ViewLinkTest, ADeviceThatComesWhileUnableToOpenStandsIsConnectedAndPolled
     EXPECT_TRUE(polledWhileTheBoxStood);
     ASSERT_EQ(boxes->Shown().size(), 1u);
     EXPECT_EQ(boxes->Shown()[0].text.rfind("Unable to open COM7", 0), 0u) << boxes->Shown()[0].text;
+}
+
+// A setting that cannot be saved at the start (the disk is full) is said
+// in a box once the program runs: the settings were read, and the device on
+// their port is connected and polled while the box stands.
+TEST_F(ViewLinkTest, ASettingNotSavedAtTheStartIsSaidWhileTheLinkStarts) {
+    const Watcher clock;
+    int64_t until = -1;
+    bool polledWhileTheBoxStood = false;
+    boxes->AnswerWhen(
+        [&] {
+            if (until < 0) until = plat::NowMs() + 30000;
+            polledWhileTheBoxStood =
+                Frame() && Frame()->GetActiveView() && Engine().IsConnected() && PollsQueued() > 0;
+            return polledWhileTheBoxStood || plat::NowMs() >= until;
+        },
+        plat::IDOK);
+    std::string settings;
+    Start('P', {}, [&] {
+        settings = plat::GetProfileFilePath();
+        plat::SimulateDiskFull(settings, 0);
+    });
+    ASSERT_TRUE(RunUntil([&] { return until >= 0 && !boxes->Shown().empty(); }, 5000));
+    RunFor(1000);
+    plat::EndSimulatedDiskFull();
+    EXPECT_TRUE(polledWhileTheBoxStood);
+    ASSERT_EQ(boxes->Shown().size(), 1u);
+    EXPECT_EQ(boxes->Shown()[0].text, "A setting could not be saved in " + settings +
+                                          ": No space left on device. The change is kept only until the program ends.");
 }
 
 // A window whose handler of the lost link shows a box (a restore that
