@@ -47,6 +47,15 @@ LOGFONT BoldSansSerif(LONG height) {
     return lf;
 }
 
+// A problem of the settings, said in the port log and a box once the loop
+// takes it.
+void SayFromTheQueue(const SettingsProblem& problem) {
+    PostTask([problem] {
+        if (CKVHeronApp* app = GetKVHeronApp()) app->LogSettingsProblem(problem);
+        AfxMessageBox(problem.BoxText(), MB_OK | MB_ICONEXCLAMATION);
+    });
+}
+
 }  // namespace
 
 CKVHeronApp* GetKVHeronApp() { return dynamic_cast<CKVHeronApp*>(AfxGetApp()); }
@@ -66,11 +75,14 @@ BOOL CKVHeronApp::InitInstance() {
     SetProfileName(kProfileName);
     WriteMissingSettings();
     ApplySettings(ReadSettings());
-    // Said before the view opens a port: an ignored settings file leaves the
-    // port to the defaults, which nobody chose.
+    // An ignored settings file is said before the view opens a port: it
+    // leaves the port to the defaults, which nobody chose. A setting that
+    // could not be saved is said once the program runs: the settings were
+    // read, and the link starts on the user's port while the box stands.
     CheckSettingsFile(GetPortsFilePath());
     const std::vector<SettingsProblem> atStart = TakeSettingsProblems();
-    for (const SettingsProblem& problem : atStart) AfxMessageBox(StartProblemText(problem), MB_OK | MB_ICONEXCLAMATION);
+    for (const SettingsProblem& problem : atStart)
+        if (problem.ignored) AfxMessageBox(IgnoredAtStartText(problem), MB_OK | MB_ICONEXCLAMATION);
 
     LoadStdProfileSettings(1);
     CreateFonts();
@@ -86,13 +98,13 @@ BOOL CKVHeronApp::InitInstance() {
 
     // Later problems are said from the queue, never from inside the write
     // that met them.
-    for (const SettingsProblem& problem : atStart) LogSettingsProblem(problem);
-    SetSettingsProblemHandler([](const SettingsProblem& problem) {
-        PostTask([problem] {
-            if (CKVHeronApp* app = GetKVHeronApp()) app->LogSettingsProblem(problem);
-            AfxMessageBox(problem.BoxText(), MB_OK | MB_ICONEXCLAMATION);
-        });
-    });
+    for (const SettingsProblem& problem : atStart) {
+        if (problem.ignored)
+            LogSettingsProblem(problem);
+        else
+            SayFromTheQueue(problem);
+    }
+    SetSettingsProblemHandler(SayFromTheQueue);
 
     m_pMainWnd->ShowWindow(SW_SHOW);
     m_pMainWnd->UpdateWindow();
@@ -149,8 +161,7 @@ void CKVHeronApp::SetPolling(int polling) {
     WriteProfileInt(kSettingsSection, "Polling", polling);
 }
 
-std::string CKVHeronApp::StartProblemText(const SettingsProblem& problem) const {
-    if (!problem.ignored) return problem.BoxText();
+std::string CKVHeronApp::IgnoredAtStartText(const SettingsProblem& problem) const {
     return problem.BoxText() + Format("\nKVRConf connects on %s at %d baud until another port is chosen in Connection Setup.",
                                       m_Port.c_str(), m_BPS);
 }

@@ -7,9 +7,11 @@
 // swallow the first key or click and runs the About box.
 //
 // A settings file that is ignored or a change that cannot be written is said
-// once a cause (platform/settings.h): in a box and in the port log. Those met
-// at start-up are said before the view opens the port, so that an ignored
-// file never has the program wake a port nobody chose without a word.
+// once a cause (platform/settings.h): in a box and in the port log. A file
+// ignored at start-up is said before the view opens the port, so that the
+// program never wakes a port nobody chose without a word; a change that
+// could not be written is said from the queue, and the link starts on the
+// port the settings gave while its box stands.
 //
 // The engine sees it as its KVAppSettings.
 #pragma once
@@ -86,9 +88,9 @@ public:
 
 private:
     void ApplySettings(const KVHeronSettings& settings);
-    // The box of a problem met at start-up, before the port opens: for an
-    // ignored file it names the port that the program is to use.
-    std::string StartProblemText(const plat::SettingsProblem& problem) const;
+    // The box of a settings file ignored at start-up, before the port opens:
+    // it names the port that the program is to use.
+    std::string IgnoredAtStartText(const plat::SettingsProblem& problem) const;
     void CreateFonts();
 
     plat::CFont m_captionFont;

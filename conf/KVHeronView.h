@@ -190,6 +190,8 @@ private:
     void IdentifyTick();
     void RunningTick();
     void ConnectWithTimerArmed(int periodMs);
+    void AskForceAscii(const AskedDevice& device);
+    LinkMark CurrentLink();
     void UpdateStatusBar();
     void StartTimer(int ms);
     void WriteBlankBurst();
@@ -270,4 +272,7 @@ private:
     ActiveCommandLog m_activeCommandLog;
     std::array<FieldLook, 21> m_fieldLooks{};
     int m_periodMs = kIdentifyPeriodMs;
+    bool m_askingForceAscii = false;        // the force-ASCII question stands: timer 1 is off
+    std::optional<AskedDevice> m_owedYes;  // a Yes that came after its link was lost
+    unsigned m_disconnects = 0;            // WM_KV_DISCONNECTED so far
 };

@@ -15,8 +15,12 @@
 
 using namespace plat;
 
+// While the force-ASCII question stands timer 1 stays off, whatever the
+// link does (a lost link's notice asks for the identification's period):
+// the answer starts it again.
 void CKVHeronView::StartTimer(int ms) {
     m_periodMs = ms;
+    if (m_askingForceAscii) return;
     m_timer = SetTimer(kTimerId, static_cast<UINT>(ms));
 }
 
@@ -71,7 +75,9 @@ void CKVHeronView::IdentifyTick() {
     in.protocol = m_engine.GetProtocol();
     in.protocolValid = KVComFile::IsValidProtocol(in.protocol) != 0;
     in.acceptsTestMode = m_testSettings.has_value();
+    in.owedYes = m_owedYes;
     const ::IdentifyTick tick = PlanIdentifyTick(in);
+    if (tick.forgetOwedYes) m_owedYes.reset();
 
     if (in.modbusDone) CloseModbusWindow();
     if (tick.sendBlankBurst) WriteBlankBurst();
@@ -80,6 +86,9 @@ void CKVHeronView::IdentifyTick() {
 
     if (tick.connect) {
         ConnectWithTimerArmed(kIdentifyPeriodMs);
+        // A Yes owed to a device that went is for that device coming back
+        // at once, not for whatever answers on this port later.
+        if (m_engine.GetPortNumber() == 0) m_owedYes.reset();
     } else {
         if (tick.cancelPolling) CancelAllPolling();
         if (tick.closeModbusWindow && !in.modbusDone) CloseModbusWindow();
@@ -89,16 +98,31 @@ void CKVHeronView::IdentifyTick() {
         }
         if (!tick.write.empty()) m_engine.WriteWithTimeout(tick.write);
         m_engine.SetIdentStep(tick.step);
-        if (tick.askForceAscii) {
-            const bool yes = AfxMessageBox(kForceAsciiQuestion, MB_YESNO) == IDYES;
-            m_engine.WriteWithTimeout(ForceAsciiText(yes));
-        }
+        if (tick.askForceAscii) AskForceAscii(AskedDevice{in.address, in.protocol});
     }
     const int step = m_engine.GetIdentStep();
     if (step < kEvaluationStep)
         StartTimer(kIdentifyPeriodMs);
     else if (step >= kIdentifiedStep)
         StartTimer(tick.periodMs);
+}
+
+LinkMark CKVHeronView::CurrentLink() {
+    return LinkMark{m_engine.GetPortNumber() != 0, m_engine.GetPort().GetOpenCount(), m_disconnects};
+}
+
+// No tick runs while the question stands, so it comes once and nothing goes
+// to the device meanwhile. The answer is acted on as the link is then: on
+// the link it asked on it is written; after a lost link it writes nothing,
+// and a Yes waits for the next identification to find the same device.
+void CKVHeronView::AskForceAscii(const AskedDevice& device) {
+    const LinkMark asked = CurrentLink();
+    m_askingForceAscii = true;
+    const bool yes = AfxMessageBox(kForceAsciiQuestion, MB_YESNO) == IDYES;
+    m_askingForceAscii = false;
+    const ForceAsciiAnswer answer = PlanForceAsciiAnswer(yes, device, asked, CurrentLink());
+    if (!answer.write.empty()) m_engine.WriteWithTimeout(answer.write);
+    m_owedYes = answer.owedYes;
 }
 
 // The port opens while timer 1 runs: the box of a failed open waits in the
@@ -184,6 +208,7 @@ LRESULT CKVHeronView::OnConnected() {
 }
 
 LRESULT CKVHeronView::OnDisconnected() {
+    ++m_disconnects;
     ClearValues();
     SetAllIntervalControls(false);
     m_engine.SetIdentStep(1);

@@ -34,6 +34,8 @@ void PlanIdentifyWrite(IdentifyTick& tick) {
 
 void EvaluateIdentification(const IdentifyInput& in, IdentifyTick& tick) {
     const bool identified = !in.address.empty() && !in.protocol.empty();
+    // The first evaluation after a Yes owed settles it, whatever it finds.
+    tick.forgetOwedYes = in.owedYes.has_value();
     if (!identified) {
         tick.step = 0;
     } else if (in.protocolValid || (in.acceptsTestMode && in.protocol == "T")) {
@@ -42,6 +44,10 @@ void EvaluateIdentification(const IdentifyInput& in, IdentifyTick& tick) {
     } else if (in.modbusWindow && !tick.closeModbusWindow) {
         tick.closeModbusWindow = true;
         tick.step = 0;
+        tick.clearIdentity = true;
+    } else if (in.owedYes == AskedDevice{in.address, in.protocol}) {
+        tick.write = ForceAsciiText(true);  // as the answer on the link it asked on
+        tick.step = 1;
         tick.clearIdentity = true;
     } else {
         tick.askForceAscii = true;
@@ -73,6 +79,15 @@ IdentifyTick PlanIdentifyTick(const IdentifyInput& in) {
 }
 
 std::string ForceAsciiText(bool yes) { return std::string(yes ? "?XXU,M=P!" : kIdentifyText) + kLineEndText; }
+
+ForceAsciiAnswer PlanForceAsciiAnswer(bool yes, const AskedDevice& device, const LinkMark& asked, const LinkMark& now) {
+    ForceAsciiAnswer answer;
+    if (now.portOpen && now == asked)
+        answer.write = ForceAsciiText(yes);
+    else if (yes)
+        answer.owedYes = device;
+    return answer;
+}
 
 RunningTick PlanRunningTick(bool portOpen, bool waiting, const std::string& lastCode, const std::string& address,
                             bool readoutActive) {

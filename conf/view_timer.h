@@ -5,6 +5,7 @@
 // window, the message box) and asks these functions what to do.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -29,6 +30,15 @@ struct TickGate {
 };
 TickGate GateTick(bool programming, bool linkOwnedByUpdate, bool managerOpen);
 
+// The device that the force-ASCII question asked about: a device whose
+// mode could not be identified has not been read out, so what tells it is
+// the identification's answer (its address and letter).
+struct AskedDevice {
+    std::string address;
+    std::string protocol;
+    bool operator==(const AskedDevice&) const = default;
+};
+
 // One identification tick (step 5 or less).
 struct IdentifyInput {
     int step = 0;                // the engine's identification step
@@ -42,6 +52,9 @@ struct IdentifyInput {
     // The view keeps a test window's settings to put back: a device in test
     // mode "T" counts as identified (no question to force ASCII).
     bool acceptsTestMode = false;
+    // A Yes to the question that came when the link it asked on had gone:
+    // owed to that device, should the next identification find it again.
+    std::optional<AskedDevice> owedYes;
 };
 struct IdentifyTick {
     bool closeModbusWindow = false;  // destroy the Modbus reset window and forget it
@@ -51,13 +64,32 @@ struct IdentifyTick {
     bool cancelPolling = false;      // cancel the four polling families before the write
     bool clearIdentity = false;      // address and protocol letter to empty text before the write
     std::string write;               // text for KVComFile::WriteWithTimeout; empty: nothing
-    bool askForceAscii = false;      // ask kForceAsciiQuestion (Yes/No), then write ForceAsciiText(yes)
+    bool askForceAscii = false;      // ask kForceAsciiQuestion (Yes/No), then act by PlanForceAsciiAnswer
+    bool forgetOwedYes = false;      // the owed Yes is settled (written now, or not the device's)
     int step = 0;                    // the identification step to store (unless connect)
     int periodMs = kIdentifyPeriodMs;  // start timer 1 with it
 };
 IdentifyTick PlanIdentifyTick(const IdentifyInput& in);
 // The text written after the question: Yes sets polled ASCII, No asks again.
 std::string ForceAsciiText(bool yes);
+
+// The link as the view sees it: the port open, how often it was opened and
+// how often the link was lost (WM_KV_DISCONNECTED).
+struct LinkMark {
+    bool portOpen = false;
+    uint64_t portOpens = 0;
+    unsigned disconnects = 0;
+    bool operator==(const LinkMark&) const = default;
+};
+// What the answer to the force-ASCII question does, as the link is when it
+// comes: on the link it asked on, its text is written; after a lost link
+// nothing, and a Yes is owed to the device asked about, for the next
+// identification to settle.
+struct ForceAsciiAnswer {
+    std::string write;                   // for KVComFile::WriteWithTimeout; empty: nothing
+    std::optional<AskedDevice> owedYes;
+};
+ForceAsciiAnswer PlanForceAsciiAnswer(bool yes, const AskedDevice& device, const LinkMark& asked, const LinkMark& now);
 
 // The running tick up to KVComFile::CheckOutMessages.
 struct RunningTick {

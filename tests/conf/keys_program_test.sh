@@ -5,9 +5,10 @@
 #   keys_program_test.sh KVRCONF KVRSIM WINDOW_PIXELS
 #
 # 1. The settings folder is read-only and its KVRConf.ini holds only the
-#    port: before the port opens, one box says that the defaults could not be
-#    saved (so does the port log, once in the whole run); KVRConf connects
-#    with its defaults from memory, and the file stays as it is.
+#    port: one box says that the defaults could not be saved (so does the
+#    port log, once in the whole run); while it stands KVRConf connects on
+#    that port with its defaults from memory and polls, and the file stays
+#    as it is.
 # 2. An arrow key held on the main view's PTU interval slider (the X
 #    server's own auto-repeat) writes the interval once, when it is let go:
 #    one "?TU,I=" at the simulator, of the slider's end (60 min).
@@ -44,17 +45,17 @@ run_as_user=()
 
 start_conf "${run_as_user[@]}"
 
-# 1. The box, with nothing sent to the device yet; then connected from the
-# defaults in memory; the file as it was.
+# 1. The box; connected from the defaults in memory and polled while it
+# stands; the file as it was.
 box='[A-Za-z ]*Configuration Tool'
 wait_for 60 "the box of the settings not saved" has_window "$box"
-[ "$(grep -c ' <- ' "$traffic")" -eq 0 ] || fail "KVRConf wrote to the device before its settings box was answered"
+wait_for 120 "connection to the simulator while the box stands" grep -qs 'CONNECTION ESTABLISHED' "$log"
+wait_for 60 "PTU polls while the box stands" more_requests_than '?R2' 0
+has_window "$box" || fail "the box of the settings not saved went by itself"
 keys_to "$box" key Return
-wait_for 120 "connection to the simulator" grep -qs 'CONNECTION ESTABLISHED' "$log"
 portlog=$XDG_STATE_HOME/KVR/KVRConf-PortLog_1.txt
 told() { grep -c "A setting could not be saved in $settings: Permission denied" "$portlog"; }
 [ "$(told)" -eq 1 ] || fail "the port log tells the settings not saved $(told) times"
-wait_for 60 "PTU polls" more_requests_than '?R2' 0
 cmp -s "$settings" "$tmp/settings-before.ini" || fail "the read-only settings file changed"
 main=$(timeout 30 xdotool search --sync --all --pid "$conf_pid" --name 'Configuration Tool -' | tail -1)
 if command -v xprop > /dev/null; then

@@ -19,6 +19,13 @@
 #    back, the device is in its own mode again within 3 s of the link's
 #    return, and the calibration notes come up; while they stand the
 #    engine's tick goes on and the link is served.
+# 5. KVRConf started again, on COM9 by a link to the line of a device in test
+#    mode: "Force ASCII polling mode in use?" stands. The device goes (its
+#    line closed) and comes back on another line: nothing reaches it while
+#    the question stands, and nothing more is asked; Yes puts it in polled
+#    ASCII, and it is polled.
+# 6. The same with another unit (another serial number) back in automatic
+#    ASCII: Yes writes nothing to it, and it is read out in its own mode.
 # Every wait is for an event (a window, a log line, a request at the
 # device), each bounded. Exit status 77: skipped, Xvfb or xdotool missing.
 set -u
@@ -46,6 +53,15 @@ requests_more_than() { [ "$(requests_since "$1" "$2")" -gt "$3" ]; }
 log_more_than() { [ "$(log_since "$1" "$2")" -gt "$3" ]; }
 portlog_more_than() { [ "$(portlog_since "$1" "$2")" -gt "$3" ]; }
 fewer_boxes_than() { [ "$(boxes)" -lt "$1" ]; }
+# never_within SECONDS DESCRIPTION COMMAND...: COMMAND does not succeed for
+# SECONDS (the fault it looks for comes within half a second).
+never_within() {
+  local seconds=$1 what=$2; shift 2
+  for _ in $(seq $((seconds * 10))); do
+    "$@" && fail "$what"
+    sleep 0.1
+  done
+}
 
 # The device on COM9 (kvrsim enters its pseudo-terminal in the ports file);
 # it keeps its settings in the state file, also across an unplug.
@@ -153,4 +169,55 @@ has_window 'Calibration Notes' || fail "the calibration notes went by themselves
 xdotool mousemove --window "$(window 'Calibration Notes')" 205 131 click 1  # their Close
 wait_for 30 "the end of the calibration notes" no_window 'Calibration Notes'
 wait_for 60 "the end of the wind adjustment" no_window 'Wind Adjustments'
-echo "the boxes stood while the link was served, the port closed and opened again, the tick went on"
+
+# 5. KVRConf again, its COM9 the link $line, which plug_in turns to the line
+# of a new device; the device before goes when it is unplugged.
+kill -TERM "$conf_pid"; wait "$conf_pid" 2>/dev/null
+unplug
+line=$tmp/line
+printf '[Ports]\r\nCOM9=%s\r\n' "$line" > "$XDG_CONFIG_HOME/KVR/ports.ini"
+plug_in() {
+  local before=$sim_pid
+  : > "$tmp/sim-path.txt"
+  "$kvrsim" --verbose "$@" > "$tmp/sim-path.txt" 2>> "$traffic" &
+  sim_pid=$!
+  pids+=($sim_pid)
+  for _ in $(seq 100); do [ -s "$tmp/sim-path.txt" ] && break; sleep 0.1; done  # KVRConf may not run yet
+  [ -s "$tmp/sim-path.txt" ] || fail "kvrsim did not start"
+  ln -sfn "$(cat "$tmp/sim-path.txt")" "$line"
+  unplugged=$before
+}
+# The question stands; the device is unplugged and one comes back (ARGS):
+# the port closes, nothing is sent and nothing more is asked; then Yes.
+asked_while_unplugged() {
+  wait_for 30 "the force-ASCII question" has_window "$box"
+  asked=$(lines_of "$traffic") ported=$(lines_of "$portlog") connected=$(connections)
+  plug_in "$@"
+  kill -TERM "$unplugged"; wait "$unplugged" 2>/dev/null
+  wait_for 10 "the vanished port closed while the question stands" portlog_more_than "$ported" 'Port closed.' 0
+  never_within 2 "a request reached a device while the question stood" requests_more_than "$asked" '' 0
+  [ "$(boxes)" -eq 1 ] || fail "$(boxes) boxes stand instead of the question"
+  keys_to "$box" key Return  # Yes
+  wait_for 60 "the read-out after the answer" more_connections_than "$connected"
+  [ "$(boxes)" -eq 0 ] || fail "a box stands after the read-out"
+}
+: > "$tmp/unit1.txt"
+plug_in --mode T --state "$tmp/unit1.txt"
+start_conf
+wait_for 30 "the identification of the device in test mode" portlog_more_than 0 'IN : 0XXU,M=T' 0
+asked_while_unplugged --mode T --state "$tmp/unit1.txt"
+grep -qx 'XU,M=P' "$tmp/unit1.txt" || fail "the device is not in polled ASCII after Yes"
+polled=$(lines_of "$traffic")
+wait_for 30 "a poll of the device" requests_more_than "$polled" '?R[1-4]$' 0
+
+# 6. The same unit again in test mode (the link turned before the line goes,
+# so the port opens again at once); while the question stands, another unit
+# in automatic ASCII comes back.
+plug_in --mode T
+kill -TERM "$unplugged"; wait "$unplugged" 2>/dev/null
+asked_while_unplugged --mode A --set XF,n=K4410042 --state "$tmp/unit2.txt"
+[ "$(requests_since "$asked" '?XXU,M=P')" -eq 0 ] || fail "Yes was written to another unit"
+grep -qx 'XU,M=A' "$tmp/unit2.txt" || fail "the other unit is not in automatic ASCII"
+wait_for 30 "the other unit's data" portlog_more_than "$ported" 'IN : 0R[1-5],' 0
+echo "the boxes stood while the link was served, the port closed and opened again, the tick went on;" \
+     "the force-ASCII question stood without a request, once, and its Yes went to the unit it asked about"

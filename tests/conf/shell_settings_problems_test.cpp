@@ -1,7 +1,7 @@
 // KVRConf with settings it cannot use: a settings file that is ignored and
 // changes that cannot be written are said once a cause, in a box and in the
-// port log, and the program goes on. Those met at start are said before the
-// view opens a port.
+// port log, and the program goes on. A file ignored at start is said before
+// the view opens a port.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -13,6 +13,7 @@
 #include "conf/view_display.h"
 #include "engine/KVMessages.h"
 #include "platform/clock.h"
+#include "platform/folders.h"
 #include "platform/logfile.h"
 #include "platform/settings.h"
 #include "tests/conf/view_link_fixture.h"
@@ -474,6 +475,35 @@ TEST_F(ViewLinkTest, ADeviceThatComesWhileUnableToOpenStandsIsConnectedAndPolled
     EXPECT_EQ(boxes->Shown()[0].text.rfind("Unable to open COM7", 0), 0u) << boxes->Shown()[0].text;
 }
 
+// A setting that cannot be saved at the start (the disk is full) is said
+// in a box once the program runs: the settings were read, and the device on
+// their port is connected and polled while the box stands.
+TEST_F(ViewLinkTest, ASettingNotSavedAtTheStartIsSaidWhileTheLinkStarts) {
+    const Watcher clock;
+    int64_t until = -1;
+    bool polledWhileTheBoxStood = false;
+    boxes->AnswerWhen(
+        [&] {
+            if (until < 0) until = plat::NowMs() + 30000;
+            polledWhileTheBoxStood =
+                Frame() && Frame()->GetActiveView() && Engine().IsConnected() && PollsQueued() > 0;
+            return polledWhileTheBoxStood || plat::NowMs() >= until;
+        },
+        plat::IDOK);
+    std::string settings;
+    Start('P', {}, [&] {
+        settings = plat::GetProfileFilePath();
+        plat::SimulateDiskFull(settings, 0);
+    });
+    ASSERT_TRUE(RunUntil([&] { return until >= 0 && !boxes->Shown().empty(); }, 5000));
+    RunFor(1000);
+    plat::EndSimulatedDiskFull();
+    EXPECT_TRUE(polledWhileTheBoxStood);
+    ASSERT_EQ(boxes->Shown().size(), 1u);
+    EXPECT_EQ(boxes->Shown()[0].text, "A setting could not be saved in " + settings +
+                                          ": No space left on device. The change is kept only until the program ends.");
+}
+
 // A window whose handler of the lost link shows a box (a restore that
 // failed) and leaves it standing: the view's ticks go on, identify the
 // device when it talks again and bring the link back while the box stands.
@@ -496,5 +526,106 @@ TEST_F(ViewLinkTest, ABoxInALinkLossHandlerLetsTheViewConnectAgainWhileItStands)
     EXPECT_TRUE(backWhileTheBoxStood);
     Engine().CancelMessages("DO", "WATCH");
 }
+
+// A device in test mode "T", or a garbage line in the identification,
+// brings the question whether to force ASCII. While it stands the device
+// may go and one come back in its place: the view sends nothing meanwhile
+// and asks nothing more. Yes is then written only to the device it asked
+// about, and the view polls the device that is there, in its mode.
+struct QuestionCase {
+    const char* name;
+    char startMode;          // 'T'; 'M' (Modbus, no text): a garbage line instead of an answer
+    bool vanishes;           // the port goes while the question stands
+    char backMode;           // the mode of the device that comes back then; 0: none before the answer
+    const char* backSerial;  // its serial number; empty: the device asked about
+    char modeAfter;          // the device's mode once the view runs
+    int yesWrites;           // "?XXU,M=P" at the device on the line at the end
+    int questions;
+};
+void PrintTo(const QuestionCase& c, std::ostream* os) { *os << c.name; }
+
+class ForceAsciiQuestion : public ViewLinkTest, public ::testing::WithParamInterface<QuestionCase> {
+protected:
+    void PlugIn(char mode, const std::string& serial) {
+        SimConfig config;
+        config.mode = mode;
+        sim = SimVirtualDevice::Attach(kViewSimCom, config);
+        if (!serial.empty()) sim->Script([&](SimDevice& d, int64_t now) { d.SetValue("XF", "n", serial, now); });
+    }
+    int Questions() {
+        int n = 0;
+        for (const plat::ShownBox& box : boxes->Shown()) n += box.text == kForceAsciiQuestion;
+        return n;
+    }
+    char DeviceMode() {
+        char mode = 0;
+        sim->Script([&](SimDevice& d, int64_t) { mode = d.Mode(); });
+        return mode;
+    }
+};
+
+TEST_P(ForceAsciiQuestion, StandsWithoutTicksAndIsAnsweredToTheDeviceItAskedAbout) {
+    const QuestionCase& c = GetParam();
+    Start(c.startMode);
+    if (c.startMode == 'M') {
+        ASSERT_TRUE(RunUntil([&] { return Engine().GetIdentStep() == 3; }, 5000));  // "?XXU,M!" written
+        sim->Script([](SimDevice& d, int64_t now) { d.SendRaw("garbage\r\n", now); });
+    }
+    const Watcher clock;
+    int64_t askedAt = -1;
+    bool gone = false, back = false, answered = false, quietWhileAsked = false;
+    size_t boxesWhileAsked = 0;
+    boxes->AnswerWhen(
+        [&] {
+            const int64_t now = plat::NowMs();
+            if (askedAt < 0) {
+                askedAt = now;
+                ClearReceived();
+            }
+            if (c.vanishes && !gone && now >= askedAt + 1000) {
+                plat::DetachVirtualDevice(kViewSimCom);
+                sim.reset();
+                gone = true;
+            }
+            if (gone && c.backMode && !back && now >= askedAt + 3000) {
+                PlugIn(c.backMode, c.backSerial);
+                back = true;
+            }
+            if (now < askedAt + 10000) return false;
+            quietWhileAsked = !sim || Received().empty();
+            boxesWhileAsked = boxes->Shown().size();
+            return answered = true;
+        },
+        plat::IDYES);
+    ASSERT_TRUE(RunUntil([&] { return answered; }, 30000));
+    EXPECT_TRUE(quietWhileAsked) << "requests reached the device while the question stood";
+    EXPECT_EQ(boxesWhileAsked, 1u) << "another box came while the question stood";
+    if (!sim) {
+        RunFor(2000);
+        PlugIn('T', "");
+    }
+    ASSERT_TRUE(RunUntil([&] { return Engine().IsConnected() != 0; }, 60000));
+    RunFor(5000);
+    EXPECT_EQ(DeviceMode(), c.modeAfter);
+    EXPECT_EQ(Engine().GetProtocol(), std::string(1, c.modeAfter));
+    EXPECT_EQ(CountOf(Received(), "?XXU,M=P"), c.yesWrites);
+    EXPECT_EQ(Questions(), c.questions);
+    EXPECT_FALSE(Text(1342).empty()) << "no wind values";
+    if (c.modeAfter == 'P') {
+        EXPECT_GT(CountOf(Received(), "?R1"), 0);
+    }
+}
+
+const QuestionCase kQuestionCases[] = {
+    {"TheDeviceStays", 'T', false, 0, "", 'P', 1, 1},
+    {"TheSameDeviceComesBack", 'T', true, 'T', "", 'P', 1, 1},
+    {"AnotherDeviceComesBackInA", 'T', true, 'A', "K4410042", 'A', 0, 1},
+    // Gone at the answer: nothing is written; the device that comes later
+    // is asked about as it is then.
+    {"TheDeviceIsGoneAtTheAnswer", 'T', true, 0, "", 'P', 1, 2},
+    {"AGarbageLineThenADeviceInP", 'M', true, 'P', "", 'P', 0, 1},
+};
+INSTANTIATE_TEST_SUITE_P(Links, ForceAsciiQuestion, ::testing::ValuesIn(kQuestionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

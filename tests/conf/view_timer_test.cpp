@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,17 @@ TEST(ViewTimer, StepTwoCancelsThePollsAndForgetsTheIdentity) {
     EXPECT_EQ(tick.step, 3);
 }
 
+// The tick that evaluates what the identification gave.
+IdentifyInput FifthTick(const char* address, const char* protocol, bool valid) {
+    IdentifyInput in;
+    in.step = 4;
+    in.portOpen = true;
+    in.address = address;
+    in.protocol = protocol;
+    in.protocolValid = valid;
+    return in;
+}
+
 TEST(ViewTimer, EvaluatesTheIdentificationOnTheFifthTick) {
     struct Case {
         const char* address; const char* protocol; bool valid; bool modbus;
@@ -62,12 +74,7 @@ TEST(ViewTimer, EvaluatesTheIdentificationOnTheFifthTick) {
         {"0", "?", false, false, 1, kIdentifyPeriodMs, true, true, false, true},  // only "T" then
     };
     for (const Case& c : cases) {
-        IdentifyInput in;
-        in.step = 4;
-        in.portOpen = true;
-        in.address = c.address;
-        in.protocol = c.protocol;
-        in.protocolValid = c.valid;
+        IdentifyInput in = FifthTick(c.address, c.protocol, c.valid);
         in.modbusWindow = c.modbus;
         in.acceptsTestMode = c.acceptsTestMode;
         in.burstCounter = 1;
@@ -83,6 +90,68 @@ TEST(ViewTimer, EvaluatesTheIdentificationOnTheFifthTick) {
     }
     EXPECT_EQ(ForceAsciiText(true), "?XXU,M=P!\r\n");
     EXPECT_EQ(ForceAsciiText(false), "?XXU,M!\r\n");
+}
+
+// The answer to the question is written on the link it was asked on; on
+// any other (the port gone, opened again, the link lost meanwhile) nothing
+// is written, and a Yes is owed to the device asked about.
+TEST(ViewTimer, TheAnswerIsWrittenOnlyOnTheLinkItWasAskedOn) {
+    const AskedDevice device{"0", "T"};
+    const LinkMark asked{true, 3, 1};
+    struct Case {
+        const char* name;
+        LinkMark now;
+        bool yes;
+        const char* write;
+        bool owed;
+    };
+    const Case cases[] = {
+        {"the same link, Yes", asked, true, "?XXU,M=P!\r\n", false},
+        {"the same link, No", asked, false, "?XXU,M!\r\n", false},
+        {"the port gone, Yes", {false, 3, 2}, true, "", true},
+        {"the port gone, No", {false, 3, 2}, false, "", false},
+        {"the port opened again", {true, 4, 2}, true, "", true},
+        {"the link lost on the open port", {true, 3, 2}, true, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ForceAsciiAnswer answer = PlanForceAsciiAnswer(c.yes, device, asked, c.now);
+        EXPECT_EQ(answer.write, c.write);
+        EXPECT_EQ(answer.owedYes, c.owed ? std::optional(device) : std::nullopt);
+    }
+}
+
+// An owed Yes is written when the next identification finds the device it
+// was asked about, and settled by that identification whatever it finds.
+TEST(ViewTimer, AnOwedYesGoesOnlyToTheDeviceItWasAskedAbout) {
+    struct Case {
+        const char* address; const char* protocol; bool valid;
+        const char* write; int step; bool ask;
+    };
+    const Case cases[] = {
+        {"0", "T", false, "?XXU,M=P!\r\n", 1, false},  // the same device again: no second question
+        {"1", "T", false, "", 1, true},                  // another address: asked about
+        {"0", "?", false, "", 1, true},                  // another letter
+        {"0", "A", true, "", kIdentifiedStep, false},     // a mode of its own: nothing written
+        {"", "", false, "", 0, false},                    // nobody answered
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.address) + "/" + c.protocol);
+        IdentifyInput in = FifthTick(c.address, c.protocol, c.valid);
+        in.owedYes = AskedDevice{"0", "T"};
+        const IdentifyTick tick = PlanIdentifyTick(in);
+        EXPECT_EQ(tick.write, c.write);
+        EXPECT_EQ(tick.step, c.step);
+        EXPECT_EQ(tick.askForceAscii, c.ask);
+        EXPECT_TRUE(tick.forgetOwedYes);
+        EXPECT_EQ(tick.clearIdentity, c.step == 1);
+    }
+    // Only the evaluation settles it.
+    IdentifyInput in;
+    in.step = 2;
+    in.portOpen = true;
+    in.owedYes = AskedDevice{"0", "T"};
+    EXPECT_FALSE(PlanIdentifyTick(in).forgetOwedYes);
 }
 
 TEST(ViewTimer, SendsABlankBurstEveryFifthTickOfTheModbusReset) {
