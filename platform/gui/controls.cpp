@@ -254,6 +254,14 @@ UpDownWidget::UpDownWidget(QWidget* parent, DWORD s) : Bridged<QWidget>(parent),
     });
 }
 
+void UpDownWidget::LeaveFocusWith(QWidget* buddyWidget) {
+    // Qt gives a press's focus to the first widget up from the arrow pressed
+    // that takes a click's focus, the up-down: its focus proxy, the buddy,
+    // takes it instead (or keeps it). The arrows themselves take none, so
+    // they stay out of the dialog's focus order.
+    setFocusProxy(buddyWidget);
+}
+
 void UpDownWidget::resizeEvent(QResizeEvent* e) {
     Bridged<QWidget>::resizeEvent(e);
     if (style & UDS_HORZ) {
@@ -558,6 +566,7 @@ CWnd* CSpinButtonCtrl::SetBuddy(CWnd* buddy) {
     CWnd* old = WindowFromHandle(u->buddy);
     if (buddy && old == buddy) return old;  // aligned already (UDS_AUTOBUDDY): not narrowed twice
     u->buddy = buddy ? buddy->m_hWnd : HWND_NONE;
+    u->LeaveFocusWith(buddy ? buddy->GetWidget() : nullptr);
     if (buddy && (u->style & (UDS_ALIGNRIGHT | UDS_ALIGNLEFT)) && buddy->GetParent() == GetParent() && GetParent()) {
         CRect b, me;
         buddy->GetWindowRect(&b);

@@ -256,4 +256,28 @@ TEST_F(Mouse, ASliderPressEndsAtTheReleaseHoweverTheReleaseGoes) {
     }
 }
 
+// A click on an up-down's arrow leaves the focus with its buddy, whose
+// value the click steps; an up-down without a buddy takes the focus.
+TEST_F(Mouse, AnUpDownsArrowsLeaveTheFocusWithItsBuddy) {
+    EveryControl dlg;
+    RunModal(dlg, [&] {
+        auto* spin = static_cast<CSpinButtonCtrl*>(dlg.GetDlgItem(1015));
+        CWnd* buddy = dlg.GetDlgItem(1014);
+        ASSERT_EQ(spin->GetBuddy(), buddy);
+        spin->SetRange32(0, 10);
+        spin->SetPos(3);
+        dlg.GetDlgItem(1002)->SetFocus();
+        ClickUpDown(spin, true);
+        EXPECT_EQ(CWnd::GetFocus(), buddy);
+        EXPECT_EQ(buddy->GetWindowText(), "4");
+        ClickUpDown(spin, true);
+        EXPECT_EQ(CWnd::GetFocus(), buddy);
+        EXPECT_EQ(buddy->GetWindowText(), "5");
+        spin->SetBuddy(nullptr);
+        ClickUpDown(spin, false);
+        EXPECT_EQ(CWnd::GetFocus(), spin);
+        EXPECT_EQ(spin->GetPos(), 4);
+    });
+}
+
 }  // namespace
