@@ -35,8 +35,9 @@ LRESULT CKVHeronView::OnCommandDone(int commandId) {
 }
 
 LRESULT CKVHeronView::OnValueEntered(int notifyId, int value) {
-    const IntervalEntry entry = PlanIntervalEntry(notifyId, value, m_engine.IsConnected() != 0, m_engine.GetProtocol());
-    if (entry.store) m_engine.GetDictionary().SetValue(entry.command, entry.property, entry.text, 1);
+    const IntervalEntry entry =
+        PlanIntervalEntry(notifyId, value, m_engine.IsConnected() != 0, m_engine.GetProtocol(), Values().viewRequestOpen);
+    if (entry.store) m_engine.GetDictionary().SetValue(entry.command, entry.property, entry.text, entry.storeMode);
     if (entry.send) m_engine.SendSettings(kViewOwner, m_hWnd, 1, entry.command);
     UpdatePolling(entry.pollingFlag);
     return 0;

@@ -66,6 +66,12 @@ std::vector<ViewAction> DispatchAnswer(const std::string& name, const ViewEngine
         steps.Show(name);
         if (composite)
             for (const char* code : {"MC2", "MC3", "MC4"}) steps.Show(code);
+    } else if (IsOneOf(name, {"WU", "RU", "TU", "IU"}) && engine.viewRequestOpen && engine.viewRequestOpen(name)) {
+        // The answer to an earlier write, while the user's later one is still
+        // to be answered: the interval shows what the user chose, and the
+        // last answer shows what the device keeps. Shown now, the earlier
+        // value would move the slider back, and the user's next step would
+        // start from there.
     } else if (name == "WU") {
         steps.Interval(1352, "WU", "A");
         steps.Interval(1353, "WU", "I");
@@ -83,7 +89,8 @@ std::vector<ViewAction> DispatchAnswer(const std::string& name, const ViewEngine
     return steps.Take();
 }
 
-IntervalEntry PlanIntervalEntry(int notifyId, int value, bool connected, const std::string& protocol) {
+IntervalEntry PlanIntervalEntry(int notifyId, int value, bool connected, const std::string& protocol,
+                                const std::function<bool(const std::string& command)>& viewRequestOpen) {
     IntervalEntry entry;
     entry.pollingFlag = IsSdiLetter(protocol) ? 1 : 0;
     for (const IntervalTarget& target : kIntervalTargets) {
@@ -92,6 +99,7 @@ IntervalEntry PlanIntervalEntry(int notifyId, int value, bool connected, const s
         entry.property = target.property;
         entry.text = plat::Format("%d", value);
         entry.store = connected || notifyId == 101 || notifyId == 102;
+        if (viewRequestOpen && viewRequestOpen(entry.command)) entry.storeMode = 2;
         entry.send = connected;
     }
     return entry;

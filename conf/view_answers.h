@@ -28,7 +28,8 @@ struct ViewAction {
 };
 
 // The steps for an answer to the view's request for the command of that
-// name, in order; none for a name the view does not show.
+// name, in order; none for a name the view does not show, and no interval
+// shown while another request of the view's for it is still unanswered.
 std::vector<ViewAction> DispatchAnswer(const std::string& name, const ViewEngineValues& engine);
 
 // One interval entered in edits 1352, 1353, 1357, 1114, 1118 (notify ids
@@ -37,13 +38,18 @@ struct IntervalEntry {
     std::string command;  // "WU", "TU", "RU" or "IU"; empty for another id
     std::string property; // "A" or "I"
     std::string text;     // the value as "%d"
-    bool store = false;   // CKVComList::SetValue(command, property, text, 1) on the engine's dictionary
+    bool store = false;   // CKVComList::SetValue(command, property, text, storeMode) on the engine's dictionary
+    int storeMode = 1;    // CHANGE_IF_DIFFERENT; CHANGE_ALWAYS while an earlier request is unanswered
     bool send = false;    // then KVComFile::SendSettings("VIEW", view, 1, command)
     int pollingFlag = 0;  // and in every case CKVHeronView::UpdatePolling(pollingFlag)
 };
 // The wind pairs (101, 102) always change the model and are sent with the
-// link up; the others are stored and sent only with the link up.
-IntervalEntry PlanIntervalEntry(int notifyId, int value, bool connected, const std::string& protocol);
+// link up; the others are stored and sent only with the link up. While a
+// request of the view's for the command is unanswered (viewRequestOpen), the
+// dictionary may hold the answer of an earlier write instead of what the
+// device was sent last: the value is then written even when it equals that.
+IntervalEntry PlanIntervalEntry(int notifyId, int value, bool connected, const std::string& protocol,
+                                const std::function<bool(const std::string& command)>& viewRequestOpen = {});
 
 // The notify id of an interval edit, by slider (1449, 1446, 1444, 1442,
 // 1440: 101 .. 105); 0 for another control.

@@ -1,5 +1,6 @@
 #include "conf/view_engine.h"
 
+#include "conf/view_polling.h"
 #include "engine/KVComFile.h"
 
 ViewEngineValues ReadViewEngine(KVComFile& engine) {
@@ -35,6 +36,13 @@ ViewEngineValues ReadViewEngine(KVComFile& engine) {
     v.supported = [e](const std::string& command) {
         const KVComCommand* found = e->GetDictionary().FindByName(command);
         return found && found->IsSupported() != 0;
+    };
+    v.viewRequestOpen = [e](const std::string& command) {
+        const COutMessageList& queue = e->GetQueue();
+        for (int i = 0; i < queue.GetCount(); ++i)
+            if (const COutMessage* m = queue.GetAt(i); m && m->GetId() != 0 && m->GetOwner() == kViewOwner && m->GetKey() == command)
+                return true;
+        return false;
     };
     return v;
 }

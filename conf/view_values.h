@@ -60,6 +60,9 @@ struct ViewEngineValues {
     std::function<bool(const std::string& code, bool ownMessage)> commandActive;
     // The command is in the dictionary and its supported flag is set.
     std::function<bool(const std::string& command)> supported;
+    // A request of the view's for the command is still queued or awaits its
+    // answer (the one being answered is released before the view is told).
+    std::function<bool(const std::string& command)> viewRequestOpen;
 };
 
 // One text for one static or edit of the view.

@@ -102,6 +102,7 @@ private:
     void OnKillfocusEditFieldFlex();
     plat::LRESULT OnEditChange(plat::WPARAM which);
     void HideEditors();
+    void CommitOpenEditor();  // the open editor's text into its cell and the file
     void PlaceWindow(plat::CWnd& wnd, int x, int y, int w, int h);
     // Device.
     void OnRead();

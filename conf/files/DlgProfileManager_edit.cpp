@@ -105,14 +105,19 @@ void CDlgProfileManager::OnSelChangeFlexgridProf() {
     }
 }
 
-// An editor in use that the scroll hides or moves commits first, as leaving
-// it does: a scroll loses nothing typed or chosen. (The numeric editor stays
-// shown after it has committed; only while it has the focus does it hold
-// something new.)
-void CDlgProfileManager::OnScrollFlexgridProf() {
+// An editor in use commits what it holds, as leaving it does. (The numeric
+// editor stays shown after it has committed; only while it has the focus
+// does it hold something new.)
+void CDlgProfileManager::CommitOpenEditor() {
     if (m_numEdit.IsWindowVisible() && CWnd::GetFocus() == &m_numEdit) OnKillfocusEditFlex();
     if (m_textEdit.IsWindowVisible()) OnKillfocusEditFieldFlex();
     if (m_combo.IsWindowVisible()) OnKillfocusComboFlex();
+}
+
+// The editor that the scroll hides or moves commits first: a scroll loses
+// nothing typed or chosen.
+void CDlgProfileManager::OnScrollFlexgridProf() {
+    CommitOpenEditor();
     m_spin.ShowWindow(SW_HIDE);
     m_numEdit.ShowWindow(SW_HIDE);
     LogTrace("OnScrollFlexgridProf started.");
@@ -223,6 +228,9 @@ void CDlgProfileManager::OnWrite() {
     KVComFile& e = *m_pEngine;
     // Without a link the requests would go to whatever device connects next.
     if (!e.IsConnected()) return;
+    // Write by its key leaves the editor with the focus: what it shows goes
+    // into the profile first, and so to the device.
+    CommitOpenEditor();
     {
         ProfileGrid g = Rules();
         const std::string path = SelectedPath();

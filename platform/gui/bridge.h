@@ -446,6 +446,10 @@ public:
     explicit UpDownWidget(QWidget* parent, DWORD style);
     bool KindDefault(UINT msg, WPARAM w, LPARAM l, LRESULT* result) override;
     void Step(int delta);  // one click of an arrow: UDN_DELTAPOS, then the scroll message
+    // A click on an arrow leaves the focus with the buddy's widget (none: the
+    // up-down takes it), so that the buddy's value is not left, and taken,
+    // while the user steps it.
+    void LeaveFocusWith(QWidget* buddyWidget);
     DWORD style = 0;
     int lower = 0;
     int upper = 100;

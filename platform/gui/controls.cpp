@@ -171,7 +171,6 @@ bool SliderWidget::KindDefault(UINT msg, WPARAM w, LPARAM l, LRESULT* result) {
         QStyleOptionSlider opt;
         initStyleOption(&opt);
         opt.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
-        opt.tickPosition = QSlider::NoTicks;
         QWidget::style()->drawComplexControl(QStyle::CC_Slider, &opt, &p, this);
         p.end();
         DrawTicks();
@@ -216,6 +215,12 @@ bool SliderWidget::KindDefault(UINT msg, WPARAM w, LPARAM l, LRESULT* result) {
         if (IsWindow(self)) Notify(NM_RELEASEDCAPTURE);
         return true;
     }
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_MBUTTONDBLCLK:
+        // The middle button moves no slider of the class library's; Qt's
+        // would jump to the pointer and end the move without a release.
+        return true;
     case WM_MOUSEWHEEL: {
         // A notch is a line step as the Up and Down keys make it (a turn away
         // from the user toward the start) and the move ends with TB_ENDTRACK,
@@ -252,6 +257,14 @@ UpDownWidget::UpDownWidget(QWidget* parent, DWORD s) : Bridged<QWidget>(parent),
         EventScope scope;
         Step(upper >= lower ? -1 : 1);
     });
+}
+
+void UpDownWidget::LeaveFocusWith(QWidget* buddyWidget) {
+    // Qt gives a press's focus to the first widget up from the arrow pressed
+    // that takes a click's focus, the up-down: its focus proxy, the buddy,
+    // takes it instead (or keeps it). The arrows themselves take none, so
+    // they stay out of the dialog's focus order.
+    setFocusProxy(buddyWidget);
 }
 
 void UpDownWidget::resizeEvent(QResizeEvent* e) {
@@ -329,10 +342,11 @@ QWidget* MakeWidget(CWnd* wnd, const std::string& className, DWORD style, DWORD 
         s->setRange(0, 100);
         s->setPageStep(20);
         s->setSingleStep(1);
-        if (!(style & TBS_NOTICKS)) {
-            s->setTickPosition((style & TBS_BOTH) ? QSlider::TicksBothSides : (style & TBS_TOP) ? QSlider::TicksAbove : QSlider::TicksBelow);
-            if (style & TBS_AUTOTICKS) s->ticFreq = 1;
-        }
+        // The slider draws its tick marks itself (DrawTicks) and leaves Qt's
+        // tick position off: Qt lays the groove out for the marks where it
+        // draws them and finds the groove and the thumb that a press hits by
+        // the same layout, which then would not be the ones on the screen.
+        if (!(style & TBS_NOTICKS) && (style & TBS_AUTOTICKS)) s->ticFreq = 1;
         QObject::connect(s, &QAbstractSlider::actionTriggered, [s](int action) {
             EventScope scope;
             if (s->quiet || !s->Wnd()) return;
@@ -558,6 +572,7 @@ CWnd* CSpinButtonCtrl::SetBuddy(CWnd* buddy) {
     CWnd* old = WindowFromHandle(u->buddy);
     if (buddy && old == buddy) return old;  // aligned already (UDS_AUTOBUDDY): not narrowed twice
     u->buddy = buddy ? buddy->m_hWnd : HWND_NONE;
+    u->LeaveFocusWith(buddy ? buddy->GetWidget() : nullptr);
     if (buddy && (u->style & (UDS_ALIGNRIGHT | UDS_ALIGNLEFT)) && buddy->GetParent() == GetParent() && GetParent()) {
         CRect b, me;
         buddy->GetWindowRect(&b);

@@ -85,6 +85,7 @@ QWidget* MakeEditWidget(DWORD style, DWORD exStyle, QWidget* parent) {
             EventScope scope;
             e->Command(EN_UPDATE);
             e->Command(EN_CHANGE);
+            WindowMapChanged();
         });
         return e;
     }

@@ -236,6 +236,7 @@ void CFlexGrid::Refresh() { Repaint(); }
 
 void CFlexGrid::Repaint() {
     if (m_redraw && m_hWnd && HasWidget()) Invalidate(FALSE);
+    WindowMapChanged();
 }
 
 CRect CFlexGrid::GetCellRect(long row, long col) const {

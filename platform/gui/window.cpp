@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "platform/gui/bridge.h"
+#include "platform/gui/flexgrid.h"
 #include "platform/gui/listview.h"
 #include "platform/gui/gdi.h"
 #include "platform/message.h"
@@ -266,13 +267,34 @@ bool WidgetBridge::ControlColors(int ctlColor, QColor& fill) {
 //
 // With KVR_WINDOW_MAP naming a file, the file holds our windows on the screen
 // and their controls, written anew once the loop is free after a window was
-// activated, shown, hidden, moved, enabled or disabled, so that a test by the
-// mouse finds every control. A line a window, its client area on the screen:
+// activated, shown, hidden, moved, enabled or disabled or a single-line
+// edit's text changed, so that a test by the mouse finds every control and
+// reads what an edit shows. A line a window, its client area on the screen:
 //   window <TAB> title <TAB> x y width height
 // followed by a line a control shown in it, parents before their children:
-//   control <TAB> class <TAB> id <TAB> style (hex) <TAB> x y width height <TAB> focus <TAB> enabled
+//   control <TAB> class <TAB> id <TAB> style (hex) <TAB> x y width height <TAB> focus <TAB> enabled [<TAB> text]
+// (the text of a single-line edit, tabs and line ends made blanks); after a
+// grid's line a line a cell shown in full (its text changed, or the rows
+// shown, write the map anew):
+//   cell <TAB> row <TAB> col <TAB> x y width height <TAB> text
 
 namespace {
+
+std::string OneLine(std::string text) {
+    std::replace_if(text.begin(), text.end(), [](char ch) { return ch == '\t' || ch == '\r' || ch == '\n'; }, ' ');
+    return text;
+}
+
+void MapCells(std::FILE* file, const CFlexGrid& grid) {
+    for (long row = grid.GetTopRow(); grid.GetRowIsVisible(row); ++row) {
+        for (long col = 0; col < grid.GetCols(); ++col) {
+            CRect r = grid.GetCellRect(row, col);
+            grid.ClientToScreen(&r);
+            std::fprintf(file, "cell\t%ld\t%ld\t%ld %ld %ld %ld\t%s\n", row, col, r.left, r.top, r.Width(), r.Height(),
+                         OneLine(grid.GetTextMatrix(row, col)).c_str());
+        }
+    }
+}
 
 void MapControls(std::FILE* file, const CWnd* parent) {
     for (CWnd* c : parent->GetChildren()) {
@@ -281,9 +303,11 @@ void MapControls(std::FILE* file, const CWnd* parent) {
         const QPoint at = w->mapToGlobal(QPoint(0, 0));
         QWidget* focus = QApplication::focusWidget();
         const bool focused = focus && (focus == w || w->isAncestorOf(focus));
-        std::fprintf(file, "control\t%s\t%d\t%08lx\t%d %d %d %d\t%d\t%d\n", c->GetClassName().c_str(), c->GetDlgCtrlID(),
+        const std::string text = dynamic_cast<LineEditWidget*>(w) ? "\t" + OneLine(c->GetWindowText()) : "";
+        std::fprintf(file, "control\t%s\t%d\t%08lx\t%d %d %d %d\t%d\t%d%s\n", c->GetClassName().c_str(), c->GetDlgCtrlID(),
                      static_cast<unsigned long>(c->GetStyle()), at.x(), at.y(), w->width(), w->height(), focused ? 1 : 0,
-                     c->IsWindowEnabled() ? 1 : 0);
+                     c->IsWindowEnabled() ? 1 : 0, text.c_str());
+        if (const auto* grid = dynamic_cast<const CFlexGrid*>(c)) MapCells(file, *grid);
         MapControls(file, c);
     }
 }

@@ -145,7 +145,7 @@ TEST_F(CalHeatingTest, StoreWritesOnlyTheFieldsTheUserChanged) {
     EXPECT_EQ(DeviceValue("SF", "m"), "5");
 }
 
-TEST_F(CalHeatingTest, ANewIntervalPollsAgainAndCloseWithoutStoreRunsNoNotes) {
+TEST_F(CalHeatingTest, ANewIntervalByKeyOrMousePollsAgainAndCloseWithoutStoreRunsNoNotes) {
     Start();
     dlg.m_pKVComFile = engine.get();
     RunModal(
@@ -161,11 +161,26 @@ TEST_F(CalHeatingTest, ANewIntervalPollsAgainAndCloseWithoutStoreRunsNoNotes) {
                 polls += m && m->GetId() != 0 && m->GetOwner() == "CALHEAT" && m->GetKind() == OMK_POLL;
             }
             EXPECT_EQ(polls, 2);
+
+            // By the mouse on the slider's groove right of the thumb: the
+            // middle button moves and writes nothing; the left button pages
+            // to the next interval, which the device then holds.
+            auto* slider = static_cast<CSliderCtrl*>(dlg.GetDlgItem(1532));
+            CRect client;
+            slider->GetClientRect(&client);
+            const CPoint groove(SliderThumb(slider).x() + client.Width() / 4, client.Height() / 2);
+            MiddleClick(slider, groove);
+            RunFor(3000);
+            EXPECT_EQ(dlg.GetDlgItemText(1535), "10 s");
+            EXPECT_EQ(DeviceValue("TU", "I"), "10");
+            Click(slider, groove);
+            EXPECT_EQ(dlg.GetDlgItemText(1535), "15 s");
+            EXPECT_TRUE(RunUntil([&] { return DeviceValue("TU", "I") == "15" && DeviceValue("SU", "I") == "15"; }, 10000));
             CloseAndWait();
         },
         true);
     EXPECT_EQ(dlg.notesRun, 0);
-    EXPECT_EQ(GetProfileString("KVR Configuration Tool", "HeatTestInterval"), "10 s");
+    EXPECT_EQ(GetProfileString("KVR Configuration Tool", "HeatTestInterval"), "15 s");
 }
 
 TEST_F(CalHeatingTest, WithoutAnActivePtuMessageEachSupervisorAnswerMakesARow) {

@@ -2,6 +2,7 @@
 // and the selection answers that the view's rules read.
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -32,6 +33,7 @@ struct FakeEngine {
     std::map<std::string, int> ownStates;  // commandState(code, true)
     std::map<std::string, int> allStates;  // commandState(code, false)
     std::vector<std::string> unsupported;
+    std::vector<std::string> openViewRequests;  // commands of the view's requests still unanswered
 
     int Selected(const std::string& code, int position, bool firstOnly) const {
         auto it = selections.find(code);
@@ -86,6 +88,9 @@ struct FakeEngine {
             for (const std::string& c : unsupported)
                 if (c == command) return false;
             return true;
+        };
+        v.viewRequestOpen = [this](const std::string& command) {
+            return std::find(openViewRequests.begin(), openViewRequests.end(), command) != openViewRequests.end();
         };
         return v;
     }

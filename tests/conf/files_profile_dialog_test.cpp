@@ -746,6 +746,81 @@ TEST_F(ProfileManagerTest, ScrollingTheGridLosesNothingTypedOrChosen) {
     EXPECT_TRUE(boxes->Shown().empty());
 }
 
+// Steps of the spin's arrows by the mouse reach the cell and the file, as
+// typing does, however the editor is left: Enter, Tab, a click on another
+// cell, the focus going elsewhere. The editor keeps the focus while its
+// arrows are clicked, so that nothing is saved before the last step.
+TEST_F(ProfileManagerTest, SpinStepsByTheMouseReachTheCellHoweverTheEditorIsLeft) {
+    StartDisconnected();
+    const std::string path = CopyOldLayoutProfile("Mast.kvc");
+    CDlgProfileManager dlg(&View());
+    dlg.m_pEngine = &Engine();
+    dlg.m_pProfile = View().GetProfile();
+    RunModal(dlg, [&] {
+        SelectProfile(dlg, "Mast");
+        auto* spin = static_cast<CSpinButtonCtrl*>(dlg.GetDlgItem(1256));
+        CWnd* edit = dlg.GetDlgItem(1002);
+        struct Case {
+            const char* how;
+            const char* label;
+            std::function<void()> leave;
+        };
+        const Case cases[] = {
+            {"Enter", "Update interval", [&] { Key(edit, VK_RETURN); }},
+            {"Tab", "Averaging time", [&] { Key(edit, VK_TAB); }},
+            {"a click on another cell", "Update interval", [&] { ClickValue(dlg, "Speed unit"); }},
+            {"the focus elsewhere", "Averaging time", [&] { Leave(dlg); }},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.how);
+            const int row = ClickValue(dlg, c.label);
+            ASSERT_TRUE(edit->IsWindowVisible());
+            const std::string before = dlg.Grid().GetTextMatrix(row, 1);
+            for (int i = 0; i < 3; ++i) {
+                ClickUpDown(spin, true);
+                EXPECT_EQ(CWnd::GetFocus(), edit) << "the spin took the focus";
+            }
+            const std::string shown = edit->GetWindowText();
+            ASSERT_NE(shown, before);
+            EXPECT_EQ(GetPrivateProfileString(Desc("WU"), c.label, "", path), before) << "saved before the last step";
+            c.leave();
+            EXPECT_EQ(dlg.Grid().GetTextMatrix(row, 1), shown);
+            EXPECT_EQ(GetPrivateProfileString(Desc("WU"), c.label, "", path), shown);
+        }
+    });
+    EXPECT_TRUE(boxes->Shown().empty());
+}
+
+// Write to Device, clicked or by its key (the focus staying in the editor),
+// while the spin's steps are in the editor writes the value shown and keeps
+// it in the file.
+TEST_F(ProfileManagerTest, WriteToDeviceAfterSpinStepsWritesTheValueShown) {
+    StartConnected();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string path = CopyOldLayoutProfile("Mast.kvc");
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "by its key" : "clicked");
+        WritePrivateProfileString(Desc("WU"), "Update interval", "7", path);
+        sim->Script([](SimDevice& d, int64_t now) { d.SetValue("WU", "I", "7", now); });
+        CDlgProfileManager dlg(&View());
+        dlg.m_pEngine = &Engine();
+        dlg.m_pProfile = View().GetProfile();
+        RunModal(dlg, [&] {
+            SelectProfile(dlg, "Mast");
+            ClickValue(dlg, "Update interval");
+            for (int i = 0; i < 3; ++i) ClickUpDown(static_cast<CSpinButtonCtrl*>(dlg.GetDlgItem(1256)), true);
+            ASSERT_EQ(dlg.GetDlgItem(1002)->GetWindowText(), "10");
+            ClearReceived();
+            boxes->Clear();
+            if (byKey) dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1376, BN_CLICKED), 0);
+            else ClickDlgItem(&dlg, 1376);
+            EXPECT_TRUE(RunUntil([&] { return BoxShown("All values successfully updated."); }, 60000));
+        });
+        EXPECT_EQ(DeviceValue("WU", "I"), "10");
+        EXPECT_EQ(GetPrivateProfileString(Desc("WU"), "Update interval", "", path), "10");
+    }
+}
+
 // Only a profile that its edits are saved into opens an editor: none whose
 // name ends in "(read-only)", also when that is the whole name, and none
 // after the folder changed, when no profile is selected.

@@ -10,11 +10,13 @@
 # whose lines end in CR alone: the first chosen by a click, the second by
 # Down, each gets one box, Write to Device stays disabled for it, and a click
 # on it sends nothing. Then the user types the folder's name into the chooser
-# of Change Folder..., selects the profile listed there, writes it to the
-# device, saves it with Save As under a name typed in Cyrillic and closes the
-# manager. Afterwards:
+# of Change Folder..., selects the profile listed there, steps its wind
+# update interval from 7 to 10 by three clicks on the spin's up arrow in the
+# grid's cell and leaves the cell with Tab (the profile's file holds 10 at
+# once), writes it to the device, saves it with Save As under a name typed in
+# Cyrillic and closes the manager. Afterwards:
 # - "DefaultFileFolder" holds the folder's bytes;
-# - the device holds the profile's value;
+# - the device holds the value the cell showed;
 # - the file saved has the name typed and holds the profile;
 # - the main window's title names that profile.
 # Every wait is for an event (a window, a file, a log line), each bounded.
@@ -91,12 +93,27 @@ for delay in 100 300 1000 ""; do
   wait_for 30 "the end of the chooser" no_window "Change profile folder"
 done
 
-# The list (Alt+P, its label) and its profile (Space); Write to Device (Alt+W) up to its box.
+# The list (Alt+P, its label) and its profile (Space).
 keys_to "Profile Manager - .*" key alt+p space
+# By the mouse: the value cell of the first "Update interval" (the wind's),
+# three clicks on the spin's up arrow, then Tab: the file holds what the
+# editor shows.
+manager="Profile Manager - .*"
+wait_for 30 "the profile's update interval in the grid" value_cell_at "$manager" "Update interval"
+xdotool mousemove $cx $cy click 1
+editor_shows() { [ "$(text_of "$manager" Edit 1002)" = "$1" ]; }
+wait_for 10 "the numeric editor over the cell" editor_shows 7
+control_at "$manager" msctls_updown32 1256
+xdotool mousemove $cx $((cy - ch / 4)) click --repeat 3 --delay 150 1
+wait_for 10 "the editor showing the three steps" editor_shows 10
+xdotool key Tab
+profile_holds() { grep -qx "Update interval=$1" <(tr -d '\r' < "$folder/Мачта.kvc"); }
+wait_for 10 "the profile holding the value shown" profile_holds 10
+# Write to Device (Alt+W) up to its box.
 keys_to "Profile Manager - .*" key alt+w
 wait_for 60 "the written box" has_window '[A-Za-z ]*Configuration Tool'
 keys_to '[A-Za-z ]*Configuration Tool' key Return
-wait_for 30 "the device's new value" grep -qx 'WU,I=7' "$state"
+wait_for 30 "the device's new value" grep -qx 'WU,I=10' "$state"
 
 # Save As (Alt+A) under a name typed in Cyrillic; the default extension is
 # added. A profile saved under a mistyped name goes, and it is typed again.
@@ -118,8 +135,8 @@ wait_for 30 "the profile in the main title" has_window "[A-Za-z ]*Configuration 
 failed=0
 check() { "$@" || { echo "not so: $*"; failed=1; }; }
 check grep -qx "DefaultFileFolder=$folder" <(tr -d '\r' < "$XDG_CONFIG_HOME/KVR/KVRConf.ini")
-check grep -qx 'Update interval=7' <(tr -d '\r' < "$folder/Профиль.kvc")
+check grep -qx 'Update interval=10' <(tr -d '\r' < "$folder/Профиль.kvc")
 check [ -s "$folder/Профиль.kvc" ]
 [ $failed -eq 0 ] || fail "the profile did not keep its folder's and its own name"
 echo "the profiles that the reader refuses got one box each and sent nothing;" \
-  "the profile in the Cyrillic folder was written to the device and saved under its Cyrillic name"
+  "the profile in the Cyrillic folder took three spin steps by the mouse, was written to the device and saved under its Cyrillic name"

@@ -8,7 +8,10 @@
 #    there: one "?TU,I=" at the simulator, of the slider's start (1 s).
 # 2. A wheel notch over the slider, which has the focus: one "?TU,I=2", the
 #    next interval, which the slider shows; nothing more after a click
-#    elsewhere and the pointer moved over the slider.
+#    elsewhere, the pointer moved over the slider and a middle-click on its
+#    groove right of the thumb: the edit still shows "2 s".
+# 2b. A left click there pages one position: one "?TU,I=3", and the edit
+#    shows "3 s". After 2 and 2b the device holds what the edit shows.
 # 3. Adjust > Wind Sensor: a wheel notch over the NE detect-level box,
 #    which has no focus, writes nothing; a click into the box, Down (the
 #    next level is written) and a click on Close bring up the calibration
@@ -35,7 +38,8 @@ more_lines_than() { [ "$(lines_from_device)" -gt "$1" ]; }
 let_the_device_talk() { local n; n=$(lines_from_device); wait_for 30 "$1 more lines from the device" more_lines_than $((n + $1)); }
 
 start_x
-start_kvrsim --verbose
+state=$tmp/device-state.txt
+start_kvrsim --verbose --state "$state"
 printf '[Ports]\r\nCOM9=%s\r\n' "$path" > "$XDG_CONFIG_HOME/KVR/ports.ini"
 printf '[KVR Configuration Tool]\r\nPort=COM9\r\n' > "$XDG_CONFIG_HOME/KVR/KVRConf.ini"
 
@@ -61,13 +65,26 @@ grep ' <- ?TU,I=' "$traffic" | tail -1 | grep -q ' <- ?TU,I=1$' || fail "the int
 xdotool mousemove $sx $sy click 5
 wait_for 30 "the wheel's write" more_requests_than '?TU,I=' $((writes + 1))
 grep ' <- ?TU,I=' "$traffic" | tail -1 | grep -q ' <- ?TU,I=2$' || fail "the wheel wrote another interval than 2 s"
-# A click elsewhere (the PTU panel's temperature label) and the pointer moved
-# over the slider: the thumb stays, nothing more is written.
+# A click elsewhere (the PTU panel's temperature label), the pointer moved
+# over the slider and a middle-click on its groove (where it is drawn, the
+# control's middle) right of the thumb: the thumb stays, nothing more is
+# written, and the device holds the 2 s that the edit shows.
 control_at "$main_title" Static 1632
-xdotool mousemove $cx $cy click 1 mousemove $sx $sy mousemove $((sx + sw / 2)) $sy
+xdotool mousemove $cx $cy click 1 mousemove $sx $sy mousemove $((sx + sw / 2)) $sy mousemove $((sx + sw / 4)) $sy click 2
 polls=$(requests '?R2')
-wait_for 60 "polls after the click" more_requests_than '?R2' $((polls + 1))
-[ "$(requests '?TU,I=')" -eq $((writes + 2)) ] || fail "the drag and the notch wrote the interval $(($(requests '?TU,I=') - writes)) times"
+wait_for 60 "polls after the clicks" more_requests_than '?R2' $((polls + 1))
+[ "$(requests '?TU,I=')" -eq $((writes + 2)) ] || fail "the drag, the notch and the clicks wrote the interval $(($(requests '?TU,I=') - writes)) times"
+ptu_edit_shows() { [ "$(text_of "$main_title" Edit 1357)" = "$1" ]; }
+device_holds() { grep -qx "TU,I=$1" "$state"; }
+ptu_edit_shows "2 s" || fail "the middle-click moved the slider: the edit shows \"$(text_of "$main_title" Edit 1357)\""
+device_holds 2 || fail "the device does not hold the 2 s that the edit shows"
+# 2b. A left click there pages one position, writes it, and the device holds
+# what the edit shows.
+xdotool click 1
+wait_for 30 "the groove click's write" more_requests_than '?TU,I=' $((writes + 2))
+grep ' <- ?TU,I=' "$traffic" | tail -1 | grep -q ' <- ?TU,I=3$' || fail "the groove click wrote another interval than 3 s"
+wait_for 10 "the edit showing the paged interval" ptu_edit_shows "3 s"
+wait_for 30 "the device holding the paged interval" device_holds 3
 
 # 3. and 4.: the wind adjustment, first without a window manager, then with one.
 wind_adjustment() {
@@ -118,4 +135,4 @@ if command -v openbox > /dev/null; then
 else
   echo "openbox is missing: the windows were not tried under a window manager (scripts/install-deps installs it)"
 fi
-echo "KVRConf by the mouse: a dragged slider wrote once where it was let go, the wheel wrote only for the focused control, the windows over the wind adjustment were painted"
+echo "KVRConf by the mouse: a dragged slider wrote once where it was let go, the wheel wrote only for the focused control, a groove click paged and wrote, a middle-click wrote and moved nothing, the windows over the wind adjustment were painted"

@@ -98,6 +98,47 @@ TEST_F(ViewActions, HoldingAnArrowKeyOnAnIntervalSliderWritesOnceWhenLetGo) {
     }
 }
 
+// Arrow taps on the PTU slider faster than the device answers them (in
+// SDI-12 mode R each write takes a reset, an acknowledgement and a read):
+// each tap steps from the one before, the answer of an earlier write moves
+// nothing back, every tap is written, and the device ends at the last one,
+// which the slider shows.
+TEST_F(ViewActions, ArrowTapsFasterThanTheAnswersEachStepFromTheTapBefore) {
+    for (const char mode : {'R', 'P'}) {
+        for (const int gapMs : {100, 200, 300, 500, 700}) {
+            SCOPED_TRACE(std::string("mode ") + mode + ", a tap every " + std::to_string(gapMs) + " ms");
+            Start(mode);
+            ASSERT_TRUE(RunUntilConnected(60000));
+            auto* slider = static_cast<CSliderCtrl*>(View().GetDlgItem(1444));
+            RunFor(3000);
+            ASSERT_EQ(slider->GetPos(), 8);  // the device's 60 s
+            ClearReceived();
+            std::vector<int> shown;
+            for (int tap = 0; tap < 8; ++tap) {
+                test::Key(slider, tap < 5 ? VK_RIGHT : VK_LEFT);
+                shown.push_back(slider->GetPos());
+                RunFor(gapMs);
+            }
+            EXPECT_EQ(shown, (std::vector<int>{9, 10, 11, 12, 13, 12, 11, 10}));
+            const auto writes = [&] {
+                std::vector<std::string> values;
+                for (const std::string& line : Received())
+                    if (const size_t at = line.find("TU,I="); at != std::string::npos) values.push_back(line.substr(at + 5));
+                return values;
+            };
+            EXPECT_TRUE(RunUntil([&] { return writes().size() >= 8; }, 30000));
+            RunFor(3000);  // the last answer
+            EXPECT_EQ(writes(), (std::vector<std::string>{"120", "180", "300", "600", "900", "600", "300", "180"}));
+            EXPECT_EQ(DeviceValue("TU", "I"), "180");
+            EXPECT_EQ(slider->GetPos(), 10);
+            EXPECT_EQ(Text(1357), "3 min");
+            app->m_pMainWnd->DestroyWindow();
+            app.reset();
+            DetachVirtualDevice(kViewSimCom);
+        }
+    }
+}
+
 TEST_F(ViewActions, CompositeToggleWritesItsSettingAndPollsTheCompositeMessage) {
     Start('P');
     ASSERT_TRUE(RunUntilConnected());

@@ -63,6 +63,27 @@ TEST(AnswerDispatch, RoutesEachAnswerByNameAndState) {
     }
 }
 
+// An interval's answer while another request of the view's for its command
+// is still to be answered shows nothing: the user's later value stays, and
+// the last answer shows what the device keeps. Requests of other commands
+// do not hold it back.
+TEST(AnswerDispatch, AnIntervalIsShownByTheAnswerOfTheViewsLastRequest) {
+    struct Case { const char* name; std::vector<std::string> open; Steps steps; };
+    const Case cases[] = {
+        {"TU", {"TU"}, {}},
+        {"TU", {"WU", "RU"}, {"interval:1357=TU,I"}},
+        {"WU", {"WU"}, {}},
+        {"RU", {"RU"}, {}},
+        {"IU", {"IU"}, {}},
+        {"XU", {"XU"}, {"data:R1", "poll:1", "panes"}},
+    };
+    for (const Case& c : cases) {
+        FakeEngine e;
+        e.openViewRequests = c.open;
+        EXPECT_EQ(Show(DispatchAnswer(c.name, e.Values())), c.steps) << c.name;
+    }
+}
+
 TEST(AnswerDispatch, WritesEnteredIntervals) {
     struct Case { int id; bool connected; const char* protocol; const char* command; bool store, send; int flag; };
     const Case cases[] = {
@@ -82,6 +103,13 @@ TEST(AnswerDispatch, WritesEnteredIntervals) {
     EXPECT_EQ(wind.property, "A");
     EXPECT_EQ(wind.text, "600");
     EXPECT_EQ(PlanIntervalEntry(104, -1, true, "P").text, "-1");
+
+    // The dictionary may hold an earlier write's answer while a later write
+    // of the same command is unanswered: the value is written even if equal.
+    const auto open = [](const std::string& command) { return command == "TU"; };
+    EXPECT_EQ(PlanIntervalEntry(103, 180, true, "R").storeMode, 1);
+    EXPECT_EQ(PlanIntervalEntry(103, 180, true, "R", open).storeMode, 2);
+    EXPECT_EQ(PlanIntervalEntry(104, 180, true, "R", open).storeMode, 1);
 
     EXPECT_EQ(IntervalNotifyIdOfSlider(1449), 101);
     EXPECT_EQ(IntervalNotifyIdOfSlider(1440), 105);

@@ -8,6 +8,9 @@
 #   control_at TITLE CLASS ID      sets cx, cy (the control's centre), cw and ch (its size);
 #                                  CLASS '*' takes any class (a frame's bars have no fixed one)
 #   click_control TITLE CLASS ID   a click on the control's centre
+#   text_of TITLE CLASS ID         prints what the single-line edit shows
+#   value_cell_at TITLE LABEL      sets cx, cy, cw, ch of the value cell (column 1) of the first
+#                                  grid row shown whose label (column 0) is LABEL; fails without one
 #   painted TITLE                  the window, read back from the X server with
 #                                  window_pixels ($pixels), is painted
 export KVR_WINDOW_MAP=$tmp/window-map.txt
@@ -22,6 +25,21 @@ control_at() {
   local rect x y
   rect=$(controls_of "$1" | awk -v cls="$2" -v id="$3" '($1 == cls || cls == "*") && $2 == id { print $4, $5, $6, $7; exit }')
   [ -n "$rect" ] || fail "no control $2 $3 in the map of $1"
+  read -r x y cw ch <<< "$rect"
+  cx=$((x + cw / 2)) cy=$((y + ch / 2))
+}
+text_of() {
+  awk -F'\t' -v title="^$1\$" -v cls="$2" -v id="$3" '
+    $1 == "window" { inside = ($2 ~ title) }
+    inside && $1 == "control" && $2 == cls && $3 == id { print $8; exit }' "$KVR_WINDOW_MAP" 2>/dev/null
+}
+value_cell_at() {
+  local rect x y
+  rect=$(awk -F'\t' -v title="^$1\$" -v label="$2" '
+    $1 == "window" { inside = ($2 ~ title) }
+    inside && $1 == "cell" && $3 == 0 && $5 == label && row == "" { row = $2 }
+    inside && $1 == "cell" && $3 == 1 && row != "" && $2 == row { print $4; exit }' "$KVR_WINDOW_MAP" 2>/dev/null)
+  [ -n "$rect" ] || return 1
   read -r x y cw ch <<< "$rect"
   cx=$((x + cw / 2)) cy=$((y + ch / 2))
 }

@@ -107,17 +107,18 @@ TEST_F(NumEditTest, TheSpinStepsItsEditWithinTheRangeAndNotifies) {
     });
 }
 
-// The edit and its spin take every key, Tab included, but Escape: that stays
-// the dialog's Cancel.
-TEST_F(NumEditTest, EscapeInTheEditOrItsSpinCancelsTheDialog) {
-    for (bool inSpin : {false, true}) {
-        SCOPED_TRACE(inSpin ? "spin" : "edit");
+// The edit takes every key, Tab included, but Escape: that stays the
+// dialog's Cancel, also after a click on its spin, which leaves the focus
+// in the edit.
+TEST_F(NumEditTest, EscapeInTheEditCancelsTheDialogAlsoAfterAClickOnItsSpin) {
+    for (bool spinClicked : {false, true}) {
+        SCOPED_TRACE(spinClicked ? "spin clicked" : "edit");
         NumDialog dlg;
         const INT_PTR result = RunModal(dlg, [&] {
-            CWnd* control = inSpin ? static_cast<CWnd*>(&dlg.spin) : &dlg.edit;
-            Key(control, VK_TAB);
-            EXPECT_EQ(CWnd::GetFocus(), control);
-            Key(control, VK_ESCAPE);
+            if (spinClicked) ClickUpDown(&dlg.spin, true);
+            Key(&dlg.edit, VK_TAB);
+            EXPECT_EQ(CWnd::GetFocus(), &dlg.edit);
+            Key(&dlg.edit, VK_ESCAPE);
             EXPECT_FALSE(dlg.IsModalLoopRunning());
         });
         EXPECT_EQ(result, IDCANCEL);

@@ -136,6 +136,40 @@ TEST_F(SliderEditPair, CommitsOnEnterCaptureReleaseTheKeyboardsEndOfScrollAndAWh
     EXPECT_EQ(result, IDOK);
 }
 
+// A click on the groove pages one position toward the pointer (the page
+// size is 1) and commits there, as a drag's release does; the middle button
+// moves nothing and commits nothing, on either side of the thumb.
+TEST_F(SliderEditPair, AClickOnTheGroovePagesOnePositionAndCommits) {
+    struct Case {
+        const char* how;
+        bool middle;
+        int side;  // -1 left of the thumb, +1 right of it
+        int pos;
+        const char* text;
+        std::vector<Entered> entered;
+    };
+    const Case cases[] = {
+        {"left button, right of the thumb", false, 1, 6, "15 s", {{101, 15}}},
+        {"left button, left of the thumb", false, -1, 4, "5 s", {{101, 5}}},
+        {"middle button, right of the thumb", true, 1, 5, "10 s", {}},
+        {"middle button, left of the thumb", true, -1, 5, "10 s", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        PairDialog dlg;
+        RunModal(dlg, [&] {
+            CRect client;
+            dlg.timeSlider.GetClientRect(&client);
+            const CPoint at(SliderThumb(&dlg.timeSlider).x() + c.side * client.Width() / 4, client.Height() / 2);
+            if (c.middle) MiddleClick(&dlg.timeSlider, at);
+            else Click(&dlg.timeSlider, at);
+            EXPECT_EQ(dlg.timeSlider.GetPos(), c.pos);
+            EXPECT_EQ(dlg.timeEdit.GetWindowText(), c.text);
+            EXPECT_EQ(dlg.entered, c.entered);
+        });
+    }
+}
+
 TEST_F(SliderEditPair, ARejectedTextShowsItsBoxAndNotifiesNobody) {
     PairDialog dlg;
     MessageBoxScript boxes;

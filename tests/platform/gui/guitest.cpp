@@ -104,6 +104,12 @@ void RightClick(CWnd* wnd, CPoint at) {
     Flush();
 }
 
+void MiddleClick(CWnd* wnd, CPoint at) {
+    Activate(wnd);
+    QTest::mouseClick(Input(wnd), Qt::MiddleButton, Qt::NoModifier, ClientPoint(wnd, at));
+    Flush();
+}
+
 void DoubleClick(CWnd* wnd, CPoint at) {
     Activate(wnd);
     const QPoint p = ClientPoint(wnd, at);

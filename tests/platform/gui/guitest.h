@@ -54,6 +54,7 @@ INT_PTR RunModal(const std::function<INT_PTR()>& doModal, const std::function<vo
 // Mouse: at a point of the window's client area (the centre when omitted).
 void Click(CWnd* wnd, CPoint at = CPoint(-1, -1), Qt::KeyboardModifiers mods = Qt::NoModifier);
 void RightClick(CWnd* wnd, CPoint at = CPoint(-1, -1));
+void MiddleClick(CWnd* wnd, CPoint at = CPoint(-1, -1));
 void DoubleClick(CWnd* wnd, CPoint at = CPoint(-1, -1));
 void ClickDlgItem(CWnd* dialog, int id);
 // A row of a report list view (in its first column), with modifiers (Ctrl, Shift).

@@ -1,8 +1,9 @@
 // The mouse as people use it on every kind of control: a double-click
 // reaches the window procedure once per Qt event (Qt's own double-click
 // handler presses again, which must not come back to us), the wheel acts
-// only on the control with the focus, and a slider's press ends at the
-// release however the release goes.
+// only on the control with the focus, a slider's press ends at the release
+// however the release goes, a click on its groove pages and only the left
+// button moves it, and an up-down's arrows leave the focus with its buddy.
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -254,6 +255,67 @@ TEST_F(Mouse, ASliderPressEndsAtTheReleaseHoweverTheReleaseGoes) {
             EXPECT_EQ(Count(dlg.Of(EveryControl::kSlider), WM_NOTIFY, static_cast<int>(NM_RELEASEDCAPTURE)), 1);
         });
     }
+}
+
+// Each button on a slider's groove, where the groove is drawn (the middle
+// of the control, tick marks below it): the left button pages toward the
+// pointer by the page size and the move ends at the release, as a drag's
+// does; the middle and the right button move nothing.
+TEST_F(Mouse, AClickOnASlidersGroovePagesWithTheLeftButtonOnly) {
+    struct Case {
+        const char* how;
+        Qt::MouseButton button;
+        int side;  // -1 left of the thumb, +1 right of it
+        int pos;
+        std::vector<int> codes;  // the slider's scroll codes, then NM_RELEASEDCAPTURE (-1)
+    };
+    const std::vector<Case> cases = {
+        {"left button, right of the thumb", Qt::LeftButton, 1, 9, {TB_PAGEDOWN, TB_ENDTRACK, -1}},
+        {"left button, left of the thumb", Qt::LeftButton, -1, 7, {TB_PAGEUP, TB_ENDTRACK, -1}},
+        {"middle button", Qt::MiddleButton, 1, 8, {}},
+        {"right button", Qt::RightButton, -1, 8, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        EveryControl dlg;
+        RunModal(dlg, [&] {
+            dlg.Slider()->SetPageSize(1);
+            QWidget* w = dlg.Slider()->GetWidget();
+            const QPoint at(SliderThumb(dlg.Slider()).x() + c.side * w->width() / 4, w->height() / 2);
+            dlg.notes.clear();
+            QTest::mouseClick(w, c.button, Qt::NoModifier, at);
+            Flush();
+            EXPECT_EQ(dlg.Slider()->GetPos(), c.pos);
+            std::vector<int> codes;
+            for (const EveryControl::Note& n : dlg.Of(EveryControl::kSlider))
+                codes.push_back(n.msg == WM_NOTIFY && n.code == static_cast<int>(NM_RELEASEDCAPTURE) ? -1 : n.code);
+            EXPECT_EQ(codes, c.codes);
+        });
+    }
+}
+
+// A click on an up-down's arrow leaves the focus with its buddy, whose
+// value the click steps; an up-down without a buddy takes the focus.
+TEST_F(Mouse, AnUpDownsArrowsLeaveTheFocusWithItsBuddy) {
+    EveryControl dlg;
+    RunModal(dlg, [&] {
+        auto* spin = static_cast<CSpinButtonCtrl*>(dlg.GetDlgItem(1015));
+        CWnd* buddy = dlg.GetDlgItem(1014);
+        ASSERT_EQ(spin->GetBuddy(), buddy);
+        spin->SetRange32(0, 10);
+        spin->SetPos(3);
+        dlg.GetDlgItem(1002)->SetFocus();
+        ClickUpDown(spin, true);
+        EXPECT_EQ(CWnd::GetFocus(), buddy);
+        EXPECT_EQ(buddy->GetWindowText(), "4");
+        ClickUpDown(spin, true);
+        EXPECT_EQ(CWnd::GetFocus(), buddy);
+        EXPECT_EQ(buddy->GetWindowText(), "5");
+        spin->SetBuddy(nullptr);
+        ClickUpDown(spin, false);
+        EXPECT_EQ(CWnd::GetFocus(), spin);
+        EXPECT_EQ(spin->GetPos(), 4);
+    });
 }
 
 }  // namespace
