@@ -187,6 +187,15 @@ void DeletePendingWidgets();  // called by the event-loop hook
 // take input while the box stands).
 QWidget* ModalOwnerWidget(HWND owner);
 
+// On X11: every window of ours takes the screen's default colormap where it
+// has the screen's visual (xscreen.cpp). Qt gives each window a colormap of
+// its own; the screen shows the window the same, but readers of the screen
+// that take each window through its colormap (xwd) then meet a screen of
+// several colormaps and lose a window that lies wholly inside another one
+// (a dialog over its owner, a drop-down list over its dialog), which reads
+// black there. Elsewhere it does nothing.
+void UseScreenColormaps();
+
 // The input filters: the message core's filter, then PreTranslateMessage of
 // the target window and its parents up to the top-level window.
 bool PreTranslateInput(Msg& msg);
