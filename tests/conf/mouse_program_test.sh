@@ -12,8 +12,9 @@
 # 3. Adjust > Wind Sensor: a wheel notch over the NE detect-level box,
 #    which has no focus, writes nothing; a click into the box, Down (the
 #    next level is written) and a click on Close bring up the calibration
-#    notes, painted (read back from the X server: not dark, not one
-#    colour); Set Zero Wind... is painted too.
+#    notes, painted on the screen (the root window's pixels at their place:
+#    not dark, a bright pixel, not one colour); Set Zero Wind... is painted
+#    too.
 # 4. Step 3's windows again under a window manager (openbox), when one is
 #    installed (scripts/install-deps installs it).
 # The controls' places come from the window map that KVRConf writes with

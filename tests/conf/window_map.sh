@@ -7,8 +7,6 @@
 #   controls_of TITLE              prints "class id style x y width height focus enabled", a control a line
 #   control_at TITLE CLASS ID      sets cx, cy (the control's centre), cw and ch (its size)
 #   click_control TITLE CLASS ID   a click on the control's centre
-#   painted TITLE                  the window, read back from the X server with
-#                                  window_pixels ($pixels), is painted
 export KVR_WINDOW_MAP=$tmp/window-map.txt
 
 mapped() { grep -qE "^window	$1	" "$KVR_WINDOW_MAP" 2>/dev/null; }
@@ -27,14 +25,4 @@ control_at() {
 click_control() {
   control_at "$@"
   xdotool mousemove "$cx" "$cy" click 1
-}
-# Painted: not mostly dark and more than a few colours (a window never
-# painted is one colour, or shows what lay beneath, which a window's texts
-# and edges are not).
-painted() {
-  local look dark colours
-  look=$("$pixels" "$(window "$1")" 2>/dev/null)
-  dark=$(sed -n 's/^dark \([0-9]*\)%$/\1/p' <<< "$look")
-  colours=$(sed -n 's/^colours \([0-9]*\)$/\1/p' <<< "$look")
-  [ -n "$dark" ] && [ "$dark" -lt 20 ] && [ "${colours:-0}" -ge 4 ]
 }
