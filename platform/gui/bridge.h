@@ -187,6 +187,13 @@ void DeletePendingWidgets();  // called by the event-loop hook
 // take input while the box stands).
 QWidget* ModalOwnerWidget(HWND owner);
 
+// The owner of a modal window of ours (a dialog, a property sheet) opened
+// with `parent` (none: the main window): the parent's top-level window, or
+// the modal window that stands above it, as ModalOwnerWidget chooses. The
+// class library gives a dialog the last active pop-up of its owner, so a
+// dialog opened from inside another one is that one's own.
+CWnd* ModalOwner(CWnd* parent);
+
 // On X11: every window of ours takes the screen's default colormap where it
 // has the screen's visual (xscreen.cpp). Qt gives each window a colormap of
 // its own; the screen shows the window the same, but readers of the screen

@@ -105,6 +105,12 @@ QWidget* ModalOwnerWidget(HWND owner) {
     return modal;
 }
 
+CWnd* ModalOwner(CWnd* parent) {
+    CWnd* owner = parent ? parent->GetTopLevelParent() : AfxGetMainWnd();
+    CWnd* standing = WndOfWidget(ModalOwnerWidget(owner ? owner->m_hWnd : HWND_NONE));
+    return standing ? standing->GetTopLevelParent() : owner;
+}
+
 void SetInputModifiers(Qt::KeyboardModifiers m) { g_modifiers = m; }
 Qt::KeyboardModifiers InputModifiers() { return g_modifiers; }
 
