@@ -9,6 +9,7 @@
 #   keys_to 'Profile Manager - .*' key alt+f
 #   type_to 'Change profile folder' "Документы" 200
 #   wait_for 10 "the notes painted" painted 'Calibration Notes'   # with pixels=window_pixels
+#   owned_by 'Calibration Notes' 'Wind Adjustments' || fail "..."
 #
 # $tmp is removed at the end with every process in pids (in reverse order).
 # fail prints KVRConf's windows, the protocol log's last lines, KVRConf's
@@ -76,6 +77,13 @@ painted() {
     grep -qx 'colormap screen' <<< "$look"
 }
 no_window() { [ -z "$(window "$1")" ]; }
+# owned_by TITLE OWNER: the window names the other one to the window manager
+# as its owner (WM_TRANSIENT_FOR, read with xprop).
+owned_by() {
+  command -v xprop > /dev/null || fail "xprop is missing (scripts/install-deps installs it)"
+  local owner; owner=$(xprop -id "$(window "$1")" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p')
+  [ -n "$owner" ] && [ $((owner)) -eq "$(window "$2")" ]
+}
 connections() { local n; n=$(grep -c 'CONNECTION ESTABLISHED' "$log" 2>/dev/null); echo "${n:-0}"; }
 more_connections_than() { [ "$(connections)" -gt "$1" ]; }
 # Keys to a window, focused first (there is no window manager to do it).
