@@ -50,6 +50,13 @@ QColor ToQColor(COLORREF c);
 COLORREF FromQColor(const QColor& c);
 QRect ToQRect(const RECT& r);
 CRect FromQRect(const QRect& r);
+// A top-level window's rectangle (its frame) centred over `area` and moved
+// onto the screen's work area, so that its caption lies on the screen.
+CRect CentredOnWorkArea(const CRect& window, const CRect& area, const CRect& work);
+// The size of a top-level window's frame. Until the window manager has
+// framed it (before it is first shown) a window with a caption is taken to
+// get the frame of `framed`, a window shown (its owner, the main window).
+QSize ExpectedFrameSize(const QWidget* window, const QWidget* framed);
 
 enum class Kind { Generic, Static, Button, Edit, Combo, ListBox, ListView, Slider, UpDown, Progress };
 
@@ -186,6 +193,21 @@ void DeletePendingWidgets();  // called by the event-loop hook
 // that one stands, that modal window (the user is in it, and it must not
 // take input while the box stands).
 QWidget* ModalOwnerWidget(HWND owner);
+// The owner of a modal window of ours (a dialog, a property sheet) opened
+// with `parent` (none: the main window): the parent's top-level window, or
+// the modal window that stands above it, as ModalOwnerWidget chooses. The
+// class library gives a dialog the last active pop-up of its owner, so a
+// dialog opened from inside another one is that one's own.
+CWnd* ModalOwner(CWnd* parent);
+
+// On X11: every window of ours takes the screen's default colormap where it
+// has the screen's visual (xscreen.cpp). Qt gives each window a colormap of
+// its own; the screen shows the window the same, but readers of the screen
+// that take each window through its colormap (xwd) then meet a screen of
+// several colormaps and lose a window that lies wholly inside another one
+// (a dialog over its owner, a drop-down list over its dialog), which reads
+// black there. Elsewhere it does nothing.
+void UseScreenColormaps();
 
 // The input filters: the message core's filter, then PreTranslateMessage of
 // the target window and its parents up to the top-level window.

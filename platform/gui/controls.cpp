@@ -18,8 +18,12 @@ namespace plat {
 
 namespace {
 
-Qt::WindowFlags TopLevelFlags(DWORD style, DWORD exStyle) {
-    Qt::WindowFlags f = Qt::Window;
+// A window with an owner is a dialog (or a tool window) to the window
+// manager: Qt names the owner (transient-for) of those kinds only, and the
+// window manager then keeps the window above its owner. The main window
+// has no owner.
+Qt::WindowFlags TopLevelFlags(DWORD style, DWORD exStyle, bool owned) {
+    Qt::WindowFlags f = owned ? Qt::Dialog : Qt::Window;
     if ((style & WS_CAPTION) == WS_CAPTION) {
         f |= Qt::WindowTitleHint | Qt::CustomizeWindowHint;
         if (style & WS_SYSMENU) f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
@@ -381,7 +385,7 @@ QWidget* MakeWidget(CWnd* wnd, const std::string& className, DWORD style, DWORD 
         if (style & PBS_VERTICAL) p->setOrientation(Qt::Vertical);
         widget = p;
     } else {
-        auto* g = new GenericWidget(child ? parent : parent, child ? Qt::Widget : TopLevelFlags(style, exStyle));
+        auto* g = new GenericWidget(child ? parent : parent, child ? Qt::Widget : TopLevelFlags(style, exStyle, parent != nullptr));
         g->kind = Kind::Generic;
         if (cls == "#dialog") g->dialogBackground = true;
         if (cls.rfind("#class:", 0) == 0) {
@@ -404,7 +408,7 @@ QWidget* MakeWidget(CWnd* wnd, const std::string& className, DWORD style, DWORD 
         widget = g;
     }
     if (child && widget->parentWidget() != parent) widget->setParent(parent);
-    if (!child && widget->parentWidget() != parent && !widget->isWindow()) widget->setParent(parent, TopLevelFlags(style, exStyle));
+    if (!child && widget->parentWidget() != parent && !widget->isWindow()) widget->setParent(parent, TopLevelFlags(style, exStyle, parent != nullptr));
     if (auto* b = dynamic_cast<WidgetBridge*>(widget); b && b->kind != Kind::Generic) {
         widget->setFocusPolicy((style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
         if (b->kind == Kind::Static || widget->inherits("QGroupBox")) widget->setFocusPolicy(Qt::NoFocus);

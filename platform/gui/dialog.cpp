@@ -243,7 +243,7 @@ INT_PTR CDialog::DoModal() {
         std::fprintf(stderr, "DoModal: %s\n", error.c_str());
         return -1;
     }
-    CWnd* owner = m_pParentWnd ? m_pParentWnd->GetTopLevelParent() : AfxGetMainWnd();
+    CWnd* owner = ModalOwner(m_pParentWnd);
     m_modal = true;
     m_ended = false;
     m_result = IDCANCEL;

@@ -140,6 +140,7 @@ void InitGui() {
     hooks.wake = WakeQt;
     SetEventLoopHooks(std::move(hooks));
     SetMessageBoxPresenter(ShowQtMessageBox);
+    UseScreenColormaps();
 }
 
 }  // namespace plat

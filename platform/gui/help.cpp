@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QUrl>
@@ -28,11 +29,15 @@ HelpRecorder* g_recorder = nullptr;
 
 constexpr const char* kFirstPage = "index.html";
 
-// The program's help window: a text browser under a tool bar.
+// The program's help window: a text browser under a tool bar. It is a
+// dialog to the window manager, so that Qt names its owner (transient-for)
+// and the window manager keeps it above that window.
 class HelpWindow : public QWidget {
 public:
+    static constexpr Qt::WindowFlags kFlags = Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+
     HelpWindow() {
-        setWindowFlag(Qt::Window);
+        setWindowFlags(kFlags);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
@@ -58,32 +63,63 @@ public:
     void Show(const QUrl& index, const QUrl& page) {
         m_index = index;
         m_browser->setSource(page);
+        if (!m_placed) PlaceOverOwner();
+        m_placed = true;
         show();
         raise();
         activateWindow();
     }
 
+    // Another owner: the window keeps its place and size (its frame's place,
+    // as the window manager keeps it).
+    void SetOwner(QWidget* owner) {
+        const QPoint place = pos();
+        const QSize size = this->size();
+        setParent(owner, kFlags);
+        if (m_placed) {
+            move(place);
+            resize(size);
+        }
+    }
+
 private:
+    // First shown: centred over its owner (the screen without one), its
+    // caption on the screen.
+    void PlaceOverOwner() {
+        QWidget* owner = parentWidget();
+        const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+        if (!screen) return;
+        const CRect work = FromQRect(screen->availableGeometry());
+        const bool overOwner = owner && owner->isVisible();
+        const CRect area = overOwner ? FromQRect(owner->frameGeometry()) : work;
+        const QSize frame = ExpectedFrameSize(this, overOwner ? owner : nullptr);
+        const CRect place = CentredOnWorkArea(CRect(CPoint(0, 0), CSize(frame.width(), frame.height())), area, work);
+        move(place.left, place.top);
+    }
+
     QTextBrowser* m_browser = nullptr;
     QUrl m_index;
+    bool m_placed = false;
 };
 
 QPointer<HelpWindow> g_window;
 
-// The help window, in front of the modal window that is up (a child of it,
-// so that the modality does not block it).
-HelpWindow* HelpWindowFor(QWidget* modal) {
+// The help window's owner: the modal window that is up (the help window is
+// its child, so that the modality does not block it), else the main window.
+QWidget* HelpOwner() {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    CWnd* main = AfxGetMainWnd();
+    return main && main->HasWidget() ? main->GetWidget()->window() : nullptr;
+}
+
+HelpWindow* HelpWindowFor(QWidget* owner) {
     if (!g_window) {
         g_window = new HelpWindow;
         // Gone before the application's widgets are torn down at its end.
         static const bool once = (qAddPostRoutine(CloseHelpWindow), true);
         (void)once;
     }
-    if (g_window->parentWidget() != modal) {
-        const QRect geometry = g_window->geometry();
-        g_window->setParent(modal, Qt::Window);
-        g_window->setGeometry(geometry);
-    }
+    if (g_window->parentWidget() != owner) g_window->SetOwner(owner);
     return g_window;
 }
 
@@ -182,7 +218,7 @@ bool HtmlHelp(HWND owner, const std::string& file, UINT command, uintptr_t data)
         return call.exists;
     }
     if (!call.exists) return false;
-    HelpWindowFor(QApplication::activeModalWidget())->Show(PageUrl(folder, kFirstPage), PageUrl(folder, call.page));
+    HelpWindowFor(HelpOwner())->Show(PageUrl(folder, kFirstPage), PageUrl(folder, call.page));
     return true;
 }
 

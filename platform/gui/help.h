@@ -21,7 +21,9 @@
 //   4. else, and for a window without a page of its own, index.html.
 // The page shows in the program's help window, a text browser with links,
 // Back, Forward and Contents. It opens in front of the modal dialog that is
-// up (a dialog would block it otherwise) and closes with it.
+// up (a dialog would block it otherwise) and closes with it. That dialog,
+// or else the main window, owns it: the window manager keeps it above its
+// owner. It first opens centred over its owner, on the screen.
 //
 // Tests install a HelpRecorder: calls are recorded with the page that would
 // open, and nothing is opened.

@@ -212,7 +212,7 @@ BOOL CPropertySheet::OnInitDialog() {
 }
 
 INT_PTR CPropertySheet::DoModal() {
-    CWnd* owner = m_pParentWnd ? m_pParentWnd->GetTopLevelParent() : AfxGetMainWnd();
+    CWnd* owner = ModalOwner(m_pParentWnd);
     if (!Build(owner)) {
         if (m_hWnd) DestroyWindow();
         return -1;

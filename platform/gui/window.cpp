@@ -106,6 +106,12 @@ QWidget* ModalOwnerWidget(HWND owner) {
     return modal;
 }
 
+CWnd* ModalOwner(CWnd* parent) {
+    CWnd* owner = parent ? parent->GetTopLevelParent() : AfxGetMainWnd();
+    CWnd* standing = WndOfWidget(ModalOwnerWidget(owner ? owner->m_hWnd : HWND_NONE));
+    return standing ? standing->GetTopLevelParent() : owner;
+}
+
 void SetInputModifiers(Qt::KeyboardModifiers m) { g_modifiers = m; }
 Qt::KeyboardModifiers InputModifiers() { return g_modifiers; }
 
@@ -1307,6 +1313,23 @@ void CWnd::MapDialogRect(LPRECT rect) const {
     *rect = CRect(mx(rect->left), my(rect->top), mx(rect->right), my(rect->bottom));
 }
 
+QSize ExpectedFrameSize(const QWidget* window, const QWidget* framed) {
+    const QSize frame = window->frameGeometry().size();
+    if (frame != window->size() || (window->windowFlags() & Qt::FramelessWindowHint) || !framed || framed == window)
+        return frame;
+    return frame + framed->frameGeometry().size() - framed->size();
+}
+
+CRect CentredOnWorkArea(const CRect& window, const CRect& area, const CRect& work) {
+    CRect centred(CPoint(area.CenterPoint().x - window.Width() / 2, area.CenterPoint().y - window.Height() / 2),
+                  window.Size());
+    if (centred.right > work.right) centred.OffsetRect(work.right - centred.right, 0);
+    if (centred.bottom > work.bottom) centred.OffsetRect(0, work.bottom - centred.bottom);
+    if (centred.left < work.left) centred.OffsetRect(work.left - centred.left, 0);
+    if (centred.top < work.top) centred.OffsetRect(0, work.top - centred.top);
+    return centred;
+}
+
 void CWnd::CenterWindow(CWnd* alternateOwner) {
     if (!m_widget) return;
     CRect me;
@@ -1321,15 +1344,13 @@ void CWnd::CenterWindow(CWnd* alternateOwner) {
         CWnd* owner = alternateOwner ? alternateOwner : GetParent();
         QScreen* screen = m_widget->screen() ? m_widget->screen() : QGuiApplication::primaryScreen();
         const CRect work = screen ? FromQRect(screen->availableGeometry()) : CRect(0, 0, 1024, 768);
-        if (owner && owner->IsWindowVisible() && !owner->IsIconic()) owner->GetTopLevelParent()->GetWindowRect(&area);
+        const bool overOwner = owner && owner->IsWindowVisible() && !owner->IsIconic();
+        if (overOwner) owner->GetTopLevelParent()->GetWindowRect(&area);
         else area = work;
-        CRect centred(CPoint(area.CenterPoint().x - me.Width() / 2, area.CenterPoint().y - me.Height() / 2), me.Size());
-        // Keep it on the work area.
-        if (centred.right > work.right) centred.OffsetRect(work.right - centred.right, 0);
-        if (centred.bottom > work.bottom) centred.OffsetRect(0, work.bottom - centred.bottom);
-        if (centred.left < work.left) centred.OffsetRect(work.left - centred.left, 0);
-        if (centred.top < work.top) centred.OffsetRect(0, work.top - centred.top);
-        MoveWindow(centred.left, centred.top, centred.Width(), centred.Height(), FALSE);
+        CWnd* framed = overOwner ? owner->GetTopLevelParent() : AfxGetMainWnd();
+        const QSize frame = ExpectedFrameSize(m_widget, framed && framed->HasWidget() ? framed->GetWidget()->window() : nullptr);
+        const CRect centred = CentredOnWorkArea(CRect(me.TopLeft(), CSize(frame.width(), frame.height())), area, work);
+        MoveWindow(centred.left, centred.top, me.Width(), me.Height(), FALSE);
         return;
     }
     CRect centred(CPoint(area.CenterPoint().x - me.Width() / 2, area.CenterPoint().y - me.Height() / 2), me.Size());

@@ -16,7 +16,8 @@
 #    its list) reaches the device from Enter in the box, and one typed into
 #    another box from Enter after a click elsewhere (the boxes clicked with
 #    the mouse); after a detect level was stored it opens the calibration
-#    notes at its close, drawn (not black); their Close ends both.
+#    notes at its close, painted on the screen (the root window's pixels at
+#    their place); their Close ends both.
 # 4. The calibration notes from the menu open with the focus in Year, and
 #    Escape there ends them.
 # The main window is placed by the window manager: its size hints hold no
@@ -101,8 +102,7 @@ xdotool mousemove --window "$(window 'Wind Adjustments')" 745 521 click 1  # Clo
 wait_for 30 "Calibration Notes window" has_window 'Calibration Notes'
 notes=$(window 'Calibration Notes')
 xdotool windowfocus --sync "$notes"
-dark=$("$pixels" "$notes" 2>/dev/null | sed -n 's/^dark \([0-9]*\)%$/\1/p')
-[ -n "$dark" ] && [ "$dark" -lt 20 ] || fail "the calibration notes are drawn dark (${dark:-?}% of their pixels)"
+wait_for 10 "the calibration notes painted on the screen" painted 'Calibration Notes'
 # Their Close button.
 xdotool mousemove --window "$notes" 205 131 click 1
 wait_for 30 "end of the calibration notes" no_window 'Calibration Notes'

@@ -15,8 +15,11 @@
 # 3. Adjust > Wind Sensor: a wheel notch over the NE detect-level box,
 #    which has no focus, writes nothing; a click into the box, Down (the
 #    next level is written) and a click on Close bring up the calibration
-#    notes, painted (read back from the X server: not dark, not one
-#    colour); Set Zero Wind... is painted too.
+#    notes, painted on the screen (the root window's pixels at their place:
+#    not dark, a bright pixel, not one colour); Set Zero Wind... and the box
+#    of a test cycle duration that cannot be read are painted too. Each of
+#    them names the wind adjustment to the window manager as its owner
+#    (WM_TRANSIENT_FOR), and the wind adjustment names the main window.
 # 4. Step 3's windows again under a window manager (openbox), when one is
 #    installed (scripts/install-deps installs it).
 # The controls' places come from the window map that KVRConf writes with
@@ -47,6 +50,7 @@ start_conf
 wait_for 120 "connection to the simulator" grep -qs 'CONNECTION ESTABLISHED' "$log"
 wait_for 60 "PTU polls" more_requests_than '?R2' 0
 main_title='.* Configuration Tool - .*'
+box_title='[A-Za-z ]*Configuration Tool'
 wait_for 30 "the main window" has_window "$main_title"
 xdotool windowfocus --sync "$(window "$main_title")"
 wait_for 30 "the main window's map" mapped "$main_title"
@@ -104,10 +108,12 @@ wind_adjustment() {
   # opening is a change, for which the close runs the calibration notes.
   xdotool click 1 key --repeat "$downs" Down
   wait_for 30 "the detect level's write ($how)" more_requests_than '?WF,' "$stored"
-  # Close: the calibration notes come up, painted.
+  owned_by 'Wind Adjustments' "$main_title" || fail "the wind adjustment does not name the main window its owner ($how)"
+  # Close: the calibration notes come up, painted, over the wind adjustment.
   click_control 'Wind Adjustments' Button 1647
   wait_for 30 "Calibration Notes window ($how)" has_window 'Calibration Notes'
   wait_for 10 "the calibration notes painted ($how)" painted 'Calibration Notes'
+  owned_by 'Calibration Notes' 'Wind Adjustments' || fail "the calibration notes do not name the wind adjustment their owner ($how)"
   wait_for 30 "the calibration notes' map ($how)" mapped 'Calibration Notes'
   click_control 'Calibration Notes' Button 1844
   wait_for 30 "end of the calibration notes ($how)" no_window 'Calibration Notes'
@@ -119,9 +125,24 @@ wind_adjustment() {
   click_control 'Wind Adjustments' Button 1400
   wait_for 30 "Set Zero Wind window ($how)" has_window 'Set Zero Wind'
   wait_for 10 "Set Zero Wind painted ($how)" painted 'Set Zero Wind'
+  owned_by 'Set Zero Wind' 'Wind Adjustments' || fail "Set Zero Wind does not name the wind adjustment its owner ($how)"
   wait_for 30 "Set Zero Wind's map ($how)" mapped 'Set Zero Wind'
   click_control 'Set Zero Wind' Button 2
   wait_for 30 "end of Set Zero Wind ($how)" no_window 'Set Zero Wind'
+  # A test cycle duration that cannot be read, typed into its box and
+  # Enter: the box that says so, painted, over the wind adjustment; Enter
+  # answers it, and a duration that can be read goes in after it.
+  click_control 'Wind Adjustments' Edit 1534
+  xdotool key ctrl+a type "99 h"
+  xdotool key Return
+  wait_for 30 "the box over the wind adjustment ($how)" has_window "$box_title"
+  wait_for 10 "the box painted ($how)" painted "$box_title"
+  owned_by "$box_title" 'Wind Adjustments' || fail "the box does not name the wind adjustment its owner ($how)"
+  keys_to "$box_title" key Return
+  wait_for 30 "end of the box ($how)" no_window "$box_title"
+  click_control 'Wind Adjustments' Edit 1534
+  xdotool key ctrl+a type "1 s"
+  xdotool key Return
   click_control 'Wind Adjustments' Button 1647
   wait_for 60 "end of the wind adjustment again ($how)" no_window 'Wind Adjustments'
 }
@@ -135,4 +156,4 @@ if command -v openbox > /dev/null; then
 else
   echo "openbox is missing: the windows were not tried under a window manager (scripts/install-deps installs it)"
 fi
-echo "KVRConf by the mouse: a dragged slider wrote once where it was let go, the wheel wrote only for the focused control, a groove click paged and wrote, a middle-click wrote and moved nothing, the windows over the wind adjustment were painted"
+echo "KVRConf by the mouse: a dragged slider wrote once where it was let go, the wheel wrote only for the focused control, a groove click paged and wrote, a middle-click wrote and moved nothing, the windows over the wind adjustment were painted on the screen and named it their owner"

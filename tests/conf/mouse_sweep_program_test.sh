@@ -5,9 +5,10 @@
 #
 #   mouse_sweep_program_test.sh PROGRAM KVRSIM WINDOW_PIXELS     PROGRAM: KVRConf or KVRMonitor (a path)
 #
-# Each window is opened from its menu (by its keys), must be painted (read
-# back from the X server: not dark, not one colour) and, over every control
-# shown in it (from the program's window map, KVR_WINDOW_MAP):
+# Each window is opened from its menu (by its keys), must be painted on the
+# screen (the root window's pixels at its place: not dark, not one colour,
+# `painted` of program_on_x.sh) and, over every control shown in it (from
+# the program's window map, KVR_WINDOW_MAP):
 # 1. the wheel turns a notch away and a notch back, the focus where the
 #    window put it: nothing may be written to the device;
 # 2. a click, a double-click and a drag: what may be written is what such a

@@ -8,6 +8,8 @@
 #   wait_for 120 "connection to the simulator" more_connections_than 0
 #   keys_to 'Profile Manager - .*' key alt+f
 #   type_to 'Change profile folder' "Документы" 200
+#   wait_for 10 "the notes painted" painted 'Calibration Notes'   # with pixels=window_pixels
+#   owned_by 'Calibration Notes' 'Wind Adjustments' || fail "..."
 #
 # $tmp is removed at the end with every process in pids (in reverse order).
 # fail prints KVRConf's windows, the protocol log's last lines, KVRConf's
@@ -58,7 +60,30 @@ wait_for() {
 # The window of KVRConf whose title is exactly the text (a pattern), when there is one.
 window() { xdotool search --all --onlyvisible --pid "$conf_pid" --name "^$1\$" 2>/dev/null | tail -1; }
 has_window() { [ -n "$(window "$1")" ]; }
+# painted TITLE: the window is painted on the screen, judged by the root
+# window's pixels at its place as window_pixels ($pixels) reads them: not
+# mostly dark, a bright pixel and more than a few colours (a window never
+# painted is one colour, or shows what lay beneath, which a window's texts
+# and edges are not), and on the screen's colormap (a reader of the screen
+# by colormaps, xwd, loses a window of its own colormap that lies inside
+# another).
+painted() {
+  local look dark brightest colours
+  look=$("$pixels" "$(window "$1")" 2>/dev/null)
+  dark=$(sed -n 's/^dark \([0-9]*\)%$/\1/p' <<< "$look")
+  brightest=$(sed -n 's/^brightest \([0-9]*\)$/\1/p' <<< "$look")
+  colours=$(sed -n 's/^colours \([0-9]*\)$/\1/p' <<< "$look")
+  [ -n "$dark" ] && [ "$dark" -lt 20 ] && [ "${brightest:-0}" -ge 128 ] && [ "${colours:-0}" -ge 4 ] &&
+    grep -qx 'colormap screen' <<< "$look"
+}
 no_window() { [ -z "$(window "$1")" ]; }
+# owned_by TITLE OWNER: the window names the other one to the window manager
+# as its owner (WM_TRANSIENT_FOR, read with xprop).
+owned_by() {
+  command -v xprop > /dev/null || fail "xprop is missing (scripts/install-deps installs it)"
+  local owner; owner=$(xprop -id "$(window "$1")" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p')
+  [ -n "$owner" ] && [ $((owner)) -eq "$(window "$2")" ]
+}
 connections() { local n; n=$(grep -c 'CONNECTION ESTABLISHED' "$log" 2>/dev/null); echo "${n:-0}"; }
 more_connections_than() { [ "$(connections)" -gt "$1" ]; }
 # Keys to a window, focused first (there is no window manager to do it).

@@ -11,8 +11,6 @@
 #   text_of TITLE CLASS ID         prints what the single-line edit shows
 #   value_cell_at TITLE LABEL      sets cx, cy, cw, ch of the value cell (column 1) of the first
 #                                  grid row shown whose label (column 0) is LABEL; fails without one
-#   painted TITLE                  the window, read back from the X server with
-#                                  window_pixels ($pixels), is painted
 export KVR_WINDOW_MAP=$tmp/window-map.txt
 
 mapped() { grep -qE "^window	$1	" "$KVR_WINDOW_MAP" 2>/dev/null; }
@@ -46,14 +44,4 @@ value_cell_at() {
 click_control() {
   control_at "$@"
   xdotool mousemove "$cx" "$cy" click 1
-}
-# Painted: not mostly dark and more than a few colours (a window never
-# painted is one colour, or shows what lay beneath, which a window's texts
-# and edges are not).
-painted() {
-  local look dark colours
-  look=$("$pixels" "$(window "$1")" 2>/dev/null)
-  dark=$(sed -n 's/^dark \([0-9]*\)%$/\1/p' <<< "$look")
-  colours=$(sed -n 's/^colours \([0-9]*\)$/\1/p' <<< "$look")
-  [ -n "$dark" ] && [ "$dark" -lt 20 ] && [ "${colours:-0}" -ge 4 ]
 }

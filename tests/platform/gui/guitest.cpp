@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <QWindow>
 #include <QScrollBar>
 
 #include "platform/clock.h"
@@ -322,6 +323,22 @@ void AnswerBox(QMessageBox* box, int standardButton) {
     ASSERT_NE(button, nullptr) << "the box has no such button: " << BoxText(box);
     QTest::mouseClick(button, Qt::LeftButton);
     Flush();
+}
+
+QWidget* OwnerNamedToTheWindowManager(const QWidget* window) {
+    switch (window->windowType()) {
+    case Qt::Dialog:
+    case Qt::Sheet:
+    case Qt::Tool:
+    case Qt::Popup:
+    case Qt::SplashScreen: break;
+    default: return nullptr;
+    }
+    const QWindow* handle = window->windowHandle();
+    if (!handle || !handle->transientParent()) return nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowHandle() == handle->transientParent()) return w;
+    return nullptr;
 }
 
 std::string SavePicture(CWnd* wnd, const std::string& name) { return SavePicture(wnd->GetWidget(), name); }

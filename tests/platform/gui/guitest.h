@@ -115,6 +115,11 @@ std::string BoxText(QMessageBox* box);
 // A click on the box's button (QMessageBox::Ok, Yes, No, ...).
 void AnswerBox(QMessageBox* box, int standardButton);
 
+// The window that the window manager is told owns the top-level `window`
+// (transient-for): Qt names the transient parent to it for dialogs, tool
+// windows and pop-ups only; nullptr for none.
+QWidget* OwnerNamedToTheWindowManager(const QWidget* window);
+
 // Saves a picture of the window as $KVR_TEST_OUTPUT/<name>.png (the build's
 // test-output folder when unset) and returns the file's path.
 std::string SavePicture(CWnd* wnd, const std::string& name);

@@ -1,5 +1,7 @@
 // Help: the page that opens for each kind of help call, and the help window
 // itself, on a small help folder of the test's own in its working folder.
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTextBrowser>
 #include <gtest/gtest.h>
 
@@ -137,6 +139,7 @@ TEST_F(Help, TheHelpWindowShowsThePageInFrontOfTheModalDialogAndClosesWithIt) {
         EXPECT_TRUE(HtmlHelp(dlg.GetDlgItemHwnd(1002), "Prog.chm::/popups.txt", HH_TP_HELP_WM_HELP, 0));
         EXPECT_EQ(GetHelpWindow(), window) << "one help window";
         EXPECT_EQ(window->parentWidget(), dlg.GetWidget()) << "in front of the dialog, so that it takes input";
+        EXPECT_EQ(OwnerNamedToTheWindowManager(window), dlg.GetWidget()) << "the window manager keeps it above the dialog";
         Flush();
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(window->windowTitle(), "Test Dialog");
@@ -149,6 +152,38 @@ TEST_F(Help, TheHelpWindowShowsThePageInFrontOfTheModalDialogAndClosesWithIt) {
     EXPECT_TRUE(HtmlHelp(HWND_NONE, ".\\Prog.chm", HELP_CONTEXT, 0x20000 + 102));
     ASSERT_NE(GetHelpWindow(), nullptr);
     EXPECT_EQ(GetHelpWindow()->findChild<QTextBrowser*>()->source().fragment(), "b");
+}
+
+// The help window's owner is the main window while no modal window stands;
+// it opens centred over its owner and on the screen's work area however the
+// owner lies, and keeps its place when a dialog takes it over.
+TEST_F(Help, TheHelpWindowIsOwnedAndPlacedOnTheScreen) {
+    CWnd main;
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_TRUE(main.CreateEx(0, AfxRegisterWndClass(0), "main", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                              CRect(work.right() - 150, work.bottom() - 100, work.right() + 150, work.bottom() + 100),
+                              nullptr, 0));
+    AfxSetMainWnd(&main);
+    Flush();
+    EXPECT_TRUE(HtmlHelp(HWND_NONE, ".\\Prog.chm", HH_DISPLAY_TOPIC, 0));
+    QWidget* window = GetHelpWindow();
+    ASSERT_NE(window, nullptr);
+    Flush();
+    EXPECT_EQ(OwnerNamedToTheWindowManager(window), main.GetWidget());
+    // The main window's centre is the screen's corner: as near to it as the
+    // screen lets the help window go.
+    EXPECT_EQ(window->frameGeometry().bottomRight(), work.bottomRight()) << "on the screen, caption and all";
+    const QPoint place = window->pos();
+
+    CDialog dlg(100);
+    RunModal(dlg, [&] {
+        EXPECT_TRUE(HtmlHelp(dlg.GetDlgItemHwnd(1002), "Prog.chm::/popups.txt", HH_TP_HELP_WM_HELP, 0));
+        Flush();
+        EXPECT_EQ(OwnerNamedToTheWindowManager(window), dlg.GetWidget());
+        EXPECT_EQ(window->pos(), place) << "where it was";
+    });
+    AfxSetMainWnd(nullptr);
+    main.DestroyWindow();
 }
 
 }  // namespace
