@@ -141,6 +141,19 @@ QScrollBar* ScrollBarOf(CWnd* wnd, int bar) {
     return bar == SB_VERT ? area->verticalScrollBar() : area->horizontalScrollBar();
 }
 
+void DragColumnEdge(CListCtrl* list, int column, int dx) {
+    auto* view = WidgetAs<ListViewWidget>(list);
+    ASSERT_NE(view, nullptr);
+    Activate(list);
+    QWidget* header = view->Header()->viewport();
+    const int edge = view->Header()->sectionViewportPosition(column) + view->Header()->sectionSize(column) - 1;
+    const QPoint from(edge, header->height() / 2);
+    QTest::mousePress(header, Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 4; ++step) QTest::mouseMove(header, from + QPoint(dx * step / 4, 0));
+    QTest::mouseRelease(header, Qt::LeftButton, Qt::NoModifier, from + QPoint(dx, 0));
+    Flush();
+}
+
 namespace {
 QStyleOptionSlider SliderOption(const QSlider* s) {
     QStyleOptionSlider opt;
