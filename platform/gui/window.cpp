@@ -432,6 +432,21 @@ void DeliverHeldKeyRelease() {
     g_replayingRelease = false;
 }
 
+namespace {
+// WM_HELP for the window, which passes it up to the window whose help it is.
+void AskForHelp(HWND hwnd) {
+    CWnd* wnd = WindowFromHandle(hwnd);
+    if (!wnd) return;
+    HELPINFO info;
+    info.iCtrlId = wnd->GetDlgCtrlID();
+    info.hItemHandle = hwnd;
+    const QPoint c = QCursor::pos();
+    info.MousePos.x = c.x();
+    info.MousePos.y = c.y();
+    plat::SendMessage(hwnd, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+}
+}  // namespace
+
 void WidgetBridge::OnKey(QKeyEvent* e) {
     EventScope scope;
     const bool down = e->type() == QEvent::KeyPress;
@@ -480,6 +495,13 @@ void WidgetBridge::OnKey(QKeyEvent* e) {
     nativeKeyDone = false;
     plat::SendMessage(self, msg.message, msg.wParam, msg.lParam);
     if (!IsWindow(self)) return;
+    // F1 asks for help after the key's own message, whatever the window did
+    // with that: a control that takes every key answers F1 as any other.
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_F1) {
+        currentKey = nullptr;
+        AskForHelp(self);
+        return;
+    }
     if (down) {
         for (unsigned char c : CharsOf(e)) {
             Msg chr{self, alt ? UINT(WM_SYSCHAR) : UINT(WM_CHAR), c, lp};
@@ -754,19 +776,6 @@ LRESULT WidgetBridge::DefaultProc(UINT msg, WPARAM w, LPARAM l) {
     CWnd* wnd = Wnd();
     switch (msg) {
     case WM_KEYDOWN:
-        if (w == VK_F1 && wnd) {
-            HELPINFO info;
-            info.iCtrlId = wnd->GetDlgCtrlID();
-            info.hItemHandle = hwnd;
-            POINT p;
-            const QPoint c = QCursor::pos();
-            p.x = c.x(), p.y = c.y();
-            info.MousePos = p;
-            plat::SendMessage(hwnd, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
-            return 0;
-        }
-        DeliverNativeKey(msg, w, l);
-        return 0;
     case WM_KEYUP:
     case WM_CHAR:
     case WM_SYSKEYDOWN:

@@ -349,12 +349,22 @@ public:
     }
 };
 
+// A list that takes every key itself: the base never sees them.
+class KeyTakingList : public CListCtrl {
+protected:
+    void OnKeyDown(UINT, UINT, UINT) override {}
+};
+
 class HelpDialog : public CDialog {
 public:
     HelpDialog() : CDialog(100) {}
     DigitsEdit m_name;
+    KeyTakingList m_list;
     std::vector<int> helpIds;
-    void DoDataExchange(CDataExchange* dx) override { DDX_Control(dx, 1002, m_name); }
+    void DoDataExchange(CDataExchange* dx) override {
+        DDX_Control(dx, 1002, m_name);
+        DDX_Control(dx, 1017, m_list);
+    }
     BOOL OnHelpInfo(HELPINFO* info) override {
         helpIds.push_back(info->iCtrlId);
         return TRUE;
@@ -382,12 +392,14 @@ TEST_F(Dialogs, AControlFiltersTheCharactersItIsTyped) {
     });
 }
 
+// F1 asks once, whatever the focused control does with keys: the slider, the
+// up-down control and the lists take them themselves, one list every key.
 TEST_F(Dialogs, F1AsksTheDialogForHelpOnTheFocusedControl) {
     HelpDialog dlg;
     RunModal(dlg, [&] {
-        Key(&dlg.m_name, VK_F1);
-        Key(dlg.GetDlgItem(1007), VK_F1);
-        EXPECT_EQ(dlg.helpIds, (std::vector<int>{1002, 1007}));
+        const std::vector<int> controls = {1002, 1004, 1006, 1007, 1008, 1011, 1014, 1015, 1017, 1019, 1021};
+        for (int id : controls) Key(dlg.GetDlgItem(id), VK_F1);
+        EXPECT_EQ(dlg.helpIds, controls);
     });
 }
 

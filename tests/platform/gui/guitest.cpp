@@ -229,6 +229,17 @@ void Wheel(CWnd* wnd, int notches) {
     Flush();
 }
 
+std::vector<CWnd*> FocusableControls(CWnd* window) {
+    std::vector<CWnd*> controls;
+    for (CWnd* c : window->GetChildren()) {
+        QWidget* w = c->GetWidget();
+        if (!w || !w->isVisible() || !c->IsWindowEnabled()) continue;
+        if (w->focusPolicy() != Qt::NoFocus) controls.push_back(c);
+        for (CWnd* inner : FocusableControls(c)) controls.push_back(inner);
+    }
+    return controls;
+}
+
 void Type(CWnd* wnd, const std::string& text) {
     Activate(wnd);
     wnd->SetFocus();

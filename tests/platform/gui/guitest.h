@@ -76,6 +76,10 @@ void ChooseComboItem(CComboBox* combo, int index);
 // (positive: away from the user), as one event.
 void Wheel(CWnd* wnd, int notches);
 
+// The controls of the window, and of the windows in it (property pages),
+// that the user can give the focus: shown, enabled, taking it.
+std::vector<CWnd*> FocusableControls(CWnd* window);
+
 // Keyboard: the window gets the focus first; text is 8-bit (Windows-1252).
 void Type(CWnd* wnd, const std::string& text);
 // Types a name in the user's script (UTF-8 text, a path or a file name) as a
