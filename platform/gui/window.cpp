@@ -271,8 +271,21 @@ bool WidgetBridge::ControlColors(int ctlColor, QColor& fill) {
 //   window <TAB> title <TAB> x y width height
 // followed by a line a control shown in it, parents before their children:
 //   control <TAB> class <TAB> id <TAB> style (hex) <TAB> x y width height <TAB> focus <TAB> enabled
+// and after a report list's line, its rows and columns, rewritten at its frames:
+//   list <TAB> top row, rows, rows per page <TAB> horizontal bar shown (0, 1)
+//        <TAB> header x y width height <TAB> each column's right edge (x)
 
 namespace {
+
+void MapList(std::FILE* file, const ListViewWidget* list) {
+    const QHeaderView* header = list->Header();
+    const QPoint at = header->mapToGlobal(QPoint(0, 0));
+    std::fprintf(file, "list\t%d %d %d\t%d\t%d %d %d %d\t", list->TopRow(), list->RowCount(), list->RowsPerPage(),
+                 list->horizontalScrollBar()->isVisible() ? 1 : 0, at.x(), at.y(), header->width(), header->height());
+    for (int c = 0; c < list->ColumnCount(); ++c)
+        std::fprintf(file, "%s%d", c ? " " : "", at.x() + header->sectionViewportPosition(c) + header->sectionSize(c));
+    std::fprintf(file, "\n");
+}
 
 void MapControls(std::FILE* file, const CWnd* parent) {
     for (CWnd* c : parent->GetChildren()) {
@@ -284,6 +297,7 @@ void MapControls(std::FILE* file, const CWnd* parent) {
         std::fprintf(file, "control\t%s\t%d\t%08lx\t%d %d %d %d\t%d\t%d\n", c->GetClassName().c_str(), c->GetDlgCtrlID(),
                      static_cast<unsigned long>(c->GetStyle()), at.x(), at.y(), w->width(), w->height(), focused ? 1 : 0,
                      c->IsWindowEnabled() ? 1 : 0);
+        if (const auto* list = dynamic_cast<const ListViewWidget*>(w)) MapList(file, list);
         MapControls(file, c);
     }
 }

@@ -8,6 +8,10 @@
 #   control_at TITLE CLASS ID      sets cx, cy (the control's centre), cw and ch (its size);
 #                                  CLASS '*' takes any class (a frame's bars have no fixed one)
 #   click_control TITLE CLASS ID   a click on the control's centre
+#   list_of TITLE ID               sets a report list's top, rows, per_page,
+#                                  hbar (1: its horizontal scroll bar shows),
+#                                  hx, hy, hw, hh (its header) and edges (its
+#                                  columns' right edges, an array)
 #   painted TITLE                  the window, read back from the X server with
 #                                  window_pixels ($pixels), is painted
 export KVR_WINDOW_MAP=$tmp/window-map.txt
@@ -24,6 +28,19 @@ control_at() {
   [ -n "$rect" ] || fail "no control $2 $3 in the map of $1"
   read -r x y cw ch <<< "$rect"
   cx=$((x + cw / 2)) cy=$((y + ch / 2))
+}
+list_of() {
+  local line
+  line=$(awk -F'\t' -v title="^$1\$" -v id="$2" '
+    $1 == "window" { inside = ($2 ~ title) }
+    inside && $1 == "control" { mine = ($2 == "SysListView32" && $3 == id) }
+    inside && $1 == "list" && mine { print $2 "\t" $3 "\t" $4 "\t" $5; exit }' "$KVR_WINDOW_MAP" 2>/dev/null)
+  [ -n "$line" ] || return 1
+  local rows_line header_line edges_line
+  IFS=$'\t' read -r rows_line hbar header_line edges_line <<< "$line"
+  read -r top rows per_page <<< "$rows_line"
+  read -r hx hy hw hh <<< "$header_line"
+  read -r -a edges <<< "$edges_line"
 }
 click_control() {
   control_at "$@"
