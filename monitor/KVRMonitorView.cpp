@@ -49,20 +49,20 @@ void CKVRMonitorView::OnInitialUpdate() {
     if (CFrameWnd* frame = GetParentFrame()) frame->RecalcLayout();
     m_line.clear();
     m_list.SetFullRowSelect();
-    CRect rect;
-    m_list.GetWindowRect(&rect);
     CClientDC dc(&m_list);  // the list's font
     const int dateWidth = ColumnWidthFor(kDateColumnWidth, static_cast<int>(dc.GetTextExtent(kWidestDateText).cx));
     const int timeWidth = ColumnWidthFor(kTimeColumnWidth, static_cast<int>(dc.GetTextExtent(kWidestTimeText).cx));
     m_list.InsertColumn(0, kDateColumnHeading, LVCFMT_LEFT, dateWidth);
     m_list.InsertColumn(1, kTimeColumnHeading, LVCFMT_LEFT, timeWidth);
-    m_list.InsertColumn(2, kDataColumnHeading, LVCFMT_LEFT, DataColumnWidth(rect.Width(), dateWidth, timeWidth));
+    // The list has its shown size only at the first repaint, which fits the column again.
+    m_list.InsertColumn(2, kDataColumnHeading, LVCFMT_LEFT, DataColumnWidthNow());
     m_timerId = SetTimer(kStatusTimerId, kStatusTimerMs);
     StartPort(this);
 }
 
 // The list takes the view's size at every repaint; a list already in place
-// is left alone, so that moving it starts no further repaint.
+// is left alone, so that moving it starts no further repaint. At the first
+// repaint the data column takes the rest of the list's shown width.
 void CKVRMonitorView::OnDraw(CDC* dc) {
     (void)dc;
     if (!m_list.GetSafeHwnd()) return;
@@ -72,6 +72,16 @@ void CKVRMonitorView::OnDraw(CDC* dc) {
     ScreenToClient(&list);
     const CRect wanted(5, 28, 5 + view.Width() - 20, 28 + view.Height() - 40);
     if (list != wanted) m_list.MoveWindow(&wanted);
+    if (!m_dataColumnFitted && m_list.GetHeaderCtrl()->GetItemCount() > 2) {
+        m_dataColumnFitted = true;
+        m_list.SetColumnWidth(2, DataColumnWidthNow());
+    }
+}
+
+int CKVRMonitorView::DataColumnWidthNow() {
+    CRect client;
+    m_list.GetClientRect(&client);
+    return DataColumnWidth(client.Width() - GetSystemMetrics(SM_CXVSCROLL), m_list.GetColumnWidth(0), m_list.GetColumnWidth(1));
 }
 
 BOOL CKVRMonitorView::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
@@ -141,11 +151,12 @@ void CKVRMonitorView::EndPartialLine() {
 
 void CKVRMonitorView::AddRow(const ReceivedLine& line) {
     const int row = m_list.InsertItem(m_list.GetItemCount(), line.date);
-    if (FollowsNewRow(m_list.GetTopIndex(), m_list.GetItemCount(), m_list.GetCountPerPage()))
-        m_list.EnsureVisible(m_list.GetItemCount() - 1, FALSE);
+    const bool follows = FollowsNewRow(m_list.GetTopIndex(), m_list.GetItemCount(), m_list.GetCountPerPage(), m_followedTop);
+    if (follows) m_list.EnsureVisible(m_list.GetItemCount() - 1, FALSE);
     m_list.SetItemText(row, 1, line.time);
     m_list.SetItemText(row, 2, line.text);
     for (int n = RowsOverLimit(m_list.GetItemCount()); n > 0; --n) m_list.DeleteItem(0);
+    m_followedTop = follows ? m_list.GetTopIndex() : kNotFollowing;
 }
 
 void CKVRMonitorView::OnTimer(UINT_PTR id) {

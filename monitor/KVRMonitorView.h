@@ -27,6 +27,7 @@
 #include "controls/KVListCtrl.h"
 #include "engine/SerialPort.h"
 #include "monitor/line_rules.h"
+#include "monitor/list_rules.h"
 #include "platform/gui/view.h"
 
 class CKVRMonitorApp;
@@ -69,6 +70,8 @@ private:
     plat::LRESULT OnRxChar(unsigned char byte);
     void OnLine(const ReceivedLine& line, const plat::LocalTime& arrival);
     void AddRow(const ReceivedLine& line);
+    // The data column over the rest of the rows' width (list_rules.h).
+    int DataColumnWidthNow();
     bool OpenPortFromSettings(plat::HWND owner);
     void ClosePortKeepingLines();
     void EndPartialLine();
@@ -90,6 +93,8 @@ private:
     int64_t m_connectSeconds = 0;                 // monotonic (status_rules.h)
     std::optional<int64_t> m_lastStatusSeconds;   // none until the first status text
     bool m_paused = false;
+    int m_followedTop = kNotFollowing;  // the list's top row after the last row it followed
+    bool m_dataColumnFitted = false;    // to the list as first shown
     bool m_writeLinesPosted = false;  // WM_KV_WRITE_LINES is on its way
     int m_portRetries = 0;
 };

@@ -9,17 +9,13 @@ const char* const kDataColumnHeading = "Data";
 const char* const kWidestDateText = "0000-00-00";
 const char* const kWidestTimeText = "00:00:00";
 
-namespace {
-constexpr int kDataColumnSpare = 5;
-}
-
 int ColumnWidthFor(int columnWidth, int textWidth) { return std::max(columnWidth, textWidth + kCellMargins); }
 
-int DataColumnWidth(int listWidth, int dateWidth, int timeWidth) {
-    return listWidth - dateWidth - timeWidth - kDataColumnSpare;
-}
+int DataColumnWidth(int rowsWidth, int dateWidth, int timeWidth) { return rowsWidth - dateWidth - timeWidth; }
 
-bool FollowsNewRow(int topIndex, int itemCount, int rowsPerPage) { return topIndex >= itemCount - rowsPerPage - 1; }
+bool FollowsNewRow(int topIndex, int itemCount, int rowsPerPage, int followedTop) {
+    return topIndex == followedTop || topIndex >= itemCount - rowsPerPage - 1;
+}
 
 int RowsOverLimit(int itemCount) { return itemCount > kMaxListRows ? itemCount - kMaxListRows : 0; }
 

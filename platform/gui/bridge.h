@@ -364,6 +364,8 @@ protected:
     void nextCheckState() override {
         if (automatic) QCheckBox::nextCheckState();
     }
+    // The whole window takes the click, not only the box and its text.
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
 class RadioWidget : public Bridged<QRadioButton> {
@@ -373,9 +375,13 @@ public:
     void SetText(const std::string& text) override;
     std::string GetText() override;
     bool automatic = true;
+    // Unchecks the other automatic radio buttons of the group.
+    void ClearGroup();
 
 protected:
     void nextCheckState() override;
+    // The whole window takes the click, not only the mark and its text.
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
 class GroupBoxWidget : public Bridged<QGroupBox> {

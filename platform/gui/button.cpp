@@ -39,11 +39,17 @@ bool RadioWidget::KindDefault(UINT msg, WPARAM, LPARAM, LRESULT* result) {
     return ButtonDefault(this, msg, DLGC_BUTTON | DLGC_RADIOBUTTON, CTLCOLOR_STATIC, true, result);
 }
 
-// An automatic radio button checks itself and clears the other automatic
-// radio buttons of its group (the controls from a WS_GROUP control to the next).
+// An automatic radio button that a click or SetCheck checks clears the other
+// automatic radio buttons of its group (the controls from a WS_GROUP control
+// to the next): it is the one checked button of the group, however the
+// program checks buttons afterwards.
 void RadioWidget::nextCheckState() {
     if (!automatic) return;
     setChecked(true);
+    ClearGroup();
+}
+
+void RadioWidget::ClearGroup() {
     CWnd* me = Wnd();
     CWnd* parent = me ? me->GetParent() : nullptr;
     if (!parent) return;
@@ -151,6 +157,7 @@ void CButton::SetCheck(int check) {
     } else {
         b->setCheckable(true);
         b->setChecked(check != 0);
+        if (auto* radio = WidgetAs<RadioWidget>(this); radio && radio->automatic && check == BST_CHECKED) radio->ClearGroup();
     }
 }
 

@@ -512,6 +512,7 @@ void ListViewWidget::ScheduleFrameIn(int ms) {
 }
 
 void ListViewWidget::Frame() {
+    WindowMapChanged();  // the map's rows of the list (test equipment)
     if (m_barsStale) {
         const qint64 sinceBars = m_barsSynced.isValid() ? m_barsSynced.elapsed() : kListBarsMs;
         if (sinceBars < kListBarsMs) {

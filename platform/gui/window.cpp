@@ -283,6 +283,9 @@ bool WidgetBridge::ControlColors(int ctlColor, QColor& fill) {
 // grid's line a line a cell shown in full (its text changed, or the rows
 // shown, write the map anew):
 //   cell <TAB> row <TAB> col <TAB> x y width height <TAB> text
+// and after a report list's line, its rows and columns, rewritten at its frames:
+//   list <TAB> top row, rows, rows per page <TAB> horizontal bar shown (0, 1)
+//        <TAB> header x y width height <TAB> each column's right edge (x)
 
 namespace {
 
@@ -302,6 +305,16 @@ void MapCells(std::FILE* file, const CFlexGrid& grid) {
     }
 }
 
+void MapList(std::FILE* file, const ListViewWidget* list) {
+    const QHeaderView* header = list->Header();
+    const QPoint at = header->mapToGlobal(QPoint(0, 0));
+    std::fprintf(file, "list\t%d %d %d\t%d\t%d %d %d %d\t", list->TopRow(), list->RowCount(), list->RowsPerPage(),
+                 list->horizontalScrollBar()->isVisible() ? 1 : 0, at.x(), at.y(), header->width(), header->height());
+    for (int c = 0; c < list->ColumnCount(); ++c)
+        std::fprintf(file, "%s%d", c ? " " : "", at.x() + header->sectionViewportPosition(c) + header->sectionSize(c));
+    std::fprintf(file, "\n");
+}
+
 void MapControls(std::FILE* file, const CWnd* parent) {
     for (CWnd* c : parent->GetChildren()) {
         QWidget* w = c->GetWidget();
@@ -314,6 +327,7 @@ void MapControls(std::FILE* file, const CWnd* parent) {
                      static_cast<unsigned long>(c->GetStyle()), at.x(), at.y(), w->width(), w->height(), focused ? 1 : 0,
                      c->IsWindowEnabled() ? 1 : 0, text.c_str());
         if (const auto* grid = dynamic_cast<const CFlexGrid*>(c)) MapCells(file, *grid);
+        if (const auto* list = dynamic_cast<const ListViewWidget*>(w)) MapList(file, list);
         MapControls(file, c);
     }
 }
@@ -462,6 +476,21 @@ void DeliverHeldKeyRelease() {
     g_replayingRelease = false;
 }
 
+namespace {
+// WM_HELP for the window, which passes it up to the window whose help it is.
+void AskForHelp(HWND hwnd) {
+    CWnd* wnd = WindowFromHandle(hwnd);
+    if (!wnd) return;
+    HELPINFO info;
+    info.iCtrlId = wnd->GetDlgCtrlID();
+    info.hItemHandle = hwnd;
+    const QPoint c = QCursor::pos();
+    info.MousePos.x = c.x();
+    info.MousePos.y = c.y();
+    plat::SendMessage(hwnd, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+}
+}  // namespace
+
 void WidgetBridge::OnKey(QKeyEvent* e) {
     EventScope scope;
     const bool down = e->type() == QEvent::KeyPress;
@@ -510,6 +539,13 @@ void WidgetBridge::OnKey(QKeyEvent* e) {
     nativeKeyDone = false;
     plat::SendMessage(self, msg.message, msg.wParam, msg.lParam);
     if (!IsWindow(self)) return;
+    // F1 asks for help after the key's own message, whatever the window did
+    // with that: a control that takes every key answers F1 as any other.
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_F1) {
+        currentKey = nullptr;
+        AskForHelp(self);
+        return;
+    }
     if (down) {
         for (unsigned char c : CharsOf(e)) {
             Msg chr{self, alt ? UINT(WM_SYSCHAR) : UINT(WM_CHAR), c, lp};
@@ -784,19 +820,6 @@ LRESULT WidgetBridge::DefaultProc(UINT msg, WPARAM w, LPARAM l) {
     CWnd* wnd = Wnd();
     switch (msg) {
     case WM_KEYDOWN:
-        if (w == VK_F1 && wnd) {
-            HELPINFO info;
-            info.iCtrlId = wnd->GetDlgCtrlID();
-            info.hItemHandle = hwnd;
-            POINT p;
-            const QPoint c = QCursor::pos();
-            p.x = c.x(), p.y = c.y();
-            info.MousePos = p;
-            plat::SendMessage(hwnd, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
-            return 0;
-        }
-        DeliverNativeKey(msg, w, l);
-        return 0;
     case WM_KEYUP:
     case WM_CHAR:
     case WM_SYSKEYDOWN:

@@ -43,6 +43,47 @@ protected:
     }
 };
 
+// The transducer and pulse-length buttons clicked, then the close putting
+// the device back to all transducers and the automatic pulse length: each
+// group shows one checked button, the device's, at every step.
+TEST_F(WindDialogTest, EachRadioGroupShowsOneCheckedButtonAsTheDeviceHolds) {
+    Start();
+    CDlgCalWinds dlg(nullptr);
+    Prepare(dlg);
+    const std::vector<int> transducers = {1514, 1510, 1511, 1512}, pulses = {1516, 1515, 1517, 1520, 1519};
+    auto checked = [&](const std::vector<int>& group) {
+        std::vector<int> ids;
+        for (int id : group)
+            if (dlg.IsDlgButtonChecked(id)) ids.push_back(id);
+        return ids;
+    };
+    RunModal(dlg, [&] {
+        EXPECT_EQ(checked(transducers), std::vector<int>{1514});
+        EXPECT_EQ(checked(pulses), std::vector<int>{1516});
+        Click(dlg.GetDlgItem(1510), CPoint(6, 6));  // North
+        Click(dlg.GetDlgItem(1520), CPoint(6, 6));  // Fixed 30 µs
+        EXPECT_EQ(checked(transducers), std::vector<int>{1510});
+        EXPECT_EQ(checked(pulses), std::vector<int>{1520});
+        ASSERT_TRUE(RunUntil([&] { return DeviceValue("WF", "t") == "N" && DeviceValue("WF", "l") == "T"; }, 10000));
+        RunFor(1000);  // the answers shown
+        EXPECT_EQ(checked(transducers), std::vector<int>{1510});
+        EXPECT_EQ(checked(pulses), std::vector<int>{1520});
+
+        ClickDlgItem(&dlg, 1647);
+        bool twoChecked = false;
+        auto reset = [&] {
+            twoChecked = twoChecked || checked(transducers).size() > 1 || checked(pulses).size() > 1;
+            return checked(transducers) == std::vector<int>{1514} && checked(pulses) == std::vector<int>{1516};
+        };
+        EXPECT_TRUE(RunUntil([&] { return reset() || !dlg.IsModalLoopRunning(); }, 20000));
+        EXPECT_TRUE(reset()) << "the device's reset shown while the dialog closes";
+        EXPECT_FALSE(twoChecked);
+        EXPECT_EQ(DeviceValue("WF", "t"), "A");
+        EXPECT_EQ(DeviceValue("WF", "l"), "N");
+        RunUntil([&] { return !dlg.IsModalLoopRunning(); }, 20000);
+    });
+}
+
 TEST_F(WindDialogTest, TestAnswersFillTheListsAndClosingRestoresTheDevice) {
     Start();
     const std::string averaging = DeviceValue("WU", "A"), interval = DeviceValue("WU", "I");

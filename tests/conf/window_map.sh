@@ -11,6 +11,10 @@
 #   text_of TITLE CLASS ID         prints what the single-line edit shows
 #   value_cell_at TITLE LABEL      sets cx, cy, cw, ch of the value cell (column 1) of the first
 #                                  grid row shown whose label (column 0) is LABEL; fails without one
+#   list_of TITLE ID               sets a report list's top, rows, per_page,
+#                                  hbar (1: its horizontal scroll bar shows),
+#                                  hx, hy, hw, hh (its header) and edges (its
+#                                  columns' right edges, an array)
 export KVR_WINDOW_MAP=$tmp/window-map.txt
 
 mapped() { grep -qE "^window	$1	" "$KVR_WINDOW_MAP" 2>/dev/null; }
@@ -40,6 +44,19 @@ value_cell_at() {
   [ -n "$rect" ] || return 1
   read -r x y cw ch <<< "$rect"
   cx=$((x + cw / 2)) cy=$((y + ch / 2))
+}
+list_of() {
+  local line
+  line=$(awk -F'\t' -v title="^$1\$" -v id="$2" '
+    $1 == "window" { inside = ($2 ~ title) }
+    inside && $1 == "control" { mine = ($2 == "SysListView32" && $3 == id) }
+    inside && $1 == "list" && mine { print $2 "\t" $3 "\t" $4 "\t" $5; exit }' "$KVR_WINDOW_MAP" 2>/dev/null)
+  [ -n "$line" ] || return 1
+  local rows_line header_line edges_line
+  IFS=$'\t' read -r rows_line hbar header_line edges_line <<< "$line"
+  read -r top rows per_page <<< "$rows_line"
+  read -r hx hy hw hh <<< "$header_line"
+  read -r -a edges <<< "$edges_line"
 }
 click_control() {
   control_at "$@"

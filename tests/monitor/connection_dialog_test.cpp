@@ -172,16 +172,24 @@ TEST_F(ConnectionDialogTest, TypedTextAndCancelChangeNothing) {
     EXPECT_EQ(LoadMonitorSettings(), MonitorSettings{});
 }
 
-// F1 on a control opens the program's help at the dialog's page.
+// F1 opens the program's help at the dialog's page, once, on every control
+// that takes the focus.
 TEST_F(ConnectionDialogTest, F1OpensTheHelpAtTheDialogsPage) {
     HelpRecorder help;
     CDlgConnectionSetup dlg(settings);
-    RunModal(dlg, [&] { Key(dlg.GetDlgItem(IDC_BAUD_COMBO), VK_F1); });
-    ASSERT_EQ(help.Calls().size(), 1u);
-    EXPECT_EQ(help.Calls()[0].file, ".\\KVRMonitor.chm");
-    EXPECT_EQ(help.Calls()[0].command, HH_DISPLAY_TOPIC);
-    EXPECT_EQ(help.Calls()[0].page, "connection-setup.html");
-    EXPECT_TRUE(help.Calls()[0].exists);
+    std::vector<CWnd*> controls;
+    RunModal(dlg, [&] {
+        controls = FocusableControls(&dlg);
+        for (CWnd* c : controls) Key(c, VK_F1);
+    });
+    ASSERT_GE(controls.size(), 6u);
+    ASSERT_EQ(help.Calls().size(), controls.size());
+    for (const HelpCall& call : help.Calls()) {
+        EXPECT_EQ(call.file, ".\\KVRMonitor.chm");
+        EXPECT_EQ(call.command, HH_DISPLAY_TOPIC);
+        EXPECT_EQ(call.page, "connection-setup.html");
+        EXPECT_TRUE(call.exists);
+    }
 }
 
 }  // namespace

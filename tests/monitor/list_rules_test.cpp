@@ -7,22 +7,32 @@
 namespace {
 
 struct FollowCase {
-    int top, count, perPage;
+    const char* what;
+    int top, count, perPage, followedTop;
     bool follows;
 };
 
-// count includes the row just inserted.
-TEST(LineList, FollowsTheNewestRowOnlyWithinAPageOfTheEnd) {
+// count includes the row just inserted; followedTop is where the last row
+// that the list followed left its top row.
+TEST(LineList, FollowsTheNewestRowUntilTheUserScrollsAway) {
     const FollowCase cases[] = {
-        {0, 1, 20, true},       // first row
-        {0, 15, 20, true},      // shorter than a page
-        {80, 101, 20, true},    // the last page was shown
-        {81, 101, 20, true},
-        {79, 101, 20, false},   // scrolled back more than a page
-        {0, 10001, 20, false},  // scrolled to the top of a long list
+        {"the first row", 0, 1, 20, kNotFollowing, true},
+        {"shorter than a page", 0, 15, 20, 0, true},
+        {"the last row was in view", 80, 101, 20, 80, true},
+        {"scrolled to the last page", 80, 101, 20, kNotFollowing, true},
+        {"scrolled to the end again", 81, 101, 20, kNotFollowing, true},
+        {"scrolled back a row", 79, 101, 20, 80, false},
+        {"scrolled to the top of a long list", 0, 10001, 20, kNotFollowing, false},
+        // A horizontal scroll bar (or a smaller window) took a row's room:
+        // the top row stayed where the list left it, the last row is hidden.
+        {"a bar took the bottom row", 80, 101, 19, 80, true},
+        {"a bar took three rows", 80, 101, 17, 80, true},
+        {"a bar came while the list was short", 0, 20, 19, 0, true},
+        {"scrolled back a row with the bar shown", 79, 101, 19, 80, false},
+        {"scrolled back, then the bar came", 60, 101, 19, kNotFollowing, false},
     };
     for (const FollowCase& c : cases)
-        EXPECT_EQ(FollowsNewRow(c.top, c.count, c.perPage), c.follows) << c.top << " " << c.count << " " << c.perPage;
+        EXPECT_EQ(FollowsNewRow(c.top, c.count, c.perPage, c.followedTop), c.follows) << c.what;
 }
 
 TEST(LineList, KeepsTheNewest10000Rows) {
@@ -44,8 +54,8 @@ TEST(LineList, KeepsTheNewest10000Rows) {
 TEST(LineList, PauseCaptionAndDataColumn) {
     EXPECT_STREQ(PauseButtonCaption(true), "&Start");
     EXPECT_STREQ(PauseButtonCaption(false), "&Stop");
-    EXPECT_EQ(DataColumnWidth(600, kDateColumnWidth, kTimeColumnWidth), 470);
-    EXPECT_EQ(DataColumnWidth(600, 80, kTimeColumnWidth), 450);
+    EXPECT_EQ(DataColumnWidth(600, kDateColumnWidth, kTimeColumnWidth), 475);
+    EXPECT_EQ(DataColumnWidth(600, 80, kTimeColumnWidth), 455);
     EXPECT_EQ(ColumnWidthFor(kDateColumnWidth, 40), 60);  // the text fits: the column keeps its width
     EXPECT_EQ(ColumnWidthFor(kDateColumnWidth, 70), 82);  // the text and the cell's margins
 }

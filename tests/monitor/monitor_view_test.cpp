@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QMessageBox>
+#include <QScrollBar>
 
 #include <cstdlib>
 #include <filesystem>
@@ -105,6 +106,67 @@ TEST_F(MonitorView, KeepsTheNewest10000RowsAndFollowsOnlyNearTheEnd) {
     Deliver(Lines(10006, 3));
     EXPECT_GE(List().GetTopIndex(), 10000 - perPage) << "the last row is visible";
     EXPECT_EQ(List().GetItemText(9999, 2), "10008");
+}
+
+// The last row lies in the rows' area, above a horizontal scroll bar.
+bool LastRowInView(CListCtrl& list) {
+    CRect row, client;
+    list.GetClientRect(&client);
+    return list.GetItemRect(list.GetItemCount() - 1, &row, LVIR_BOUNDS) && row.top >= client.top && row.bottom <= client.bottom &&
+           list.GetTopIndex() + list.GetCountPerPage() >= list.GetItemCount();
+}
+
+// The Data column takes the rest of the list as it is shown, beside the room
+// of a vertical scroll bar: a list longer than its page shows no horizontal
+// bar.
+TEST_F(MonitorView, TheDataColumnFillsTheShownList) {
+    Start();
+    CRect client;
+    List().GetClientRect(&client);
+    const int columns = List().GetColumnWidth(0) + List().GetColumnWidth(1) + List().GetColumnWidth(2);
+    EXPECT_EQ(columns, client.Width() - GetSystemMetrics(SM_CXVSCROLL));
+    Deliver(Lines(0, List().GetCountPerPage() + 5));
+    ScrollBarOf(&List(), SB_VERT);
+    Flush();  // the bars show
+    EXPECT_TRUE(ScrollBarOf(&List(), SB_VERT)->isVisible());
+    EXPECT_FALSE(ScrollBarOf(&List(), SB_HORZ)->isVisible());
+    List().GetClientRect(&client);
+    EXPECT_EQ(columns, client.Width()) << "the columns reach the vertical bar";
+}
+
+// While the list follows the newest line, the Data column widened by the
+// mouse until a horizontal scroll bar takes the bottom row's room: the list
+// goes on following. The user scrolling away stops it; Ctrl+End, or
+// scrolling back to the end, makes it follow again.
+TEST_F(MonitorView, KeepsFollowingWhenAWidenedColumnBringsAScrollBar) {
+    Start();
+    const int perPage = List().GetCountPerPage();
+    Deliver(Lines(0, perPage + 10));
+    ASSERT_TRUE(LastRowInView(List()));
+    DragColumnEdge(&List(), 2, 400);
+    ScrollBarOf(&List(), SB_HORZ);
+    Flush();  // the bar shows
+    ASSERT_TRUE(ScrollBarOf(&List(), SB_HORZ)->isVisible());
+    ASSERT_LT(List().GetCountPerPage(), perPage) << "the bar took the bottom row's room";
+    for (int n = 0; n < 20; ++n) {
+        Receive(Lines(1000 + n, 1));
+        ASSERT_TRUE(LastRowInView(List())) << "line " << n;
+    }
+
+    Wheel(&List(), 1);  // a notch up
+    const int top = List().GetTopIndex();
+    ASSERT_LT(top + List().GetCountPerPage(), List().GetItemCount());
+    Receive(Lines(2000, 3));
+    EXPECT_EQ(List().GetTopIndex(), top) << "scrolled away: the view stays";
+    Key(&List(), VK_END, Qt::ControlModifier);
+    Receive(Lines(2003, 3));
+    EXPECT_TRUE(LastRowInView(List())) << "Ctrl+End: it follows again";
+
+    Wheel(&List(), 1);
+    Receive(Lines(2006, 1));
+    Wheel(&List(), -2);  // back to the end
+    Receive(Lines(2007, 3));
+    EXPECT_TRUE(LastRowInView(List())) << "scrolled back to the end";
 }
 
 // Paused, lines are still logged but not listed; resumed, rows go on with

@@ -242,6 +242,44 @@ TEST_F(Controls, AReportListSelectsSeveralRowsAndReportsClicks) {
     });
 }
 
+// A column widened by the mouse past the list's width brings a horizontal
+// scroll bar, which takes the bottom row's room: the top row stays, the page
+// holds fewer rows, and the last row made visible lies whole above the bar.
+// Narrowed again, the bar goes and the page has its rows again.
+TEST_F(Controls, AWidenedColumnsScrollBarTakesTheBottomRowsRoom) {
+    ControlsDialog dlg;
+    RunModal(dlg, [&] {
+        CListCtrl& list = dlg.m_list;
+        for (int i = 5; i < 60; ++i) list.InsertItem(i, "row " + std::to_string(i));
+        list.EnsureVisible(59, FALSE);
+        const int top = list.GetTopIndex(), perPage = list.GetCountPerPage();
+        ASSERT_EQ(top + perPage, 60);
+        CRect client;
+        list.GetClientRect(&client);
+        DragColumnEdge(&list, 1, client.Width());
+        EXPECT_EQ(list.GetColumnWidth(1), 80 + client.Width());
+        QScrollBar* bar = ScrollBarOf(&list, SB_HORZ);
+        Flush();  // the bar shows
+        ASSERT_TRUE(bar->isVisible());
+        EXPECT_EQ(list.GetTopIndex(), top);
+        EXPECT_LT(list.GetCountPerPage(), perPage);
+
+        list.EnsureVisible(59, FALSE);
+        CRect row;
+        ASSERT_TRUE(list.GetItemRect(59, &row, LVIR_BOUNDS));
+        list.GetClientRect(&client);
+        EXPECT_LE(row.bottom, client.bottom);
+        EXPECT_EQ(list.GetTopIndex() + list.GetCountPerPage(), 60);
+
+        DragColumnEdge(&list, 1, 80 - list.GetColumnWidth(1));
+        EXPECT_EQ(list.GetColumnWidth(1), 80);
+        ScrollBarOf(&list, SB_HORZ);
+        Flush();
+        EXPECT_FALSE(bar->isVisible());
+        EXPECT_EQ(list.GetCountPerPage(), perPage);
+    });
+}
+
 // Rows that the program adds show four times a second; after a frame whose
 // new rows filled the page (a flood), twice; while the user acts, at the
 // input's pace.

@@ -13,6 +13,9 @@
 #include "guitest.h"
 #include "platform/clock.h"
 #include "platform/gui/dialog.h"
+#include "platform/text.h"
+#include "platform/gui/resource.h"
+#include "platform/gui/dlgtemplate.h"
 #include "platform/message.h"
 #include "platform/thread.h"
 
@@ -349,12 +352,22 @@ public:
     }
 };
 
+// A list that takes every key itself: the base never sees them.
+class KeyTakingList : public CListCtrl {
+protected:
+    void OnKeyDown(UINT, UINT, UINT) override {}
+};
+
 class HelpDialog : public CDialog {
 public:
     HelpDialog() : CDialog(100) {}
     DigitsEdit m_name;
+    KeyTakingList m_list;
     std::vector<int> helpIds;
-    void DoDataExchange(CDataExchange* dx) override { DDX_Control(dx, 1002, m_name); }
+    void DoDataExchange(CDataExchange* dx) override {
+        DDX_Control(dx, 1002, m_name);
+        DDX_Control(dx, 1017, m_list);
+    }
     BOOL OnHelpInfo(HELPINFO* info) override {
         helpIds.push_back(info->iCtrlId);
         return TRUE;
@@ -382,13 +395,93 @@ TEST_F(Dialogs, AControlFiltersTheCharactersItIsTyped) {
     });
 }
 
+// F1 asks once, whatever the focused control does with keys: the slider, the
+// up-down control and the lists take them themselves, one list every key.
 TEST_F(Dialogs, F1AsksTheDialogForHelpOnTheFocusedControl) {
     HelpDialog dlg;
     RunModal(dlg, [&] {
-        Key(&dlg.m_name, VK_F1);
-        Key(dlg.GetDlgItem(1007), VK_F1);
-        EXPECT_EQ(dlg.helpIds, (std::vector<int>{1002, 1007}));
+        const std::vector<int> controls = {1002, 1004, 1006, 1007, 1008, 1011, 1014, 1015, 1017, 1019, 1021};
+        for (int id : controls) Key(dlg.GetDlgItem(id), VK_F1);
+        EXPECT_EQ(dlg.helpIds, controls);
     });
+}
+
+// The checked ones of the buttons.
+std::vector<int> CheckedOf(CWnd& dialog, const std::vector<int>& ids) {
+    std::vector<int> checked;
+    for (int id : ids)
+        if (dialog.IsDlgButtonChecked(id)) checked.push_back(id);
+    return checked;
+}
+
+// A click anywhere on a radio button's or check box's window, beside its
+// text too, is a click on it; an automatic radio button that a click or the
+// program checks is the one checked button of its group (ASCII and NMEA:
+// the static after them starts the next group).
+TEST_F(Dialogs, AnAutoRadioButtonIsTheOneCheckedOfItsGroup) {
+    HelpDialog dlg;
+    RunModal(dlg, [&] {
+        const std::vector<int> group = {1008, 1009};
+        auto clickBesideText = [&](int id) {
+            CRect r;
+            dlg.GetDlgItem(id)->GetClientRect(&r);
+            Click(dlg.GetDlgItem(id), CPoint(r.right - 3, r.Height() / 2));
+        };
+        clickBesideText(1008);
+        EXPECT_EQ(CheckedOf(dlg, group), std::vector<int>{1008});
+        clickBesideText(1009);
+        EXPECT_EQ(CheckedOf(dlg, group), std::vector<int>{1009});
+        static_cast<CButton*>(dlg.GetDlgItem(1008))->SetCheck(BST_CHECKED);
+        EXPECT_EQ(CheckedOf(dlg, group), std::vector<int>{1008});
+        static_cast<CButton*>(dlg.GetDlgItem(1008))->SetCheck(BST_UNCHECKED);
+        EXPECT_EQ(CheckedOf(dlg, group), std::vector<int>{});
+
+        const UINT box = dlg.IsDlgButtonChecked(1007);
+        clickBesideText(1007);
+        EXPECT_NE(dlg.IsDlgButtonChecked(1007), box);
+    });
+}
+
+// Every automatic radio button of KVRConf's dialogs, clicked by the mouse or
+// checked by the program, is the one checked button of its group as the
+// template makes it: the buttons from a WS_GROUP control to the next.
+TEST_F(Dialogs, EveryAutoRadioButtonOfKVRConfIsTheOneCheckedOfItsGroup) {
+    SetResourceProgram("conf");
+    int dialogs = 0;
+    for (int id : ResourceIds("DIALOG")) {
+        DlgTemplate tpl;
+        std::string error;
+        ASSERT_TRUE(LoadDialogTemplate(id, tpl, error)) << error;
+        if (tpl.style & WS_CHILD) continue;
+        std::vector<std::vector<int>> groups;
+        for (const DlgItemTemplate& item : tpl.items) {
+            if (groups.empty() || (item.style & WS_GROUP)) groups.emplace_back();
+            if (ToLower(item.className) == "button" && (item.style & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
+                groups.back().push_back(item.id);
+        }
+        std::erase_if(groups, [](const std::vector<int>& g) { return g.size() < 2; });
+        if (groups.empty()) continue;
+        ++dialogs;
+        CDialog dlg;
+        ASSERT_TRUE(dlg.Create(static_cast<UINT>(id)));
+        dlg.ShowWindow(SW_SHOW);
+        Flush();
+        for (const std::vector<int>& group : groups)
+            for (int button : group) {
+                CWnd* b = dlg.GetDlgItem(button);
+                CRect r;
+                b->GetClientRect(&r);
+                Click(b, CPoint(r.right - 3, r.Height() / 2));
+                EXPECT_EQ(CheckedOf(dlg, group), std::vector<int>{button}) << "dialog " << id << ", a click on " << button;
+            }
+        for (const std::vector<int>& group : groups)
+            for (auto it = group.rbegin(); it != group.rend(); ++it) {
+                static_cast<CButton*>(dlg.GetDlgItem(*it))->SetCheck(BST_CHECKED);
+                EXPECT_EQ(CheckedOf(dlg, group), std::vector<int>{*it}) << "dialog " << id << ", " << *it << " checked";
+            }
+        dlg.DestroyWindow();
+    }
+    EXPECT_GE(dialogs, 2) << "the wind adjustment and the device settings";
 }
 
 TEST_F(Dialogs, AModelessDialogHidesOnEndDialog) {

@@ -148,6 +148,19 @@ QScrollBar* ScrollBarOf(CWnd* wnd, int bar) {
     return bar == SB_VERT ? area->verticalScrollBar() : area->horizontalScrollBar();
 }
 
+void DragColumnEdge(CListCtrl* list, int column, int dx) {
+    auto* view = WidgetAs<ListViewWidget>(list);
+    ASSERT_NE(view, nullptr);
+    Activate(list);
+    QWidget* header = view->Header()->viewport();
+    const int edge = view->Header()->sectionViewportPosition(column) + view->Header()->sectionSize(column) - 1;
+    const QPoint from(edge, header->height() / 2);
+    QTest::mousePress(header, Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 4; ++step) QTest::mouseMove(header, from + QPoint(dx * step / 4, 0));
+    QTest::mouseRelease(header, Qt::LeftButton, Qt::NoModifier, from + QPoint(dx, 0));
+    Flush();
+}
+
 namespace {
 QStyleOptionSlider SliderOption(const QSlider* s) {
     QStyleOptionSlider opt;
@@ -221,6 +234,17 @@ void Wheel(CWnd* wnd, int notches) {
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(w, &wheel);
     Flush();
+}
+
+std::vector<CWnd*> FocusableControls(CWnd* window) {
+    std::vector<CWnd*> controls;
+    for (CWnd* c : window->GetChildren()) {
+        QWidget* w = c->GetWidget();
+        if (!w || !w->isVisible() || !c->IsWindowEnabled()) continue;
+        if (w->focusPolicy() != Qt::NoFocus) controls.push_back(c);
+        for (CWnd* inner : FocusableControls(c)) controls.push_back(inner);
+    }
+    return controls;
 }
 
 void Type(CWnd* wnd, const std::string& text) {

@@ -62,6 +62,9 @@ void ClickListRow(CListCtrl* list, int row, Qt::KeyboardModifiers mods = Qt::NoM
 // The Qt scroll bar (SB_VERT, SB_HORZ) of a window that scrolls (a list),
 // up to date as when the user acts on it; nullptr for another window.
 QScrollBar* ScrollBarOf(CWnd* wnd, int bar);
+// Drags the right edge of a report list's column heading by dx pixels, as
+// the mouse widens (dx > 0) or narrows the column.
+void DragColumnEdge(CListCtrl* list, int column, int dx);
 // Drags a slider's thumb to the position and releases it.
 void DragSlider(CSliderCtrl* slider, int toPos);
 // The centre of a slider's thumb, in the slider's widget.
@@ -73,6 +76,10 @@ void ChooseComboItem(CComboBox* combo, int index);
 // Turns the mouse wheel over the window's centre by whole notches
 // (positive: away from the user), as one event.
 void Wheel(CWnd* wnd, int notches);
+
+// The controls of the window, and of the windows in it (property pages),
+// that the user can give the focus: shown, enabled, taking it.
+std::vector<CWnd*> FocusableControls(CWnd* window);
 
 // Keyboard: the window gets the focus first; text is 8-bit (Windows-1252).
 void Type(CWnd* wnd, const std::string& text);
