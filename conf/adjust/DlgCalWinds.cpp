@@ -236,10 +236,15 @@ void CDlgCalWinds::OnStop() {
 // --- Factory settings -------------------------------------------------------
 
 // A detect box that the user is typing in keeps the text until Enter stores
-// it: an answer (to another box's Enter, a transducer's click) does not wipe it.
+// it: an answer (to another box's Enter, a transducer's click) does not wipe
+// it. Nor does an answer that brings the level the box shows: the text the
+// user has selected in it stays selected, to be typed over.
 void CDlgCalWinds::ShowFactoryValues() {
-    for (int i : {2, 3, 4, 5, 0, 1})
-        if (!m_typed[i]) m_detect[i].SetWindowText(m_pKVComFile->GetValue("WF", kDetectProps[i]));
+    for (int i : {2, 3, 4, 5, 0, 1}) {
+        if (m_typed[i]) continue;
+        const std::string level = m_pKVComFile->GetValue("WF", kDetectProps[i]);
+        if (m_detect[i].GetWindowText() != level) m_detect[i].SetWindowText(level);
+    }
     const std::string t = m_pKVComFile->GetValue("WF", "t");
     for (int b = 0; b < 4; ++b)
         if (t.size() == 1 && t[0] == kTransducerLetters[b]) static_cast<CButton*>(GetDlgItem(kTransducerIds[b]))->SetCheck(1);

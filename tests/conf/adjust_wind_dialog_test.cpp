@@ -337,6 +337,32 @@ TEST_F(WindDialogTest, TheCloseCountsTheLevelsStillOnTheirWay) {
     }
 }
 
+// A level typed over the text selected in a box while the answers to
+// another box's Enter come in: they bring the level that the box shows, the
+// selection stands, and the typed level replaces the text and is sent.
+TEST_F(WindDialogTest, ALevelTypedOverASelectionWhileAnswersComeIsSent) {
+    Start();
+    CDlgCalWinds dlg(nullptr);
+    Prepare(dlg);
+    RunModal(dlg, [&] {
+        ASSERT_TRUE(RunUntil([&] { return DeviceValue("XU", "M") == "T"; }, 10000));
+        auto* ne = static_cast<CComboBox*>(dlg.GetDlgItem(1503));
+        auto* en = static_cast<CComboBox*>(dlg.GetDlgItem(1504));
+        ne->SetFocus();
+        ne->SetEditSel(0, -1);
+        Type(ne, "42");
+        Key(ne, VK_RETURN);
+        en->SetFocus();
+        en->SetEditSel(0, -1);
+        ASSERT_TRUE(RunUntil([&] { return DeviceValue("WF", "a") == "42"; }, 10000));
+        RunUntil([] { return false; }, 3000);  // every answer to the Enter
+        Type(en, "43");
+        EXPECT_EQ(en->GetWindowText(), "43");
+        Key(en, VK_RETURN);
+        EXPECT_TRUE(RunUntil([&] { return DeviceValue("WF", "b") == "43"; }, 10000)) << DeviceValue("WF", "b");
+    });
+}
+
 TEST_F(WindDialogTest, PausedListsDropTheAnswers) {
     Start();
     CDlgCalWinds dlg(nullptr);

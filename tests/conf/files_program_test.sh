@@ -118,6 +118,7 @@ wait_for 30 "the device's new value" grep -qx 'WU,I=10' "$state"
 # Save As (Alt+A) under a name typed in Cyrillic; the default extension is
 # added. A profile saved under a mistyped name goes, and it is typed again.
 others() { ls "$folder" | grep -vx 'Мачта.kvc'; }
+saved() { [ -n "$(others)" ]; }
 for delay in 100 300 1000 ""; do
   [ -n "$delay" ] || fail "the profile's name did not come through the keys"
   keys_to "Profile Manager - .*" key alt+a
@@ -125,7 +126,7 @@ for delay in 100 300 1000 ""; do
   keys_to "Save As" key ctrl+a
   type_to "Save As" "Профиль" "$delay"
   keys_to "Save As" key Return
-  wait_for 30 "a profile saved" [ -n "$(others)" ]
+  wait_for 30 "a profile saved" saved
   [ "$(others)" = "Профиль.kvc" ] && break
   (cd "$folder" && others | xargs -d '\n' rm -f)
 done

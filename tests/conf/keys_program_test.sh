@@ -86,6 +86,9 @@ grep ' <- ?TU,I=' "$traffic" | tail -1 | grep -q ' <- ?TU,I=3600$' || fail "the 
 xdotool windowfocus --sync "$main" key alt+a w
 wait_for 30 "Wind Adjustments window" has_window 'Wind Adjustments'
 wind=$(window 'Wind Adjustments')
+# Keys go where the X server's focus is: on the window before they are sent
+# (the program may not have taken the focus yet when its window shows).
+xdotool windowfocus --sync "$wind"
 xdotool mousemove --window "$wind" 50 121 click 1 key ctrl+a type 42
 xdotool key Return
 wait_for 30 "NE's typed level at the device" grep -q ' <- ?WF,.*a=42' "$traffic"

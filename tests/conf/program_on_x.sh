@@ -22,6 +22,12 @@ done
 
 tmp=$(mktemp -d)
 pids=()
+# A pause without a process of its own: a read that times out on a pipe that
+# nobody writes to. Each turn of a wait would start one (sleep), and on a
+# small machine the tests' own processes take more time than the programs
+# under test.
+exec {pause_fd}<> <(:)
+pause_for() { read -r -t "$1" -u "$pause_fd" _ || :; }
 cleanup() {
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill -TERM "${pids[i]}" 2>/dev/null; wait "${pids[i]}" 2>/dev/null; done
   chmod -R u+w "$tmp" 2>/dev/null  # a test may leave a folder read-only
@@ -49,11 +55,11 @@ fail() {
 }
 # wait_for SECONDS DESCRIPTION COMMAND...: until COMMAND succeeds, every 0.1 s.
 wait_for() {
-  local seconds=$1 what=$2; shift 2
-  for _ in $(seq $((seconds * 10))); do
+  local seconds=$1 what=$2 turn; shift 2
+  for ((turn = 0; turn < seconds * 10; turn++)); do
     "$@" && return 0
     kill -0 "$conf_pid" 2>/dev/null || fail "KVRConf ended while waiting for $what"
-    sleep 0.1
+    pause_for 0.1
   done
   fail "no $what within $seconds s"
 }

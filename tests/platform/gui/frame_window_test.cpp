@@ -151,6 +151,12 @@ protected:
         ProcessPending();
         Flush();
     }
+    // The frame ends with its test, as File > Exit ends it: no window of one
+    // test is left to the next one in the same program.
+    void TearDown() override {
+        if (CWnd* frame = app.m_pMainWnd) frame->DestroyWindow();
+        FrameTest::TearDown();
+    }
     // A key as the keyboard sends it to the focused window.
     void PressKey(CWnd* target, int key, Qt::KeyboardModifiers modifiers) {
         const QString text = (modifiers & (Qt::ControlModifier | Qt::AltModifier)) || key > 0xFF
