@@ -23,6 +23,7 @@
 #include "platform/gui/view.h"
 #include "platform/msgbox.h"
 #include "platform/settings.h"
+#include "sim/build_paths.h"
 #include "tests/platform/gui/guitest.h"
 #include "tests/support/temp_home.h"
 
@@ -371,8 +372,8 @@ TEST_F(ShellStart, PictureOfTheFrameWithSplashToolBarAndStatusBar) {
     const QImage splashImage = splash->GetWidget()->grab().toImage();
     EXPECT_NE(splashImage.pixelColor(80, 100), QColor(255, 255, 255));
     EXPECT_EQ(splashImage.pixelColor(300, 100), QColor(255, 255, 255));
-    const char* dir = std::getenv("KVR_TEST_OUTPUT");
-    const QString folder = dir && dir[0] ? dir : QDir::currentPath();
+    QString folder = qEnvironmentVariable("KVR_TEST_OUTPUT");
+    if (folder.isEmpty()) folder = QString::fromStdString(build_paths::BinaryDir() + "/test-output");
     QDir().mkpath(folder);
     const QString path = folder + "/shell_frame_with_splash.png";
     EXPECT_TRUE(picture.save(path, "PNG")) << path.toStdString();
