@@ -29,6 +29,10 @@
 // --silent starts a device that answers nothing (a hung firmware) until the
 // stand-in loader programs it.
 //
+// SIGUSR1 powers the device off and on, as a reconnected cable does: a
+// device in Modbus RTU (--mode M) takes blanks for a few seconds after it
+// as the way back to polled ASCII.
+//
 // Factory writes take the device id of the serial number or the service id
 // "0000" of a device fresh from a firmware update (the configuration
 // program's).
@@ -96,7 +100,8 @@ const char kUsage[] =
     "usage: kvrsim [--address C] [--mode L] [--mode-answer FORM] [--baud N] [--dictionary FILE] [--stay]\n"
     "              [--verbose] [--set CODE,ID=VALUE]... [--state FILE] [--silent] [--com N [--program NAME]]\n"
     "  --address C      the device address, one character (default 0)\n"
-    "  --mode L         the communication mode: P p A a N Q S R T (default P)\n"
+    "  --mode L         the communication mode: P p A a N Q S R T, or M (Modbus RTU: no text until\n"
+    "                   blanks come just after a power cycle, SIGUSR1) (default P)\n"
     "  --mode-answer F  a change of the mode is answered in the old mode's form (old, the default)\n"
     "                   or in the new mode's (new): CRC or plain\n"
     "  --baud N         pace the output at N baud (default: the client's line setting)\n"
@@ -134,7 +139,7 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
             options.config.address = v[0];
         } else if (arg == "--mode") {
             if (!value(v)) return false;
-            if (v.size() != 1 || std::string("PpAaNQSRT").find(v[0]) == std::string::npos) {
+            if (v.size() != 1 || std::string("PpAaNQSRTM").find(v[0]) == std::string::npos) {
                 error = "unknown mode " + v;
                 return false;
             }
@@ -199,10 +204,13 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
     return true;
 }
 
+// The signals reach the line's thread through a pipe: a byte kPowerCycle
+// for SIGUSR1, any other byte to stop.
 int g_signalPipe[2] = {-1, -1};
+constexpr char kPowerCycle = 'p';
 
-void OnSignal(int) {
-    char c = 1;
+void OnSignal(int signal) {
+    char c = signal == SIGUSR1 ? kPowerCycle : 1;
     [[maybe_unused]] ssize_t n = write(g_signalPipe[1], &c, 1);
 }
 
@@ -285,6 +293,7 @@ public:
         std::string bytes;
         bool connected = false;
         bool closed = false;  // the client has closed since the last call
+        bool powerCycle = false;  // SIGUSR1 came since the last call
         bool stop = false;
     };
     News Take() {
@@ -293,8 +302,10 @@ public:
         n.bytes.swap(m_inbox);
         n.connected = m_connected;
         n.closed = m_closed;
+        n.powerCycle = m_powerCycle;
         n.stop = m_stop;
         m_closed = false;
+        m_powerCycle = false;
         return n;
     }
 
@@ -329,9 +340,15 @@ private:
             }
             if (ready < 0 && errno != EINTR) return;
             if (fds[1].revents & POLLIN) {
+                char signal = 0;
+                const bool cycle = read(g_signalPipe[0], &signal, 1) == 1 && signal == kPowerCycle;
                 std::lock_guard<std::mutex> lock(m_mutex);
-                m_stop = true;
                 m_wake.Set();
+                if (cycle) {
+                    m_powerCycle = true;
+                    continue;
+                }
+                m_stop = true;
                 return;
             }
             if (fds[0].revents & POLLIN) {
@@ -370,6 +387,7 @@ private:
     std::string m_inbox;
     bool m_connected = false;
     bool m_closed = false;
+    bool m_powerCycle = false;
     bool m_stop = false;
 };
 
@@ -487,6 +505,7 @@ int main(int argc, char** argv) {
     action.sa_handler = OnSignal;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGUSR1, &action, nullptr);
 
     PtyLine line;
     std::string slavePath;
@@ -527,6 +546,7 @@ int main(int argc, char** argv) {
     for (;;) {
         int64_t now = plat::NowMs();
         PtyLine::News news = line.Take();
+        if (news.powerCycle) device.PowerCycle(now);
         if (!news.bytes.empty()) device.OnHostBytes(news.bytes, now);
         if (!options.fixedBaud && news.connected) {
             int baud = line.ClientBaud();

@@ -262,6 +262,24 @@ TEST(Kvrsim, TheLoaderProgramsTheDeviceOnItsPort) {
     EXPECT_EQ(lines.back().rfind("ERROR: cannot open COM9", 0), 0u) << lines.back();
 }
 
+// A device in Modbus RTU answers no text, blanks included, until SIGUSR1
+// powers it off and on: blanks then bring it back to polled ASCII (the
+// signal reaches the simulator on its own time, so blanks go until it is).
+TEST(Kvrsim, AModbusDeviceTakesBlanksAsTheWayBackAfterAPowerCycle) {
+    Kvrsim sim({"--mode", "M", "--dictionary", ""});
+    const std::string path = sim.SlavePath();
+    ASSERT_FALSE(path.empty());
+    int fd = OpenRaw(path);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(Exchange(fd, "   \r\n?XXU,M!\r\n", 500), "(time-out) ");
+    kill(sim.Pid(), SIGUSR1);
+    std::string answer;
+    for (int i = 0; i < 6 && answer != "0XXU,M=P"; ++i) answer = Exchange(fd, " \r\n?XXU,M!\r\n", 400);
+    EXPECT_EQ(answer, "0XXU,M=P");
+    close(fd);
+    EXPECT_EQ(sim.ExitCode(5000), 0);
+}
+
 TEST(Kvrsim, HelpPrintsTheUsageAndEnds) {
     Kvrsim sim({"--help"});
     EXPECT_EQ(sim.SlavePath().rfind("usage: kvrsim ", 0), 0u);  // its first line of output
