@@ -75,11 +75,23 @@ public:
     void SetOwner(QWidget* owner) {
         const QPoint place = pos();
         const QSize size = this->size();
+        if (parentWidget()) parentWidget()->removeEventFilter(this);
         setParent(owner, kFlags);
+        if (owner) owner->installEventFilter(this);
         if (m_placed) {
             move(place);
             resize(size);
         }
+    }
+
+protected:
+    // A window manager keeps an owned window above its owner, but one that
+    // raises a modal owner with its group puts the modal window above its
+    // owned windows that are not modal: the help window comes up again
+    // whenever its owner is activated.
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == parentWidget() && e->type() == QEvent::WindowActivate && isVisible()) raise();
+        return false;
     }
 
 private:

@@ -46,6 +46,15 @@ protected:
     }
 };
 
+// Counts the raises of a window (Qt tells each window of its own).
+struct RaiseCount : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        count += e->type() == QEvent::ZOrderChange;
+        return false;
+    }
+};
+
 class TwoPageSheet : public CPropertySheet {
 public:
     TwoPageSheet() : CPropertySheet("Sheet") {
@@ -146,6 +155,16 @@ TEST_F(Help, TheHelpWindowShowsThePageInFrontOfTheModalDialogAndClosesWithIt) {
         auto* browser = window->findChild<QTextBrowser*>();
         ASSERT_NE(browser, nullptr);
         EXPECT_TRUE(browser->source().toLocalFile().endsWith("/help/Prog/dialog.html"));
+        // The user goes back to the dialog: the help window comes up over it
+        // again (a window manager that raises a modal window with its group
+        // would leave it under the dialog).
+        RaiseCount raises;
+        window->installEventFilter(&raises);
+        dlg.GetWidget()->activateWindow();
+        Flush();
+        EXPECT_TRUE(dlg.GetWidget()->isActiveWindow());
+        EXPECT_GE(raises.count, 1) << "raised over the dialog that was activated";
+        window->removeEventFilter(&raises);
     });
     EXPECT_EQ(GetHelpWindow(), nullptr) << "it went with its dialog";
 
