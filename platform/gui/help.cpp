@@ -94,6 +94,20 @@ protected:
         return false;
     }
 
+    // The window map (test equipment) holds the help window as it is shown.
+    bool event(QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowActivate:
+        case QEvent::WindowTitleChange: WindowMapChanged(); break;
+        default: break;
+        }
+        return QWidget::event(e);
+    }
+
 private:
     // First shown: centred over its owner (the screen without one), its
     // caption on the screen.

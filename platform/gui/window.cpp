@@ -1,4 +1,5 @@
 // The windowed part of CWnd and the translation of Qt events into messages.
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCursor>
@@ -21,6 +22,7 @@
 #include "platform/gui/flexgrid.h"
 #include "platform/gui/listview.h"
 #include "platform/gui/gdi.h"
+#include "platform/gui/help.h"
 #include "platform/message.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
@@ -286,6 +288,8 @@ bool WidgetBridge::ControlColors(int ctlColor, QColor& fill) {
 // and after a report list's line, its rows and columns, rewritten at its frames:
 //   list <TAB> top row, rows, rows per page <TAB> horizontal bar shown (0, 1)
 //        <TAB> header x y width height <TAB> each column's right edge (x)
+// The help window, Qt's alone, follows with its buttons and its page as
+// controls of their Qt class, id 0 and style 0.
 
 namespace {
 
@@ -332,6 +336,22 @@ void MapControls(std::FILE* file, const CWnd* parent) {
     }
 }
 
+// A window of Qt widgets only: its buttons and scrolled areas (a page).
+void MapQtWindow(std::FILE* file, const QWidget* top) {
+    const QPoint origin = top->mapToGlobal(QPoint(0, 0));
+    std::fprintf(file, "window\t%s\t%d %d %d %d\n", OneLine(FromQ(top->windowTitle())).c_str(), origin.x(), origin.y(),
+                 top->width(), top->height());
+    QWidget* focus = QApplication::focusWidget();
+    for (const QWidget* w : top->findChildren<QWidget*>()) {
+        if (!w->isVisible() || !(qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QAbstractScrollArea*>(w)))
+            continue;
+        const QPoint at = w->mapToGlobal(QPoint(0, 0));
+        const bool focused = focus && (focus == w || w->isAncestorOf(focus));
+        std::fprintf(file, "control\t%s\t0\t00000000\t%d %d %d %d\t%d\t%d\n", w->metaObject()->className(), at.x(), at.y(),
+                     w->width(), w->height(), focused ? 1 : 0, w->isEnabled() ? 1 : 0);
+    }
+}
+
 void WriteWindowMap() {
     const char* path = std::getenv("KVR_WINDOW_MAP");
     if (!path || !*path) return;
@@ -349,6 +369,7 @@ void WriteWindowMap() {
                      client.Width(), client.Height());
         MapControls(file, wnd);
     }
+    if (const QWidget* help = GetHelpWindow(); help && help->isVisible()) MapQtWindow(file, help);
     if (std::fclose(file) == 0) std::rename(next.c_str(), path);
 }
 
