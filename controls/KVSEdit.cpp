@@ -70,6 +70,11 @@ int CKVSEdit::MinutesToTimePos(int minutes) { return ::MinutesToTimePos(minutes)
 int CKVSEdit::MinutesToShortPos(int minutes) { return ::MinutesToShortPos(minutes); }
 
 BOOL CKVSEdit::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    // Every key but Escape, which stays the dialog's Cancel.
+    if (msg == WM_GETDLGCODE && wParam == VK_ESCAPE) {
+        *result = CEdit::OnGetDlgCode();
+        return TRUE;
+    }
     // The reflected text update does nothing (and stays with the edit).
     if (msg == WM_REFLECT_BASE + WM_COMMAND && HIWORD(wParam) == EN_UPDATE) {
         *result = 0;

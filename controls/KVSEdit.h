@@ -72,7 +72,8 @@ protected:
     // Enter commits; Tab and Shift+Tab move the focus in the parent's tab
     // order; every key then gets the edit's default handling.
     void OnKeyDown(plat::UINT key, plat::UINT repeat, plat::UINT flags) override;
-    // All keys, so that Enter and Tab reach the edit inside dialogs.
+    // All keys, so that Enter and Tab reach the edit inside dialogs, but
+    // Escape, which stays the dialog's Cancel (OnWndMsg).
     plat::UINT OnGetDlgCode() override;
 
 private:

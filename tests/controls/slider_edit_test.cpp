@@ -255,4 +255,18 @@ TEST_F(SliderEditPair, NotifyIdZeroNeverNotifiesAndTabMovesOn) {
     });
 }
 
+// The edit takes every key but Escape, which stays the dialog's Cancel, also
+// after a click into the edit (the focus there).
+TEST_F(SliderEditPair, EscapeInTheEditCancelsTheDialog) {
+    PairDialog dlg;
+    const INT_PTR result = RunModal(dlg, [&] {
+        Click(&dlg.timeEdit);
+        ASSERT_EQ(CWnd::GetFocus(), &dlg.timeEdit);
+        Key(&dlg.timeEdit, VK_ESCAPE);
+        EXPECT_FALSE(dlg.IsModalLoopRunning());
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_TRUE(dlg.entered.empty()) << "nothing committed";
+}
+
 }  // namespace
