@@ -3,45 +3,72 @@
 # built program on a real X server (Xvfb), driven by xdotool, against kvrsim
 # on a pseudo-terminal. Real time.
 #
-#   mouse_sweep_program_test.sh PROGRAM KVRSIM WINDOW_PIXELS     PROGRAM: KVRConf or KVRMonitor (a path)
+#   mouse_sweep_program_test.sh PROGRAM KVRSIM WINDOW_PIXELS CLOSE_WINDOW
+#     PROGRAM: KVRConf or KVRMonitor (a path)
 #
 # Each window is opened from its menu (by its keys), must be painted on the
 # screen (the root window's pixels at its place: not dark, not one colour,
-# `painted` of program_on_x.sh) and, over every control shown in it (from
-# the program's window map, KVR_WINDOW_MAP):
+# `painted` of program_on_x.sh), must name the window it was opened from
+# its owner to the window manager (WM_TRANSIENT_FOR, `owned_by`) and, over
+# every control shown in it (from the program's window map, KVR_WINDOW_MAP):
 # 1. the wheel turns a notch away and a notch back, the focus where the
 #    window put it: nothing may be written to the device;
 # 2. a click, a double-click and a drag: what may be written is what such a
 #    gesture asks for in that window (a slider's interval, a detect level
-#    chosen from a list), nothing else. Push buttons and radio buttons get
-#    only the wheel: their click is a command, tried by the other tests.
-# The window is then closed as the user closes it, and the program must
-# still run and answer (it goes on talking to the device, its main window
-# is in the map again). Every wait is for an event, each bounded.
+#    chosen from a list), nothing else. Push buttons, radio buttons and tool
+#    buttons get only the wheel: their click is a command, tried by the
+#    other tests.
+# The window is then closed as the user closes it (the help window as a
+# window manager closes it; without one CLOSE_WINDOW sends what it would),
+# and the program must still run and answer (it goes on talking to the
+# device, its main window is in the map again). Every wait is for an event,
+# each bounded.
+#
+# KVRConf's device starts in Modbus RTU (kvrsim --mode M), which takes no
+# text: the program finds nothing, and Reset Modbus-protocol... (a window
+# without a caption) comes first. While it stands the program sends bursts
+# of blanks and repeats the identification; neither is a write of a
+# setting, and the device records nothing, so the gestures there are judged
+# by what the program sent (its port log), which must be the bursts and the
+# identification only. Cancel ends the window and the bursts. Opened again,
+# with the device powered off and on while the bursts go (SIGUSR1 to
+# kvrsim: its cable reconnected), the device leaves Modbus, answers in
+# text, the program connects and the window goes by itself. The help window
+# is opened from the Help menu, owned by the main window.
 # Exit status 77: skipped, Xvfb or xdotool missing.
 set -u
-program=$(realpath "$1") kvrsim=$(realpath "$2") pixels=$(realpath "$3")
+program=$(realpath "$1") conf=$program kvrsim=$(realpath "$2") pixels=$(realpath "$3") closer=$(realpath "$4")
 source "$(dirname "$0")/program_on_x.sh"
 source "$(dirname "$0")/window_map.sh"
 name=$(basename "$program")
 swept=0
 traffic=$tmp/kvrsim.txt
+portlog=$XDG_STATE_HOME/KVR/KVRConf-PortLog_1.txt
 on_failure() {
+  echo "--- the X server's focus: $(xdotool getwindowfocus getwindowname 2>&1)"
   echo "--- traffic at the simulator (last lines)"; tail -20 "$traffic"
+  echo "--- port log (last lines)"; tail -40 "$portlog" 2>/dev/null
+  echo "--- windows without a caption: $(xdotool search --all --onlyvisible --pid "${conf_pid:-0}" --name '^$' 2>/dev/null | wc -l)"
   echo "--- window map"; cat "$KVR_WINDOW_MAP" 2>/dev/null
 }
 lines_at_device() { grep -c ' <- ' "$traffic"; }
 lines_from_device() { grep -c ' -> ' "$traffic"; }
 more_from_device_than() { [ "$(lines_from_device)" -gt "$1" ]; }
 more_at_device_than() { [ "$(lines_at_device)" -gt "$1" ]; }
-# The writes (requests that set a value) the device got, counted, and the
-# command codes of those after the first N.
-writes() { grep -c ' <- ?[A-Za-z][A-Za-z],.*=' "$traffic"; }
-written_after() { grep ' <- ?[A-Za-z][A-Za-z],.*=' "$traffic" | tail -n +$(($1 + 1)) | sed 's/.* <- ?\(..\),.*/\1/' | sort -u | tr '\n' ' '; }
+# The writes (requests that set a value) counted, and the command codes of
+# those after the first N: at the device, or while the device takes no text
+# (judged_by=port) as the program sent them.
+judged_by=device
+written() {
+  if [ "$judged_by" = port ]; then grep -a 'OUT: ?[A-Za-z][A-Za-z],.*=' "$portlog"; else grep ' <- ?[A-Za-z][A-Za-z],.*=' "$traffic"; fi
+}
+writes() { written | wc -l; }
+written_after() { written | tail -n +$(($1 + 1)) | sed -E 's/.*(<-|OUT:) \?(..),.*/\2/' | sort -u | tr '\n' ' '; }
 # Time passing, seen in events: lines of the protocol log (KVRConf writes
-# one at every tick of its timer, 100 ms while a dialog runs) and of the
-# line's traffic. A write that a gesture asks for leaves within a few ticks.
-events() { echo $(( $(cat "$log" 2>/dev/null | wc -l) + $(wc -l < "$traffic") )); }
+# one at every tick of its timer, 100 ms while a dialog runs), of the port
+# log and of the line's traffic. A write that a gesture asks for leaves
+# within a few ticks.
+events() { cat "$log" "$portlog" "$traffic" 2>/dev/null | wc -l; }
 more_events_than() { [ "$(events)" -gt "$1" ]; }
 let_time_pass() { local n; n=$(events); wait_for 60 "$1 more events" more_events_than $((n + $1)); }
 # Until the writes stop for a while (a window writes while it opens).
@@ -54,12 +81,19 @@ settle() {
   done
   fail "the writes of $1 do not stop"
 }
-# Push buttons (0, 1), radio buttons (4, 9) and owner-drawn buttons (11):
-# a click on them is a command.
-command_button() { [ "$1" = Button ] && case $((0x$2 & 15)) in 0 | 1 | 4 | 9 | 11) true ;; *) false ;; esac; }
+# Push buttons (0, 1), radio buttons (4, 9), owner-drawn buttons (11) and
+# the help window's tool buttons: a click on them is a command.
+command_button() {
+  [ "$1" = QToolButton ] || { [ "$1" = Button ] && case $((0x$2 & 15)) in 0 | 1 | 4 | 9 | 11) true ;; *) false ;; esac; }
+}
 # A window or group box holds other controls: its gestures go to a spot of
 # its own (a group box's left edge, a window's corner), not to its centre.
 container() { [ "${1:0:1}" = "#" ] || { [ "$1" = Button ] && [ $((0x$2 & 15)) -eq 7 ]; }; }
+# The client area of a window in the map: sets wx, wy, ww, wh.
+client_of() {
+  read -r wx wy ww wh < <(awk -F'\t' -v title="^$1\$" '$1 == "window" && $2 ~ title { print $3; exit }' "$KVR_WINDOW_MAP")
+  [ -n "${wh:-}" ] || fail "no window $1 in the map"
+}
 
 # The gestures over the window's controls, each phase one run of xdotool.
 sweep() {
@@ -69,7 +103,8 @@ sweep() {
   while read -r cls id style x y w h focus enabled; do
     [ "$focus" = 1 ] && [ "${cls:0:1}" != "#" ] && fx=$x fy=$y fw=$w fh=$h
   done < <(controls_of "$title")
-  corner=$(awk -F'\t' -v title="^$title\$" '$1 == "window" && $2 ~ title { split($3, r, " "); print r[1] + 2, r[2] + 2; exit }' "$KVR_WINDOW_MAP")
+  client_of "$title"
+  corner="$((wx + 2)) $((wy + 2))"
   while read -r cls id style x y w h focus enabled; do
     [ "$enabled" = 1 ] || continue
     if container "$cls" "$style"; then px=$((x + 3)) py=$((y + (h < 16 ? h / 2 : 8))); else px=$((x + w / 2)) py=$((y + h / 2)); fi
@@ -104,14 +139,22 @@ sweep() {
   done
 }
 
+# judge TITLE OWNER: the window is painted on the screen and names its
+# owner.
+judge() {
+  local title=$1 owner=$2 shown=${1:-the window without a caption}
+  wait_for 10 "$shown painted" painted "$title"
+  owned_by "$title" "$owner" || fail "$shown does not name its owner (${owner:-the window without a caption}) to the window manager"
+}
+
 # Windows that the gestures or the close bring up on their own: the
-# calibration notes at an adjustment's close after a change (closed with
-# their Close button), a box (answered with Return).
+# calibration notes at an adjustment's close after a change (judged, then
+# closed with their Close button).
 close_extra_windows() {
-  local t
   for _ in $(seq 20); do
     if has_window 'Calibration Notes'; then
       wait_for 30 "the calibration notes' map" mapped 'Calibration Notes'
+      judge 'Calibration Notes' "$1"
       click_control 'Calibration Notes' Button 1844
       wait_for 30 "end of the calibration notes" no_window 'Calibration Notes'
     fi
@@ -120,10 +163,14 @@ close_extra_windows() {
   done
 }
 
-# Opens a window by its keys in the main window, sweeps it (and each
-# further page of a property sheet, reached with Ctrl+Tab), closes it
-# (Escape, or a click on the button given) and checks that the program
-# still answers.
+# A window closed by the window manager's close: without one, CLOSE_WINDOW
+# sends what the window manager would.
+close_by_frame() { "$closer" "$(window "$1")"; }
+
+# Opens a window by its keys in the main window, judges it, sweeps it (and
+# each further page of a property sheet, reached with Ctrl+Tab), closes it
+# (Escape, a click on the button given, or `frame`: the window manager's
+# close) and checks that the program still answers.
 try_window() {
   local title=$1 keys=$2 allowed=$3 close=${4:-Escape} pages=${5:-1} quiet=${6:-}
   local started=$SECONDS
@@ -131,7 +178,7 @@ try_window() {
   keys_to "$main_title" key $keys
   wait_for 30 "$title window" has_window "$title"
   wait_for 30 "the map of $title" mapped "$title"
-  wait_for 10 "$title painted" painted "$title"
+  judge "$title" "$main_title"
   [ -n "$quiet" ] || settle "$title"
   sweep "$title" "$allowed" "$quiet"
   for ((page = 2; page <= pages; page++)); do
@@ -142,11 +189,14 @@ try_window() {
     sweep "$title" "$allowed" "$quiet"
   done
   local closing=(key Escape)
-  [ "$close" = Escape ] || { control_at "$title" Button "$close"; closing=(mousemove $cx $cy click 1); }
+  case $close in
+    Escape | frame) ;;
+    *) control_at "$title" Button "$close"; closing=(mousemove $cx $cy click 1) ;;
+  esac
   rm -f "$KVR_WINDOW_MAP"  # the main window's activation writes it again
   for _ in $(seq 3); do
     has_window "$title" || break
-    xdotool windowfocus --sync "$(window "$title")" "${closing[@]}"
+    if [ "$close" = frame ]; then close_by_frame "$title"; else xdotool windowfocus --sync "$(window "$title")" "${closing[@]}"; fi
     close_extra_windows "$title"
   done
   wait_for 60 "end of $title" no_window "$title"
@@ -162,19 +212,81 @@ answers() {
   wait_for 120 "$name's requests" more_at_device_than $((n + 1))
 }
 
+# Reset Modbus-protocol... over the device in Modbus RTU (the window has no
+# caption: its title is empty), then the device brought back to text by it.
+# The port log's lines end in CR LF.
+port_lines() { tr -d '\r' < "$portlog"; }
+sent() { port_lines | grep -ac "OUT: $1\$"; }
+sent_more_than() { [ "$(sent "$1")" -gt "$2" ]; }
+identification_sent() { port_lines | grep -a 'OUT: ' | grep -avc 'OUT:  $'; }
+identification_sent_more_than() { [ "$(identification_sent)" -gt "$1" ]; }
+# within SECONDS COMMAND...: whether COMMAND succeeds within the time, tried every 0.1 s.
+within() {
+  local seconds=$1 turn; shift
+  for ((turn = 0; turn < seconds * 10; turn++)); do "$@" && return 0; pause_for 0.1; done
+  return 1
+}
+modbus_reset() {
+  local started=$SECONDS from blanks writes_sent
+  keys_to "$main_title" key alt+s Up Up Return
+  wait_for 30 "the Modbus reset window" has_window ''
+  wait_for 30 "the map of the Modbus reset window" mapped ''
+  judge '' "$main_title"
+  from=$(($(port_lines | wc -l) + 1))
+  swept=0
+  judged_by=port
+  sweep '' ""
+  judged_by=device
+  # The command again while the window stands starts the bursts again (one
+  # at the next tick) and opens no second window.
+  blanks=$(sent ' ')
+  keys_to "$main_title" key alt+s Up Up Return
+  wait_for 30 "a burst after the command again" sent_more_than ' ' "$blanks"
+  [ "$(xdotool search --all --onlyvisible --pid "$conf_pid" --name '^$' | wc -l)" -eq 1 ] ||
+    fail "Reset Modbus-protocol... opened a second window"
+  local other; other=$(port_lines | tail -n +"$from" | grep -a 'OUT: ' | grep -av -E 'OUT: ( |\?XZM!|\?XXU,M!|)$' | head -3)
+  [ -z "$other" ] || fail "while the Modbus reset window stood the program sent more than bursts and the identification: $other"
+  # Cancel, by the mouse: the window goes at the next tick, and so do the
+  # bursts (none in six writes of the identification, more than a burst's
+  # five ticks; a burst that goes on at the Cancel is sent whole first).
+  click_control '' Button 2
+  wait_for 30 "end of the Modbus reset window" no_window ''
+  # The view deletes the window at its next tick (till then the command
+  # opens none): two writes of the identification later it is gone.
+  writes_sent=$(identification_sent)
+  wait_for 30 "two writes of the identification after the Cancel" identification_sent_more_than $((writes_sent + 1))
+  blanks=$(sent ' ') writes_sent=$(identification_sent)
+  wait_for 30 "six writes of the identification" identification_sent_more_than $((writes_sent + 5))
+  [ "$(sent ' ')" -eq "$blanks" ] || fail "blanks went on after the Modbus reset window's Cancel"
+  echo "the Modbus reset window: $swept controls, $((SECONDS - started)) s"
+  # Opened again, and the device's cable reconnected while the bursts go:
+  # the device takes blanks for 3 s after its power-up, more than the 2.5 s
+  # between two bursts, leaves Modbus and records the program's next lines.
+  # A machine too slow for that gets the signal again.
+  started=$SECONDS
+  keys_to "$main_title" key alt+s Up Up Return
+  wait_for 30 "the Modbus reset window again" has_window ''
+  for _ in 1 2 3; do
+    kill -USR1 "$SIM_PID"
+    within 5 more_at_device_than 0 && break
+  done
+  wait_for 60 "the connection to the device out of Modbus" more_connections_than 0
+  wait_for 30 "the Modbus reset window gone by itself" no_window ''
+  echo "the device out of Modbus by the Modbus reset window: $((SECONDS - started)) s"
+}
+
 start_x
 cd "$tmp/work"
 case $name in
   KVRConf)
     main_title='.* Configuration Tool - .*'
-    coproc SIM { exec "$kvrsim" --stay --verbose --com 9 --program KVRConf 2> "$traffic"; }
-    pids+=($SIM_PID)
-    read -r -t 10 -u "${SIM[0]}" _ || { echo "kvrsim did not start"; exit 1; }
-    "$program" -nologo > "$tmp/conf-out.txt" 2>&1 &
-    conf_pid=$!
-    pids+=($conf_pid)
-    wait_for 120 "connection to the simulator" grep -qs 'CONNECTION ESTABLISHED' "$log"
+    help_title='(.* - )?KVRConf Help'
+    start_kvrsim --stay --verbose --com 9 --program KVRConf --mode M
+    start_conf
     wait_for 30 "the main window" has_window "$main_title"
+    wait_for 30 "the main window's map" mapped "$main_title"
+    wait_for 60 "an identification into the device's silence" sent_more_than '?XXU,M!' 0
+    modbus_reset
     answers
     settle "the main window"
     sweep "$main_title" "TU WU RU IU"
@@ -188,30 +300,35 @@ case $name in
     try_window 'Wind Adjustments' "alt+a w" "WF XU WU"
     try_window 'Precipitation Adjustments' "alt+a r" "RF RU XU"
     try_window 'Voltage References' "alt+a v" ""
-    try_window 'Calibration Notes' "alt+a Down Down Down Return" "" 1844
+    try_window 'Calibration Notes' "alt+a Up Up Return" "" 1844
     try_window 'Factory Configurations' "alt+a f" ""
     try_window 'Profile Manager - .*' ctrl+p ""
     try_window 'Factory Manager - .*' ctrl+f ""
-    # The update holds the link while its window stands: nothing to write with.
+    # The update holds the link while its window stands: nothing to write
+    # with. The link comes back after it, and a dialog that stands then
+    # closes by itself: the next ones wait for it.
+    links=$(connections)
     try_window 'Bootloader' ctrl+b "" Escape 1 quiet
+    wait_for 60 "the link back after the Bootloader window" more_connections_than "$links"
     try_window 'About .*' "alt+h a" ""
+    # The help window has no road to the device: its gestures are not waited on.
+    try_window "$help_title" "alt+h c" "" frame 1 quiet
     ;;
   KVRMonitor)
     main_title='.* Online Monitor'
+    help_title='(.* - )?KVRMonitor Help'
     printf '[KVR Online Monitor]\r\nPort=COM9\r\nBPS=19200\r\n' > "$XDG_CONFIG_HOME/KVR/KVRMonitor.ini"
-    coproc SIM { exec "$kvrsim" --stay --verbose --com 9 --mode A --baud 19200 2> "$traffic"; }
-    pids+=($SIM_PID)
-    read -r -t 10 -u "${SIM[0]}" _ || { echo "kvrsim did not start"; exit 1; }
-    "$program" -nologo > "$tmp/conf-out.txt" 2>&1 &
-    conf_pid=$!
-    pids+=($conf_pid)
+    start_kvrsim --stay --verbose --com 9 --mode A --baud 19200
+    start_conf
     wait_for 60 "lines from the simulator" more_from_device_than 5
     wait_for 30 "the main window" mapped "$main_title"
     sweep "$main_title" ""
     try_window 'Connection Setup' "alt+f Return" ""
     try_window '' "alt+h a" ""  # the About box has no caption
+    try_window "$help_title" "alt+h h" "" frame 1 quiet
     ;;
   *) fail "unknown program $name" ;;
 esac
+answers
 kill -0 "$conf_pid" 2>/dev/null || fail "$name ended"
-echo "$name took the wheel, clicks, double-clicks and drags over every control of its windows, wrote only what they asked for and answered after each"
+echo "$name: every window painted and naming its owner, the wheel, clicks, double-clicks and drags over the controls wrote only what they asked for, and the program answered after each"

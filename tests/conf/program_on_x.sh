@@ -64,7 +64,10 @@ wait_for() {
   fail "no $what within $seconds s"
 }
 # The window of KVRConf whose title is exactly the text (a pattern), when there is one.
-window() { xdotool search --all --onlyvisible --pid "$conf_pid" --name "^$1\$" 2>/dev/null | tail -1; }
+window() {
+  local found; found=$(xdotool search --all --onlyvisible --pid "$conf_pid" --name "^$1\$" 2>/dev/null)
+  echo "${found##*$'\n'}"
+}
 has_window() { [ -n "$(window "$1")" ]; }
 # painted TITLE: the window is painted on the screen, judged by the root
 # window's pixels at its place as window_pixels ($pixels) reads them: not
