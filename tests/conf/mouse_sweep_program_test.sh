@@ -3,8 +3,9 @@
 # built program on a real X server (Xvfb), driven by xdotool, against kvrsim
 # on a pseudo-terminal. Real time.
 #
-#   mouse_sweep_program_test.sh PROGRAM KVRSIM WINDOW_PIXELS CLOSE_WINDOW
-#     PROGRAM: KVRConf or KVRMonitor (a path)
+#   mouse_sweep_program_test.sh PROGRAM KVRSIM WINDOW_PIXELS CLOSE_WINDOW [openbox]
+#     PROGRAM: KVRConf or KVRMonitor (a path); openbox: the run under that
+#     window manager
 #
 # Each window is opened from its menu (by its keys), must be painted on the
 # screen (the root window's pixels at its place: not dark, not one colour,
@@ -35,11 +36,29 @@
 # kvrsim: its cable reconnected), the device leaves Modbus, answers in
 # text, the program connects and the window goes by itself. The help window
 # is opened from the Help menu, owned by the main window.
-# Exit status 77: skipped, Xvfb or xdotool missing.
+#
+# With openbox the windows get frames, places and focus from the window
+# manager: every window is judged again, painted, naming its owner, on the
+# screen with its frame and, after a click on its owner, still above it;
+# and the help window opened by F1 in a dialog, which owns it (a modal
+# owner that the window manager raises with its group). Left out there, as
+# they do not depend on a window manager and the run without one does them:
+# the gestures inside the windows (they reach the same controls whatever
+# frames the window), except in Heat Control, which only this run has (its
+# device is a model without analog inputs, KVR520, so Analog Inputs
+# Settings is left out); the bursts' end after the Modbus reset's Cancel;
+# and the device's requests after each window only judged (the main
+# window's map must come back; the requests are seen once, at the end).
+# Exit status 77: skipped, Xvfb or xdotool missing, or openbox asked for and
+# missing.
 set -u
-program=$(realpath "$1") conf=$program kvrsim=$(realpath "$2") pixels=$(realpath "$3") closer=$(realpath "$4")
+program=$(realpath "$1") conf=$program kvrsim=$(realpath "$2") pixels=$(realpath "$3") closer=$(realpath "$4") wm=${5:-}
 source "$(dirname "$0")/program_on_x.sh"
 source "$(dirname "$0")/window_map.sh"
+if [ -n "$wm" ]; then
+  command -v "$wm" > /dev/null || { echo "$wm is missing: skipped (scripts/install-deps installs it)"; exit 77; }
+  command -v xwininfo > /dev/null || { echo "xwininfo is missing: skipped (scripts/install-deps installs it)"; exit 77; }
+fi
 name=$(basename "$program")
 swept=0
 traffic=$tmp/kvrsim.txt
@@ -50,6 +69,7 @@ on_failure() {
   echo "--- port log (last lines)"; tail -40 "$portlog" 2>/dev/null
   echo "--- windows without a caption: $(xdotool search --all --onlyvisible --pid "${conf_pid:-0}" --name '^$' 2>/dev/null | wc -l)"
   echo "--- window map"; cat "$KVR_WINDOW_MAP" 2>/dev/null
+  [ -z "$wm" ] || { echo "--- the screen's windows, the top first"; xwininfo -root -children 2>/dev/null | head -30; }
 }
 lines_at_device() { grep -c ' <- ' "$traffic"; }
 lines_from_device() { grep -c ' -> ' "$traffic"; }
@@ -140,11 +160,30 @@ sweep() {
 }
 
 # judge TITLE OWNER: the window is painted on the screen and names its
-# owner.
+# owner; under the window manager it also lies on the screen with its frame
+# and stays above its owner after a click on the owner (on a corner of the
+# owner's client area that the window leaves free: the owner's background,
+# which takes the click when the window is modeless).
 judge() {
   local title=$1 owner=$2 shown=${1:-the window without a caption}
+  if [ -n "$wm" ]; then
+    local left top width height spot
+    read -r _ left top width height < <(top_level "$(window "$title")")
+    client_of "$owner"
+    for spot in "$((wx + 3)) $((wy + 3))" "$((wx + ww - 4)) $((wy + 3))" "$((wx + 3)) $((wy + wh - 4))" "$((wx + ww - 4)) $((wy + wh - 4))"; do
+      read -r px py <<< "$spot"
+      [ "$px" -ge "$left" ] && [ "$px" -lt $((left + width)) ] && [ "$py" -ge "$top" ] && [ "$py" -lt $((top + height)) ] && continue
+      xdotool mousemove "$px" "$py" click 1
+      spot=clicked
+      break
+    done
+    [ "$spot" = clicked ] || echo "$shown covers every corner of its owner: no click on the owner"
+  fi
   wait_for 10 "$shown painted" painted "$title"
   owned_by "$title" "$owner" || fail "$shown does not name its owner (${owner:-the window without a caption}) to the window manager"
+  [ -z "$wm" ] && return 0
+  on_screen "$title" || fail "$shown lies off the screen with its frame: $(top_level "$(window "$title")" | cut -d' ' -f2-)"
+  wait_for 10 "$shown above its owner after a click on the owner" above "$title" "$owner"
 }
 
 # Windows that the gestures or the close bring up on their own: the
@@ -163,9 +202,14 @@ close_extra_windows() {
   done
 }
 
-# A window closed by the window manager's close: without one, CLOSE_WINDOW
-# sends what the window manager would.
-close_by_frame() { "$closer" "$(window "$1")"; }
+# Under the window manager the gestures go to the window that only that run
+# has (the Modbus reset window is swept on its own road).
+gestures_in() { [ -z "$wm" ] || [ "$1" = 'Heat Control Adjustments' ]; }
+# A window closed by the window manager's close (the user's Alt+F4 under
+# openbox); without one, CLOSE_WINDOW sends what the window manager would.
+close_by_frame() {
+  if [ -n "$wm" ]; then keys_to "$1" key alt+F4; else "$closer" "$(window "$1")"; fi
+}
 
 # Opens a window by its keys in the main window, judges it, sweeps it (and
 # each further page of a property sheet, reached with Ctrl+Tab), closes it
@@ -179,15 +223,19 @@ try_window() {
   wait_for 30 "$title window" has_window "$title"
   wait_for 30 "the map of $title" mapped "$title"
   judge "$title" "$main_title"
-  [ -n "$quiet" ] || settle "$title"
-  sweep "$title" "$allowed" "$quiet"
-  for ((page = 2; page <= pages; page++)); do
-    rm -f "$KVR_WINDOW_MAP"
-    keys_to "$title" key ctrl+Tab
-    wait_for 30 "the map of $title's page $page" mapped "$title"
+  local gestured=
+  if gestures_in "$title"; then
+    gestured=1
     [ -n "$quiet" ] || settle "$title"
     sweep "$title" "$allowed" "$quiet"
-  done
+    for ((page = 2; page <= pages; page++)); do
+      rm -f "$KVR_WINDOW_MAP"
+      keys_to "$title" key ctrl+Tab
+      wait_for 30 "the map of $title's page $page" mapped "$title"
+      [ -n "$quiet" ] || settle "$title"
+      sweep "$title" "$allowed" "$quiet"
+    done
+  fi
   local closing=(key Escape)
   case $close in
     Escape | frame) ;;
@@ -200,7 +248,10 @@ try_window() {
     close_extra_windows "$title"
   done
   wait_for 60 "end of $title" no_window "$title"
-  answers
+  # After a window only judged, its close is what was tried: the program's
+  # loop runs on (the main window in the map again); the link's going on is
+  # seen at the end of the run.
+  if [ -n "$gestured" ]; then answers; else wait_for 30 "the main window's map" mapped "$main_title"; fi
   echo "${title:-the window without a caption}: $swept controls, $((SECONDS - started)) s"
 }
 # The program runs and answers: its main window comes back into the map,
@@ -210,6 +261,25 @@ answers() {
   [ "$name" = KVRConf ] || return 0
   local n; n=$(lines_at_device)
   wait_for 120 "$name's requests" more_at_device_than $((n + 1))
+}
+
+# F1 in a dialog opened from the main window: the help window, owned by the
+# dialog, closed by the window manager's close; then the dialog by Escape.
+help_over() {
+  local title=$1 keys=$2 started=$SECONDS
+  keys_to "$main_title" key $keys
+  wait_for 30 "$title window" has_window "$title"
+  wait_for 30 "the map of $title" mapped "$title"
+  keys_to "$title" key F1
+  wait_for 30 "the help window over $title" has_window "$help_title"
+  judge "$help_title" "$title"
+  close_by_frame "$help_title"
+  wait_for 30 "end of the help window over $title" no_window "$help_title"
+  rm -f "$KVR_WINDOW_MAP"
+  keys_to "$title" key Escape
+  wait_for 60 "end of $title" no_window "$title"
+  answers
+  echo "the help window over $title: $((SECONDS - started)) s"
 }
 
 # Reset Modbus-protocol... over the device in Modbus RTU (the window has no
@@ -234,9 +304,11 @@ modbus_reset() {
   judge '' "$main_title"
   from=$(($(port_lines | wc -l) + 1))
   swept=0
-  judged_by=port
-  sweep '' ""
-  judged_by=device
+  if gestures_in ''; then
+    judged_by=port
+    sweep '' ""
+    judged_by=device
+  fi
   # The command again while the window stands starts the bursts again (one
   # at the next tick) and opens no second window.
   blanks=$(sent ' ')
@@ -255,9 +327,11 @@ modbus_reset() {
   # opens none): two writes of the identification later it is gone.
   writes_sent=$(identification_sent)
   wait_for 30 "two writes of the identification after the Cancel" identification_sent_more_than $((writes_sent + 1))
-  blanks=$(sent ' ') writes_sent=$(identification_sent)
-  wait_for 30 "six writes of the identification" identification_sent_more_than $((writes_sent + 5))
-  [ "$(sent ' ')" -eq "$blanks" ] || fail "blanks went on after the Modbus reset window's Cancel"
+  if [ -z "$wm" ]; then
+    blanks=$(sent ' ') writes_sent=$(identification_sent)
+    wait_for 30 "six writes of the identification" identification_sent_more_than $((writes_sent + 5))
+    [ "$(sent ' ')" -eq "$blanks" ] || fail "blanks went on after the Modbus reset window's Cancel"
+  fi
   echo "the Modbus reset window: $swept controls, $((SECONDS - started)) s"
   # Opened again, and the device's cable reconnected while the bursts go:
   # the device takes blanks for 3 s after its power-up, more than the 2.5 s
@@ -276,29 +350,46 @@ modbus_reset() {
 }
 
 start_x
+if [ -n "$wm" ]; then
+  "$wm" > "$tmp/$wm.txt" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q 'window id' && break; pause_for 0.1; done
+  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || { cat "$tmp/$wm.txt"; echo "$wm did not start"; exit 1; }
+fi
 cd "$tmp/work"
 case $name in
   KVRConf)
     main_title='.* Configuration Tool - .*'
     help_title='(.* - )?KVRConf Help'
-    start_kvrsim --stay --verbose --com 9 --program KVRConf --mode M
+    # Under the window manager a model without analog inputs, which has Heat Control.
+    model=()
+    [ -z "$wm" ] || model=(--set XU,N=KVR520)
+    start_kvrsim --stay --verbose --com 9 --program KVRConf --mode M "${model[@]}"
     start_conf
     wait_for 30 "the main window" has_window "$main_title"
     wait_for 30 "the main window's map" mapped "$main_title"
     wait_for 60 "an identification into the device's silence" sent_more_than '?XXU,M!' 0
     modbus_reset
     answers
-    settle "the main window"
-    sweep "$main_title" "TU WU RU IU"
-    answers
+    if [ -z "$wm" ]; then
+      settle "the main window"
+      sweep "$main_title" "TU WU RU IU"
+      answers
+    else
+      wait_for 10 "the main window painted" painted "$main_title"
+      on_screen "$main_title" || fail "the main window lies off the screen"
+    fi
     try_window 'Connection Setup' alt+Return ""
     try_window 'Device Settings' ctrl+d ""
     try_window 'Sensor Settings' ctrl+s "WU"
-    try_window 'Analog Inputs Settings' ctrl+a "IU"
+    [ -n "$wm" ] || try_window 'Analog Inputs Settings' ctrl+a "IU"
     try_window 'Message Settings' ctrl+m ""
     try_window 'Test Monitor' ctrl+t "XU TU IU VU" Escape 3
     try_window 'Wind Adjustments' "alt+a w" "WF XU WU"
     try_window 'Precipitation Adjustments' "alt+a r" "RF RU XU"
+    # Heat Control's heating test polls at the slider's interval: a gesture
+    # that moves the slider writes the PTU's and the supervisor's intervals.
+    [ -z "$wm" ] || try_window 'Heat Control Adjustments' "alt+a h" "TU SU"
     try_window 'Voltage References' "alt+a v" ""
     try_window 'Calibration Notes' "alt+a Up Up Return" "" 1844
     try_window 'Factory Configurations' "alt+a f" ""
@@ -313,6 +404,8 @@ case $name in
     try_window 'About .*' "alt+h a" ""
     # The help window has no road to the device: its gestures are not waited on.
     try_window "$help_title" "alt+h c" "" frame 1 quiet
+    # A modal owner raised with its group by the window manager.
+    [ -z "$wm" ] || help_over 'Wind Adjustments' "alt+a w"
     ;;
   KVRMonitor)
     main_title='.* Online Monitor'
@@ -322,7 +415,12 @@ case $name in
     start_conf
     wait_for 60 "lines from the simulator" more_from_device_than 5
     wait_for 30 "the main window" mapped "$main_title"
-    sweep "$main_title" ""
+    if [ -z "$wm" ]; then
+      sweep "$main_title" ""
+    else
+      wait_for 10 "the main window painted" painted "$main_title"
+      on_screen "$main_title" || fail "the main window lies off the screen"
+    fi
     try_window 'Connection Setup' "alt+f Return" ""
     try_window '' "alt+h a" ""  # the About box has no caption
     try_window "$help_title" "alt+h h" "" frame 1 quiet
@@ -331,4 +429,4 @@ case $name in
 esac
 answers
 kill -0 "$conf_pid" 2>/dev/null || fail "$name ended"
-echo "$name: every window painted and naming its owner, the wheel, clicks, double-clicks and drags over the controls wrote only what they asked for, and the program answered after each"
+echo "$name${wm:+ under $wm}: every window painted and naming its owner, the wheel, clicks, double-clicks and drags over the controls wrote only what they asked for, and the program answered after each"

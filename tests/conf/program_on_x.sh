@@ -10,6 +10,8 @@
 #   type_to 'Change profile folder' "Документы" 200
 #   wait_for 10 "the notes painted" painted 'Calibration Notes'   # with pixels=window_pixels
 #   owned_by 'Calibration Notes' 'Wind Adjustments' || fail "..."
+#   above 'Calibration Notes' 'Wind Adjustments' || fail "..."   # stacked over it
+#   on_screen 'Calibration Notes' || fail "..."                   # its frame too
 #
 # $tmp is removed at the end with every process in pids (in reverse order).
 # fail prints KVRConf's windows, the protocol log's last lines, KVRConf's
@@ -92,6 +94,34 @@ owned_by() {
   command -v xprop > /dev/null || fail "xprop is missing (scripts/install-deps installs it)"
   local owner; owner=$(xprop -id "$(window "$1")" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p')
   [ -n "$owner" ] && [ $((owner)) -eq "$(window "$2")" ]
+}
+# top_level ID...: for each window, the top-level window of the screen that
+# holds it (its frame under a window manager, the window itself without
+# one), from one reading of the X server's tree: "RANK X Y WIDTH HEIGHT" a
+# line, RANK 1 the top of the stacking (xwininfo lists the top first).
+top_level() {
+  command -v xwininfo > /dev/null || fail "xwininfo is missing (scripts/install-deps installs it)"
+  local want="" id
+  for id in "$@"; do want+=" $(printf '0x%x' "$id")"; done
+  xwininfo -root -tree | awk -v want="$want" '
+    /^ *0x[0-9a-f]+ / {
+      if (index($0, "0x") == 6) { rank++; split($(NF - 1), g, /[x+]/); top = rank " " g[3] " " g[4] " " g[1] " " g[2] }
+      holder[$1] = top
+    }
+    END { n = split(want, ids, " "); for (i = 1; i <= n; i++) print (ids[i] in holder) ? holder[ids[i]] : "0 0 0 0 0" }'
+}
+# above TITLE OWNER: the window's frame lies above its owner's.
+above() {
+  local mine theirs
+  { read -r mine _; read -r theirs _; } < <(top_level "$(window "$1")" "$(window "$2")")
+  [ "$mine" -gt 0 ] && [ "$theirs" -gt 0 ] && [ "$mine" -lt "$theirs" ]
+}
+# on_screen TITLE: the window lies on the screen with its frame.
+on_screen() {
+  local rank x y w h screen_w screen_h
+  read -r rank x y w h < <(top_level "$(window "$1")")
+  read -r screen_w screen_h < <(xdotool getdisplaygeometry)
+  [ "$rank" -gt 0 ] && [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le "$screen_w" ] && [ $((y + h)) -le "$screen_h" ]
 }
 connections() { local n; n=$(grep -c 'CONNECTION ESTABLISHED' "$log" 2>/dev/null); echo "${n:-0}"; }
 more_connections_than() { [ "$(connections)" -gt "$1" ]; }
