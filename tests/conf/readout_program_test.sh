@@ -63,6 +63,9 @@ main_title='.* Configuration Tool - .*'
 for way in $closes; do
   keys_to "$main_title" key ctrl+a
   wait_for 30 "Analog Inputs Settings ($way)" has_window 'Analog Inputs Settings'
+  # The view's polls stop while the dialog is open: the first one after
+  # this line of the traffic comes after the close.
+  closing=$(wc -l < "$traffic")
   case $way in
     Escape) keys_to 'Analog Inputs Settings' key Escape ;;
     OK | Cancel)
@@ -71,15 +74,16 @@ for way in $closes; do
     *) fail "no way $way to leave Analog Inputs Settings" ;;
   esac
   wait_for 60 "the end of Analog Inputs Settings ($way)" no_window 'Analog Inputs Settings'
-  closed=$(wc -l < "$traffic")
-  wait_for 60 "a poll after Analog Inputs Settings ($way)" more_after "$closed" "$poll" 0
-  first_poll=$(tail -n +"$((closed + 1))" "$traffic" | grep -n -m1 -- " <- $poll" | cut -d: -f1)
-  asked=$(tail -n +"$((closed + 1))" "$traffic" | head -n "$first_poll" | grep -c -- " <- $(request_of IF)")
+  wait_for 60 "a poll after Analog Inputs Settings ($way)" more_after "$closing" "$poll" 0
+  first_poll=$(tail -n +"$((closing + 1))" "$traffic" | grep -n -m1 -- " <- $poll" | cut -d: -f1)
+  asked=$(tail -n +"$((closing + 1))" "$traffic" | head -n "$first_poll" | grep -c -- " <- $(request_of IF)")
   [ "$asked" -eq "$has_if" ] || fail "IF asked $asked times after Analog Inputs Settings ($way)"
   [ "$(losses)" -eq 0 ] || fail "the link was lost after Analog Inputs Settings ($way)"
   [ "$(connections)" -eq 1 ] && [ "$(requests "$(request_of XF)")" -eq "$readouts" ] ||
     fail "a second read-out after Analog Inputs Settings ($way)"
 done
 polls=$(count_after "$connected_at" "$poll")
-echo "KVRConf at $bps baud ($parity, $databits data bits), device in mode $mode without ${unanswered}: link up after" \
+device="without $unanswered"
+[ "$unanswered" = none ] && device="with every command"
+echo "KVRConf at $bps baud ($parity, $databits data bits), device in mode $mode $device: link up after" \
   "$up_after s, $polls polls since, Analog Inputs Settings left by $closes without a loss or a second read-out"
