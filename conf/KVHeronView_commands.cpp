@@ -342,8 +342,11 @@ void CKVHeronView::WakeSdi() {
     if (m_engine.GetProtocol() == "S") m_engine.WriteWithTimeout("?XZM!");
 }
 
+// A command that the read-out found missing would go unanswered again, and
+// its writes running out would take the link down: it is not asked.
 void CKVHeronView::ReadAgain(const std::string& code) {
-    if (m_engine.IsConnected()) m_engine.QueueCommand(kViewOwner, m_hWnd, 12, OMK_SEND_ONCE, 0, code);
+    const ViewEngineValues values = Values();
+    if (values.connected && values.supported(code)) m_engine.QueueCommand(kViewOwner, m_hWnd, 12, OMK_SEND_ONCE, 0, code);
 }
 
 // --- Help and the commands without a menu item -------------------------------------

@@ -99,11 +99,13 @@ IntervalEntry PlanIntervalEntry(int notifyId, int value, bool connected, const s
         entry.property = target.property;
         entry.text = plat::Format("%d", value);
         entry.store = connected || notifyId == 101 || notifyId == 102;
-        if (viewRequestOpen && viewRequestOpen(entry.command)) entry.storeMode = 2;
+        entry.storeMode = EntryStoreMode(viewRequestOpen && viewRequestOpen(entry.command));
         entry.send = connected;
     }
     return entry;
 }
+
+int EntryStoreMode(bool requestOpen) { return requestOpen ? 2 : 1; }
 
 int IntervalNotifyIdOfSlider(int sliderId) {
     for (const IntervalTarget& target : kIntervalTargets)

@@ -43,6 +43,17 @@ struct IntervalEntry {
     bool send = false;    // then KVComFile::SendSettings("VIEW", view, 1, command)
     int pollingFlag = 0;  // and in every case CKVHeronView::UpdatePolling(pollingFlag)
 };
+// The change mode of a value that the user enters for a command while a
+// request of the same window's for that command may still be unanswered
+// (requestOpen): the dictionary may then hold an earlier write's answer
+// instead of what was sent last, so the value is written even when it equals
+// that (2, CHANGE_ALWAYS); otherwise only when it differs (1,
+// CHANGE_IF_DIFFERENT). Such a window shows an answer's value only while no
+// request of its own for the command waits, so an earlier answer does not
+// move the user's value back: the main view's interval pairs and the sensor
+// settings' wind pairs.
+int EntryStoreMode(bool requestOpen);
+
 // The wind pairs (101, 102) always change the model and are sent with the
 // link up; the others are stored and sent only with the link up. While a
 // request of the view's for the command is unanswered (viewRequestOpen), the

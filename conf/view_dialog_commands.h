@@ -25,7 +25,7 @@ enum class DialogStep {
     ShowSensorIntervals,  // on OK with the link up: 1352, 1353, 1114, 1357
     ShowAnalogInterval,   // on OK with the link up: 1118
     ShowAllIntervals,     // with the link up: the five interval edits
-    ReadAgainIF,          // with the link up: "IF" once
+    ReadAgainIF,          // with the link up: "IF" once (each read again only where the device has it)
     ReadAgainXU,          // with the link up: "XU" once
     ReadAgainXUSUOnOk,    // on OK with the link up: "XU", then "SU"
     ReadAgainSF,          // with the link up: "SF" once

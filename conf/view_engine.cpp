@@ -37,12 +37,6 @@ ViewEngineValues ReadViewEngine(KVComFile& engine) {
         const KVComCommand* found = e->GetDictionary().FindByName(command);
         return found && found->IsSupported() != 0;
     };
-    v.viewRequestOpen = [e](const std::string& command) {
-        const COutMessageList& queue = e->GetQueue();
-        for (int i = 0; i < queue.GetCount(); ++i)
-            if (const COutMessage* m = queue.GetAt(i); m && m->GetId() != 0 && m->GetOwner() == kViewOwner && m->GetKey() == command)
-                return true;
-        return false;
-    };
+    v.viewRequestOpen = [e](const std::string& command) { return e->GetQueue().HasRequest(kViewOwner, command); };
     return v;
 }

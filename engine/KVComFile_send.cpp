@@ -205,10 +205,14 @@ void KVComFile::SendSettings(const std::string& owner, HWND window, int notifyId
 void KVComFile::StartReadout(const std::string& owner, HWND window) {
     m_readoutActive = 1;
     for (int id = 1;; ++id) {
-        const KVComCommand* command = m_dictionary.FindByID(id);
+        KVComCommand* command = m_dictionary.FindByID(id);
         if (!command) break;
-        if (command->GetType() == CMD_TYPE_READOUT)
-            QueueCommand(owner, window, 1, OMK_SEND_ONCE, 0, command->GetName());
+        if (command->GetType() != CMD_TYPE_READOUT) continue;
+        // Each read-out finds anew what the device on the line has: another
+        // unit, or one that was silent during the last read-out, may have
+        // what an earlier read-out found unsupported.
+        command->SetSupported(1);
+        QueueCommand(owner, window, 1, OMK_SEND_ONCE, 0, command->GetName());
     }
     m_connected = 0;
 }

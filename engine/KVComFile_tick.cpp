@@ -9,6 +9,14 @@
 //   emptied. The silence test stays off in that state, as before.
 // - A request dropped as unsupported during the read-out empties the last
 //   code as well: nothing awaits an answer any more.
+// - While the read-out runs, a silent line does not take the link down: a
+//   device without a command leaves it unanswered, and the request's three
+//   writes (step 9) decide, at every baud rate (at 9600 baud and below they
+//   take longer than the 3 s of silence). An unanswered "XU" still fails the
+//   connection there, and once the link is up the silence test works as
+//   before: a device that stopped answering during the read-out loses the
+//   link at the first request written after it, and the next read-out asks
+//   every command anew (StartReadout).
 // - The link boxes ("Connection established.", "Disconnected.") are posted
 //   and show after the tick.
 // - The windows are told (WM_KV_CONNECTED, WM_KV_DISCONNECTED,
@@ -95,7 +103,8 @@ int KVComFile::CheckOutMessages() {
         if (m_lastCode == "XZM") m_resetDone = 1;
         m_sdiMode = SDI_IDLE;
         m_replyAwaited = 0;
-        if (!IsSilenceExpected() && m_lastCode != "XZM") {
+        const bool readoutRunning = m_readoutActive && !m_connected;
+        if (!IsSilenceExpected() && m_lastCode != "XZM" && !readoutRunning) {
             m_lastCode.clear();
             Log("DISCONNECTED, no responce from port.");
             ShowDisconnectedBox();

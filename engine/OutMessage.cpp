@@ -142,6 +142,12 @@ int COutMessageList::IsOwnerFree(const std::string& owner, int notifyId) const {
     return 1;
 }
 
+bool COutMessageList::HasRequest(const std::string& owner, const std::string& key) const {
+    for (const auto& message : m_messages)
+        if (message->GetId() != 0 && message->GetOwner() == owner && message->GetKey() == key) return true;
+    return false;
+}
+
 COutMessage* COutMessageList::FindById(int id) const {
     if (id == 0) return nullptr;
     for (const auto& message : m_messages)

@@ -112,6 +112,10 @@ public:
     int DispatchReply(int wParam, const std::string& key, int ok);
     // 0 while some record has that owner tag and notify id, else 1.
     int IsOwnerFree(const std::string& owner, int notifyId) const;
+    // True while some record of that owner tag has that key: a request still
+    // queued or awaiting its answer (the one being answered is released
+    // before its window is told).
+    bool HasRequest(const std::string& owner, const std::string& key) const;
     COutMessage* FindById(int id) const;
     void FreeMessage(COutMessage* message);
     void RemoveAllMessages();

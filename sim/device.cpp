@@ -80,7 +80,9 @@ SimDevice::SimDevice(const SimConfig& config, int64_t nowMs)
       m_replyDelayMs(config.replyDelayMs),
       m_serviceDeviceId(config.serviceDeviceId),
       m_modeChangeInNewForm(config.modeChangeInNewForm),
-      m_wireFreeUs(nowMs * 1000) {
+      m_wireFreeUs(nowMs * 1000),
+      m_unanswered(config.unanswered.begin(), config.unanswered.end()),
+      m_writeAnswerDelayMs(config.writeAnswerDelayMs) {
     m_table.Ensure("XU", "A", "0");
     m_table.Ensure("XU", "M", "P");
     m_factoryTable = m_table;
@@ -269,6 +271,7 @@ void SimDevice::HandleCommand(const std::string& line, int64_t nowMs) {
     }
     Request request;
     if (!ParseRequest(line, request)) return;
+    if (m_unanswered.count(request.code)) return;  // a command this device does not have
     bool extended = request.echo.size() == request.code.size() + 1;
     if (IsSdi() && !extended) return;  // SDI-12 takes settings only in the "?X" form
     const std::string& code = request.code;
@@ -347,7 +350,8 @@ void SimDevice::HandleSettings(const Request& request, int64_t nowMs) {
         }
         if (crcAnswer) text = AsCrcForm(text);
     }
-    Answer(text, crcAnswer && !acknowledgeOnly ? Check::Crc : Check::None, nowMs);
+    const int64_t lateBy = assignments.empty() ? 0 : m_writeAnswerDelayMs;
+    Answer(text, crcAnswer && !acknowledgeOnly ? Check::Crc : Check::None, nowMs + lateBy);
     AfterSettingsChange(oldMode, nowMs);
 }
 

@@ -39,6 +39,9 @@
 //   continuous measurements; T streams the test readings that ("XU", "T")
 //   selects; "M" (Modbus RTU) answers no text at all until a power cycle
 //   followed by blanks.
+// - Commands can be left unanswered (SimConfig::unanswered), as a device
+//   without them does, and answers to writes can come late
+//   (SimConfig::writeAnswerDelayMs).
 // - Firmware programming: the line "BSL:PROGRAM" (the stand-in loader's,
 //   kvrloader, in any text mode) is answered "BSL:OK" and leaves a freshly
 //   programmed device: every setting back to the factory's default, the
@@ -50,6 +53,7 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -71,6 +75,13 @@ struct SimConfig {
     // A settings change that changes the mode is answered in the new mode's
     // form (CRC or plain) instead of the old one's.
     bool modeChangeInNewForm = false;
+    // Commands the device does not have ("IF"): their requests, settings and
+    // data alike, go unanswered, as a device without them leaves them.
+    std::vector<std::string> unanswered;
+    // Answers to settings writes (requests that assign) come this much later
+    // than others: a device slow to take a change (in SDI-12 its
+    // acknowledgement comes late).
+    int64_t writeAnswerDelayMs = 0;
 };
 
 class SimDevice {
@@ -134,6 +145,11 @@ public:
     void SendRaw(const std::string& bytes, int64_t nowMs);
     // The device no longer knows the command (it does not answer it).
     void RemoveCommand(std::string_view code) { m_table.Remove(code); }
+    // The device leaves the command's requests unanswered, also after a
+    // firmware update (SimConfig::unanswered).
+    void LeaveUnanswered(std::string_view code) { m_unanswered.insert(std::string(code)); }
+    // Answers to settings writes come this much later (SimConfig::writeAnswerDelayMs).
+    void SetWriteAnswerDelayMs(int64_t ms) { m_writeAnswerDelayMs = ms; }
     // The device has no such property (its answers leave it out).
     void RemoveProperty(std::string_view code, std::string_view id) { m_table.RemoveProperty(code, id); }
     // SDI-12 data answers carry at most this many values (0: by length only).
@@ -246,4 +262,6 @@ private:
     bool m_corruptNext = false;
     std::map<std::pair<std::string, std::string>, std::string> m_returnOnWrite;
     int m_sdiValuesPerAnswer = 0;
+    std::set<std::string> m_unanswered;
+    int64_t m_writeAnswerDelayMs = 0;
 };

@@ -1,7 +1,8 @@
 // kvrsim: the device simulator on a pseudo-terminal, in real time.
 //
 //   kvrsim [--address C] [--mode L] [--baud N] [--dictionary FILE] [--stay] [--verbose]
-//          [--set CODE,ID=VALUE]... [--state FILE] [--silent] [--com N [--program NAME]]
+//          [--set CODE,ID=VALUE]... [--state FILE] [--silent] [--unanswered CODE[,CODE]...]...
+//          [--write-delay MS] [--com N [--program NAME]]
 //   kvrsim --help
 //
 // Opens a pseudo-terminal, prints the path of its slave side on one line of
@@ -28,6 +29,10 @@
 //
 // --silent starts a device that answers nothing (a hung firmware) until the
 // stand-in loader programs it.
+//
+// --unanswered CODE (repeated, or a comma list) plays a device without those
+// commands: it leaves their requests unanswered. --write-delay MS makes the
+// answers to settings writes come MS later (in SDI-12 the acknowledgement).
 //
 // SIGUSR1 powers the device off and on, as a reconnected cable does: a
 // device in Modbus RTU (--mode M) takes blanks for a few seconds after it
@@ -98,7 +103,8 @@ const char* SettingsSectionOf(const std::string& program) {
 
 const char kUsage[] =
     "usage: kvrsim [--address C] [--mode L] [--mode-answer FORM] [--baud N] [--dictionary FILE] [--stay]\n"
-    "              [--verbose] [--set CODE,ID=VALUE]... [--state FILE] [--silent] [--com N [--program NAME]]\n"
+    "              [--verbose] [--set CODE,ID=VALUE]... [--state FILE] [--silent]\n"
+    "              [--unanswered CODE[,CODE]...]... [--write-delay MS] [--com N [--program NAME]]\n"
     "  --address C      the device address, one character (default 0)\n"
     "  --mode L         the communication mode: P p A a N Q S R T, or M (Modbus RTU: no text until\n"
     "                   blanks come just after a power cycle, SIGUSR1) (default P)\n"
@@ -111,6 +117,9 @@ const char kUsage[] =
     "  --set C,I=V      start with setting I of command C at V instead of the factory's value\n"
     "  --state FILE     keep FILE holding the device's settings (CODE,ID=VALUE lines)\n"
     "  --silent         answer nothing until the loader programs the device\n"
+    "  --unanswered C   leave the requests of command C unanswered, as a device without it does\n"
+    "                   (repeatable; a comma list names several)\n"
+    "  --write-delay MS answer settings writes MS later than other requests\n"
     "  --com N          enter the line as COMN in the ports file while the simulator runs\n"
     "  --program NAME   with --com: set the Port setting of NAME (KVRConf or KVRMonitor) to COMN\n"
     "                   while the simulator runs\n"
@@ -178,6 +187,28 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
             if (!value(options.stateFile)) return false;
         } else if (arg == "--silent") {
             options.silent = true;
+        } else if (arg == "--unanswered") {
+            if (!value(v)) return false;
+            for (size_t start = 0; start <= v.size();) {
+                const size_t comma = std::min(v.find(',', start), v.size());
+                const std::string code = v.substr(start, comma - start);
+                if (code.empty() || code.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") != std::string::npos) {
+                    error = "--unanswered takes command codes (IF or IF,IB): " + v;
+                    return false;
+                }
+                options.config.unanswered.push_back(code);
+                start = comma + 1;
+            }
+        } else if (arg == "--write-delay") {
+            if (!value(v)) return false;
+            const int ms = v.size() <= 6 && !v.empty() && v.find_first_not_of("0123456789") == std::string::npos
+                               ? std::atoi(v.c_str())
+                               : -1;
+            if (ms < 0) {
+                error = "--write-delay takes milliseconds from 0 to 999999: " + v;
+                return false;
+            }
+            options.config.writeAnswerDelayMs = ms;
         } else if (arg == "--com") {
             if (!value(v)) return false;
             const int com = v.size() <= 4 && v.find_first_not_of("0123456789") == std::string::npos ? std::atoi(v.c_str()) : 0;

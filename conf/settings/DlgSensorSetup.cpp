@@ -2,6 +2,7 @@
 
 #include "conf/settings/DlgSensorSetup_rules.h"
 #include "conf/settings/settings_values.h"
+#include "conf/view_answers.h"
 #include "controls/slider_rules.h"
 #include "engine/KVComFile.h"
 #include "engine/KVMessages.h"
@@ -359,6 +360,10 @@ void CDlgSensorSetup::OnCommandDone(WPARAM commandId) {
     if (!m_pKVComFile) return;
     const KVComCommand* command = m_pKVComFile->GetDictionary().FindByID(static_cast<int>(commandId));
     if (!command || command->GetName() != "WU") return;
+    // The answer to an earlier write while a later one of the user's waits
+    // leaves the pairs as the user set them: shown, it would move them back
+    // for as long as the device takes, and the last answer shows what it keeps.
+    if (m_pKVComFile->GetQueue().HasRequest(kOwnerTag, "WU")) return;
     SetEditFromDevice(m_averagingEdit, "WU", "A", false);
     SetEditFromDevice(m_windUpdateEdit, "WU", "I", false);
 }
@@ -366,7 +371,8 @@ void CDlgSensorSetup::OnCommandDone(WPARAM commandId) {
 void CDlgSensorSetup::OnValueEntered(int notifyId, int value) {
     const char* propertyId = notifyId == kAveragingNotifyId ? "A" : notifyId == kWindUpdateNotifyId ? "I" : nullptr;
     if (!propertyId || !m_pKVComFile) return;
-    m_pKVComFile->GetDictionary().SetValue("WU", propertyId, Format("%d", value), CHANGE_IF_DIFFERENT);
+    const bool writeOpen = m_pKVComFile->GetQueue().HasRequest(kOwnerTag, "WU");
+    m_pKVComFile->GetDictionary().SetValue("WU", propertyId, Format("%d", value), EntryStoreMode(writeOpen));
     if (IsLinkUp()) m_pKVComFile->SendSettings(kOwnerTag, m_hWnd, kSendNotifyId, "WU");
 }
 

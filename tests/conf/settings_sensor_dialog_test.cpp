@@ -210,6 +210,64 @@ TEST_F(SensorDialog, AHeldArrowKeyOnTheWindUpdateSliderWritesOnceWhenLetGo) {
     }
 }
 
+// A device in SDI-12 mode S (1200 baud, 7E1) that answers writes 1.5 s late,
+// and averaging times dragged faster than that, each let go within half a
+// second of the one before: the pair shows the user's last value all the
+// while (the answers of the earlier writes do not move it back) and the
+// device ends with it. Also a drag back to the first value once the first
+// write's answer holds it in the model: it is written all the same.
+TEST_F(SensorDialog, LateAnswersOfEarlierDragsDoNotMoveTheAveragingTimeBack) {
+    struct Case {
+        std::vector<int> drags;  // slider positions
+        bool lastOnceTheFirstIsAnswered = false;
+    };
+    const Case cases[] = {{{12, 10}}, {{10, 12, 11}}, {{12, 10, 12}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.drags));
+        SimConfig config;
+        config.mode = 'S';
+        config.writeAnswerDelayMs = 1500;
+        config.baud = app.m_BPS = 1200;
+        app.m_Parity = "Even";
+        app.m_DataBits = 7;
+        CDlgSensorSetup sensors;
+        StartLink(config);
+        sensors.SetEngine(engine.get());
+        test::RunModal(sensors, [&] {
+            auto* slider = static_cast<CSliderCtrl*>(sensors.GetDlgItem(1449));
+            EXPECT_TRUE(slider->IsWindowEnabled());
+            std::string first, last;
+            for (size_t i = 0; i < c.drags.size(); ++i) {
+                if (i + 1 == c.drags.size() && c.lastOnceTheFirstIsAnswered) {
+                    EXPECT_TRUE(RunUntil([&] { return engine->GetDictionary().GetValue("WU", "A") == DecimalValueOf(first); },
+                                         10000));
+                    EXPECT_EQ(sensors.GetDlgItemText(1460), last);
+                }
+                test::DragSlider(slider, c.drags[i]);
+                EXPECT_NE(sensors.GetDlgItemText(1460), last);
+                last = sensors.GetDlgItemText(1460);
+                if (i == 0) first = last;
+                RunFor(400);
+                EXPECT_EQ(sensors.GetDlgItemText(1460), last);
+            }
+            // Until every write is answered, and a while after: each text
+            // the edit showed, once.
+            std::vector<std::string> shown{last};
+            RunUntil([&] {
+                if (sensors.GetDlgItemText(1460) != shown.back()) shown.push_back(sensors.GetDlgItemText(1460));
+                return false;
+            }, 20000);
+            EXPECT_EQ(shown, std::vector<std::string>{last});
+            EXPECT_EQ(DeviceValue("WU", "A"), DecimalValueOf(last));
+            EXPECT_EQ(RecordsOf("SENSET"), 1) << "only the registration is left";
+            sensors.EndDialog(IDCANCEL);
+        }, true);
+        driver.reset();
+        engine.reset();
+        DetachVirtualDevice(kSimCom);
+    }
+}
+
 TEST_F(SensorDialog, CancelWithoutASentChangeSendsNothing) {
     Open();
     const size_t before = Received().size();

@@ -1,6 +1,8 @@
 // The view's menu commands in the frame against the simulator: a dialog
 // command stops the polls while its dialog runs and plans them again after
 // it; the hidden buttons and the commands without a menu item.
+#include <algorithm>
+
 #include "platform/gui/dialog.h"
 #include "tests/conf/view_link_fixture.h"
 
@@ -34,16 +36,43 @@ TEST_F(ViewMenu, DialogCommandsRunWithThePollsStoppedAndPlanThemAgain) {
     }
 }
 
-TEST_F(ViewMenu, AnalogInputSettingsReadsTheAnalogDataSettingsAgainAfterCancel) {
-    Start('P');
-    ASSERT_TRUE(RunUntilConnected());
-    RunFor(3000);
-    ClearReceived();
-    test::RunModal([&] { Command(32786); return INT_PTR(IDOK); },
-                   [&] { test::ClickDlgItem(CWnd::GetActiveWindow(), IDCANCEL); });
-    RunFor(2000);
-    const std::vector<std::string> lines = Received();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "?IF"), lines.end());
+// After Analog Inputs Settings, however it is left, "IF" is read again on a
+// device that has it; a device without it (the read-out found it missing) is
+// not asked again, and its link stays up: no loss, no second read-out. At
+// 9600 baud, as the program runs against such a device.
+TEST_F(ViewMenu, AnalogInputSettingsReadsTheAnalogDataSettingsAgainWhereTheDeviceHasThem) {
+    for (const bool hasIF : {true, false}) {
+        SCOPED_TRACE(hasIF ? "a device with IF" : "a device without IF");
+        Start('P', [&](SimDevice& d, int64_t) { if (!hasIF) d.LeaveUnanswered("IF"); },
+              [] { WriteProfileInt(kSettingsSection, "BPS", 9600); });
+        ASSERT_TRUE(RunUntilConnected(60000));
+        EXPECT_EQ(Engine().GetDictionary().FindByName("IF")->IsSupported(), hasIF ? 1 : 0);
+        for (const char* way : {"Escape", "OK", "Cancel"}) {
+            SCOPED_TRACE(way);
+            RunFor(3000);
+            ClearReceived();
+            test::RunModal([&] { Command(32786); return INT_PTR(IDOK); },
+                           [&] {
+                               CWnd* dialog = CWnd::GetActiveWindow();
+                               ASSERT_NE(dialog, nullptr);
+                               ASSERT_EQ(dialog->GetWindowText(), "Analog Inputs Settings");
+                               if (std::string(way) == "Escape")
+                                   test::Key(CWnd::GetFocus() ? CWnd::GetFocus() : dialog, VK_ESCAPE);
+                               else
+                                   test::ClickDlgItem(dialog, std::string(way) == "OK" ? IDOK : IDCANCEL);
+                               EXPECT_TRUE(RunUntil([&] { return !dialog->IsModalLoopRunning(); }, 20000));
+                           });
+            bool lost = false;
+            RunUntil([&] { lost = lost || !Engine().IsConnected(); return false; }, 12000);  // three writes' time
+            EXPECT_FALSE(lost);
+            const std::vector<std::string> lines = Received();
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), "?IF"), hasIF ? 1 : 0);
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), "?XF"), 0) << "no second read-out";
+        }
+        app->m_pMainWnd->DestroyWindow();
+        app.reset();
+        DetachVirtualDevice(kViewSimCom);
+    }
 }
 
 TEST_F(ViewMenu, HiddenErrorsButtonAndCommandsWithoutAMenuItemShowTheirBoxes) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <regex>
 
 #include "sim/crc.h"
@@ -392,6 +393,46 @@ TEST(SimDevice, ScriptHooks) {
     ASSERT_EQ(sentences.size(), 5u);
     EXPECT_FALSE(HasValidChecksum(sentences[0]));
     EXPECT_TRUE(HasValidChecksum(sentences[1]));
+}
+
+// A device without a command leaves its requests unanswered in every form,
+// also after a firmware update; a device slow to take a change answers
+// writes late (in SDI-12 its acknowledgement) and reads at once.
+TEST(SimDevice, UnansweredCommandsAndLateWriteAnswers) {
+    for (const char mode : {'P', 'p', 'S'}) {
+        SCOPED_TRACE(std::string(1, mode));
+        SimConfig config = SimLine::BuiltInConfig(mode);
+        config.unanswered = {"IF"};
+        config.writeAnswerDelayMs = 1500;
+        SimLine line(config);
+        const bool sdi = mode == 'S';
+        const auto request = [&](const std::string& body) {
+            if (sdi) return "?X" + body + "!";
+            return mode == 'p' ? WithCrc("?" + std::string(1, static_cast<char>(std::tolower(body[0]))) + body.substr(1)) + "\r\n"
+                               : "?" + body + "\r\n";
+        };
+        EXPECT_TRUE(line.Ask(request("IF"), 3000).empty());
+        EXPECT_FALSE(line.Ask(request("IB"), 1000).empty());
+
+        line.Write(request("WU,I=7"));
+        const int64_t written = line.now;
+        const auto answers = line.Run(3000);
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_GE(answers[0].atMs - written, 1500);
+        EXPECT_EQ(answers[0].text.substr(0, sdi ? 1 : 2), sdi ? "0" : mode == 'p' ? "0w" : "0W");
+        EXPECT_EQ(line.device.Value("WU", "I"), "7");
+
+        line.Write(request("WU,I"));
+        const int64_t read = line.now;
+        const auto reads = line.Run(1000);
+        ASSERT_EQ(reads.size(), 1u);
+        EXPECT_LT(reads[0].atMs - read, 500);
+
+        line.device.Program(line.now);
+        line.Run(2000);  // the start-up
+        line.device.SetMode(mode, line.now);
+        EXPECT_TRUE(line.Ask(request("IF"), 3000).empty());
+    }
 }
 
 // A pulled cable: nothing reaches the device or comes from it, and the

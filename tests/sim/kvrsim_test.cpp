@@ -207,7 +207,8 @@ TEST(Kvrsim, RefusesBadOptions) {
     const std::vector<std::vector<std::string>> cases = {
         {"--com", "0"}, {"--com", "x9"}, {"--com", "12345"}, {"--com", "5", "--program", "Other"}, {"--program", "KVRConf"},
         {"--set", "XF"}, {"--set", "XF,=1"}, {"--set", "XF,zz=1", "--dictionary", ""},
-        {"--mode-answer", "newest"}};
+        {"--mode-answer", "newest"}, {"--unanswered", ""}, {"--unanswered", "IF,"}, {"--unanswered", "if"},
+        {"--write-delay", "-5"}, {"--write-delay", "1s"}};
     for (const std::vector<std::string>& args : cases) {
         Kvrsim sim(args);
         EXPECT_EQ(sim.ExitCode(5000), 2) << ::testing::PrintToString(args);
@@ -276,6 +277,25 @@ TEST(Kvrsim, AModbusDeviceTakesBlanksAsTheWayBackAfterAPowerCycle) {
     std::string answer;
     for (int i = 0; i < 6 && answer != "0XXU,M=P"; ++i) answer = Exchange(fd, " \r\n?XXU,M!\r\n", 400);
     EXPECT_EQ(answer, "0XXU,M=P");
+    close(fd);
+    EXPECT_EQ(sim.ExitCode(5000), 0);
+}
+
+// A device without "IF" and "IB" (a list and a second option) that answers
+// writes late: those requests time out, the others are answered, a write
+// after the delay.
+TEST(Kvrsim, LeavesChosenCommandsUnansweredAndAnswersWritesLate) {
+    Kvrsim sim({"--dictionary", "", "--unanswered", "IF,IB", "--unanswered", "SF", "--write-delay", "700"});
+    const std::string path = sim.SlavePath();
+    ASSERT_FALSE(path.empty());
+    int fd = OpenRaw(path);
+    ASSERT_GE(fd, 0);
+    for (const char* code : {"IF", "IB", "SF"})
+        EXPECT_EQ(Exchange(fd, std::string("?") + code + "\r\n", 400), "(time-out) ") << code;
+    EXPECT_EQ(Exchange(fd, "?XU,M\r\n", 2000), "0XU,M=P");
+    const int64_t written = plat::NowMs();
+    EXPECT_EQ(Exchange(fd, "?WU,I=7\r\n", 3000), "0WU,I=7");
+    EXPECT_GE(plat::NowMs() - written, 700);
     close(fd);
     EXPECT_EQ(sim.ExitCode(5000), 0);
 }
