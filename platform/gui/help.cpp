@@ -289,9 +289,11 @@ size_t HtmlNesting(std::string_view html) {
             if (!kFlat.count(name) && depth > 0) --depth;
             continue;
         }
-        if (name == "script" || name == "style") {  // their text holds no elements
-            const size_t end = ToLower(html.substr(at)).find("</" + name);
-            at = end == std::string::npos ? html.size() : at + end;
+        if (name == "script" || name == "style") {  // their text holds no elements: on to their end tag
+            const std::string end = "</" + name;
+            while ((at = html.find("</", at)) != std::string_view::npos && !EqualsNoCase(html.substr(at, end.size()), end))
+                at += 2;
+            if (at == std::string_view::npos || (at = html.find('>', at)) == std::string_view::npos) break;
             continue;
         }
         if (kFlat.count(name) || html[close - 1] == '/') continue;

@@ -281,6 +281,7 @@ TEST(HelpPage, NestingCountsOnlyElementsThatNest) {
         {"a<br>b<br/>c<img src=\"x.png\"><hr><meta charset=\"utf-8\">", 0},
         {"<!-- <div><div><div> --><b>x</b>", 1},
         {"<style>div > p { color: red }</style><script>if (a < b) {}</script><i>x</i>", 1},
+        {"<div><STYLE>p {}</Style><div>x</div></div>", 2},
         {"<!DOCTYPE html><DIV><Div>x</div></DIV>", 2},
         {"", 0},
         {"1 < 2 and <", 0},
