@@ -636,12 +636,6 @@ std::string StripQuotes(const std::string& value) {
     return value;
 }
 
-// The system's reason in English (a translated text could be UTF-8).
-std::string SystemReason(int error) {
-    const char* text = ::strerrordesc_np(error);
-    return text ? text : Format("error %d", error);
-}
-
 }  // namespace
 
 std::string IniFlawText(IniDocument::Flaw flaw) {

@@ -18,12 +18,6 @@ bool Fault(FileFault* out, FileFault fault) {
     return false;
 }
 
-// The system's reason in English (a translated text could be UTF-8).
-std::string SystemReason(int error) {
-    const char* text = ::strerrordesc_np(error);
-    return text ? text : Format("error %d", error);
-}
-
 std::string SizeText(size_t bytes) {
     if (bytes >= 1024 * 1024 && bytes % (1024 * 1024) == 0) return Format("%zu MB", bytes / (1024 * 1024));
     if (bytes >= 1024 && bytes % 1024 == 0) return Format("%zu KB", bytes / 1024);
@@ -44,6 +38,11 @@ bool LooksRegular(const std::string& path, FileFault* fault) {
 }
 
 }  // namespace
+
+std::string SystemReason(int error) {
+    const char* text = ::strerrordesc_np(error);
+    return text ? text : Format("error %d", error);
+}
 
 std::string FileTypeText(unsigned type) {
     switch (type) {

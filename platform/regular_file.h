@@ -38,6 +38,9 @@ std::string FileFaultText(const FileFault& fault, std::string_view subject = "it
 // What a file of the type (st_mode & S_IFMT) is: "a folder", "a named pipe",
 // "a device", "a socket", "not a regular file".
 std::string FileTypeText(unsigned type);
+// The system's reason for errno error in English (a translated text could be
+// UTF-8): "Permission denied".
+std::string SystemReason(int error);
 
 // Opens path with flags (O_RDONLY or O_RDWR; close-on-exec added) when it
 // names a regular file (a symbolic link to one counts), without waiting.
