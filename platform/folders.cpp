@@ -119,12 +119,6 @@ std::string ReadDataFile(const std::string& name, size_t maxBytes, std::string& 
     return {};
 }
 
-std::string FindDataFile(const std::string& name) {
-    for (const std::string& folder : GetDataFolders())
-        if (const std::string path = folder + "/" + name; IsReadableRegularFile(path)) return path;
-    return {};
-}
-
 std::string FindDataFolder(const std::string& name, const std::function<bool(const std::string&)>& fits) {
     std::error_code error;
     for (const std::string& folder : GetDataFolders()) {

@@ -50,9 +50,6 @@ struct DataFilePlace {
 // empty text; `places` (when given) gets every place looked in, in order.
 std::string ReadDataFile(const std::string& name, size_t maxBytes, std::string& content,
                          std::vector<DataFilePlace>* places = nullptr);
-// The path of `name` (relative) in the first data folder where it is a
-// regular file that this user can read; empty when none holds it so.
-std::string FindDataFile(const std::string& name);
 // The path of the folder `name` (relative) in the first data folder that
 // holds it and where `fits` accepts it; empty when none does.
 std::string FindDataFolder(const std::string& name, const std::function<bool(const std::string&)>& fits);

@@ -2,7 +2,7 @@
 // framework's help commands) goes to HtmlHelp with the file and topic.
 //
 // A help file "X.chm" ships as the folder help/X of HTML pages, found in the
-// data folders (FindDataFile, platform/folders.h). The file part of a help
+// data folders (FindDataFolder, platform/folders.h). The file part of a help
 // path is what comes before "::" ("KVRconf.chm::/popups.txt" names
 // KVRconf.chm, folder help/KVRconf); its folder part is not used. In the
 // help folder, index.html is the first page and pages.txt names the page of

@@ -87,13 +87,17 @@ TEST(Folders, DataFilesAreFoundInTheWorkingFolderBesideTheProgramInTheUsersAndIn
     // the program's folder comes before the user's.
     std::filesystem::create_directories(user + "/help/Prog");
     std::ofstream(user + "/kvheron.xml") << "the user's";
-    EXPECT_EQ(FindDataFile("kvheron.xml"), program + "/kvheron.xml");
-    EXPECT_EQ(FindDataFile("help/Prog"), "") << "a folder is no data file";
+    const auto read = [](const std::string& name) {
+        std::string content;
+        return ReadDataFile(name, 1024 * 1024, content);
+    };
+    EXPECT_EQ(read("kvheron.xml"), program + "/kvheron.xml");
+    EXPECT_EQ(read("help/Prog"), "") << "a folder is no data file";
     EXPECT_EQ(FindDataFolder("help/Prog", [](const std::string&) { return true; }), user + "/help/Prog");
     EXPECT_EQ(FindDataFolder("help/Prog", [](const std::string&) { return false; }), "");
     std::ofstream(work + "/kvheron.xml") << "mine";
-    EXPECT_EQ(FindDataFile("kvheron.xml"), work + "/kvheron.xml");  // the working folder comes first
-    EXPECT_EQ(FindDataFile("no-such-file.xml"), "");
+    EXPECT_EQ(read("kvheron.xml"), work + "/kvheron.xml");  // the working folder comes first
+    EXPECT_EQ(read("no-such-file.xml"), "");
     std::filesystem::current_path(previous);
 }
 
@@ -128,7 +132,6 @@ TEST(Folders, ADataFileThatCannotBeReadIsPassedOverToTheNextFolder) {
         c.make();
         {
             UnprivilegedFileAccess asUser(work);
-            EXPECT_EQ(FindDataFile("data.xml"), user + "/data.xml");
             std::string content;
             std::vector<DataFilePlace> places;
             EXPECT_EQ(ReadDataFile("data.xml", 100, content, &places), user + "/data.xml");
