@@ -1,13 +1,12 @@
 #include "controls/PictureAll.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
 
 #include "platform/gui/resource.h"
 #include "platform/msgbox.h"
+#include "platform/regular_file.h"
 #include "platform/wnd.h"
 
 using namespace plat;
@@ -23,18 +22,20 @@ void ShowError(const std::string& text) {
     MessageBox(main ? main->GetSafeHwnd() : HWND_NONE, text, "CPictureAll Error", MB_OK | MB_ICONHAND);
 }
 
-// The whole file, or nothing when it cannot be opened (the cause in `cause`).
+// No picture of these programs comes near this size.
+constexpr size_t kMaxPictureFileBytes = 64 * 1024 * 1024;
+
+// The whole file, or nothing when it cannot be read as a regular file (the
+// cause in `cause`).
 bool ReadWholeFile(const std::string& path, std::vector<BYTE>& bytes, std::string& cause) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        cause = "'" + path + "' cannot be opened: " + std::strerror(errno) + ".";
+    plat::FileFault fault;
+    const auto content = plat::ReadRegularFile(path, kMaxPictureFileBytes, &fault);
+    if (!content) {
+        cause = "'" + path + "' cannot be opened: " + plat::FileFaultText(fault) + ".";
         if (cause.size() > kMaxCauseLength) cause.resize(kMaxCauseLength);
         return false;
     }
-    BYTE chunk[65536];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-    std::fclose(file);
+    bytes.assign(content->begin(), content->end());
     return true;
 }
 

@@ -7,7 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -15,6 +15,7 @@
 #include "engine/KVComFile.h"
 #include "platform/folders.h"
 #include "platform/msgbox.h"
+#include "platform/regular_file.h"
 #include "platform/text.h"
 
 using namespace plat;
@@ -25,6 +26,7 @@ const char* const kBrokenFile = "kvheron.xml - tiedosto on viallinen";
 const char* const kReadError = "kvheron.xml - file read error";
 const char* const kSpanError = "kvheron.xml - file read error: UnitSpan";
 const char* const kNotFound = "kvheron.xml - file read error: file not found";
+const char* const kUnreadable = "kvheron.xml - file read error: no file that can be read";
 const char* const kNoCommands = "kvheron.xml - file read error: no commands";
 
 // More units than this in one span is a broken span, not a list of choices.
@@ -312,31 +314,51 @@ void KVComFile::TrimToTag(std::string& line) {
         line.erase(0, tag);
 }
 
-// Opens the dictionary: a path as given, a bare name in the data folders
-// (platform/folders.h). Returns the path opened; when it is nowhere, says so,
-// names the places looked in and returns the empty text.
-static std::string OpenDictionaryFile(const std::string& fileName, std::ifstream& file) {
-    if (fileName.find('/') != std::string::npos) {
-        file.open(fileName, std::ios::binary);
-        if (file.is_open()) return fileName;
-        AfxMessageBox(std::string(kNotFound) + "\n\nLooked in:\n" + ShownPath(fileName), MB_OK | MB_ICONEXCLAMATION);
-        return {};
+namespace {
+
+// No dictionary comes near this size.
+constexpr size_t kMaxDictionaryBytes = 16 * 1024 * 1024;
+
+// The box of a dictionary found nowhere: the places looked in, each with its
+// reason once one of them holds something that could not be read.
+std::string NotReadText(const std::vector<DataFilePlace>& places) {
+    const bool onlyMissing = std::all_of(places.begin(), places.end(),
+                                         [](const DataFilePlace& p) { return p.fault.kind == FileFault::Missing; });
+    std::string text = std::string(onlyMissing ? kNotFound : kUnreadable) + "\n\nLooked in:";
+    for (const DataFilePlace& place : places)
+        text += "\n" + (onlyMissing ? ShownPath(place.path) : FileFaultText(place.fault, ShownPath(place.path)));
+    return text;
+}
+
+// Reads the dictionary: a path as given, a bare name from the data folders
+// (platform/folders.h), where what cannot be read (a named pipe, no
+// permission) is passed over to the next place. Returns the path read, its
+// bytes in `content`; when it is nowhere, says so with the places looked in
+// and returns the empty text.
+std::string ReadDictionaryFile(const std::string& fileName, std::string& content) {
+    std::vector<DataFilePlace> places;
+    if (fileName.find('/') == std::string::npos) {
+        if (std::string path = ReadDataFile(fileName, kMaxDictionaryBytes, content, &places); !path.empty()) return path;
+    } else {
+        FileFault fault;
+        if (auto bytes = ReadRegularFile(fileName, kMaxDictionaryBytes, &fault)) {
+            content = std::move(*bytes);
+            return fileName;
+        }
+        places.push_back({fileName, fault});
     }
-    if (const std::string path = FindDataFile(fileName); !path.empty()) {
-        file.open(path, std::ios::binary);
-        if (file.is_open()) return path;
-    }
-    std::string places;
-    for (const std::string& folder : GetDataFolders()) places += "\n" + ShownPath(folder + "/" + fileName);
-    AfxMessageBox(std::string(kNotFound) + "\n\nLooked in:" + places, MB_OK | MB_ICONEXCLAMATION);
+    AfxMessageBox(NotReadText(places), MB_OK | MB_ICONEXCLAMATION);
     return {};
 }
 
+}  // namespace
+
 int KVComFile::LoadDictionary(const std::string& fileName) {
-    std::ifstream file;
-    const std::string path = OpenDictionaryFile(fileName, file);
+    std::string content;
+    const std::string path = ReadDictionaryFile(fileName, content);
     if (path.empty()) return 1;
     const int before = m_dictionary.GetCounter();
+    std::istringstream file(std::move(content));
     ReadDictionary(file, FullPath(path));
     if (m_dictionary.GetCounter() == before) AfxMessageBox(kNoCommands, MB_OK | MB_ICONEXCLAMATION);
     return 1;

@@ -1,5 +1,7 @@
 #include "monitor/KVRMonitorApp.h"
 
+#include <utility>
+
 #include "controls/Splash.h"
 #include "monitor/AboutDlg.h"
 #include "monitor/KVRMonitorDoc.h"
@@ -7,6 +9,7 @@
 #include "monitor/MainFrm.h"
 #include "monitor/resource.h"
 #include "platform/clock.h"
+#include "platform/folders.h"
 #include "platform/gui/doc.h"
 #include "platform/gui/frame.h"
 #include "platform/gui/view.h"
@@ -54,6 +57,7 @@ BOOL CKVRMonitorApp::InitInstance() {
     // The settings file is named after the program, not its title.
     SetProfileName(kMonitorProfileName);
     m_settings = LoadMonitorSettings();
+    m_dailyLog.fallbackFolder = GetUserDataFolder();
     // Said before the view opens the port: an ignored settings file leaves
     // the port to the defaults, which nobody chose.
     CheckSettingsFile(GetPortsFilePath());
@@ -87,18 +91,33 @@ BOOL CKVRMonitorApp::InitInstance() {
     return TRUE;
 }
 
-void CKVRMonitorApp::OpenDailyLog() { ::OpenDailyLog(m_dailyLog, GetLocalTime()); }
+void CKVRMonitorApp::OpenDailyLog() {
+    ::OpenDailyLog(m_dailyLog, GetLocalTime());
+    TellDailyLogMove();
+}
 
 BOOL CKVRMonitorApp::SetDailyLog(bool on) {
     TellDailyLogFailure(::SetDailyLog(m_dailyLog, on));
+    TellDailyLogMove();
     return TRUE;
 }
 
 void CKVRMonitorApp::LogReceivedLine(const ReceivedLine& line, const LocalTime& arrival) {
     TellDailyLogFailure(::BatchReceivedLine(m_dailyLog, m_settings.logFile != 0, line, arrival).failure);
+    TellDailyLogMove();
 }
 
-void CKVRMonitorApp::WriteLoggedLines() { TellDailyLogFailure(::WriteBatchedLines(m_dailyLog).failure); }
+void CKVRMonitorApp::WriteLoggedLines() {
+    TellDailyLogFailure(::WriteBatchedLines(m_dailyLog).failure);
+    TellDailyLogMove();
+}
+
+void CKVRMonitorApp::TellDailyLogMove() {
+    if (!m_dailyLog.untoldMove) return;
+    const DailyLogMove move = *std::exchange(m_dailyLog.untoldMove, std::nullopt);
+    LogToPort(DailyLogMoveText(move, false));
+    PostTask([move] { AfxMessageBox(DailyLogMoveText(move, true), MB_OK | MB_ICONINFORMATION); });
+}
 
 void CKVRMonitorApp::TellDailyLogFailure(const std::string& failure) {
     if (failure.empty()) return;
@@ -111,10 +130,12 @@ std::string CKVRMonitorApp::StartProblemText(const SettingsProblem& problem) con
                                       m_settings.port.c_str(), m_settings.baudRate);
 }
 
-void CKVRMonitorApp::LogSettingsProblem(const SettingsProblem& problem) {
+void CKVRMonitorApp::LogSettingsProblem(const SettingsProblem& problem) { LogToPort(problem.LogText()); }
+
+void CKVRMonitorApp::LogToPort(const std::string& text) {
     auto* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd);
     if (auto* view = frame ? dynamic_cast<CKVRMonitorView*>(frame->GetActiveView()) : nullptr)
-        view->Port().LogLine(problem.LogText());
+        view->Port().LogLine(text);
 }
 
 void CKVRMonitorApp::OnAppAbout() {

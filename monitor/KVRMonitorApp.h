@@ -7,7 +7,9 @@
 //
 // A failure of the daily data file (datafile_rules.h) is told in a box that
 // is posted, not shown from inside the handling of received bytes, so the
-// port's reader goes on delivering while the box is open.
+// port's reader goes on delivering while the box is open. So is the notice
+// that the file went to the user's data folder, because the working folder
+// cannot take it; the port log says it too.
 //
 // A settings file that is ignored or a change that cannot be written is said
 // once a cause (platform/settings.h): in a box and in the port log. Those met
@@ -45,6 +47,10 @@ public:
 
 private:
     static void TellDailyLogFailure(const std::string& failure);
+    // The daily data file's move to the user's data folder, said once: in
+    // the port log and in a posted box.
+    void TellDailyLogMove();
+    void LogToPort(const std::string& text);
     // The box of a problem met at start-up: for an ignored file it names the port.
     std::string StartProblemText(const plat::SettingsProblem& problem) const;
 };

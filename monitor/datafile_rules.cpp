@@ -105,6 +105,38 @@ std::string DailyLogFailureText(bool opening, const std::string& path, int error
                         error, kMaxKeptLines);
 }
 
+std::string DailyLogMoveText(const DailyLogMove& move, bool shown) {
+    const auto path = [&](const std::string& p) { return shown ? plat::ShownPath(p) : p; };
+    return plat::Format("The daily file cannot be written in the working folder '%s': %s (errno=%d). Received lines "
+                        "are logged to '%s'.",
+                        path(move.from).c_str(), ReasonText(move.error).c_str(), move.error, path(move.to).c_str());
+}
+
+namespace {
+
+// The working folder cannot take a file: it may not be written, or is gone.
+bool IsFolderRefusal(int error) { return error == EACCES || error == EPERM || error == EROFS || error == ENOENT; }
+
+// The file of the name in the fallback folder, made when missing; true when
+// it opened there (the file then lives in that folder for the run).
+bool OpenInFallbackFolder(DailyDataFile& log, const std::string& name, int workingFolderError) {
+    if (log.moved || log.fallbackFolder.empty() || !IsFolderRefusal(workingFolderError)) return false;
+    plat::MakeFolders(log.fallbackFolder);
+    const std::string path = log.fallbackFolder + "/" + name;
+    log.file = plat::OpenExclusiveWrite(path, false);
+    if (!log.IsOpen()) return false;
+    // A working folder that is gone has no name any more: ".".
+    std::error_code ec;
+    const std::filesystem::path current = std::filesystem::current_path(ec);
+    log.untoldMove = DailyLogMove{!log.folder.empty() ? log.folder : ec ? std::string(".") : current.string(), path,
+                                  workingFolderError};
+    log.folder = log.fallbackFolder;
+    log.moved = true;
+    return true;
+}
+
+}  // namespace
+
 bool OpenDailyLog(DailyDataFile& log, const plat::LocalTime& now, int* error) {
     // The date of the name, compared without formatting it for every line.
     const int day = DayOf(now);
@@ -118,6 +150,7 @@ bool OpenDailyLog(DailyDataFile& log, const plat::LocalTime& now, int* error) {
     plat::ExclusiveFile opened = plat::OpenExclusiveWrite(PathOf(log, name), false);
     const int why = errno;
     log.file = std::move(opened);
+    if (!log.IsOpen() && OpenInFallbackFolder(log, name, why)) return true;
     if (!log.IsOpen() && error) *error = why;
     return log.IsOpen();
 }

@@ -13,6 +13,15 @@
 // The file changes with the date: each line goes into the file of its date,
 // so the first line after midnight opens the new day's file.
 //
+// Where the working folder cannot take the file (no permission, a read-only
+// file system, a folder gone: a program started in "/" by a launcher), the
+// file goes to the fallback folder, the user's data folder
+// $XDG_DATA_HOME/KVR: it is there for every user, made by the programs
+// without touching the folders of the user's own, unlike the documents
+// folder, which may be missing or be the home itself. The lines stay there
+// for the rest of the run, the next days' files too, and the move is told
+// once (DailyLogMove).
+//
 // Recording goes on through trouble. A line that cannot be written (the file
 // does not open: held by another program, no permission; a write fails: the
 // disk is full) is kept, and each later line tries again: once writing works,
@@ -29,6 +38,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,9 +56,19 @@ struct KeptLine {
     plat::LocalTime arrival;
 };
 
+// The file's move to the fallback folder, to be told once.
+struct DailyLogMove {
+    std::string from;  // the working folder, its full path
+    std::string to;    // the file in the fallback folder
+    int error = 0;     // why the working folder could not take it
+};
+
 // The daily data file as the application object holds it.
 struct DailyDataFile {
-    std::string folder;     // "" for the current working folder
+    std::string folder;          // "" for the current working folder
+    std::string fallbackFolder;  // where the file goes when the working folder cannot take it; "" for nowhere
+    bool moved = false;          // the file went to the fallback folder in this run
+    std::optional<DailyLogMove> untoldMove;  // the move, until it is told
     std::string name;       // the name last opened or tried; empty at start
     int day = 0;            // its date as yyyymmdd
     plat::ExclusiveFile file;
@@ -79,11 +99,18 @@ ReceivedLine DroppedLinesNote(const KeptLine& lastDropped, int64_t count);
 // system's reason, and a second line that the received lines are kept.
 std::string DailyLogFailureText(bool opening, const std::string& path, int error);
 
+// What the box and the port log say of the move: "The daily file cannot be
+// written in the working folder '%s': %s (errno=%d). Received lines are
+// logged to '%s'." (the paths through ShownPath for the box when shown).
+std::string DailyLogMoveText(const DailyLogMove& move, bool shown);
+
 // CKVRMonitorApp::OpenDailyLog: makes the file of the given date the open
 // one. Nothing happens when it is open already and still under its name;
 // otherwise the open file is closed and the date's file opened (created when
-// missing, else appended to). Returns whether a file is open; when not,
-// *error (when given) is why.
+// missing, else appended to), in the fallback folder when the working folder
+// cannot take it (untoldMove then says so). Returns whether a file is open;
+// when not, *error (when given) is why the working folder's file did not
+// open.
 bool OpenDailyLog(DailyDataFile& log, const plat::LocalTime& now, int* error = nullptr);
 
 // CKVRMonitorApp::SetDailyLog: first writes the batch; on opens the file of the current local date

@@ -11,10 +11,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <mutex>
 #include <system_error>
 
+#include "platform/regular_file.h"
 #include "platform/text.h"
 
 namespace plat {
@@ -33,7 +34,8 @@ std::string XdgVariable(const char* name) {
 // The documents folder named in user-dirs.dirs: a line
 // XDG_DOCUMENTS_DIR="$HOME/Documents" or ="/absolute/path".
 std::string DocumentsFromUserDirs() {
-    std::ifstream in(GetConfigFolder() + "/user-dirs.dirs", std::ios::binary);
+    constexpr size_t kMaxUserDirsBytes = 1024 * 1024;
+    std::istringstream in(ReadRegularFile(GetConfigFolder() + "/user-dirs.dirs", kMaxUserDirsBytes).value_or(""));
     std::string line;
     while (std::getline(in, line)) {
         const std::string text = Trim(line);
@@ -101,11 +103,27 @@ std::string GetUserDataFolder() {
     return (xdg.empty() ? GetHomeFolder() + "/.local/share" : xdg) + "/KVR";
 }
 
-std::string FindDataFile(const std::string& name) {
+std::string ReadDataFile(const std::string& name, size_t maxBytes, std::string& content,
+                         std::vector<DataFilePlace>* places) {
+    if (places) places->clear();
+    for (const std::string& folder : GetDataFolders()) {
+        const std::string path = folder + "/" + name;
+        FileFault fault;
+        auto bytes = ReadRegularFile(path, maxBytes, &fault);
+        if (places) places->push_back({path, fault});
+        if (bytes) {
+            content = std::move(*bytes);
+            return path;
+        }
+    }
+    return {};
+}
+
+std::string FindDataFolder(const std::string& name, const std::function<bool(const std::string&)>& fits) {
     std::error_code error;
     for (const std::string& folder : GetDataFolders()) {
         const std::string path = folder + "/" + name;
-        if (std::filesystem::exists(path, error)) return path;
+        if (std::filesystem::is_directory(path, error) && fits(path)) return path;
     }
     return {};
 }
@@ -240,19 +258,21 @@ void ExclusiveFile::Close() {
 
 ExclusiveFile OpenExclusiveWrite(const std::string& path, bool truncate) {
     ExclusiveFile file;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    // Non-blocking, and only a regular file: a named pipe or a device in the
+    // file's place is refused (EINVAL) instead of holding the program up.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
     if (fd < 0) return file;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || (truncate && ::ftruncate(fd, 0) != 0)) {
-        const int error = errno;
+    struct stat opened {};
+    const bool regular = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
+    if (!regular || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || (truncate && ::ftruncate(fd, 0) != 0)) {
+        const int error = regular ? errno : EINVAL;
         ::close(fd);
         errno = error;
         return file;
     }
-    struct stat opened {};
-    if (::fstat(fd, &opened) == 0) {  // the open file's identity, which never changes
-        file.m_device = opened.st_dev;
-        file.m_inode = opened.st_ino;
-    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    file.m_device = opened.st_dev;  // the open file's identity, which never changes
+    file.m_inode = opened.st_ino;
     file.m_fd = fd;
     file.m_path = path;
     return file;

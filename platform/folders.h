@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/regular_file.h"
+
 namespace plat {
 
 // $HOME, or the password database's home folder when HOME is unset.
@@ -35,9 +37,22 @@ std::string GetProgramFolder();
 // and the installed data folder <program folder>/../share/kvr (where the
 // install puts them). Absolute paths.
 std::vector<std::string> GetDataFolders();
-// The path of `name` (a file or a folder, relative) in the first data folder
-// that holds it; empty when none does.
-std::string FindDataFile(const std::string& name);
+// A place where a data file was looked for, and why it was passed over
+// (FileFault::None for the place it was read from).
+struct DataFilePlace {
+    std::string path;
+    FileFault fault;
+};
+// Reads the data file `name` (relative) from the first data folder where it
+// is a regular file of at most maxBytes that this user can read; what is not
+// (missing, a named pipe, a folder, no permission, too large) is passed over
+// to the next folder. Returns the path read, its bytes in `content`, or the
+// empty text; `places` (when given) gets every place looked in, in order.
+std::string ReadDataFile(const std::string& name, size_t maxBytes, std::string& content,
+                         std::vector<DataFilePlace>* places = nullptr);
+// The path of the folder `name` (relative) in the first data folder that
+// holds it and where `fits` accepts it; empty when none does.
+std::string FindDataFolder(const std::string& name, const std::function<bool(const std::string&)>& fits);
 // The user's own data folder of the programs: $XDG_DATA_HOME/KVR, or
 // ~/.local/share/KVR. Not created.
 std::string GetUserDataFolder();
@@ -90,7 +105,9 @@ private:
 // truncate: an existing file is emptied (only after the lock is taken, so a
 // file that another instance holds is never cut). Otherwise writes append.
 // Returns a closed object when the file cannot be opened or another
-// OpenExclusiveWrite (of this or another process) holds it.
+// OpenExclusiveWrite (of this or another process) holds it. What is no
+// regular file (a named pipe, a device) is refused with EINVAL, without
+// waiting for it.
 ExclusiveFile OpenExclusiveWrite(const std::string& path, bool truncate);
 
 // Test equipment: from now on, ExclusiveFile writes to the file at `path`

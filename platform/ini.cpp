@@ -15,6 +15,7 @@
 #include <mutex>
 
 #include "platform/folders.h"
+#include "platform/regular_file.h"
 #include "platform/text.h"
 
 namespace plat {
@@ -349,37 +350,21 @@ bool Fail(IniFault fault) {
 
 bool FailWithErrno() { return Fail({IniFault::WriteFailed, errno}); }
 
+// The INI functions' view of a file fault. A missing file is none: it reads
+// as empty.
+IniFault IniFaultOf(const FileFault& fault) {
+    switch (fault.kind) {
+    case FileFault::NotAFile: return {IniFault::NotAFile, fault.error};
+    case FileFault::Unreadable: return {IniFault::Unreadable, fault.error};
+    case FileFault::TooLarge: return {IniFault::TooLarge, 0};
+    default: return {};
+    }
+}
+
 std::optional<std::string> ReadAll(int fd, IniFault& fault) {
-    struct stat st{};
-    if (::fstat(fd, &st) != 0) {
-        fault = {IniFault::Unreadable, errno};
-        return std::nullopt;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        fault = {IniFault::Unreadable, S_ISDIR(st.st_mode) ? EISDIR : EINVAL};
-        return std::nullopt;
-    }
-    if (static_cast<size_t>(st.st_size) > kMaxIniFileSize) {
-        fault = {IniFault::TooLarge, 0};
-        return std::nullopt;
-    }
-    std::string content;
-    content.reserve(static_cast<size_t>(st.st_size));
-    char buf[65536];
-    for (;;) {
-        if (content.size() > kMaxIniFileSize) {
-            fault = {IniFault::TooLarge, 0};
-            return std::nullopt;
-        }
-        const ssize_t n = ::pread(fd, buf, sizeof buf, static_cast<off_t>(content.size()));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            fault = {IniFault::Unreadable, errno};
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        content.append(buf, static_cast<size_t>(n));
-    }
+    FileFault why;
+    auto content = ReadOpenFile(fd, kMaxIniFileSize, &why);
+    if (!content) fault = IniFaultOf(why);
     return content;
 }
 
@@ -535,7 +520,7 @@ ReadResult ReadDocument(const std::string& file) {
         if (errno == ENOENT || errno == ENOTDIR) return {EmptyDocument(), {}};
         return {EmptyDocument(), {IniFault::Unreadable, errno}};
     }
-    if (!S_ISREG(st.st_mode)) return {EmptyDocument(), {IniFault::Unreadable, S_ISDIR(st.st_mode) ? EISDIR : EINVAL}};
+    if (!S_ISREG(st.st_mode)) return {EmptyDocument(), {IniFault::NotAFile, static_cast<int>(st.st_mode & S_IFMT)}};
     if (static_cast<size_t>(st.st_size) > kMaxIniFileSize) return {EmptyDocument(), {IniFault::TooLarge, 0}};
 
     std::lock_guard lock(g_parsedMutex);
@@ -543,11 +528,9 @@ ReadResult ReadDocument(const std::string& file) {
     if (kept != g_parsed.end() && kept->settled && kept->stamp == StampOf(st)) return {kept->document, {}};
 
     const int64_t readAt = FileSystemNow();
-    Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.Get() < 0) {
-        if (errno == ENOENT) return {EmptyDocument(), {}};
-        return {EmptyDocument(), {IniFault::Unreadable, errno}};
-    }
+    FileFault why;
+    Fd fd(OpenRegularFile(file, O_RDONLY, &why));
+    if (fd.Get() < 0) return {EmptyDocument(), IniFaultOf(why)};
     struct stat held{};
     if (::fstat(fd.Get(), &held) != 0) return {EmptyDocument(), {IniFault::Unreadable, errno}};
     IniFault fault;
@@ -568,7 +551,7 @@ bool UnchangedOrFail(const std::string& target,
                      const std::function<std::optional<std::string>(const IniDocument&)>& edit) {
     const int error = errno;
     if (error == EACCES || error == EPERM || error == EROFS) {
-        Fd fd(::open(target.c_str(), O_RDONLY | O_CLOEXEC));
+        Fd fd(OpenRegularFile(target, O_RDONLY));
         IniFault fault;
         auto content = fd.Get() >= 0 ? ReadAll(fd.Get(), fault) : std::nullopt;
         if (content) {
@@ -596,14 +579,20 @@ bool EditFile(const std::string& file, bool createWhenMissing,
     if (!target) return FailWithErrno();
     for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
         bool created = false;
-        Fd fd(::open(target->c_str(), O_RDWR | O_CLOEXEC));
-        if (fd.Get() < 0 && errno == ENOENT) {
+        FileFault why;
+        Fd fd(OpenRegularFile(*target, O_RDWR, &why));
+        if (why.kind == FileFault::Missing) {
             if (!createWhenMissing) return Succeed();
             fd.Reset(::open(target->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
             if (fd.Get() < 0 && errno == EEXIST) continue;
             created = true;
+        } else if (why.kind != FileFault::None && why.kind != FileFault::Unreadable) {
+            return Fail(IniFaultOf(why));
         }
-        if (fd.Get() < 0) return UnchangedOrFail(*target, edit);
+        if (fd.Get() < 0) {
+            if (!created) errno = why.error;
+            return UnchangedOrFail(*target, edit);
+        }
         if (!LockFile(fd.Get())) return FailWithErrno();
         struct stat held{}, named{};
         if (::fstat(fd.Get(), &held) != 0) return FailWithErrno();
@@ -647,12 +636,6 @@ std::string StripQuotes(const std::string& value) {
     return value;
 }
 
-// The system's reason in English (a translated text could be UTF-8).
-std::string SystemReason(int error) {
-    const char* text = ::strerrordesc_np(error);
-    return text ? text : Format("error %d", error);
-}
-
 }  // namespace
 
 std::string IniFlawText(IniDocument::Flaw flaw) {
@@ -669,6 +652,7 @@ std::string IniFaultText(const IniFault& fault) {
     switch (fault.kind) {
     case IniFault::None: return {};
     case IniFault::BadText: return "a name or value holds a line break";
+    case IniFault::NotAFile: return FileFaultText({FileFault::NotAFile, fault.error});
     case IniFault::Unreadable:
         return fault.error == EISDIR ? "it is a folder" : "it cannot be read (" + SystemReason(fault.error) + ")";
     case IniFault::TooLarge: return Format("it is larger than %zu MB", kMaxIniFileSize / (1024 * 1024));
@@ -728,7 +712,8 @@ IniFault CheckIniFile(const std::string& file) {
 bool EditPrivateProfileFile(const std::string& file, const std::function<bool(const std::string&)>& edit) {
     const auto target = WriteTarget(file);
     if (!target) return FailWithErrno();
-    Fd fd(::open(target->c_str(), O_RDONLY | O_CLOEXEC));
+    FileFault why;
+    Fd fd(OpenRegularFile(*target, O_RDONLY, &why));
     std::string content;
     mode_t mode = 0;
     if (fd.Get() >= 0) {
@@ -743,7 +728,8 @@ bool EditPrivateProfileFile(const std::string& file, const std::function<bool(co
         content = document.Bytes();
         mode = held.st_mode;
     } else {
-        if (errno != ENOENT) return FailWithErrno();
+        if (why.kind == FileFault::Unreadable) return Fail({IniFault::WriteFailed, why.error});
+        if (why.kind != FileFault::Missing) return Fail(IniFaultOf(why));
         const mode_t mask = ::umask(0);
         ::umask(mask);
         mode = 0666 & ~mask;

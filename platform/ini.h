@@ -8,8 +8,10 @@
 // around key and value. Section and key names compare without regard to ASCII
 // case; the first matching section and, in it, the first matching key count.
 // Lines beginning with ";" are comments. A missing file, section or key reads
-// as the default. A file that cannot be read (no permission, a folder, larger
-// than kMaxIniFileSize) reads as empty.
+// as the default. A file that cannot be read (no permission, larger than
+// kMaxIniFileSize) reads as empty, and so does a name that stands for no
+// regular file (a folder, a named pipe, a device), which is never opened in a
+// way that could wait (platform/regular_file.h).
 //
 // Text: a file is 8-bit text (Windows-1252), passed through as bytes; a UTF-8
 // byte-order mark at the top (an editor's) is skipped, and a write keeps it.
@@ -55,6 +57,7 @@ struct IniFault {
         None,
         BadText,     // a name or value that would break the file's lines
         Unreadable,  // the file exists but cannot be read (error: errno)
+        NotAFile,    // the name stands for no regular file: a folder, a pipe, a device (error: st_mode & S_IFMT)
         TooLarge,    // larger than kMaxIniFileSize
         NotIniText,  // not INI text (error: the IniDocument::Flaw)
         WriteFailed, // the new content could not be written or put in place (error: errno)
@@ -183,7 +186,7 @@ bool WritePrivateProfileString(std::string_view section, std::optional<std::stri
 IniFault GetLastIniWriteFault();
 
 // The file as a reader finds it: None when it is missing or holds INI text,
-// else why it reads as empty (Unreadable, TooLarge) or cannot be written
+// else why it reads as empty (Unreadable, NotAFile, TooLarge) or cannot be written
 // (NotIniText).
 IniFault CheckIniFile(const std::string& file);
 

@@ -7,12 +7,11 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <tuple>
 
 #include "platform/ini.h"
+#include "platform/regular_file.h"
 #include "platform/serial_backend.h"
 #include "platform/settings.h"
 #include "platform/text.h"
@@ -37,11 +36,10 @@ std::string BuiltInTtyName(int comNumber) {
     return {};
 }
 
+// A sysfs attribute's text (an empty text when there is none).
 std::string ReadSmallFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Trim(text.str());
+    constexpr size_t kMaxAttributeBytes = 64 * 1024;
+    return Trim(ReadRegularFile(path, kMaxAttributeBytes).value_or(""));
 }
 
 bool Exists(const std::string& path) {
@@ -204,8 +202,8 @@ int BuiltInComNumber(std::string_view ttyName) {
 std::string GetPortsFilePath() { return GetSettingsFolder() + "/ports.ini"; }
 
 std::map<int, std::string> ReadPortsFile(const std::string& file) {
-    CheckSettingsFile(file);  // an ignored ports file is said: its COM numbers are not used
     std::map<int, std::string> ports;
+    if (CheckSettingsFile(file)) return ports;  // an ignored ports file is said: its COM numbers are not used
     for (const std::string& line : GetPrivateProfileSection("Ports", file)) {
         const size_t eq = line.find('=');
         if (eq == std::string::npos) continue;

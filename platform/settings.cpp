@@ -50,12 +50,30 @@ Problems& GetProblems() {
     return problems;
 }
 
-bool IsIgnoring(const IniFault& fault) { return fault.kind == IniFault::Unreadable || fault.kind == IniFault::TooLarge; }
+// A settings file whose settings are not used: it cannot be read, stands for
+// no regular file or is too large (it reads as empty), or its lines end in CR
+// alone (it reads as one line, in which no setting is found, and no write
+// may touch it).
+bool IsIgnoring(const IniFault& fault) {
+    switch (fault.kind) {
+    case IniFault::Unreadable:
+    case IniFault::NotAFile:
+    case IniFault::TooLarge: return true;
+    case IniFault::NotIniText: return fault.error == IniDocument::CrAlone;
+    default: return false;
+    }
+}
+
+std::string ReasonText(const IniFault& fault) {
+    if (fault.kind == IniFault::NotIniText && IsIgnoring(fault))
+        return IniFlawText(static_cast<IniDocument::Flaw>(fault.error));
+    return IniFaultText(fault);
+}
 
 // Tells the problem unless this cause of this file was told in this run.
 void Tell(const std::string& file, const IniFault& fault) {
     Problems& problems = GetProblems();
-    SettingsProblem problem{file, IsIgnoring(fault), IniFaultText(fault)};
+    SettingsProblem problem{file, IsIgnoring(fault), ReasonText(fault)};
     std::function<void(const SettingsProblem&)> handler;
     {
         std::lock_guard lock(problems.mutex);
@@ -80,7 +98,7 @@ std::string StoreFileToRead() {
 std::string ReadValue(const std::string& file, std::string_view section, std::string_view entry, std::string_view def) {
     const auto kept = Kept().find(KeptKeyOf(file, section, entry));
     if (kept != Kept().end()) return kept->second;
-    CheckSettingsFile(file);
+    if (CheckSettingsFile(file)) return std::string(def);
     return GetPrivateProfileString(section, entry, def, file);
 }
 
@@ -115,9 +133,11 @@ std::vector<SettingsProblem> TakeSettingsProblems() {
     return std::exchange(problems.waiting, {});
 }
 
-void CheckSettingsFile(const std::string& file) {
+bool CheckSettingsFile(const std::string& file) {
     const IniFault fault = CheckIniFile(file);
-    if (IsIgnoring(fault)) Tell(file, fault);
+    if (!IsIgnoring(fault)) return false;
+    Tell(file, fault);
+    return true;
 }
 
 void ResetSettingsProblems() {

@@ -17,7 +17,9 @@
 //
 // What the user is to hear of, once per run, file and cause, is kept as a
 // SettingsProblem: a settings file that is ignored (it exists but cannot be
-// read, or is larger than an INI file may be; it reads as empty), and a
+// read, it stands for no regular file, such as a named pipe, which is never
+// opened in a way that could wait, it is larger than an INI file may be, or
+// its lines end in CR alone; it reads as empty), and a
 // change that could not be written (a full disk, a read-only or immutable
 // file or folder, a file that is not INI text). The store goes on either way.
 //
@@ -67,8 +69,9 @@ struct SettingsProblem {
 void SetSettingsProblemHandler(std::function<void(const SettingsProblem&)> handler);
 std::vector<SettingsProblem> TakeSettingsProblems();
 // Looks at a settings file beside the store (the ports file) as every read
-// of the store looks at its own: one that is ignored becomes a problem.
-void CheckSettingsFile(const std::string& file);
+// of the store looks at its own: one that is ignored becomes a problem, and
+// the result is true; its settings are not to be used.
+bool CheckSettingsFile(const std::string& file);
 // Forgets which problems were told (tests: a new run).
 void ResetSettingsProblems();
 

@@ -1,17 +1,14 @@
 #include "conf/files/device_value_rules.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <initializer_list>
-#include <iterator>
 #include <limits>
-#include <system_error>
 
 #include "conf/adjust/calibration_codes.h"
 #include "conf/settings/DlgMessageSettings_rules.h"
 #include "conf/view_values.h"
 #include "engine/KVComFile.h"
+#include "platform/regular_file.h"
 #include "platform/text.h"
 
 bool IsPairOf(const std::string& command, const std::string& id, std::initializer_list<PropertyPair> pairs) {
@@ -140,11 +137,9 @@ std::optional<FileValueFault> FindCutOffLine(const std::string& bytes) {
 }
 
 std::optional<FileValueFault> FindCutOffLineOfFile(const std::string& path) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return FindCutOffLine(bytes);
+    const std::optional<std::string> bytes = plat::ReadRegularFile(path, plat::kMaxIniFileSize);
+    if (!bytes) return std::nullopt;
+    return FindCutOffLine(*bytes);
 }
 
 std::optional<FileValueFault> FindRefusedFile(const std::string& path) {

@@ -211,8 +211,7 @@ bool CDlgBootLoader::CopyPatchBeside(const std::string& firmwareFile) {
         AfxMessageBox(PatchNotFoundText(folders));
         return false;
     }
-    std::error_code error;
-    if (!std::filesystem::copy_file(source, folder + kPatchFileName, std::filesystem::copy_options::none, error)) {
+    if (!CopyPatchFile(source, folder + kPatchFileName)) {
         std::string text =
             "Copying Patch.txt failed to that directory prohibited.\nMove the KVR100 / SNV10 software file to be "
             "downloaded to the device to a directory you have access to write to and repeat the update procedure.";

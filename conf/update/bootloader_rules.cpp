@@ -1,5 +1,6 @@
 #include "conf/update/bootloader_rules.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,8 @@
 #include "conf/update/IniFile.h"
 #include "conf/view_values.h"
 #include "engine/KVComFile.h"
+#include "platform/folders.h"
+#include "platform/regular_file.h"
 #include "platform/text.h"
 
 const std::vector<std::string>& BackupCommandOrder() {
@@ -190,13 +193,22 @@ std::string FindNonFileOfAnyCase(const std::string& folder, const std::string& n
 }
 
 std::string NotAFileText(const std::string& path) {
-    std::error_code error;
-    return plat::ShownPath(path) + (std::filesystem::is_directory(path, error) ? " is a folder" : " is not a file");
+    plat::FileFault fault;
+    plat::IsReadableRegularFile(path, &fault);
+    if (fault.kind == plat::FileFault::NotAFile || fault.kind == plat::FileFault::Unreadable)
+        return plat::FileFaultText(fault, plat::ShownPath(path));
+    return plat::ShownPath(path) + " is not a file";
 }
+
+namespace {
+
+bool IsReadableFile(const std::filesystem::path& path) { return plat::IsReadableRegularFile(path.string()); }
+
+}  // namespace
 
 std::string FindPatchFile(const std::vector<std::string>& folders) {
     for (const std::string& folder : folders)
-        if (std::string path = FindFileOfAnyCase(folder, kPatchFileName); !path.empty()) return path;
+        if (std::string path = FindEntryOfAnyCase(folder, kPatchFileName, IsReadableFile); !path.empty()) return path;
     return {};
 }
 
@@ -204,10 +216,25 @@ std::string PatchNotFoundText(const std::vector<std::string>& folders) {
     std::string text = std::string("The loader's ") + kPatchFileName + " was not found. It is looked for in:";
     for (const std::string& folder : folders) {
         text += "\n" + plat::ShownPath(folder);
-        if (const std::string other = FindNonFileOfAnyCase(folder, kPatchFileName); !other.empty())
-            text += " (" + NotAFileText(other) + ")";
+        const std::string other =
+            FindEntryOfAnyCase(folder, kPatchFileName, [](const std::filesystem::path& p) { return !IsReadableFile(p); });
+        if (!other.empty()) text += " (" + NotAFileText(other) + ")";
     }
     return text + "\nPut " + kPatchFileName + " into one of these folders and repeat the update procedure.";
+}
+
+bool CopyPatchFile(const std::string& source, const std::string& target) {
+    constexpr size_t kMaxPatchFileBytes = 16 * 1024 * 1024;
+    const std::optional<std::string> bytes = plat::ReadRegularFile(source, kMaxPatchFileBytes);
+    if (!bytes) return false;
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    const bool written = plat::WriteAllTo(fd, *bytes);
+    if (::close(fd) != 0 || !written) {
+        ::unlink(target.c_str());
+        return false;
+    }
+    return true;
 }
 
 std::string FolderOfPath(const std::string& path) {

@@ -102,14 +102,22 @@ std::string FindFileOfAnyCase(const std::string& folder, const std::string& name
 // The path of an entry of the folder of that name in any case that is no
 // file (a folder, say); empty when none.
 std::string FindNonFileOfAnyCase(const std::string& folder, const std::string& name);
-// How a box names such an entry: "<path> is a folder" or "<path> is not a file".
+// How a box names such an entry, or a file that cannot be read: "<path> is
+// a folder", "<path> is a named pipe", "<path> cannot be read (Permission
+// denied)", or "<path> is not a file" (a link to nothing).
 std::string NotAFileText(const std::string& path);
-// The first of the folders that holds the patch file (any case): its path,
-// or empty.
+// The first of the folders that holds the patch file (any case) as a
+// regular file that can be read: its path, or empty. What cannot be read so
+// (a named pipe, no permission) is passed over to the next folder.
 std::string FindPatchFile(const std::vector<std::string>& folders);
 // The box for a patch file found nowhere: it names the folders looked in,
-// and what stands in a folder in place of the file (a folder named so).
+// and what stands in a folder in place of the file (a folder named so, a
+// file that cannot be read).
 std::string PatchNotFoundText(const std::vector<std::string>& folders);
+// Copies the patch file to the target, a new file (an existing one is not
+// replaced); the source is read only as a regular file. False when the copy
+// failed (then no target is left).
+bool CopyPatchFile(const std::string& source, const std::string& target);
 
 // The firmware file's folder: its path up to and including the last "/"
 // ("" when it holds none).

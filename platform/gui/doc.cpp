@@ -1,13 +1,13 @@
 #include "platform/gui/doc.h"
 
 #include <algorithm>
-#include <fstream>
 
 #include "platform/gui/app.h"
 #include "platform/gui/app_resources.h"
 #include "platform/gui/frame.h"
 #include "platform/gui/view.h"
 #include "platform/msgbox.h"
+#include "platform/regular_file.h"
 
 namespace plat {
 
@@ -23,8 +23,7 @@ BOOL CDocument::OnNewDocument() {
 }
 
 BOOL CDocument::OnOpenDocument(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    if (!IsReadableRegularFile(path)) {
         AfxMessageBox("Failed to open document.", MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }

@@ -10,15 +10,20 @@
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
-#include <fstream>
+#include <set>
 #include <sstream>
+#include <string_view>
 
 #include "platform/folders.h"
 #include "platform/gui/bridge.h"
 #include "platform/gui/propsheet.h"
 #include "platform/gui/view.h"
+#include "platform/regular_file.h"
 #include "platform/text.h"
 
 namespace plat {
@@ -28,6 +33,35 @@ namespace {
 HelpRecorder* g_recorder = nullptr;
 
 constexpr const char* kFirstPage = "index.html";
+
+// The help window's browser: it reads the files of the help itself, each
+// only as a regular file within its size (platform/regular_file.h), so that
+// no page, picture or style sheet holds the program up (a named pipe, a page
+// too large or too deeply nested for the browser to lay out in time). A
+// page that is refused shows a line that says why.
+class HelpBrowser : public QTextBrowser {
+public:
+    using QTextBrowser::QTextBrowser;
+
+    QVariant loadResource(int type, const QUrl& name) override {
+        const QUrl url = name.isRelative() ? source().resolved(name) : name;
+        if (!url.isLocalFile()) return QTextBrowser::loadResource(type, name);
+        const std::string path = PathFromQ(url.toLocalFile());
+        const bool page = type == QTextDocument::HtmlResource || type == QTextDocument::MarkdownResource;
+        FileFault fault;
+        const auto bytes = ReadRegularFile(path, type == QTextDocument::ImageResource ? kMaxHelpPictureBytes
+                                                                                        : kMaxHelpPageBytes,
+                                           &fault);
+        const std::string refusal = !bytes ? FileFaultText(fault) : page ? HelpPageRefusal(*bytes) : std::string();
+        if (refusal.empty()) return QByteArray::fromStdString(*bytes);
+        if (!page) return {};
+        const QString line = QString("The help page %1 is not shown: %2.")
+                                 .arg(PathToQ(path), QString::fromStdString(refusal))
+                                 .toHtmlEscaped();
+        return QString("<html><head><title>Help page not shown</title></head><body><p>%1</p></body></html>")
+            .arg(line);
+    }
+};
 
 // The program's help window: a text browser under a tool bar. It is a
 // dialog to the window manager, so that Qt names its owner (transient-for)
@@ -42,7 +76,7 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
         auto* tools = new QToolBar(this);
-        m_browser = new QTextBrowser(this);
+        m_browser = new HelpBrowser(this);
         m_browser->setOpenExternalLinks(true);
         QAction* back = tools->addAction("Back", m_browser, &QTextBrowser::backward);
         QAction* forward = tools->addAction("Forward", m_browser, &QTextBrowser::forward);
@@ -123,7 +157,7 @@ private:
         move(place.left, place.top);
     }
 
-    QTextBrowser* m_browser = nullptr;
+    HelpBrowser* m_browser = nullptr;
     QUrl m_index;
     bool m_placed = false;
 };
@@ -180,12 +214,16 @@ UINT AskingWindow(HWND owner, UINT command, uintptr_t data) {
     return 0;
 }
 
+// The page list of a help folder is a few lines a window.
+constexpr size_t kMaxPageListBytes = 1024 * 1024;
+
 // The page of a window in the help folder's pages.txt; the first page when
 // the window has none.
 std::string PageOf(const std::string& folder, UINT window) {
-    std::ifstream in(folder + "/pages.txt", std::ios::binary);
+    std::istringstream in(window == 0 ? std::string()
+                                      : ReadRegularFile(folder + "/pages.txt", kMaxPageListBytes).value_or(""));
     std::string line;
-    while (window != 0 && std::getline(in, line)) {
+    while (std::getline(in, line)) {
         std::istringstream fields(Trim(line));
         std::string id, page;
         if (!(fields >> id >> page) || id[0] == '#') continue;
@@ -194,11 +232,25 @@ std::string PageOf(const std::string& folder, UINT window) {
     return kFirstPage;
 }
 
+// A help folder that can serve: its first page and its page list are
+// regular files that can be read. One that cannot (a page list that is a
+// named pipe, a first page without permission) is passed over.
+bool IsHelpFolder(const std::string& folder) {
+    return IsReadableRegularFile(folder + "/" + kFirstPage) && IsReadableRegularFile(folder + "/pages.txt");
+}
+
 // The help folder of a help path: help/<file name without ".chm">.
 std::string HelpFolderOf(const std::string& path) {
     std::string name = path.substr(path.find_last_of('/') + 1);
     if (name.size() > 4 && EqualsNoCase(name.substr(name.size() - 4), ".chm")) name.resize(name.size() - 4);
-    return name.empty() ? std::string() : FindDataFile("help/" + name);
+    return name.empty() ? std::string() : FindDataFolder("help/" + name, IsHelpFolder);
+}
+
+// Whether a page is there: anything but a folder (the help window says why
+// it does not show what is no page it can show).
+bool IsPageThere(const std::string& path) {
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 QUrl PageUrl(const std::string& folder, const std::string& page) {
@@ -209,6 +261,51 @@ QUrl PageUrl(const std::string& folder, const std::string& page) {
 }
 
 }  // namespace
+
+size_t HtmlNesting(std::string_view html) {
+    // Elements that hold nothing, and elements whose end tag may be left
+    // out: their start tags open no level.
+    static const std::set<std::string, std::less<>> kFlat = {
+        "area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param", "source", "track",
+        "wbr", "p", "li", "dt", "dd", "tr", "td", "th", "option", "thead", "tbody", "tfoot", "colgroup", "html",
+        "head", "body"};
+    const auto isNameChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    size_t depth = 0, deepest = 0;
+    for (size_t at = html.find('<'); at != std::string_view::npos; at = html.find('<', at)) {
+        if (html.compare(at, 4, "<!--") == 0) {
+            const size_t end = html.find("-->", at + 4);
+            at = end == std::string_view::npos ? html.size() : end + 3;
+            continue;
+        }
+        const size_t close = html.find('>', at);
+        if (close == std::string_view::npos) break;
+        const bool endTag = at + 1 < html.size() && html[at + 1] == '/';
+        size_t nameEnd = at + (endTag ? 2 : 1);
+        while (nameEnd < close && isNameChar(html[nameEnd])) ++nameEnd;
+        const std::string name = ToLower(html.substr(at + (endTag ? 2 : 1), nameEnd - at - (endTag ? 2 : 1)));
+        at = close + 1;
+        if (name.empty()) continue;  // "<!DOCTYPE", "<?", a "<" in text
+        if (endTag) {
+            if (!kFlat.count(name) && depth > 0) --depth;
+            continue;
+        }
+        if (name == "script" || name == "style") {  // their text holds no elements: on to their end tag
+            const std::string end = "</" + name;
+            while ((at = html.find("</", at)) != std::string_view::npos && !EqualsNoCase(html.substr(at, end.size()), end))
+                at += 2;
+            if (at == std::string_view::npos || (at = html.find('>', at)) == std::string_view::npos) break;
+            continue;
+        }
+        if (kFlat.count(name) || html[close - 1] == '/') continue;
+        deepest = std::max(deepest, ++depth);
+    }
+    return deepest;
+}
+
+std::string HelpPageRefusal(std::string_view html) {
+    if (HtmlNesting(html) > kMaxHelpNesting) return Format("its elements nest more than %zu deep", kMaxHelpNesting);
+    return {};
+}
 
 HelpRecorder::HelpRecorder() { g_recorder = this; }
 HelpRecorder::~HelpRecorder() {
@@ -237,7 +334,7 @@ bool HtmlHelp(HWND owner, const std::string& file, UINT command, uintptr_t data)
     const std::string folder = HelpFolderOf(call.path);
     if (!folder.empty()) {
         call.page = PageOf(folder, call.window);
-        call.exists = QFileInfo(PageUrl(folder, call.page).toLocalFile()).isFile();
+        call.exists = IsPageThere(folder + "/" + call.page.substr(0, call.page.find('#')));
     }
     if (g_recorder) {
         g_recorder->m_calls.push_back(call);

@@ -2,7 +2,7 @@
 // framework's help commands) goes to HtmlHelp with the file and topic.
 //
 // A help file "X.chm" ships as the folder help/X of HTML pages, found in the
-// data folders (FindDataFile, platform/folders.h). The file part of a help
+// data folders (FindDataFolder, platform/folders.h). The file part of a help
 // path is what comes before "::" ("KVRconf.chm::/popups.txt" names
 // KVRconf.chm, folder help/KVRconf); its folder part is not used. In the
 // help folder, index.html is the first page and pages.txt names the page of
@@ -25,11 +25,20 @@
 // or else the main window, owns it: the window manager keeps it above its
 // owner. It first opens centred over its owner, on the screen.
 //
+// The help's files are read only as regular files (a help folder whose
+// index.html or pages.txt cannot be read so, a named pipe among them, is
+// passed over to the next data folder), and pages only up to a size and a
+// depth of nesting that a help page never reaches, which the browser lays
+// out at once: a page past either shows a line in the help window that says
+// why it is not shown (HelpPageRefusal).
+//
 // Tests install a HelpRecorder: calls are recorded with the page that would
 // open, and nothing is opened.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/types.h"
@@ -55,6 +64,20 @@ enum : UINT { HELP_CONTEXT = 0x0001, HELP_CONTEXTPOPUP = 0x0008, HELP_FINDER = 0
 // control-to-topic table, which is not read: the owner, the control, names
 // the window. Returns true when the page was handed to the help window.
 bool HtmlHelp(HWND owner, const std::string& file, UINT command, uintptr_t data);
+
+// The limits of what the help window shows: a page or style sheet, and a
+// picture, in bytes; the depth to which a page's elements nest.
+constexpr size_t kMaxHelpPageBytes = 256 * 1024;
+constexpr size_t kMaxHelpPictureBytes = 4 * 1024 * 1024;
+constexpr size_t kMaxHelpNesting = 256;
+
+// How deep the elements of an HTML text nest, read without parsing it: the
+// start tags of elements that hold nothing (br, img) or whose end tag may be
+// left out (p, li, td) open no level, and every end tag closes one.
+size_t HtmlNesting(std::string_view html);
+// Why a help page is not shown ("its elements nest more than 256 deep"), or
+// the empty text for a page that is shown.
+std::string HelpPageRefusal(std::string_view html);
 
 // The file that a help path names: the part before "::", '\' as '/'.
 std::string HelpFilePath(const std::string& file);

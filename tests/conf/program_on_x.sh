@@ -10,6 +10,7 @@
 #   type_to 'Change profile folder' "Документы" 200
 #   wait_for 10 "the notes painted" painted 'Calibration Notes'   # with pixels=window_pixels
 #   owned_by 'Calibration Notes' 'Wind Adjustments' || fail "..."
+#   ends_on_sigterm "the last step"   # status 0, the time it took printed
 #   above 'Calibration Notes' 'Wind Adjustments' || fail "..."   # stacked over it
 #   on_screen 'Calibration Notes' || fail "..."                   # its frame too
 #
@@ -175,6 +176,19 @@ start_conf() {
   "$@" "$conf" -nologo > "$tmp/conf-out.txt" 2>&1 &
   conf_pid=$!
   pids+=($conf_pid)
+}
+# ends_on_sigterm WHAT: SIGTERM to the program ($conf_pid), which ends with
+# status 0 within 20 s (a bound that a program stuck in a read does not
+# meet, and a busy machine does); the time it took is printed after WHAT.
+ends_on_sigterm() {
+  local turn status name; name=$(basename "$conf")
+  kill -TERM "$conf_pid"
+  for ((turn = 0; turn < 200; turn++)); do kill -0 "$conf_pid" 2>/dev/null || break; pause_for 0.1; done
+  kill -0 "$conf_pid" 2>/dev/null && fail "$name did not end within 20 s of SIGTERM"
+  wait "$conf_pid"
+  status=$?
+  [ "$status" -eq 0 ] || fail "$name ended with status $status on SIGTERM"
+  echo "$1: $name ended $((turn / 10)).$((turn % 10)) s after SIGTERM"
 }
 # The requests that kvrsim took (in $traffic, --verbose) beginning with the
 # pattern (grep's basic form: '?' and ',' stand for themselves), counted.

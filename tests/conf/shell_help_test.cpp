@@ -67,6 +67,8 @@ TEST(HelpPages, EveryWindowOfBothProgramsHasAPageAndEveryLinkLeadsToOne) {
             const std::string html = ReadFileBytes(entry.path());
             EXPECT_NE(html.find("<meta charset=\"utf-8\">"), std::string::npos) << entry.path();
             EXPECT_TRUE(std::regex_search(html, std::regex("<title>[^<]+</title>"))) << entry.path();
+            EXPECT_LE(html.size(), kMaxHelpPageBytes) << entry.path() << " would be refused";
+            EXPECT_EQ(HelpPageRefusal(html), "") << entry.path();
             const std::regex link("href=\"([^\"]+)\"");
             for (auto it = std::sregex_iterator(html.begin(), html.end(), link); it != std::sregex_iterator(); ++it) {
                 const std::string target = (*it)[1];

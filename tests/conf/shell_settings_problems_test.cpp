@@ -99,6 +99,27 @@ TEST_F(ShellSettingsProblems, AnIgnoredSettingsFileIsSaidBeforeThePortOpens) {
     EXPECT_EQ(std::filesystem::file_size(settings), kMaxIniFileSize + 1);
 }
 
+// A settings file whose lines end in CR alone reads as one line: none of
+// its settings (its port among them) is used, and it gets the same box as
+// every ignored file, never the one of a setting that could not be saved.
+TEST_F(ShellSettingsProblems, ASettingsFileWithLinesEndedByCrAloneIsIgnoredAndSaidSo) {
+    const std::string stored = "[KVR Configuration Tool]\rPort=COM9\rBPS=9600\r";
+    std::ofstream(settings, std::ios::binary) << stored;
+    Start();
+    const std::string ignored = "The settings file " + settings + " is ignored: its lines end in CR alone.";
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text.rfind(ignored, 0), 0u) << boxes.Shown()[0].text;
+    EXPECT_NE(boxes.Shown()[0].text.find("\nKVRConf connects on COM1 at 19200 baud"), std::string::npos);
+    EXPECT_EQ(app->GetPort(), "COM1");
+    RunFor(2000);
+    app->SetPolling(0);
+    RunFor(1000);
+    EXPECT_EQ(Boxes("The settings file"), 1);
+    EXPECT_EQ(Boxes("A setting could not be saved"), 0);
+    EXPECT_EQ(PortLogLines(ignored), 1);
+    EXPECT_EQ(ReadFileBytes(settings), stored);
+}
+
 // A change that cannot be written during the run is said once a cause, from
 // the queue: a read-only file, then a full disk.
 TEST_F(ShellSettingsProblems, AChangeThatCannotBeWrittenIsSaidOnceACause) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -238,6 +239,12 @@ TEST(BootLoaderRules, ThePatchFileIsFoundInAnyCaseOfItsName) {
     EXPECT_EQ(FindPatchFile({a, b, c}), b + "/PATCH.TXT");
     EXPECT_EQ(FindPatchFile({a, c, b}), c + "/Patch.txt");
     EXPECT_EQ(FindPatchFile({a}), "");
+    // One that cannot be read as a file (a named pipe, which is never opened) is passed over.
+    const std::string pipe = home.Path() + "/p";
+    std::filesystem::create_directories(pipe);
+    ASSERT_EQ(::mkfifo((pipe + "/Patch.txt").c_str(), 0600), 0);
+    EXPECT_EQ(FindPatchFile({pipe, c}), c + "/Patch.txt");
+    EXPECT_EQ(NotAFileText(pipe + "/Patch.txt"), pipe + "/Patch.txt is a named pipe");
     EXPECT_EQ(PatchNotFoundText({"/x", "/y/KVR"}),
               "The loader's Patch.txt was not found. It is looked for in:\n/x\n/y/KVR\nPut Patch.txt into one of these "
               "folders and repeat the update procedure.");

@@ -1,11 +1,14 @@
 // Reading the dictionary file.
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "engine_fixture.h"
 #include "platform/folders.h"
 #include "tests/support/temp_home.h"
+#include "tests/support/unprivileged_files.h"
 
 namespace {
 
@@ -306,6 +309,37 @@ TEST_F(LoadTest, AMissingFileIsReportedWithThePlacesLookedInAndLeavesTheDictiona
     engine.LoadDictionary(home.Path() + "/nowhere/kvheron.xml");  // a path is taken as it is
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"kvheron.xml - file read error: file not found\n\nLooked in:\n" +
                                                    home.Path() + "/nowhere/kvheron.xml"});
+}
+
+// A dictionary in the working folder that cannot be read (a named pipe,
+// which is never opened, or a file without permission) is passed over to
+// the one beside the program, without a box; where no place holds one that
+// can be read, the box gives each place's reason.
+TEST_F(LoadTest, ADictionaryThatCannotBeReadIsPassedOverToTheNextPlace) {
+    const std::string mine = home.Path() + "/kvheron.xml";
+    ASSERT_EQ(::mkfifo(mine.c_str(), 0600), 0);
+    engine.LoadDictionary("kvheron.xml");
+    EXPECT_TRUE(boxes.Shown().empty());
+    const int commands = Dictionary().GetCounter();
+    EXPECT_NE(Dictionary().FindByName("XU"), nullptr) << "the program's dictionary";
+    std::filesystem::remove(mine);
+    Write("kvheron.xml", "<Command>\r\n<CommandName>MINE</>\r\n</Command>\r\n");
+    ::chmod(mine.c_str(), 0);
+    {
+        UnprivilegedFileAccess asUser(home.Path());
+        engine.LoadDictionary("kvheron.xml");
+    }
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_EQ(Dictionary().GetCounter(), 2 * commands) << "the program's dictionary again";
+    EXPECT_EQ(Dictionary().FindByName("MINE"), nullptr);
+
+    ASSERT_EQ(::mkfifo((home.Path() + "/pipe.xml").c_str(), 0600), 0);
+    engine.LoadDictionary("pipe.xml");
+    const std::vector<std::string> folders = plat::GetDataFolders();
+    std::string places = "\n" + home.Path() + "/pipe.xml is a named pipe";
+    for (size_t i = 1; i < folders.size(); ++i) places += "\n" + folders[i] + "/pipe.xml does not exist";
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"kvheron.xml - file read error: no file that can be read\n\nLooked "
+                                                   "in:" + places});
 }
 
 TEST_F(LoadTest, ABinaryFileIsReportedAndLeavesTheDictionaryEmpty) {

@@ -1,15 +1,19 @@
 #include "monitor/datafile_rules.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "monitor/line_rules.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_home.h"
+#include "tests/support/unprivileged_files.h"
 
 namespace {
 
@@ -127,6 +131,56 @@ TEST_F(DailyFile, ExistingDayIsAppendedNeverEmptied) {
     EXPECT_TRUE(LogReceivedLine(log, true, line, at).written);
     EXPECT_FALSE(LogReceivedLine(log, false, line, at).written);  // LogFile off: not written
     EXPECT_EQ(ReadFileBytes(path), "2026-01-05,08:00:00,old\r\n2026-01-05,09:00:00,new\r\n2026-01-05,09:00:00,new\r\n");
+}
+
+// A working folder that takes no file (a monitor started in "/", or in a
+// folder since removed): the lines go to the fallback folder, made when
+// missing, for the rest of the run, the next day's file too, and the move is
+// to be told once. Where the fallback folder takes no file either, the
+// failure is the working folder's, and the lines are kept.
+TEST_F(DailyFile, AWorkingFolderThatTakesNoFileSendsTheLinesToTheFallbackFolder) {
+    const plat::LocalTime evening{2026, 1, 5, 1, 23, 59, 59, 0}, night{2026, 1, 6, 2, 0, 0, 1, 0};
+    const std::string readOnly = home.Path() + "/read-only", gone = home.Path() + "/gone";
+    std::filesystem::create_directories(readOnly);
+    ::chmod(readOnly.c_str(), 0555);
+    std::filesystem::create_directories(home.DataFolder());
+    ::chmod(home.DataFolder().c_str(), 0777);  // the fallback folder is made there as an ordinary user too
+    const std::string fallback = home.DataFolder() + "/KVR";
+    struct Case {
+        std::string working;
+        int error;
+        const char* reason;
+    };
+    for (const Case& c : {Case{readOnly, EACCES, "Permission denied"}, Case{gone, ENOENT, "No such file or directory"}}) {
+        SCOPED_TRACE(c.working);
+        DailyDataFile moving;
+        moving.folder = c.working;
+        moving.fallbackFolder = fallback;
+        UnprivilegedFileAccess asUser(readOnly);
+        EXPECT_TRUE(LogReceivedLine(moving, true, {"2026-01-05", "23:59:59", "a"}, evening).written);
+        ASSERT_TRUE(moving.untoldMove);
+        EXPECT_EQ(DailyLogMoveText(*std::exchange(moving.untoldMove, std::nullopt), false),
+                  "The daily file cannot be written in the working folder '" + c.working + "': " + c.reason +
+                      " (errno=" + std::to_string(c.error) + "). Received lines are logged to '" + fallback +
+                      "/20260105.txt'.");
+        EXPECT_TRUE(LogReceivedLine(moving, true, {"2026-01-06", "00:00:01", "b"}, night).written);
+        EXPECT_FALSE(moving.untoldMove) << "told once";
+        moving.file.Close();
+        EXPECT_EQ(FileLines(fallback + "/20260105.txt"), std::vector<std::string>{"2026-01-05,23:59:59,a"});
+        EXPECT_EQ(FileLines(fallback + "/20260106.txt"), std::vector<std::string>{"2026-01-06,00:00:01,b"});
+        std::filesystem::remove_all(fallback);
+    }
+
+    DailyDataFile stuck;
+    stuck.folder = gone;
+    WriteFile(home.Path() + "/a-file", "");
+    stuck.fallbackFolder = home.Path() + "/a-file/KVR";
+    const DailyLogResult failed = LogReceivedLine(stuck, true, {"2026-01-05", "23:59:59", "a"}, evening);
+    EXPECT_FALSE(failed.written);
+    EXPECT_EQ(failed.failure.substr(0, failed.failure.find('\n')),
+              "Error opening log file '" + gone + "/20260105.txt': No such file or directory (errno=2).");
+    EXPECT_FALSE(stuck.untoldMove);
+    EXPECT_EQ(stuck.kept.size(), 1u);
 }
 
 // Held by another writer (a second monitor in the same folder): the failure

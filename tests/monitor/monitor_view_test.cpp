@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <QApplication>
@@ -29,6 +30,7 @@
 #include "platform/serial_virtual.h"
 #include "tests/monitor/monitor_support.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/unprivileged_files.h"
 
 using namespace plat;
 using namespace plat::test;
@@ -466,6 +468,40 @@ TEST_F(MonitorView, AFullDiskIsShownOnceAndTheKeptLinesFollowWhenThereIsRoom) {
                                  "': No space left on device (errno=28).\nUp to 10000 received lines are kept and "
                                  "written once the file can be written."});
     EXPECT_EQ(List().GetItemCount(), 5);
+}
+
+// A working folder that takes no file (a monitor started in "/" by a
+// launcher): the daily file goes to the user's data folder, which is made,
+// and a box and the port log say once where the lines go.
+TEST_F(MonitorView, TheDailyFileGoesToTheUsersDataFolderWhenTheWorkingFolderTakesNone) {
+    Store("LogFile", "1");
+    // Only the working folder takes no file of the ordinary user.
+    for (const std::string& folder : {home.ConfigFolder() + "/KVR", home.LogFolder(), home.DataFolder()}) {
+        std::filesystem::create_directories(folder);
+        ::chmod(folder.c_str(), 0777);
+    }
+    ::chmod(GetProfileFilePath().c_str(), 0666);
+    ::chmod(home.Path().c_str(), 0555);
+    MessageBoxScript boxes;
+    {
+        UnprivilegedFileAccess asUser(home.Path());
+        Start();
+        Receive("one\r\n");
+        RunFor(1000);
+        Receive("two\r\n");
+    }
+    ::chmod(home.Path().c_str(), 0755);
+    const std::string file = home.DataFolder() + "/KVR/20260105.txt";
+    const std::string moved = "The daily file cannot be written in the working folder '" + home.Path() +
+                              "': Permission denied (errno=13). Received lines are logged to '" + file + "'.";
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, moved);
+    EXPECT_EQ(ReadFileBytes(file), "2026-01-05,09:00:00,one\r\n2026-01-05,09:00:01,two\r\n");
+    EXPECT_FALSE(std::filesystem::exists(home.Path() + "/20260105.txt"));
+    FlushLogFiles();
+    const std::string log = ReadFileBytes(home.LogFolder() + "/KVRMonitor-PortLog_1.txt");
+    EXPECT_NE(log.find(moved), std::string::npos) << log;
+    EXPECT_EQ(log.find(moved), log.rfind(moved)) << "said once";
 }
 
 // A port whose line refuses the settings (here a parity setting that gives

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/file_names.h"
 #include "tests/support/temp_home.h"
+#include "tests/support/unprivileged_files.h"
 
 using namespace plat;
 
@@ -84,11 +87,67 @@ TEST(Folders, DataFilesAreFoundInTheWorkingFolderBesideTheProgramInTheUsersAndIn
     // the program's folder comes before the user's.
     std::filesystem::create_directories(user + "/help/Prog");
     std::ofstream(user + "/kvheron.xml") << "the user's";
-    EXPECT_EQ(FindDataFile("kvheron.xml"), program + "/kvheron.xml");
-    EXPECT_EQ(FindDataFile("help/Prog"), user + "/help/Prog");  // folders count too
+    const auto read = [](const std::string& name) {
+        std::string content;
+        return ReadDataFile(name, 1024 * 1024, content);
+    };
+    EXPECT_EQ(read("kvheron.xml"), program + "/kvheron.xml");
+    EXPECT_EQ(read("help/Prog"), "") << "a folder is no data file";
+    EXPECT_EQ(FindDataFolder("help/Prog", [](const std::string&) { return true; }), user + "/help/Prog");
+    EXPECT_EQ(FindDataFolder("help/Prog", [](const std::string&) { return false; }), "");
     std::ofstream(work + "/kvheron.xml") << "mine";
-    EXPECT_EQ(FindDataFile("kvheron.xml"), work + "/kvheron.xml");  // the working folder comes first
-    EXPECT_EQ(FindDataFile("no-such-file.xml"), "");
+    EXPECT_EQ(read("kvheron.xml"), work + "/kvheron.xml");  // the working folder comes first
+    EXPECT_EQ(read("no-such-file.xml"), "");
+    std::filesystem::current_path(previous);
+}
+
+// What stands under a data file's name in a folder and cannot be read as a
+// regular file is passed over to the next folder, each place with its reason.
+TEST(Folders, ADataFileThatCannotBeReadIsPassedOverToTheNextFolder) {
+    TempHome home;
+    const std::string previous = std::filesystem::current_path().string();
+    const std::string work = home.Path() + "/work", user = home.DataFolder() + "/KVR";
+    std::filesystem::create_directories(work);
+    std::filesystem::create_directories(user);
+    std::filesystem::current_path(work);
+    std::ofstream(user + "/data.xml") << "the user's";
+    const std::string mine = work + "/data.xml";
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        FileFault fault;
+    };
+    const Case cases[] = {
+        {"a named pipe", [&] { ASSERT_EQ(::mkfifo(mine.c_str(), 0600), 0); }, {FileFault::NotAFile, S_IFIFO}},
+        {"a folder", [&] { std::filesystem::create_directory(mine); }, {FileFault::NotAFile, S_IFDIR}},
+        {"a file without permission",
+         [&] {
+             std::ofstream(mine) << "mine";
+             ::chmod(mine.c_str(), 0);
+         },
+         {FileFault::Unreadable, EACCES}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        {
+            UnprivilegedFileAccess asUser(work);
+            std::string content;
+            std::vector<DataFilePlace> places;
+            EXPECT_EQ(ReadDataFile("data.xml", 100, content, &places), user + "/data.xml");
+            EXPECT_EQ(content, "the user's");
+            ASSERT_EQ(places.size(), 3u);
+            EXPECT_EQ(places[0].path, mine);
+            EXPECT_EQ(places[0].fault, c.fault);
+            EXPECT_EQ(places[1].fault.kind, FileFault::Missing) << "beside the program";
+            EXPECT_FALSE(places[2].fault);
+            // Too large where it can be read: passed over too, to the last folder.
+            EXPECT_EQ(ReadDataFile("data.xml", 5, content, &places), "");
+            ASSERT_EQ(places.size(), 4u);
+            EXPECT_EQ(places[2].fault, (FileFault{FileFault::TooLarge, 0, 5}));
+        }
+        std::filesystem::remove_all(mine);
+    }
     std::filesystem::current_path(previous);
 }
 

@@ -8,8 +8,10 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "platform/folders.h"
 #include "platform/ini.h"
@@ -186,14 +188,24 @@ TEST_F(IniTest, RejectsTextThatWouldBreakTheLines) {
 }
 
 TEST_F(IniTest, DamagedFilesGiveDefaultsAndAreLeftAsTheyWere) {
-    // Unreadable: a folder where the file should be.
-    std::filesystem::create_directory(file);
-    EXPECT_EQ(GetPrivateProfileString("Wind", "Speed Unit", "d", file), "d");
-    EXPECT_TRUE(GetPrivateProfileSectionNames(file).empty());
-    EXPECT_FALSE(WritePrivateProfileString("Wind", "Speed Unit", "x", file));
-    EXPECT_EQ(CheckIniFile(file), (IniFault{IniFault::Unreadable, EISDIR}));
-    EXPECT_TRUE(std::filesystem::is_directory(file));
-    std::filesystem::remove(file);
+    // No file where the file should be: a folder, or a named pipe, which no
+    // read or write waits on. Neither is touched.
+    using Make = std::function<void()>;
+    for (const auto& [make, type] : {std::pair<Make, unsigned>{[&] { std::filesystem::create_directory(file); }, S_IFDIR},
+                                     {[&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, S_IFIFO}}) {
+        make();
+        EXPECT_EQ(GetPrivateProfileString("Wind", "Speed Unit", "d", file), "d");
+        EXPECT_TRUE(GetPrivateProfileSectionNames(file).empty());
+        EXPECT_FALSE(WritePrivateProfileString("Wind", "Speed Unit", "x", file));
+        EXPECT_EQ(GetLastIniWriteFault(), (IniFault{IniFault::NotAFile, static_cast<int>(type)}));
+        EXPECT_FALSE(EditPrivateProfileFile(file, [](const std::string&) { return true; }));
+        EXPECT_EQ(CheckIniFile(file), (IniFault{IniFault::NotAFile, static_cast<int>(type)}));
+        struct stat st{};
+        EXPECT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, type) << "left as it was";
+        std::filesystem::remove(file);
+    }
+    EXPECT_EQ(IniFaultText({IniFault::NotAFile, S_IFIFO}), "it is a named pipe");
 
     // Cut in the middle of a line and a very long line: what can be read is
     // read, the rest gives defaults, and reading changes nothing.

@@ -180,6 +180,12 @@ TEST_F(SettingsTest, AnIgnoredSettingsFileIsToldOnce) {
          },
          "it is larger than 16 MB"},
         {"a folder in its place", [&] { std::filesystem::create_directory(path); }, "it is a folder"},
+        // Never opened: a reader would wait for the pipe's writer.
+        {"a named pipe in its place", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "it is a named pipe"},
+        // It reads as one line: none of its settings would be found.
+        {"lines ended by CR alone",
+         [&] { std::ofstream(path, std::ios::binary) << "[KVR Configuration Tool]\rPort=COM9\rParity=Even\r"; },
+         "its lines end in CR alone"},
     };
     for (const Case& c : cases) {
         ResetSettingsProblems();

@@ -5,8 +5,12 @@
 #include <QTextBrowser>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <utility>
 
 #include "guitest.h"
 #include "platform/gui/help.h"
@@ -203,6 +207,90 @@ TEST_F(Help, TheHelpWindowIsOwnedAndPlacedOnTheScreen) {
     });
     AfxSetMainWnd(nullptr);
     main.DestroyWindow();
+}
+
+// A help folder whose page list or first page cannot be read as a regular
+// file (a named pipe, which a reader would wait on) is passed over to the
+// next data folder that has a whole help.
+TEST_F(Help, AHelpFolderWhoseFilesCannotBeReadIsPassedOver) {
+    const std::string mine = home.Path() + "/help/Prog", user = home.DataFolder() + "/KVR/help/Prog";
+    std::filesystem::create_directories(user);
+    WritePage(user + "/index.html", "The user's contents");
+    WritePage(user + "/user.html", "The user's dialog");
+    std::ofstream(user + "/pages.txt") << "100 user.html\n";
+    HelpRecorder recorder;
+    for (const char* name : {"pages.txt", "index.html"}) {
+        SCOPED_TRACE(name);
+        const std::string path = mine + "/" + name, kept = path + ".kept";
+        std::filesystem::rename(path, kept);
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        HtmlHelp(HWND_NONE, ".\\Prog.chm", HELP_CONTEXT, 0x20000 + 100);
+        std::filesystem::remove(path);
+        std::filesystem::rename(kept, path);
+        HtmlHelp(HWND_NONE, ".\\Prog.chm", HELP_CONTEXT, 0x20000 + 100);
+    }
+    ASSERT_EQ(recorder.Calls().size(), 4u);
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(recorder.Calls()[i].page, i % 2 == 0 ? "user.html" : "dialog.html") << i;
+}
+
+// A page that the help window cannot show at once (larger than a help page
+// ever is, nested deeper, a named pipe) is refused before the browser gets
+// it: the window shows a line that says why.
+TEST_F(Help, APageTooLargeTooDeepOrNoFileIsRefusedWithALine) {
+    const std::string folder = home.Path() + "/help/Prog", page = folder + "/dialog.html";
+    std::string nested;
+    for (int i = 0; i < 50000; ++i) nested += "<div>";
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"30 MB", [&] { std::filesystem::resize_file(page, 30 * 1024 * 1024); }, "it is larger than 256 KB"},
+        {"50,000 nested divs", [&] { std::ofstream(page) << "<html><body>" << nested << "x</body></html>"; },
+         "its elements nest more than 256 deep"},
+        {"a named pipe",
+         [&] {
+             std::filesystem::remove(page);
+             ASSERT_EQ(::mkfifo(page.c_str(), 0600), 0);
+         },
+         "it is a named pipe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        EXPECT_TRUE(HtmlHelp(HWND_NONE, ".\\Prog.chm", HELP_CONTEXT, 0x20000 + 100));
+        ASSERT_NE(GetHelpWindow(), nullptr);
+        Flush();
+        EXPECT_EQ(GetHelpWindow()->findChild<QTextBrowser*>()->toPlainText().toStdString(),
+                  "The help page " + page + " is not shown: " + c.reason + ".");
+        CloseHelpWindow();
+        std::filesystem::remove(page);
+        WritePage(page, "Test Dialog");
+    }
+}
+
+// How deep a page's elements nest, as the refusal counts it: elements that
+// hold nothing or may be left open do not nest, comments and style sheets
+// hold no elements.
+TEST(HelpPage, NestingCountsOnlyElementsThatNest) {
+    const std::pair<std::string, size_t> cases[] = {
+        {"<html><head><title>t</title></head><body><h1>x</h1></body></html>", 1},
+        {"<div><div><span>x</span></div><div></div></div>", 3},
+        {"<ul><li>a<li>b<li>c</ul><p>one<p>two<table><tr><td>1<td>2</table>", 1},
+        {"a<br>b<br/>c<img src=\"x.png\"><hr><meta charset=\"utf-8\">", 0},
+        {"<!-- <div><div><div> --><b>x</b>", 1},
+        {"<style>div > p { color: red }</style><script>if (a < b) {}</script><i>x</i>", 1},
+        {"<div><STYLE>p {}</Style><div>x</div></div>", 2},
+        {"<!DOCTYPE html><DIV><Div>x</div></DIV>", 2},
+        {"", 0},
+        {"1 < 2 and <", 0},
+    };
+    for (const auto& [html, depth] : cases) EXPECT_EQ(HtmlNesting(html), depth) << html;
+    std::string deep;
+    for (size_t i = 0; i < kMaxHelpNesting; ++i) deep += "<div>";
+    EXPECT_EQ(HelpPageRefusal(deep), "");
+    EXPECT_EQ(HelpPageRefusal(deep + "<b>"), "its elements nest more than 256 deep");
 }
 
 }  // namespace
