@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
-#include <QScreen>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QUrl>
@@ -111,17 +110,7 @@ protected:
 private:
     // First shown: centred over its owner (the screen without one), its
     // caption on the screen.
-    void PlaceOverOwner() {
-        QWidget* owner = parentWidget();
-        const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
-        if (!screen) return;
-        const CRect work = FromQRect(screen->availableGeometry());
-        const bool overOwner = owner && owner->isVisible();
-        const CRect area = overOwner ? FromQRect(owner->frameGeometry()) : work;
-        const QSize frame = ExpectedFrameSize(this, overOwner ? owner : nullptr);
-        const CRect place = CentredOnWorkArea(CRect(CPoint(0, 0), CSize(frame.width(), frame.height())), area, work);
-        move(place.left, place.top);
-    }
+    void PlaceOverOwner() { PlaceCentred(this, parentWidget()); }
 
     QTextBrowser* m_browser = nullptr;
     QUrl m_index;

@@ -1374,6 +1374,18 @@ CRect CentredOnWorkArea(const CRect& window, const CRect& area, const CRect& wor
     return centred;
 }
 
+void PlaceCentred(QWidget* window, const QWidget* owner) {
+    const QScreen* screen = owner ? owner->screen() : window->screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const CRect work = FromQRect(screen->availableGeometry());
+    const bool overOwner = owner && owner->isVisible();
+    const CRect area = overOwner ? FromQRect(owner->frameGeometry()) : work;
+    const QSize frame = ExpectedFrameSize(window, overOwner ? owner : nullptr);
+    const CRect place = CentredOnWorkArea(CRect(CPoint(0, 0), CSize(frame.width(), frame.height())), area, work);
+    window->move(place.left, place.top);
+}
+
 void CWnd::CenterWindow(CWnd* alternateOwner) {
     if (!m_widget) return;
     CRect me;
