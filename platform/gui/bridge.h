@@ -364,6 +364,8 @@ public:
     void SetText(const std::string& text) override;
     std::string GetText() override;
     bool automatic = true;
+    // BS_LEFTTEXT: the text at the window's left, the box at its right end.
+    void NativePaint(QPaintEvent* e) override;
 
 protected:
     void nextCheckState() override {
