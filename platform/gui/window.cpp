@@ -1267,7 +1267,11 @@ void CWnd::SizeWindow(int width, int height) {
     // A window not shown yet may report a frame smaller than itself: no border then.
     const int fw = std::max(0, frame.width() - inner.width());
     const int fh = std::max(0, frame.height() - inner.height());
-    m_widget->resize(std::max(0, width - fw), std::max(0, height - fh));
+    const QSize size(std::max(0, width - fw), std::max(0, height - fh));
+    // A window that the user cannot resize (a dialog's fixed size) takes the
+    // size the program gives it all the same.
+    if (m_widget->minimumSize() == m_widget->maximumSize()) m_widget->setFixedSize(size);
+    else m_widget->resize(size);
 }
 
 void CWnd::MoveWindow(LPCRECT rect, BOOL repaint) {
