@@ -117,10 +117,11 @@ int ShowQtMessageBox(HWND owner, const std::string& text, const std::string& cap
     const size_t def = (type & MB_DEFBUTTON3) ? 2 : (type & MB_DEFBUTTON2) ? 1 : 0;
     if (def < buttons.size()) box->setDefaultButton(buttons[def].qt);
     box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
-    // A box before its owner shows (at the start, before the main window)
-    // stands in the middle of the screen, not over where the owner will be;
-    // placed once shown, when the box has taken its size.
-    const bool beforeOwner = parent && !parent->isVisible();
+    // A box before its owner shows, or before any window of ours (at the
+    // start, before the main window), stands in the middle of the screen,
+    // not over where the owner will be; placed once shown, when the box has
+    // taken its size.
+    const bool beforeOwner = !parent || !parent->isVisible();
     box->show();
     if (beforeOwner) PlaceCentred(box, nullptr);
     RunModalLoop([&] { return box && box->isVisible(); });

@@ -60,12 +60,17 @@ TEST_F(MessageBoxes, ShowTheirTextAsItStands) {
     EXPECT_EQ(format, Qt::PlainText);
 }
 
-// Before the main window shows (a box at the start) a box stands in the
-// middle of the screen; afterwards over the main window.
+// Before the main window shows (a box at the start: before the main window
+// is made, or made but not shown yet) a box stands in the middle of the
+// screen; afterwards over the main window.
 TEST_F(MessageBoxes, StandInTheMiddleOfTheScreenBeforeTheMainWindowShows) {
     const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    AfxSetMainWnd(nullptr);
+    const QRect noMain = BoxPlace("The settings file is ignored.");
+    EXPECT_LE((noMain.center() - work.center()).manhattanLength(), 2) << "no main window yet: centred on the screen";
+    AfxSetMainWnd(&main);
     const QRect before = BoxPlace("Unable to open COM9");
-    EXPECT_LE((before.center() - work.center()).manhattanLength(), 2) << "centred on the screen";
+    EXPECT_LE((before.center() - work.center()).manhattanLength(), 2) << "the main window not shown: centred on the screen";
 
     main.MoveWindow(work.right() - 500, work.bottom() - 400, 480, 380, FALSE);
     main.ShowWindow(SW_SHOW);
