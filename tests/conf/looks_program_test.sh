@@ -19,7 +19,8 @@
 #    there), reads on the screen: on the page, text stands on its background
 #    at a contrast ratio of 3 or more everywhere (window_pixels --contrast),
 #    and the page is dark. KVRConf's main window's title begins with the name
-#    of its desktop entry.
+#    of its desktop entry; its windows open once it is connected (a link that
+#    comes up closes its dialogs).
 # Every wait is for an event, each bounded. Exit status 77: skipped, Xvfb or
 # xdotool missing.
 set -u
@@ -132,6 +133,8 @@ for program in kvrmonitor kvrconf; do
   fi
   start_conf
   wait_for 60 "the main window of $program" has_window "$main_title"
+  # KVRConf's dialogs close when the link comes up: it is up first.
+  [ $program = kvrmonitor ] || wait_for 120 "connection to the simulator" more_connections_than 0
   title=$(xdotool getwindowname "$(window "$main_title")")
   [ "${title#"$(entry_name $program)"}" != "$title" ] ||
     fail "the desktop entry names $program \"$(entry_name $program)\", its window \"$title\""
