@@ -1,5 +1,6 @@
 #include "conf/adjust/DlgMonitorSheet.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "engine/KVMessages.h"
@@ -10,6 +11,19 @@ using namespace plat;
 namespace {
 
 constexpr int kCloseX = 393, kCloseY = 350, kCloseWidth = 64, kCloseHeight = 24;
+constexpr int kSheetMargin = 7;  // the sheet's margin around its tabs and buttons
+
+// The sheet holds the moved Close button with its margin right of and below it.
+void HoldCloseButton(CWnd& sheet) {
+    CRect client, outer;
+    sheet.GetClientRect(&client);
+    sheet.GetWindowRect(&outer);
+    const int wider = std::max(0, kCloseX + kCloseWidth + kSheetMargin - static_cast<int>(client.Width()));
+    const int taller = std::max(0, kCloseY + kCloseHeight + kSheetMargin - static_cast<int>(client.Height()));
+    if (wider > 0 || taller > 0)
+        sheet.SetWindowPos(nullptr, 0, 0, static_cast<int>(outer.Width()) + wider, static_cast<int>(outer.Height()) + taller,
+                           SWP_NOMOVE | SWP_NOZORDER);
+}
 
 }  // namespace
 
@@ -55,6 +69,7 @@ BOOL CDlgMonitorSheet::OnInitDialog() {
     if (CWnd* close = GetDlgItem(IDCANCEL)) {
         close->SetWindowText("Close");
         close->MoveWindow(kCloseX, kCloseY, kCloseWidth, kCloseHeight, TRUE);
+        HoldCloseButton(*this);
     }
     SetTitle("Test Monitor");
     m_timerId = 0;

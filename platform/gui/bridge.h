@@ -57,6 +57,11 @@ CRect CentredOnWorkArea(const CRect& window, const CRect& area, const CRect& wor
 // framed it (before it is first shown) a window with a caption is taken to
 // get the frame of `framed`, a window shown (its owner, the main window).
 QSize ExpectedFrameSize(const QWidget* window, const QWidget* framed);
+// Places a top-level window of Qt's (the help window, a message box) as
+// CenterWindow places ours: centred over `owner` when it is shown, else on
+// the screen (a window before the main window shows), its frame on the
+// screen's work area.
+void PlaceCentred(QWidget* window, const QWidget* owner);
 
 enum class Kind { Generic, Static, Button, Edit, Combo, ListBox, ListView, Slider, UpDown, Progress };
 
@@ -359,6 +364,8 @@ public:
     void SetText(const std::string& text) override;
     std::string GetText() override;
     bool automatic = true;
+    // BS_LEFTTEXT: the text at the window's left, the box at its right end.
+    void NativePaint(QPaintEvent* e) override;
 
 protected:
     void nextCheckState() override {

@@ -2,7 +2,10 @@
 // the dialog's button helpers of CWnd.
 #include <QPainter>
 #include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionFocusRect>
 #include <QStyleOptionGroupBox>
+#include <QStylePainter>
 #include <algorithm>
 
 #include "platform/gui/bridge.h"
@@ -37,6 +40,37 @@ bool CheckBoxWidget::KindDefault(UINT msg, WPARAM, LPARAM, LRESULT* result) {
 
 bool RadioWidget::KindDefault(UINT msg, WPARAM, LPARAM, LRESULT* result) {
     return ButtonDefault(this, msg, DLGC_BUTTON | DLGC_RADIOBUTTON, CTLCOLOR_STATIC, true, result);
+}
+
+void CheckBoxWidget::NativePaint(QPaintEvent* e) {
+    const CWnd* me = Wnd();
+    if (!me || !(me->GetStyle() & BS_LEFTTEXT)) {
+        QCheckBox::paintEvent(e);
+        return;
+    }
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    // The style's places for a box drawn right to left: the box at the right
+    // end, the text's room beside it; the text itself reads left to right.
+    QStyleOptionButton mirrored = option;
+    mirrored.direction = Qt::RightToLeft;
+    QStyleOptionButton box = option;
+    box.rect = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &mirrored, this);
+    painter.drawPrimitive(QStyle::PE_IndicatorCheckBox, box);
+    QStyleOptionButton label = option;
+    label.rect = style()->subElementRect(QStyle::SE_CheckBoxContents, &mirrored, this);
+    painter.drawControl(QStyle::CE_CheckBoxLabel, label);
+    if (option.state & QStyle::State_HasFocus) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = style()
+                         ->itemTextRect(fontMetrics(), label.rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic,
+                                        isEnabled(), option.text)
+                         .adjusted(-1, -1, 1, 1)
+                         .intersected(rect());
+        painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+    }
 }
 
 // An automatic radio button that a click or SetCheck checks clears the other

@@ -459,7 +459,7 @@ void DDX_Text(CDataExchange* dx, int id, double& value) {
     char* end = nullptr;
     const double v = std::strtod(t.c_str(), &end);
     if (t.empty() || !end || *end) {
-        AfxMessageBox("Please enter a number.", MB_ICONEXCLAMATION);
+        AfxMessageBox("Enter a number.", MB_ICONEXCLAMATION);
         dx->Fail();
     }
     value = v;

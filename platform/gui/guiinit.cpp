@@ -85,6 +85,9 @@ int ShowQtMessageBox(HWND owner, const std::string& text, const std::string& cap
     // handler destroys it) and take the box with it.
     QPointer<QMessageBox> box = new QMessageBox(parent);
     box->setWindowTitle(ToQ(caption));
+    // The text is the program's words with names from outside (a file's, a
+    // device's): shown as it stands, never read as markup.
+    box->setTextFormat(Qt::PlainText);
     box->setText(ToQ(text));
     switch (type & MB_ICONMASK) {
     case MB_ICONHAND: box->setIcon(QMessageBox::Critical); break;
@@ -114,7 +117,13 @@ int ShowQtMessageBox(HWND owner, const std::string& text, const std::string& cap
     const size_t def = (type & MB_DEFBUTTON3) ? 2 : (type & MB_DEFBUTTON2) ? 1 : 0;
     if (def < buttons.size()) box->setDefaultButton(buttons[def].qt);
     box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    // A box before its owner shows, or before any window of ours (at the
+    // start, before the main window), stands in the middle of the screen,
+    // not over where the owner will be; placed once shown, when the box has
+    // taken its size.
+    const bool beforeOwner = !parent || !parent->isVisible();
     box->show();
+    if (beforeOwner) PlaceCentred(box, nullptr);
     RunModalLoop([&] { return box && box->isVisible(); });
     QAbstractButton* clicked = box ? box->clickedButton() : nullptr;
     delete box.data();

@@ -4,9 +4,10 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QPalette>
 #include <QPointer>
-#include <QScreen>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <set>
 #include <sstream>
@@ -62,6 +64,21 @@ public:
             .arg(line);
     }
 };
+// Large text (a heading) reads at 3:1, body text (a link) at 4.5:1.
+constexpr double kHeadingContrast = 3.0, kTextContrast = 4.5;
+constexpr double kTint = 0.2;  // the share of the tint in a tinted base
+
+QColor Mixed(const QColor& base, const QColor& tint, double share) {
+    auto mix = [&](int a, int b) { return static_cast<int>(std::lround(a * (1 - share) + b * share)); };
+    return QColor(mix(base.red(), tint.red()), mix(base.green(), tint.green()), mix(base.blue(), tint.blue()));
+}
+
+// The style sheet that every page gets before its own.
+QString PageStyleSheet(const HelpColours& c) {
+    return QString("h1, h2 { color: %1; } a { color: %2; } th { background-color: %3; color: %4; } "
+                   ".note { background-color: %5; color: %4; }")
+        .arg(c.heading.name(), c.link.name(), c.tableHeading.name(), c.text.name(), c.note.name());
+}
 
 // The program's help window: a text browser under a tool bar. It is a
 // dialog to the window manager, so that Qt names its owner (transient-for)
@@ -96,6 +113,7 @@ public:
 
     void Show(const QUrl& index, const QUrl& page) {
         m_index = index;
+        FollowPalette();
         m_browser->setSource(page);
         if (!m_placed) PlaceOverOwner();
         m_placed = true;
@@ -130,6 +148,10 @@ protected:
 
     // The window map (test equipment) holds the help window as it is shown.
     bool event(QEvent* e) override {
+        if (e->type() == QEvent::PaletteChange && !m_browser->source().isEmpty()) {
+            FollowPalette();
+            m_browser->reload();
+        }
         switch (e->type()) {
         case QEvent::Show:
         case QEvent::Hide:
@@ -145,16 +167,10 @@ protected:
 private:
     // First shown: centred over its owner (the screen without one), its
     // caption on the screen.
-    void PlaceOverOwner() {
-        QWidget* owner = parentWidget();
-        const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
-        if (!screen) return;
-        const CRect work = FromQRect(screen->availableGeometry());
-        const bool overOwner = owner && owner->isVisible();
-        const CRect area = overOwner ? FromQRect(owner->frameGeometry()) : work;
-        const QSize frame = ExpectedFrameSize(this, overOwner ? owner : nullptr);
-        const CRect place = CentredOnWorkArea(CRect(CPoint(0, 0), CSize(frame.width(), frame.height())), area, work);
-        move(place.left, place.top);
+    void PlaceOverOwner() { PlaceCentred(this, parentWidget()); }
+
+    void FollowPalette() {
+        m_browser->document()->setDefaultStyleSheet(PageStyleSheet(HelpColoursOf(m_browser->palette())));
     }
 
     HelpBrowser* m_browser = nullptr;
@@ -343,6 +359,27 @@ bool HtmlHelp(HWND owner, const std::string& file, UINT command, uintptr_t data)
     if (!call.exists) return false;
     HelpWindowFor(HelpOwner())->Show(PageUrl(folder, kFirstPage), PageUrl(folder, call.page));
     return true;
+}
+
+HelpColours HelpColoursOf(const QPalette& palette) {
+    HelpColours c;
+    c.text = palette.color(QPalette::Active, QPalette::Text);
+    c.base = palette.color(QPalette::Active, QPalette::Base);
+    const QColor link = palette.color(QPalette::Active, QPalette::Link);
+    c.heading = ContrastRatio(link, c.base) >= kHeadingContrast ? link : c.text;
+    c.link = ContrastRatio(link, c.base) >= kTextContrast ? link : c.text;
+    c.tableHeading = Mixed(c.base, palette.color(QPalette::Active, QPalette::Highlight), kTint);
+    c.note = Mixed(c.base, QColor(0xff, 0xc0, 0x00), kTint);
+    return c;
+}
+
+double ContrastRatio(const QColor& a, const QColor& b) {
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 QWidget* GetHelpWindow() { return g_window; }

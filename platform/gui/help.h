@@ -31,18 +31,23 @@
 // depth of nesting that a help page never reaches, which the browser lays
 // out at once: a page past either shows a line in the help window that says
 // why it is not shown (HelpPageRefusal).
+// The pages follow the help window's palette, the desktop's (light or
+// dark): they set no colour of their own, and the window gives each page the
+// colours of HelpColoursOf.
 //
 // Tests install a HelpRecorder: calls are recorded with the page that would
 // open, and nothing is opened.
 #pragma once
 
 #include <cstddef>
+#include <QColor>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/types.h"
 
+class QPalette;
 class QWidget;
 
 namespace plat {
@@ -83,6 +88,18 @@ std::string HelpPageRefusal(std::string_view html);
 std::string HelpFilePath(const std::string& file);
 // The window that a topic id names (rule 2 above); 0 for none.
 UINT HelpTopicWindow(uintptr_t topic);
+
+// The colours of a help page in a palette: the palette's text on its base;
+// headings and links in the palette's link colour where it reads on the
+// base, else in the text's; table headings and notes on the base tinted (by
+// the selection's colour, by amber), in the text colour.
+struct HelpColours {
+    QColor text, base, heading, link, tableHeading, note;
+};
+HelpColours HelpColoursOf(const QPalette& palette);
+// The contrast ratio of two colours, 1 (the same lightness) to 21 (black on
+// white), by their relative luminance (sRGB).
+double ContrastRatio(const QColor& a, const QColor& b);
 
 // The help window while one is open, else nullptr; CloseHelpWindow ends it.
 QWidget* GetHelpWindow();

@@ -1267,7 +1267,11 @@ void CWnd::SizeWindow(int width, int height) {
     // A window not shown yet may report a frame smaller than itself: no border then.
     const int fw = std::max(0, frame.width() - inner.width());
     const int fh = std::max(0, frame.height() - inner.height());
-    m_widget->resize(std::max(0, width - fw), std::max(0, height - fh));
+    const QSize size(std::max(0, width - fw), std::max(0, height - fh));
+    // A window that the user cannot resize (a dialog's fixed size) takes the
+    // size the program gives it all the same.
+    if (m_widget->minimumSize() == m_widget->maximumSize()) m_widget->setFixedSize(size);
+    else m_widget->resize(size);
 }
 
 void CWnd::MoveWindow(LPCRECT rect, BOOL repaint) {
@@ -1372,6 +1376,18 @@ CRect CentredOnWorkArea(const CRect& window, const CRect& area, const CRect& wor
     if (centred.left < work.left) centred.OffsetRect(work.left - centred.left, 0);
     if (centred.top < work.top) centred.OffsetRect(0, work.top - centred.top);
     return centred;
+}
+
+void PlaceCentred(QWidget* window, const QWidget* owner) {
+    const QScreen* screen = owner ? owner->screen() : window->screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const CRect work = FromQRect(screen->availableGeometry());
+    const bool overOwner = owner && owner->isVisible();
+    const CRect area = overOwner ? FromQRect(owner->frameGeometry()) : work;
+    const QSize frame = ExpectedFrameSize(window, overOwner ? owner : nullptr);
+    const CRect place = CentredOnWorkArea(CRect(CPoint(0, 0), CSize(frame.width(), frame.height())), area, work);
+    window->move(place.left, place.top);
 }
 
 void CWnd::CenterWindow(CWnd* alternateOwner) {

@@ -54,7 +54,7 @@ protected:
     }
     int NumberBoxes() {
         return static_cast<int>(std::count_if(boxes->Shown().begin(), boxes->Shown().end(),
-                                              [](const auto& box) { return box.text == "Please enter a number."; }));
+                                              [](const auto& box) { return box.text == "Enter a number."; }));
     }
     void StopRows() {
         ClickDlgItem(&dlg, 1832);
@@ -261,7 +261,7 @@ TEST_F(RainDialogTest, StoredGainsAreClampedAndNoNumberIsRefused) {
             {"1", "1.00", "1"},  // the device holds "1": "1.00" differs and is sent
             {"3.1", "2.55", "2.55"},
             {"-0.5", "0.00", "0"},
-            {"abc", nullptr, "0"},  // not read back ("Please enter a number."): the field shows the gain again
+            {"abc", nullptr, "0"},  // not read back ("Enter a number."): the field shows the gain again
             {"nan", nullptr, "nan"},
             {"1e400", nullptr, "inf"},
         };

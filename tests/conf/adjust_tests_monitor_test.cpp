@@ -3,6 +3,7 @@
 // window-free rules of the test runs.
 #include "adjust_wind_fixture.h"
 
+#include <QTabWidget>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -289,6 +290,39 @@ TEST_F(MonitorSheetTest, ALinkLostWhileTheSettingsGoBackSendsNoProtocolLetterAft
     ASSERT_TRUE(RunUntil([&] { return engine->IsConnected() != 0; }, 60000));
     RunFor(3000);
     EXPECT_FALSE(WasSent("?XU,M="));  // "?XXU,M=" is the identification's
+}
+
+// Close stands at its place (393, 350, 64 x 24), below the tab frame and
+// inside the sheet with a margin, whichever page shows.
+TEST_F(MonitorSheetTest, TheCloseButtonStandsClearOfThePagesInsideTheSheet) {
+    SimConfig config;  // the link down: the pages start nothing and change as the user likes
+    sim = SimVirtualDevice::Attach(kCom, config);
+    engine = std::make_unique<KVComFile>(app);
+    engine->LoadDictionary(build_paths::ShippedDictionary());
+    CDlgMonitorSheet sheet(57344, nullptr, 0);
+    RunSheet(sheet, [&] {
+        CRect button;  // on the screen
+        sheet.GetDlgItem(IDCANCEL)->GetWindowRect(&button);
+        CRect place = button;
+        sheet.ScreenToClient(&place);
+        EXPECT_EQ(place, CRect(393, 350, 457, 374));
+        const auto* tabs = sheet.GetWidget()->findChild<QTabWidget*>();
+        EXPECT_TRUE(tabs && tabs->mapToGlobal(tabs->rect().bottomLeft()).y() < button.top)
+            << "the tab frame ends above Close";
+        for (int page = 0; page < 3; ++page) {
+            EXPECT_TRUE(sheet.SetActivePage(page));
+            Flush();
+            CRect shown;
+            sheet.GetActivePage()->GetWindowRect(&shown);
+            EXPECT_LE(shown.bottom, button.top) << "page " << page;
+        }
+        CRect client;
+        sheet.GetClientRect(&client);
+        EXPECT_GE(client.right - place.right, 7) << "a margin right of Close";
+        EXPECT_GE(client.bottom - place.bottom, 7) << "a margin below Close";
+        ClickDlgItem(&sheet, IDCANCEL);
+        Flush();
+    });
 }
 
 TEST_F(MonitorSheetTest, WithTheLinkDownThePagesStartNothingAndCloseEndsAtOnce) {

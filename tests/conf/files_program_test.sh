@@ -3,13 +3,14 @@
 # built KVRConf on a real X server (Xvfb), driven by xdotool with the user's
 # keys, against kvrsim on a pseudo-terminal. Real time, well under a minute.
 #
-#   files_program_test.sh KVRCONF KVRSIM
+#   files_program_test.sh KVRCONF KVRSIM WINDOW_PIXELS
 #
 # The user opens the profile manager (Ctrl+P) on the documents folder, which
-# holds two profiles that the reader refuses, one larger than 16 MB and one
-# whose lines end in CR alone: the first chosen by a click, the second by
-# Down, each gets one box, Write to Device stays disabled for it, and a click
-# on it sends nothing. Then the user types the folder's name into the chooser
+# holds three profiles that the reader refuses, one larger than 16 MB and two
+# whose lines end in CR alone, one of them named x<u>.kvc: the first chosen
+# by a click, the others by Down, each gets one box, Write to Device stays
+# disabled for it, and a click on it sends nothing; the box of x<u>.kvc
+# shows its path as spelled, not read as markup (read from the screen). Then the user types the folder's name into the chooser
 # of Change Folder..., selects the profile listed there, steps its wind
 # update interval from 7 to 10 by three clicks on the spin's up arrow in the
 # grid's cell and leaves the cell with Tab (the profile's file holds 10 at
@@ -22,7 +23,7 @@
 # Every wait is for an event (a window, a file, a log line), each bounded.
 # Exit status 77: skipped, Xvfb or xdotool is missing.
 set -u
-conf=$(realpath "$1") kvrsim=$(realpath "$2")
+conf=$(realpath "$1") kvrsim=$(realpath "$2") pixels=$(realpath "$3")
 source "$(dirname "$0")/program_on_x.sh"
 source "$(dirname "$0")/window_map.sh"
 # The documents folder is the home: the manager starts there, and so does
@@ -36,10 +37,25 @@ printf '[File source]\r\nInfo=Mast\r\n[Wind]\r\nUpdate interval=7\r\n' > "$folde
 { printf '[File source]\r\nInfo=Large\r\n[Wind]\r\nUpdate interval=9\r\n'
   yes "Note=$(printf '%090d' 0)"$'\r' | head -n 180000; } > "$HOME/Large.kvc"
 printf '[File source]\rInfo=Mac\r[Wind]\rUpdate interval=8\r' > "$HOME/Mac.kvc"
-refused=$(cat "$HOME/Large.kvc" "$HOME/Mac.kvc" | md5sum)
-on_failure() { echo "--- requests at the simulator (last lines)"; grep ' <- ' "$traffic" | tail -20; }
+cp "$HOME/Mac.kvc" "$HOME/x<u>.kvc"
+refused=$(cat "$HOME/Large.kvc" "$HOME/Mac.kvc" "$HOME/x<u>.kvc" | md5sum)
+on_failure() {
+  echo "--- requests at the simulator (last lines)"; grep ' <- ' "$traffic" | tail -20
+  echo "--- the boxes' places"; for w in $(xdotool search --all --onlyvisible --pid "$conf_pid" --name '^[A-Za-z ]*Configuration Tool$' 2>/dev/null); do top_level "$w"; done
+}
 writes() { grep -c ' <- ?.*=' "$traffic"; }
 boxes() { xdotool search --all --onlyvisible --pid "$conf_pid" --name '^[A-Za-z ]*Configuration Tool$' 2>/dev/null | wc -l; }
+# box_shows_path PATH: the box shows the profile's path as it stands, where
+# its first line begins "The profile file PATH" or, when the path goes onto
+# the next line, that line begins with it (window_pixels reads the screen).
+box_shows_path() {
+  local bx by bw bh line
+  read -r _ bx by bw bh < <(top_level "$(window '[A-Za-z ]*Configuration Tool')")
+  for line in "The profile file $1" "$1"; do
+    "$pixels" --box-text "$bx" "$by" "$bw" "$bh" "$line" > /dev/null 2>&1 && return 0
+  done
+  return 1
+}
 # The control's last field in the map: 1 enabled, 0 disabled.
 enabled_in_map() { controls_of "$1" | awk -v cls="$2" -v id="$3" '$1 == cls && $2 == id { print $NF; exit }'; }
 start_x
@@ -56,18 +72,19 @@ main=$(timeout 30 xdotool search --sync --all --pid "$conf_pid" --name 'Configur
 xdotool windowfocus --sync "$main" key ctrl+p
 wait_for 30 "Profile Manager" has_window "Profile Manager - $HOME"
 
-# The refused profiles: Large by a click on the list's first row, Mac by
-# Down in the list (Alt+P, its label); after the clicks on Write to Device,
-# two more requests to the device, neither of them a write.
+# The refused profiles: Large by a click on the list's first row, Mac and
+# x<u> by Down in the list (Alt+P, its label); after the clicks on Write to
+# Device, two more requests to the device, neither of them a write.
 manager="Profile Manager - $HOME"
 wait_for 30 "the manager's map" mapped "$manager"
 written=$(writes)
 control_at "$manager" ListBox 1359
 xdotool mousemove $((cx - cw / 4)) $((cy - ch / 2 + 8)) click 1
-for profile in Large Mac; do
-  [ $profile = Large ] || keys_to "Profile Manager - .*" key alt+p Down
+for profile in Large Mac 'x<u>'; do
+  [ "$profile" = Large ] || keys_to "Profile Manager - .*" key alt+p Down
   wait_for 30 "the box of $profile" [ "$(boxes)" -gt 0 ]
   [ "$(boxes)" -eq 1 ] || fail "$(boxes) boxes for $profile"
+  [ "$profile" != 'x<u>' ] || wait_for 10 "the box of x<u>.kvc showing its path as spelled" box_shows_path "$HOME/x<u>.kvc"
   keys_to '[A-Za-z ]*Configuration Tool' key Return
   wait_for 30 "the end of the box of $profile" [ "$(boxes)" -eq 0 ]
   wait_for 30 "Write to Device disabled for $profile" [ "$(enabled_in_map "$manager" Button 1376)" = 0 ]
@@ -77,7 +94,7 @@ polls=$(requests '?')
 wait_for 30 "requests after the clicks on Write to Device" more_requests_than '?' $((polls + 1))
 [ "$(boxes)" -eq 0 ] || fail "a box after Write to Device of a refused profile"
 [ "$(writes)" -eq "$written" ] || fail "settings went to the device for a refused profile"
-[ "$(cat "$HOME/Large.kvc" "$HOME/Mac.kvc" | md5sum)" = "$refused" ] || fail "a refused profile changed"
+[ "$(cat "$HOME/Large.kvc" "$HOME/Mac.kvc" "$HOME/x<u>.kvc" | md5sum)" = "$refused" ] || fail "a refused profile changed"
 chooser_answered() { has_window "Profile Manager - $folder" || [ "$(xdotool search --all --onlyvisible --pid "$conf_pid" \
   --name '^Change profile folder$' 2>/dev/null | wc -l)" -gt 1 ]; }
 for delay in 100 300 1000 ""; do

@@ -1,7 +1,8 @@
 // Every dialog of both programs as the platform lays it out from its
 // template: the text of each check box and radio button fits beside its mark,
 // and the text of each one-line label fits its width, so that none loses its
-// last letters in the font the dialogs are shown in.
+// last letters in the font the dialogs are shown in; each of them has a
+// line's height inside its frame, and no control reaches past the window.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -32,7 +33,8 @@ int TextRoom(QAbstractButton* button) {
                                            &option, button).width();
 }
 
-// "<program> <dialog>/<control> \"text\": needs N, has M" for each text that does not fit.
+// "<program> <dialog>/<control> \"text\": ..." for each text that does not fit and each control
+// past the window's edge.
 std::vector<std::string> TextsCutIn(const std::string& program, int dialogId) {
     std::vector<std::string> cut;
     CWnd host;
@@ -44,22 +46,30 @@ std::vector<std::string> TextsCutIn(const std::string& program, int dialogId) {
     }
     for (CWnd* control : dialog.GetChildren()) {
         QWidget* widget = control->GetWidget();
+        const std::string name = program + " " + std::to_string(dialogId) + "/" + std::to_string(control->GetDlgCtrlID()) +
+                                 " \"" + control->GetWindowText() + "\"";
+        if (!dialog.GetWidget()->rect().contains(widget->geometry())) cut.push_back(name + ": reaches past the window's edge");
+        auto* button = qobject_cast<QAbstractButton*>(widget);
+        if (button && !qobject_cast<QCheckBox*>(widget) && !qobject_cast<QRadioButton*>(widget)) button = nullptr;
+        auto* label = qobject_cast<QLabel*>(widget);
+        const DWORD type = control->GetStyle() & SS_TYPEMASK;
+        if (label && !(type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT || type == SS_LEFTNOWORDWRAP)) label = nullptr;
+        if (!button && !label) continue;
         int needed = 0, room = 0;
-        if (auto* button = qobject_cast<QAbstractButton*>(widget);
-            button && (qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget))) {
+        if (button) {
             needed = button->fontMetrics().horizontalAdvance(QString(button->text()).remove('&'));
             room = TextRoom(button);
-        } else if (auto* label = qobject_cast<QLabel*>(widget);
-                   label && !label->wordWrap() && label->pixmap().isNull() && label->textFormat() != Qt::RichText) {
+        } else if (!label->wordWrap() && label->textFormat() != Qt::RichText) {
             needed = label->fontMetrics().horizontalAdvance(QString(label->text()).remove('&'));
             room = label->contentsRect().width();
-        } else {
-            continue;
         }
         if (needed > 0 && needed > room)
-            cut.push_back(program + " " + std::to_string(dialogId) + "/" + std::to_string(control->GetDlgCtrlID()) +
-                          " \"" + control->GetWindowText() + "\": needs " + std::to_string(needed) + ", has " +
-                          std::to_string(room));
+            cut.push_back(name + ": needs " + std::to_string(needed) + ", has " + std::to_string(room));
+        // A line of text, also one that the program puts in later (a value
+        // that a sunken label shows), stands whole inside the control's frame.
+        const int line = widget->fontMetrics().height(), height = widget->contentsRect().height();
+        if (height < line)
+            cut.push_back(name + ": a line needs " + std::to_string(line) + " pixels high, has " + std::to_string(height));
     }
     dialog.DestroyWindow();
     host.DestroyWindow();

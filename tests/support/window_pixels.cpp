@@ -18,6 +18,31 @@
 //                              other ink just before or after it. Prints
 //                              "text at X Y" (status 0) or "no text" (1).
 //
+//   window_pixels --box-text X Y WIDTH HEIGHT TEXT
+//                              the same in the font of Qt's own windows (a
+//                              message box's text): the application's
+//                              default font, as the programs have it; TEXT
+//                              may also be a line's first words, with no
+//                              ink closer than a blank's width after them
+//                              (a box lays out its lines as a whole, so
+//                              words further on stand a pixel apart from
+//                              where they stand alone).
+//
+//   window_pixels --contrast X Y WIDTH HEIGHT
+//                              how well the text within the rectangle reads
+//                              on the screen: the lowest contrast ratio
+//                              (1 ... 21, by the colours' relative luminance)
+//                              between text and the background it lies on,
+//                              over the 24-pixel squares (half a square
+//                              apart) that show text. Backgrounds are the
+//                              colours of even areas (a pixel whose 5 x 5
+//                              neighbourhood is all its colour: a page, a
+//                              note's box, a table heading); text is every
+//                              other pixel (glyphs, lines); a square shows
+//                              text where a twentieth of it is. Prints
+//                              "lowest contrast R at X Y" (the square's
+//                              corner), or "no text" (status 1).
+//
 // The window's own contents are not read: a grab of the window can show
 // what the program drew while the screen at its place shows something else.
 // The colormap line matters to readers of the screen that take every window
@@ -36,8 +61,10 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -118,11 +145,16 @@ struct Ink {
     bool At(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height && dark[y * width + x]; }
 };
 
-// TEXT as the programs draw it, cut to its ink.
-QImage Drawn(const QString& text) {
+// The programs' 8-point font.
+QFont DialogFont() {
     QFont font("DejaVu Sans Condensed");
     font.setStyleStrategy(QFont::PreferDefault);
     font.setPixelSize(11);
+    return font;
+}
+
+// TEXT as the programs draw it in the font, cut to its ink.
+QImage Drawn(const QString& text, const QFont& font) {
     const QFontMetrics metrics(font);
     QImage image(metrics.horizontalAdvance(text) + 4, metrics.height() + 4, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -142,8 +174,9 @@ QImage Drawn(const QString& text) {
     return right < 0 ? QImage() : image.copy(left, top, right - left + 1, bottom - top + 1);
 }
 
-int FindText(int x, int y, int width, int height, const QString& text) {
-    const QImage drawn = Drawn(text);
+// TEXT whole within the rectangle: no ink within `clear` pixels before or after it.
+int FindText(int x, int y, int width, int height, const QString& text, const QFont& font, int clear) {
+    const QImage drawn = Drawn(text, font);
     const QImage shown = QGuiApplication::primaryScreen()->grabWindow(0, x, y, width, height).toImage();
     if (drawn.isNull() || shown.isNull()) return 2;
     const Ink want(drawn), have(shown);
@@ -151,18 +184,17 @@ int FindText(int x, int y, int width, int height, const QString& text) {
     for (bool d : want.dark) inked += d;
     // A few pixels may fall otherwise at the glyphs' edges.
     const long allowed = std::max(2L, inked / 20);
-    constexpr int kClear = 6;  // no ink this close before or after: the text is whole
     for (int oy = 0; oy + want.height <= have.height; ++oy)
         for (int ox = 0; ox + want.width <= have.width; ++ox) {
             long wrong = 0;
             for (int j = 0; j < want.height && wrong <= allowed; ++j)
                 for (int i = 0; i < want.width && wrong <= allowed; ++i) wrong += want.At(i, j) != have.At(ox + i, oy + j);
             if (wrong > allowed) continue;
-            bool clear = true;
-            for (int j = 0; j < want.height && clear; ++j)
-                for (int i = 1; i <= kClear && clear; ++i)
-                    clear = !have.At(ox - i, oy + j) && !have.At(ox + want.width - 1 + i, oy + j);
-            if (!clear) continue;
+            bool whole = true;
+            for (int j = 0; j < want.height && whole; ++j)
+                for (int i = 1; i <= clear && whole; ++i)
+                    whole = !have.At(ox - i, oy + j) && !have.At(ox + want.width - 1 + i, oy + j);
+            if (!whole) continue;
             std::printf("text at %d %d\n", x + ox, y + oy);
             return 0;
         }
@@ -170,17 +202,84 @@ int FindText(int x, int y, int width, int height, const QString& text) {
     return 1;
 }
 
+double Luminance(QRgb c) {
+    auto channel = [](int v) {
+        const double f = v / 255.0;
+        return f <= 0.04045 ? f / 12.92 : std::pow((f + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+
+double Contrast(QRgb a, QRgb b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+int LowestContrast(int x, int y, int width, int height) {
+    const QImage shown = QGuiApplication::primaryScreen()->grabWindow(0, x, y, width, height).toImage();
+    if (shown.isNull()) return 2;
+    const int w = shown.width(), h = shown.height();
+    auto at = [&](int i, int j) { return shown.pixel(i, j) & 0xFFFFFFu; };
+    // The colours of even areas.
+    constexpr int kReach = 2;
+    std::set<QRgb> areas;
+    for (int j = kReach; j + kReach < h; ++j)
+        for (int i = kReach; i + kReach < w; ++i) {
+            const QRgb c = at(i, j);
+            if (areas.count(c)) continue;
+            bool even = true;
+            for (int dj = -kReach; dj <= kReach && even; ++dj)
+                for (int di = -kReach; di <= kReach && even; ++di) even = at(i + di, j + dj) == c;
+            if (even) areas.insert(c);
+        }
+    constexpr int kSquare = 24, kStep = kSquare / 2, kTextShare = 20;
+    double lowest = 0;
+    int lowestX = 0, lowestY = 0;
+    for (int top = 0; top + kSquare <= h; top += kStep)
+        for (int left = 0; left + kSquare <= w; left += kStep) {
+            std::map<QRgb, int> background;
+            std::vector<QRgb> text;
+            for (int j = top; j < top + kSquare; ++j)
+                for (int i = left; i < left + kSquare; ++i) {
+                    const QRgb c = at(i, j);
+                    if (areas.count(c)) ++background[c];
+                    else text.push_back(c);
+                }
+            if (background.empty() || static_cast<int>(text.size()) * kTextShare < kSquare * kSquare) continue;
+            const QRgb ground = std::max_element(background.begin(), background.end(), [](const auto& a, const auto& b) {
+                                    return a.second < b.second;
+                                })->first;
+            double best = 1;
+            for (QRgb c : text) best = std::max(best, Contrast(c, ground));
+            if (lowest == 0 || best < lowest) lowest = best, lowestX = x + left, lowestY = y + top;
+        }
+    if (lowest == 0) {
+        std::printf("no text\n");
+        return 1;
+    }
+    std::printf("lowest contrast %.1f at %d %d\n", lowest, lowestX, lowestY);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool text = argc == 7 && std::string(argv[1]) == "--text";
-    if (argc != 2 && !text) {
-        std::fprintf(stderr, "usage: window_pixels WINDOW-ID | window_pixels --text X Y WIDTH HEIGHT TEXT\n");
+    const std::string mode = argc > 1 ? argv[1] : "";
+    const bool text = argc == 7 && (mode == "--text" || mode == "--box-text");
+    const bool contrast = argc == 6 && mode == "--contrast";
+    if (argc != 2 && !text && !contrast) {
+        std::fprintf(stderr,
+                     "usage: window_pixels WINDOW-ID | window_pixels --text|--box-text X Y WIDTH HEIGHT TEXT\n"
+                     "       window_pixels --contrast X Y WIDTH HEIGHT\n");
         return 2;
     }
-    if (!text) return Looks(argv[1]);
+    if (argc == 2) return Looks(argv[1]);
     QGuiApplication app(argc, argv);
     if (!QGuiApplication::primaryScreen()) return 2;
-    return FindText(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
-                    QString::fromLocal8Bit(argv[6]));
+    const int x = std::atoi(argv[2]), y = std::atoi(argv[3]), width = std::atoi(argv[4]), height = std::atoi(argv[5]);
+    if (contrast) return LowestContrast(x, y, width, height);
+    const QString shown = QString::fromLocal8Bit(argv[6]);
+    if (mode == "--text") return FindText(x, y, width, height, shown, DialogFont(), 6);
+    const QFont font = QGuiApplication::font();
+    return FindText(x, y, width, height, shown, font, std::max(2, QFontMetrics(font).horizontalAdvance(' ') - 1));
 }

@@ -442,6 +442,37 @@ TEST_F(Controls, TheParentColoursAStaticThroughCtlColor) {
     });
 }
 
+// BS_LEFTTEXT: the text begins at the window's left and the box stands at
+// its right end; without it the box comes first and the right end is empty.
+TEST_F(Controls, ALeftTextCheckBoxDrawsItsTextBeforeItsBox) {
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 100), nullptr, 0));
+    CButton left, right;
+    ASSERT_TRUE(left.Create("Log data to file:", BS_AUTOCHECKBOX | BS_LEFTTEXT | WS_VISIBLE, CRect(10, 10, 190, 26), &host, 1));
+    ASSERT_TRUE(right.Create("Log data to file:", BS_AUTOCHECKBOX | WS_VISIBLE, CRect(10, 40, 190, 56), &host, 2));
+    left.SetCheck(BST_CHECKED);
+    right.SetCheck(BST_CHECKED);
+    Flush();
+    // The columns of the picture that hold ink (pixels darker than the background).
+    auto inkColumns = [](CButton& box) {
+        const QImage image = box.GetWidget()->grab().toImage();
+        const int background = qGray(image.pixel(image.width() / 2, 0));
+        std::vector<bool> ink(static_cast<size_t>(image.width()));
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y) ink[x] = ink[x] || qGray(image.pixel(x, y)) < background - 60;
+        return ink;
+    };
+    auto anyIn = [](const std::vector<bool>& ink, int from, int to) {
+        return std::any_of(ink.begin() + from, ink.begin() + to, [](bool b) { return b; });
+    };
+    const std::vector<bool> leftInk = inkColumns(left), rightInk = inkColumns(right);
+    const int width = static_cast<int>(leftInk.size());
+    EXPECT_TRUE(anyIn(leftInk, 0, 3)) << "the text begins at the left";
+    EXPECT_TRUE(anyIn(leftInk, width - 16, width)) << "the box at the right end";
+    EXPECT_FALSE(anyIn(rightInk, width - 40, width)) << "the usual box leaves the right end empty";
+    host.DestroyWindow();
+}
+
 TEST_F(Controls, ABitmapStaticTakesItsPictureAndAPlainClassPaintsItself) {
     class Painted : public CWnd {
     public:

@@ -1,6 +1,7 @@
 // Help: the page that opens for each kind of help call, and the help window
 // itself, on a small help folder of the test's own in its working folder.
 #include <QGuiApplication>
+#include <QPalette>
 #include <QScreen>
 #include <QTextBrowser>
 #include <gtest/gtest.h>
@@ -180,6 +181,43 @@ TEST_F(Help, TheHelpWindowShowsThePageInFrontOfTheModalDialogAndClosesWithIt) {
 // The help window's owner is the main window while no modal window stands;
 // it opens centred over its owner and on the screen's work area however the
 // owner lies, and keeps its place when a dialog takes it over.
+// The pages' colours read in any palette the desktop gives: light, dark,
+// and dark with the light palette's link and selection colours left in.
+TEST(HelpColours, ReadInEveryPalette) {
+    EXPECT_DOUBLE_EQ(ContrastRatio(Qt::black, Qt::white), 21);
+    EXPECT_DOUBLE_EQ(ContrastRatio(QColor(0x80, 0x80, 0x80), QColor(0x80, 0x80, 0x80)), 1);
+    auto palette = [](QColor text, QColor base, QColor link, QColor highlight) {
+        QPalette p;
+        p.setColor(QPalette::Text, text);
+        p.setColor(QPalette::Base, base);
+        p.setColor(QPalette::Link, link);
+        p.setColor(QPalette::Highlight, highlight);
+        return p;
+    };
+    struct Case {
+        const char* what;
+        QPalette palette;
+    };
+    const Case cases[] = {
+        {"light", palette(Qt::black, Qt::white, QColor(0x00, 0x00, 0xff), QColor(0x30, 0x8c, 0xc6))},
+        {"dark", palette(QColor(0xef, 0xf0, 0xf1), QColor(0x1b, 0x1e, 0x20), QColor(0x29, 0x80, 0xb9), QColor(0x3d, 0xae, 0xe9))},
+        {"dark, light links", palette(QColor(0xdc, 0xdc, 0xdc), QColor(0x2a, 0x2a, 0x2a), QColor(0x00, 0x00, 0xff), QColor(0x30, 0x8c, 0xc6))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const HelpColours colours = HelpColoursOf(c.palette);
+        EXPECT_EQ(colours.text, c.palette.color(QPalette::Text));
+        EXPECT_EQ(colours.base, c.palette.color(QPalette::Base));
+        EXPECT_GE(ContrastRatio(colours.heading, colours.base), 3.0);
+        EXPECT_GE(ContrastRatio(colours.link, colours.base), 4.5);
+        EXPECT_GE(ContrastRatio(colours.text, colours.tableHeading), 4.5);
+        EXPECT_GE(ContrastRatio(colours.text, colours.note), 4.5);
+        EXPECT_NE(colours.tableHeading, colours.base) << "table headings stand out";
+        EXPECT_NE(colours.note, colours.base) << "notes stand out";
+    }
+    EXPECT_EQ(HelpColoursOf(cases[0].palette).heading, QColor(0x00, 0x00, 0xff)) << "the link colour where it reads";
+}
+
 TEST_F(Help, TheHelpWindowIsOwnedAndPlacedOnTheScreen) {
     CWnd main;
     const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
