@@ -95,10 +95,12 @@ protected:
         home.reset();
     }
 
-    // The program connected to the simulator (polled ASCII, serial number kSerial).
-    void Start() {
+    // The program connected to the simulator (in the mode given, polled ASCII
+    // by default; serial number kSerial).
+    void Start(char mode = 'P', char address = '0') {
         SimConfig config;
-        config.mode = 'P';
+        config.mode = mode;
+        config.address = address;
         config.serviceDeviceId = kServiceDeviceId;
         sim = SimVirtualDevice::Attach(kCom, config);
         sim->Script([](SimDevice& d, int64_t now) { d.SetValue("XF", "n", kSerial, now); });
@@ -197,9 +199,10 @@ protected:
             d.TakeReceivedLines();
         });
         ASSERT_TRUE(RunUntilChildDone([&] { return Shows(dlg, "Boot loader sequence completed."); }));
-        ASSERT_TRUE(plat::RunUntil(
+        const bool ended = plat::RunUntil(
             [&] { return Shows(dlg, "All succesfully done.") || Shows(dlg, "Action terminated. All done."); },
-            600000));
+            600000);
+        ASSERT_TRUE(ended);
     }
 };
 
@@ -254,6 +257,37 @@ TEST_F(BootLoaderTest, UpdateSavesSettingsRunsTheLoaderAndRestoresThem) {
     // The view connects again afterwards.
     Engine().Connect(View().m_hWnd);
     EXPECT_TRUE(RunUntilConnected());
+}
+
+// The device comes back from the loader as a new one does, in automatic
+// ASCII at address 0, whatever mode and address it had: the restore reads it
+// as it is then and writes back every setting it had, its own mode last.
+TEST_F(BootLoaderTest, TheUpdateRestoresADeviceOfAnyMode) {
+    for (const auto& [mode, address] : {std::pair{'p', '0'}, {'P', '5'}, {'a', '0'}, {'A', '3'}, {'S', '0'}}) {
+        SCOPED_TRACE(std::string("mode ") + mode + ", address " + address);
+        Start(mode, address);
+        // A restore that fails answers No to restoring again.
+        boxes->Answer(plat::IDOK);
+        boxes->Answer(plat::IDOK);
+        sim->Script([](SimDevice& d, int64_t now) {
+            d.SetValue("WU", "I", "7", now);
+            d.SetValue("SU", "I", "90", now);
+            d.SetValue("WF", "a", "65", now);
+        });
+        const std::map<std::pair<std::string, std::string>, std::string> before = DeviceSettings();
+        CDlgBootLoader dlg(nullptr);
+        dlg.m_pEngine = &Engine();
+        RunModal(dlg, [&] {
+            RunUpdate(dlg);
+            ClickDlgItem(&dlg, plat::IDCANCEL);
+        }, true);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{kSuccess});
+        std::map<std::pair<std::string, std::string>, std::string> after = DeviceSettings();
+        EXPECT_EQ((after[{"RF", "t"}]), "7");  // the new firmware's own
+        after[{"RF", "t"}] = before.at({"RF", "t"});
+        EXPECT_EQ(after, before);
+        StopForTheNextCase();
+    }
 }
 
 // What the device does not report stays out of the backup and the restore:

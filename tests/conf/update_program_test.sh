@@ -4,15 +4,18 @@
 # kvrsim on a pseudo-terminal and the stand-in loader kvrloader. Real time,
 # about a minute.
 #
-#   update_program_test.sh [--loader-fails-once] KVRCONF KVRLOADER KVRSIM [PROGRAM-FOLDER-TO-WATCH]
+#   update_program_test.sh [--loader-fails-once] [--mode L] KVRCONF KVRLOADER KVRSIM [PROGRAM-FOLDER-TO-WATCH]
 #
-# The simulator starts with settings that differ from its factory values and
-# forgets them when the loader programs it. The user opens File > Bootloader
+# The simulator starts in mode L (polled ASCII P by default; p, a, A, S ...)
+# with settings that differ from its factory values and forgets them when
+# the loader programs it: it comes back in automatic ASCII with the
+# factory's settings, as a freshly programmed device does. The user opens File > Bootloader
 # (Ctrl+B), chooses the firmware file with Browse, types the port and presses
 # Load; then confirms the result box and closes the window. Afterwards:
 # - the backup in $XDG_STATE_HOME/KVR holds the device's values;
 # - the loader ran with -cCOM9 -m20 FILE and programmed the simulator once;
-# - the simulator holds the settings it had before the update;
+# - the simulator holds the settings it had before the update, compared
+#   whole (its mode and address among them);
 # - "Patch.txt" came from $XDG_DATA_HOME/KVR beside the firmware file;
 # - nothing was written into the working folder or, when given, the
 #   program's folder.
@@ -40,8 +43,14 @@
 # closes the window. Afterwards the backup is as it was, no request that
 # sets a value reached the device, and its serial number is the one it had.
 set -u
-fails_once=0
-[ "${1:-}" = --loader-fails-once ] && { fails_once=1; shift; }
+fails_once=0 mode=P
+while [ $# -gt 0 ]; do
+  case $1 in
+    --loader-fails-once) fails_once=1; shift ;;
+    --mode) mode=$2; shift 2 ;;
+    *) break ;;
+  esac
+done
 conf=$(realpath "$1") loader=$(realpath "$2") kvrsim=$(realpath "$3") program_folder=${4:-}
 scenario=${UPDATE_SCENARIO:-keep-settings}
 source "$(dirname "$0")/program_on_x.sh"
@@ -89,8 +98,9 @@ if [ "$scenario" = earlier-corrupt-backup ]; then
   device=(--silent --verbose)
 else
   # The device, set up and calibrated, on COM9 (kvrsim sets KVRConf's port).
-  device=(--verbose --set XF,n=X0115678 --set XF,c=K987 --set XF,1=1499.7 --set WF,0=0.25 --set RF,p=1.25
-    --set WU,I=10 --set TU,I=30 --set SU,L1=0.5 --set RU,X=5000 --set XU,L=30)
+  device=(--verbose --mode "$mode" --set XF,n=X0115678 --set XF,c=K987 --set XF,1=1499.7 --set WF,0=0.25
+    --set WF,a=65 --set RF,p=1.25 --set WU,I=10 --set TU,I=30 --set SU,I=90 --set SU,L1=0.5 --set RU,X=5000
+    --set XU,L=30)
 fi
 traffic=$tmp/traffic.txt
 start_kvrsim --stay --com 9 --program KVRConf --state "$state" "${device[@]}"
@@ -202,7 +212,7 @@ check in_section XF n=X0115678
 check in_section XF c=K987
 check in_section WF 0=0.25
 check in_section SU L1=0.5
-check in_section XU M=P
+check in_section XU M=$mode
 printf -- '-cCOM9\n-m20\n%s\n' "$firmware/fw.txt" > "$tmp/loader-args-expected.txt"
 check cmp -s "$tmp/loader-args.txt" "$tmp/loader-args-expected.txt"
 check diff <(grep -v '^programmed=' "$tmp/state-before.txt") <(grep -v '^programmed=' "$state")
