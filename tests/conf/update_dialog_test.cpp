@@ -2,6 +2,7 @@
 // view) against the device simulator on COM7 and the stand-in loader, on the
 // virtual clock.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <QMessageBox>
@@ -738,6 +739,74 @@ TEST_F(BootLoaderTest, EveryEndOfTheLoaderLeavesAWayOut) {
         EXPECT_EQ(CIniFile(BackupPath()).GetString("n", "XF"), kSerial);
         EXPECT_EQ(Engine().IsProgramming(), 0);
         EXPECT_EQ(Engine().IsLinkOwnedByUpdate(), 0);
+        Engine().Connect(View().m_hWnd);
+        ASSERT_TRUE(RunUntilConnected());
+    }
+}
+
+// A loader that never ends: Close, Escape and the close box ask whether to
+// stop it, No (the default) leaves it running, Yes ends it and its process
+// group, also one that takes its time over SIGTERM, and the update goes on
+// as after a failed loader run: Load for another attempt with the backup
+// kept, Close closes.
+TEST_F(BootLoaderTest, ALoaderThatNeverEndsCanBeStopped) {
+    constexpr const char* kStop =
+        "The loader is still running. Stopping it can leave the device without working firmware. Stop the loader?";
+    Start();
+    const std::string loader = home->Path() + "/loader.sh";
+    const std::string pidFile = home->Path() + "/loader.pid";
+    std::ofstream(loader) << "#!/bin/sh\necho $$ > '" << pidFile << "'\nexec '" << build_paths::StandInLoader()
+                          << "' \"$@\"\n";
+    std::filesystem::permissions(loader, std::filesystem::perms::owner_all);
+    plat::WriteProfileString(kSettingsSection, "BootLoaderProgram", loader);
+    for (const char* hang : {"forever", "ends-late"}) {
+        SCOPED_TRACE(hang);
+        ::setenv("KVRLOADER_HANG", hang, 1);
+        std::filesystem::remove(pidFile);
+        boxes->Clear();
+        boxes->Answer(plat::IDNO);
+        boxes->Answer(plat::IDNO);
+        boxes->Answer(plat::IDYES);
+        CDlgBootLoader dlg(nullptr);
+        dlg.m_pEngine = &Engine();
+        pid_t pid = 0;
+        const auto alive = [&] { return pid > 0 && ::kill(pid, 0) == 0; };
+        RunModal(dlg, [&] {
+            ChooseAndLoad(dlg, firmware, "COM7");
+            ASSERT_TRUE(RunUntilChildDone([&] { return Shows(dlg, "Invoking BSL..."); }));
+            std::ifstream(pidFile) >> pid;
+            sim->Script([](SimDevice& d, int64_t) { d.TakeReceivedLines(); });
+            EXPECT_TRUE(Enabled(dlg, plat::IDCANCEL));
+            EXPECT_FALSE(Enabled(dlg, CDlgBootLoader::kLoadButton));
+            EXPECT_FALSE(Enabled(dlg, CDlgBootLoader::kBrowseButton));
+            Key(&dlg, plat::VK_ESCAPE);
+            ClickDlgItem(&dlg, plat::IDCANCEL);
+            plat::RunFor(10000);
+            EXPECT_TRUE(alive()) << "No leaves the loader running";
+            EXPECT_TRUE(dlg.IsModalLoopRunning());
+            CloseWindow(&dlg);
+            ASSERT_TRUE(RunUntilChildDone([&] { return Shows(dlg, "Boot loader sequence completed."); }));
+            EXPECT_FALSE(alive());
+            EXPECT_TRUE(Shows(dlg, "The loader was stopped."));
+            EXPECT_TRUE(plat::RunUntil([&] { return Enabled(dlg, plat::IDCANCEL); }, 10000));
+            EXPECT_TRUE(Enabled(dlg, CDlgBootLoader::kLoadButton));
+            Key(&dlg, plat::VK_ESCAPE);
+            plat::RunFor(2000);
+            EXPECT_FALSE(dlg.IsModalLoopRunning());
+            if (dlg.IsModalLoopRunning()) dlg.EndDialog(plat::IDCANCEL);
+        }, true);
+        ::unsetenv("KVRLOADER_HANG");
+        if (alive()) ::kill(pid, SIGKILL);
+        ASSERT_EQ(boxes->Shown().size(), 3u);
+        for (const plat::ShownBox& box : boxes->Shown()) {
+            EXPECT_EQ(box.text, kStop);
+            EXPECT_EQ(box.type & (plat::MB_YESNO | plat::MB_DEFBUTTON2), plat::MB_YESNO | plat::MB_DEFBUTTON2);
+        }
+        const std::vector<std::string> writes = DeviceReceived("?");
+        EXPECT_TRUE(std::none_of(writes.begin(), writes.end(),
+                                 [](const std::string& line) { return line.find('=') != std::string::npos; }));
+        EXPECT_EQ(CIniFile(BackupPath()).GetString("n", "XF"), kSerial);
+        EXPECT_EQ(Engine().IsProgramming(), 0);
         Engine().Connect(View().m_hWnd);
         ASSERT_TRUE(RunUntilConnected());
     }
