@@ -891,6 +891,41 @@ TEST_F(ProfileManagerTest, AUtf16ProfileIsEditedInUtf16AndReadBack) {
     EXPECT_TRUE(boxes->Shown().empty());
 }
 
+// A UTF-16 profile, as the original platform writes one and as an edit
+// saves it, goes to the device: every line of it ends in CR LF, whatever
+// its last byte. Write to Device leaves the file as it was.
+TEST_F(ProfileManagerTest, AUtf16ProfileIsWrittenToTheDevice) {
+    StartConnected([](SimDevice& d, int64_t now) { d.SetValue("WU", "A", "1", now); });
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string path = CopyProfile("utf16.kvc", "Wide");
+    // An Info the device takes ("\xD8" it does not).
+    const auto utf16 = [](const std::string& ascii) {
+        std::string bytes;
+        for (const char c : ascii) bytes += std::string{c, '\0'};
+        return bytes;
+    };
+    std::string wide = ReadFileBytes(path);
+    wide.replace(wide.find(utf16("Info=Mast ")), utf16("Info=Mast \xD8st").size(), utf16("Info=Mast East"));
+    std::ofstream(path, std::ios::binary) << wide;
+    CDlgProfileManager dlg(&View());
+    dlg.m_pEngine = &Engine();
+    dlg.m_pProfile = View().GetProfile();
+    RunModal(dlg, [&] {
+        for (const bool edited : {false, true}) {
+            SCOPED_TRACE(edited ? "saved by an edit" : "as the original platform wrote it");
+            SelectProfile(dlg, "Wide");
+            if (edited) EditInfo(dlg, "Roof");
+            const std::string bytes = ReadFileBytes(path);
+            ASSERT_EQ(bytes.substr(bytes.size() - 4), std::string("\r\0\n\0", 4));
+            WriteToDevice(dlg);
+            EXPECT_EQ(boxes->Shown().size(), 1u);
+            EXPECT_TRUE(Holds(AssignmentsSent("WU"), "A=3"));
+            EXPECT_EQ(ReadFileBytes(path), bytes);
+        }
+    });
+    EXPECT_EQ(DeviceValue("WU", "A"), "3");
+}
+
 // A profile that the reader refuses (larger than 16 MB, lines ended by CR
 // alone, a control byte, UTF-16 cut short) would show as an empty grid whose
 // Write to Device sends the device its own values. It is not loaded: one box
