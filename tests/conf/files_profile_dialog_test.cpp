@@ -746,6 +746,52 @@ TEST_F(ProfileManagerTest, ScrollingTheGridLosesNothingTypedOrChosen) {
     EXPECT_TRUE(boxes->Shown().empty());
 }
 
+// Escape in an open cell editor drops what it holds: the editor goes, the
+// cell shows the file's value again and the manager stays; the next Escape
+// closes it. The file stays byte for byte as it was.
+TEST_F(ProfileManagerTest, EscapeInACellEditorDropsTheEditAndASecondOneCloses) {
+    StartDisconnected();
+    const std::string path = CopyOldLayoutProfile("Mast.kvc");
+    const std::string bytes = ReadFileBytes(path);
+    const std::string wind = Desc("WU"), ptu = Desc("TU");
+    struct Case {
+        const char* label;
+        int editor;
+        const char* entered;
+    };
+    for (const Case& c : {Case{"Update interval", 1002, "99"}, {"Info", 1849, "Roof"},
+                          {"Temperature unit", 1122, "Fahrenheit"}}) {
+        SCOPED_TRACE(c.label);
+        CDlgProfileManager dlg(&View());
+        dlg.m_pEngine = &Engine();
+        dlg.m_pProfile = View().GetProfile();
+        RunModal(dlg, [&] {
+            SelectProfile(dlg, "Mast");
+            const int row = ClickValue(dlg, c.label);
+            const std::string shown = dlg.Grid().GetTextMatrix(row, 1);
+            CWnd* editor = dlg.GetDlgItem(c.editor);
+            ASSERT_TRUE(editor->IsWindowVisible());
+            if (c.editor == 1122) {
+                Combo(dlg)->SetCurSel(IndexOf(Combo(dlg), c.entered));
+            } else {
+                Key(editor, 'A', Qt::ControlModifier);
+                Type(editor, c.entered);
+                ASSERT_EQ(editor->GetWindowText(), c.entered);
+            }
+            Key(editor, VK_ESCAPE);
+            EXPECT_TRUE(dlg.IsModalLoopRunning());
+            for (int id : {1002, 1256, 1122, 1849}) EXPECT_FALSE(dlg.GetDlgItem(id)->IsWindowVisible()) << id;
+            EXPECT_EQ(dlg.Grid().GetTextMatrix(row, 1), shown);
+            EXPECT_TRUE(ReadFileBytes(path) == bytes) << "the edit was saved";
+            Key(CWnd::GetFocus(), VK_ESCAPE);
+            EXPECT_FALSE(dlg.IsModalLoopRunning());
+            if (dlg.IsModalLoopRunning()) dlg.EndDialog(IDCANCEL);
+        });
+        EXPECT_TRUE(ReadFileBytes(path) == bytes) << "the edit was saved";
+    }
+    EXPECT_TRUE(boxes->Shown().empty());
+}
+
 // Steps of the spin's arrows by the mouse reach the cell and the file, as
 // typing does, however the editor is left: Enter, Tab, a click on another
 // cell, the focus going elsewhere. The editor keeps the focus while its
