@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <sstream>
 #include <utility>
@@ -40,6 +39,7 @@
 #include "tests/platform/gui/guitest.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/file_names.h"
+#include "tests/support/sim_settings.h"
 #include "tests/support/temp_home.h"
 
 #include <QVariant>
@@ -137,15 +137,6 @@ protected:
         std::filesystem::create_directories(home->LogFolder());
         std::ofstream(BackupPath(), std::ios::binary) << bytes;
     }
-    std::map<std::pair<std::string, std::string>, std::string> DeviceSettings() {
-        std::map<std::pair<std::string, std::string>, std::string> values;
-        sim->Script([&](SimDevice& d, int64_t) {
-            for (const SimCommand& c : d.Table().Commands())
-                if (SimCommandTable::IsSettingsCommand(c.name))
-                    for (const SimProperty& p : c.props) values[{c.name, p.id}] = p.value;
-        });
-        return values;
-    }
     bool ComLogHas(const std::string& line) {
         plat::FlushLogFiles();
         return ReadFileBytes(Engine().GetComLogPath()).find("  | " + line + "\r\n") != std::string::npos;
@@ -219,7 +210,7 @@ TEST_F(BootLoaderTest, UpdateSavesSettingsRunsTheLoaderAndRestoresThem) {
         d.SetValue("XF", "c", "K987", now);
         d.SetValue("WU", "I", "10", now);
     });
-    const std::map<std::pair<std::string, std::string>, std::string> before = DeviceSettings();
+    const SimSettings before = SettingsOf(*sim);
     CDlgBootLoader dlg(nullptr);
     dlg.m_pEngine = &Engine();
     RunModal(dlg, [&] {
@@ -235,7 +226,7 @@ TEST_F(BootLoaderTest, UpdateSavesSettingsRunsTheLoaderAndRestoresThem) {
                               "Software update and restoring configuration/calibration settings succesfully done."});
     // Every setting is back, but "RF" t and d: the new firmware keeps its own
     // (d goes back into the model only).
-    std::map<std::pair<std::string, std::string>, std::string> after = DeviceSettings();
+    SimSettings after = SettingsOf(*sim);
     EXPECT_EQ((after[{"RF", "t"}]), "7");
     EXPECT_EQ((after[{"RF", "d"}]), "N");
     EXPECT_EQ(Engine().GetValue("RF", "d"), "Y");
@@ -275,7 +266,7 @@ TEST_F(BootLoaderTest, TheUpdateRestoresADeviceOfAnyMode) {
             d.SetValue("SU", "I", "90", now);
             d.SetValue("WF", "a", "65", now);
         });
-        const std::map<std::pair<std::string, std::string>, std::string> before = DeviceSettings();
+        const SimSettings before = SettingsOf(*sim);
         CDlgBootLoader dlg(nullptr);
         dlg.m_pEngine = &Engine();
         RunModal(dlg, [&] {
@@ -283,7 +274,7 @@ TEST_F(BootLoaderTest, TheUpdateRestoresADeviceOfAnyMode) {
             ClickDlgItem(&dlg, plat::IDCANCEL);
         }, true);
         EXPECT_EQ(BoxTexts(), std::vector<std::string>{kSuccess});
-        std::map<std::pair<std::string, std::string>, std::string> after = DeviceSettings();
+        SimSettings after = SettingsOf(*sim);
         EXPECT_EQ((after[{"RF", "t"}]), "7");  // the new firmware's own
         after[{"RF", "t"}] = before.at({"RF", "t"});
         EXPECT_EQ(after, before);
@@ -867,7 +858,7 @@ TEST_F(BootLoaderTest, YesAfterALoaderErrorProgramsAgainAndRestores) {
     for (const bool yesBeforeTheEnd : {false, true}) {
         SCOPED_TRACE(yesBeforeTheEnd ? "Yes before the failed run ended" : "the failed run ended before Yes");
         Start();
-        const std::map<std::pair<std::string, std::string>, std::string> before = DeviceSettings();
+        const SimSettings before = SettingsOf(*sim);
         // The loader fails its first run; that run waits for the test's word
         // before it ends when it is to outlast the question.
         const std::string marker = home->Path() + "/failed-once", hold = home->Path() + "/hold";
@@ -923,7 +914,7 @@ TEST_F(BootLoaderTest, YesAfterALoaderErrorProgramsAgainAndRestores) {
         ASSERT_EQ(shown.Texts().size(), 2u);
         EXPECT_TRUE(IsProgramAgainQuestion(shown.Texts()[0])) << shown.Texts()[0];
         EXPECT_EQ(shown.Texts()[1], "Software update and restoring configuration/calibration settings succesfully done.");
-        EXPECT_EQ(DeviceSettings(), before);
+        EXPECT_EQ(SettingsOf(*sim), before);
         EXPECT_EQ(Engine().IsProgramming(), 0);
         EXPECT_EQ(Engine().IsLinkOwnedByUpdate(), 0);
         StopForTheNextCase();
@@ -939,7 +930,7 @@ TEST_F(BootLoaderTest, YesToRestoringAgainWaitsForTheDeviceAndItsSerialNumber) {
     for (const bool sameUnit : {true, false}) {
         SCOPED_TRACE(sameUnit ? "the same unit comes back" : "another unit comes back");
         Start();
-        const std::map<std::pair<std::string, std::string>, std::string> before = DeviceSettings();
+        const SimSettings before = SettingsOf(*sim);
         boxes.reset();  // real boxes
         CDlgBootLoader dlg(nullptr);
         dlg.m_pEngine = &Engine();
@@ -986,7 +977,7 @@ TEST_F(BootLoaderTest, YesToRestoringAgainWaitsForTheDeviceAndItsSerialNumber) {
         EXPECT_EQ(written, sameUnit);
         if (sameUnit) {
             EXPECT_EQ(shown.Texts(), (std::vector<std::string>{kAgain, kSuccess}));
-            EXPECT_EQ(DeviceSettings(), before);
+            EXPECT_EQ(SettingsOf(*sim), before);
         } else {
             EXPECT_EQ(shown.Texts(), (std::vector<std::string>{kAgain, kAgain,
                                                                "The Device shall be sent to Norlume for recalibration"}));
