@@ -351,6 +351,8 @@ private:
     bool CrcPasses(const std::string& line) const;
     bool AnswersModeChange(const std::string& messageCode) const;
     void TakeIdentityFromModel();
+    // A value the device reported outside a settings answer (its identification).
+    void TakeReportedValue(const std::string& code, const std::string& id, const std::string& value);
 
     void QueueSettingsMessage(const std::string& owner, plat::HWND window, int notifyId, const std::string& code,
                               const std::string& text);

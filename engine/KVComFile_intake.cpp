@@ -29,6 +29,13 @@ std::string WithoutCrc(const std::string& line) { return line.size() >= 3 ? line
 
 }  // namespace
 
+void KVComFile::TakeReportedValue(const std::string& code, const std::string& id, const std::string& value) {
+    if (KVComProp* prop = m_dictionary.FindProp(code, id)) {
+        prop->SetValue(value, CHANGE_NONE);
+        prop->SetReported(true);
+    }
+}
+
 bool KVComFile::CrcPasses(const std::string& line) const {
     if (line.size() < 3) return false;
     return VerifyCrc(WithoutCrc(line), line.substr(line.size() - 3)) != FALSE;
@@ -87,6 +94,14 @@ void KVComFile::TakeLine(const std::string& line, std::string& answeredCode) {
         // A device left in test mode keeps its "T" (no valid protocol
         // either), so that the view can tell it from one it cannot identify.
         if (!IsValidProtocol(m_protocol) && m_protocol != "T") m_protocol = std::string(1, kUnidentifiedMode);
+        // The answer reports the device's address and mode as they are: the
+        // model takes them, so that a link that comes up without reading
+        // "XU" again (after a firmware update) speaks the device's mode, not
+        // the one the model held of the device before.
+        if (IsValidProtocol(m_protocol)) {
+            TakeReportedValue("XU", "A", m_address);
+            TakeReportedValue("XU", "M", m_protocol);
+        }
         m_lastCode.clear();
         m_replyAwaited = 0;
         return;

@@ -133,6 +133,7 @@ void IniDocument::AddLine(size_t begin, size_t next, bool terminated, std::strin
     line.begin = begin;
     line.next = next;
     line.terminated = terminated;
+    line.unended = !terminated && (text.empty() || text.back() != '\r');
     const size_t lead = text.find_first_not_of(" \t\r\n");
     const std::string trimmed = Trim(text);
     // Whether the name, which ends before text[end], is all the file's own.
@@ -164,6 +165,20 @@ void IniDocument::AddLine(size_t begin, size_t next, bool terminated, std::strin
         }
     }
     m_lines.push_back(std::move(line));
+}
+
+std::optional<IniDocument::CutLine> IniDocument::CutLastLine() const {
+    if (m_lines.empty() || !m_lines.back().unended) return std::nullopt;
+    const Line& last = m_lines.back();
+    CutLine cut;
+    if (last.kind != Line::Key || !last.hasEquals) return cut;
+    for (size_t i = m_lines.size() - 1; i-- > 0;) {
+        if (m_lines[i].kind != Line::Section) continue;
+        cut.section = m_lines[i].name;
+        cut.key = last.name;
+        break;
+    }
+    return cut;
 }
 
 void IniDocument::BuildIndex() {

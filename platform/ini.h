@@ -101,6 +101,17 @@ public:
     // The key lines of the first matching section as "key=value", trimmed.
     std::vector<std::string> SectionLines(std::string_view section) const;
 
+    // The text ends within its last line, no line end after it (a write or a
+    // copy cut short; a CR at the very end counts as the line's end): the
+    // section that line stands in and its key, both "" for a line that is no
+    // key line or stands in no section. The lines are the decoded text's, so
+    // UTF-16 is judged by its characters, not by its last byte.
+    struct CutLine {
+        std::string section;
+        std::string key;
+    };
+    std::optional<CutLine> CutLastLine() const;
+
     // The bytes after a write in the forms of WritePrivateProfileString (value
     // nothing: delete the key; key nothing: delete the section). The caller
     // checks names and values; nothing when the document is not INI text.
@@ -114,6 +125,7 @@ private:
         size_t begin = 0;         // first byte in Bytes()
         size_t next = 0;          // first byte after the line end
         bool terminated = false;  // ends in LF
+        bool unended = false;     // the text ends within it: no LF after it, nor a CR at its end
         bool exactName = true;    // the name is the file's (no best fit in it): it can match
         bool hasEquals = false;
         std::string name;         // section or key name, trimmed

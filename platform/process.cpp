@@ -39,15 +39,16 @@ void LineSplitter::Finish() {
     m_onLine(std::exchange(m_line, {}));
 }
 
-struct ChildProcess::State {
+struct ProcessHandle::Shared {
     std::mutex mutex;
     pid_t pid = 0;
+    uint64_t run = 0;      // counts the starts: a handle names one of them
     bool reaped = true;    // the child's process id is no longer ours
     bool running = false;  // started, end not yet delivered
     Event ended{true, true};
     Thread reader;
 
-    void ReadOutput(int fd, const LineHandler& onLine, const EndHandler& onEnd) {
+    void ReadOutput(int fd, const ChildProcess::LineHandler& onLine, const ChildProcess::EndHandler& onEnd) {
         LineSplitter splitter(onLine);
         ProcessEnd end;
         char buffer[1024];
@@ -76,6 +77,15 @@ struct ChildProcess::State {
         ended.Set();
     }
 
+    // The signal to the child of that start and its process group while it runs.
+    bool Signal(int signal, uint64_t ofRun) {
+        std::lock_guard lock(mutex);
+        if (!running || reaped || run != ofRun) return false;
+        kill(-pid, signal);
+        kill(pid, signal);
+        return true;
+    }
+
     void Reap(ProcessEnd& end) {
         siginfo_t info{};
         {
@@ -93,7 +103,7 @@ struct ChildProcess::State {
     }
 };
 
-ChildProcess::ChildProcess() : m_state(std::make_unique<State>()) {}
+ChildProcess::ChildProcess() : m_state(std::make_shared<State>()) {}
 
 ChildProcess::~ChildProcess() {
     Kill();
@@ -155,6 +165,7 @@ int ChildProcess::Start(const std::vector<std::string>& argv, LineHandler onLine
     {
         std::lock_guard lock(s.mutex);
         s.pid = pid;
+        ++s.run;
         s.reaped = false;
         s.running = true;
     }
@@ -177,14 +188,26 @@ bool ChildProcess::IsRunning() const {
     return m_state->running;
 }
 
-bool ChildProcess::Kill() {
-    State& s = *m_state;
-    std::lock_guard lock(s.mutex);
-    if (!s.running || s.reaped) return false;
-    kill(-s.pid, SIGKILL);
-    kill(s.pid, SIGKILL);
-    return true;
+ProcessHandle ChildProcess::Handle() const {
+    std::lock_guard lock(m_state->mutex);
+    return ProcessHandle(m_state, m_state->run);
 }
+
+bool ChildProcess::Kill() { return Handle().Kill(); }
+
+int ProcessHandle::GetPid() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->run == m_run ? m_state->pid : 0;
+}
+
+bool ProcessHandle::IsRunning() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->run == m_run && m_state->running;
+}
+
+bool ProcessHandle::Terminate() const { return Signal(SIGTERM); }
+bool ProcessHandle::Kill() const { return Signal(SIGKILL); }
+bool ProcessHandle::Signal(int signal) const { return m_state->Signal(signal, m_run); }
 
 bool ChildProcess::Wait(int64_t timeoutMs) { return WaitFor(m_state->ended, timeoutMs); }
 

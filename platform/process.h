@@ -14,6 +14,7 @@
 // in the line. NUL bytes are dropped; the bytes after them are kept.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,6 +42,32 @@ private:
     std::string m_line;
 };
 
+class ChildProcess;
+
+// A started child as its starter hands it on (to a window, say): it can end
+// the child and its process group while they run, and never signals a
+// process that was given the child's id after its end, nor a later child
+// of the same ChildProcess. Copies stand for the same child; a handle may
+// outlive its ChildProcess.
+class ProcessHandle {
+public:
+    int GetPid() const;
+    bool IsRunning() const;  // its end not yet delivered
+    // Asks the child and its process group to end (SIGTERM); a program may
+    // take a while over it, or ignore it. False when the child has ended.
+    bool Terminate() const;
+    // Ends the child and its process group (SIGKILL). False when it has ended.
+    bool Kill() const;
+
+private:
+    friend class ChildProcess;
+    struct Shared;
+    ProcessHandle(std::shared_ptr<Shared> state, uint64_t run) : m_state(std::move(state)), m_run(run) {}
+    bool Signal(int signal) const;
+    std::shared_ptr<Shared> m_state;
+    uint64_t m_run = 0;
+};
+
 class ChildProcess {
 public:
     // Both are called on the process's reader thread: every line in output
@@ -64,6 +91,8 @@ public:
 
     int GetPid() const;      // the child's process id, 0 before the first start
     bool IsRunning() const;  // started and its end not yet delivered
+    // The child of the last start.
+    ProcessHandle Handle() const;
     // Ends the child and its process group (SIGKILL); its end is delivered
     // as usual. False when no child runs.
     bool Kill();
@@ -71,8 +100,8 @@ public:
     bool Wait(int64_t timeoutMs = -1);  // -1: no time-out
 
 private:
-    struct State;
-    std::unique_ptr<State> m_state;
+    using State = ProcessHandle::Shared;
+    std::shared_ptr<State> m_state;
 };
 
 // The system's one-line text for an errno value ("No such file or directory").

@@ -14,12 +14,21 @@
 // KVRLOADER_DEVICE=none in the environment leaves the port alone: the
 // in-process tests play the device inside their own process, out of a child
 // process's reach, and program it themselves.
+//
+// KVRLOADER_HANG plays a loader that never ends: after the port has opened
+// it prints "Invoking BSL..." and waits, programming nothing. With
+// "forever" a signal ends it as usual; with "ends-late" it takes SIGTERM,
+// SIGINT and SIGHUP as a loader that cleans up slowly does, and ends only
+// kEndLateMs after the first of them (SIGKILL ends it at once).
 #include <cctype>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "platform/clock.h"
 #include "platform/serial.h"
@@ -43,6 +52,27 @@ bool IsHexPairs(const std::string& line) {
         ++digits;
     }
     return digits > 0 && digits % 2 == 0;
+}
+
+constexpr int64_t kEndLateMs = 20000;
+volatile std::sig_atomic_t g_endAsked = 0;
+void OnEndSignal(int) { g_endAsked = 1; }
+
+// Never returns: waits until a signal ends the program (or, ending late,
+// until kEndLateMs after the first end signal).
+[[noreturn]] void Hang(const std::string& how) {
+    if (how == "ends-late")
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP}) std::signal(signal, OnEndSignal);
+    std::printf("Invoking BSL...\n");
+    std::fflush(stdout);
+    while (!g_endAsked) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(kEndLateMs));
+    std::exit(1);
+}
+
+const char* HangMode() {
+    const char* hang = std::getenv("KVRLOADER_HANG");
+    return hang && *hang ? hang : nullptr;
 }
 
 bool DeviceIsInProcess() {
@@ -108,7 +138,10 @@ int main(int argc, char** argv) {
         if (const int error = line.Open(com); error != 0)
             return Fail("cannot open " + port + ": " + std::strerror(error));
         if (!line.Configure(kLoaderBaud, 'N', 8, 1)) return Fail("cannot set up " + port);
+        if (const char* hang = HangMode()) Hang(hang);
         if (!ProgramDevice(line)) return Fail("no answer from the device on " + port);
+    } else if (const char* hang = HangMode()) {
+        Hang(hang);
     }
     std::printf("Programming completed!\n");
     std::fflush(stdout);

@@ -97,7 +97,7 @@ void CDlgCalRain::StartTestRun() {
     SetDlgItemText(kSamples, "1");
     ShowFilterSettings();
     AddTestListener(engine, kOwnerTag, this);
-    m_startProtocol = engine.GetValue("XU", "M");
+    m_startMode = FindTestMode(engine);
     m_unit = UnitOnLink(engine);
     engine.SetValue("XU", "T", "8", CHANGE_IF_DIFFERENT);
     engine.SetValue("XU", "M", "T", CHANGE_IF_DIFFERENT);
@@ -281,7 +281,8 @@ void CDlgCalRain::OnOwnerFree(int) {
         EndDialog(IDCANCEL);
         return;
     }
-    SendSetting(*m_pKVComFile, kOwnerTag, this, "XU", "M", m_startProtocol);
+    SetTestModeBack(*m_pKVComFile, m_startMode);
+    m_pKVComFile->SendSettings(kOwnerTag, GetSafeHwnd(), kRequestId, "XU");
     StartOwnerWait(kRequestId, kOwnerPollMs);
 }
 

@@ -6,8 +6,8 @@
 // computes the gain that brings an average to its target and stores the
 // gains ("RF", "p" / "n"), the wind filter ("RF", "f") and "Show all hits"
 // ("RF", "d"). Closing puts the two filter options back to their defaults,
-// runs the calibration notes when a gain changed and restores the protocol
-// letter last, on the owner-poll timer.
+// runs the calibration notes when a gain changed and, last, on the owner-poll
+// timer, gives back the protocol letter and the test bits it found.
 //
 // The opener builds it on its stack, lends it the engine and runs it:
 //
@@ -25,6 +25,7 @@
 #include <string>
 
 #include "conf/KVOwnerDlg.h"
+#include "conf/adjust/test_runs.h"
 #include "controls/KVSynchListCtrl.h"
 #include "engine/KVComFile.h"
 
@@ -54,7 +55,7 @@ protected:
     plat::BOOL OnWndMsg(plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam, plat::LRESULT* result) override;
     void OnCommandDone(plat::WPARAM commandId) override;
     void OnDisconnected() override;
-    // The close wait: the protocol letter goes back once the filter is answered.
+    // The close wait: the found test mode goes back once the filter is answered.
     void OnOwnerFree(int notifyId) override;
     // The calibration notes after a changed gain, modal on the engine.
     virtual void RunCalibrationNotes();
@@ -87,7 +88,8 @@ private:
     int m_closing = 0;
     int m_restoreSent = 0;
     bool m_listClicked = false;
-    std::string m_startPositive, m_startNegative, m_startProtocol;
+    std::string m_startPositive, m_startNegative;
+    FoundTestMode m_startMode;
     std::string m_unit;  // the serial number of the unit at the opening
     double m_target[2] = {0, 0};
     double m_gain[2] = {0, 0};

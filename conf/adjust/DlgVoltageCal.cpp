@@ -30,7 +30,7 @@ BOOL CDlgVoltageCal::OnInitDialog() {
     if (m_pKVComFile && m_pKVComFile->IsConnected()) {
         m_offline = false;
         ReadReferences();
-        m_startProtocol = m_pKVComFile->GetValue("XU", "M");
+        m_startMode = FindTestMode(*m_pKVComFile);
         m_unit = UnitOnLink(*m_pKVComFile);
         m_pKVComFile->SetValue("XU", "M", "T", CHANGE_IF_DIFFERENT);
         m_pKVComFile->SetValue("XU", "T", "32", CHANGE_IF_DIFFERENT);
@@ -101,7 +101,7 @@ void CDlgVoltageCal::RunCalibrationNotes() {
     notes.DoModal();
 }
 
-// The close wait found the requests answered: the protocol letter goes back
+// The close wait found the requests answered: the found test mode goes back
 // last, and its answer ends the dialog.
 void CDlgVoltageCal::OnOwnerFree(int) {
     // The engine dropped what was queued with the link: nothing goes out blind.
@@ -114,7 +114,7 @@ void CDlgVoltageCal::OnOwnerFree(int) {
         return;
     }
     CancelOwner();
-    m_pKVComFile->SetValue("XU", "M", m_startProtocol, CHANGE_IF_DIFFERENT);
+    SetTestModeBack(*m_pKVComFile, m_startMode);
     m_pKVComFile->SendSettings(kOwnerTag, GetSafeHwnd(), kRequestId, "XU");
     StartOwnerWait(kRequestId, kCloseWaitMs);
 }

@@ -1,8 +1,8 @@
 // CDlgVoltageCal: "Voltage References" (dialog 176). While it is open the
 // device runs the voltage test (protocol "T", test bits 32); Store sends the
 // 2500 mV and 3500 mV references ("XF", "2") and ("XF", "3") as typed, and
-// Close restores the protocol letter and, after a Store, runs the
-// calibration notes.
+// Close gives back the protocol letter and the test bits it found and,
+// after a Store, runs the calibration notes.
 //
 // The opener builds it on its stack, lends it the engine and runs it:
 //
@@ -16,6 +16,7 @@
 #include <string>
 
 #include "conf/KVOwnerDlg.h"
+#include "conf/adjust/test_runs.h"
 #include "engine/KVComFile.h"
 
 class CDlgVoltageCal : public CKVOwnerDlg {
@@ -43,7 +44,7 @@ private:
     void EnableControl(int id, bool enable);
 
     bool m_offline = false;
-    std::string m_startProtocol;
+    FoundTestMode m_startMode;
     std::string m_unit;  // the serial number of the unit at the opening
     int m_stored = 0;
     int m_restoreSent = 0;

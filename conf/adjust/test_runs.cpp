@@ -43,6 +43,18 @@ void SendSettingIfChanged(KVComFile& engine, const std::string& owner, CWnd* win
     if (engine.GetValue(code, id) != value) SendSetting(engine, owner, window, code, id, value);
 }
 
+FoundTestMode FindTestMode(KVComFile& engine) { return {engine.GetValue("XU", "M"), engine.GetValue("XU", "T")}; }
+
+void SetTestModeBack(KVComFile& engine, const FoundTestMode& found) {
+    engine.SetValue("XU", "M", found.protocol, CHANGE_IF_DIFFERENT);
+    if (!found.testBits.empty()) engine.SetValue("XU", "T", found.testBits, CHANGE_IF_DIFFERENT);
+}
+
+bool HoldsTestMode(KVComFile& engine, const FoundTestMode& found) {
+    return engine.GetValue("XU", "M") == found.protocol &&
+           (found.testBits.empty() || engine.GetValue("XU", "T") == found.testBits);
+}
+
 std::string AnsweredCode(KVComFile& engine, WPARAM commandId) {
     const KVComCommand* command = engine.GetDictionary().FindByID(static_cast<int>(commandId));
     return command ? command->GetName() : std::string();

@@ -43,6 +43,19 @@ void SendSetting(KVComFile& engine, const std::string& owner, plat::CWnd* window
 // The same only when the model's value differs from the value.
 void SendSettingIfChanged(KVComFile& engine, const std::string& owner, plat::CWnd* window, const std::string& code,
                           const std::string& id, const std::string& value);
+// The protocol letter ("XU", "M") and the test bits ("XU", "T") that a
+// test window finds at its opening. It gives both back as it closes, in the
+// one "XU" request that ends the test, so that the device is left as it was.
+struct FoundTestMode {
+    std::string protocol;
+    std::string testBits;
+};
+FoundTestMode FindTestMode(KVComFile& engine);
+// Sets the found values into the model (change mode 1); test bits that the
+// model did not hold at the opening are left as they are.
+void SetTestModeBack(KVComFile& engine, const FoundTestMode& found);
+// Whether the model holds the found values (nothing to give back).
+bool HoldsTestMode(KVComFile& engine, const FoundTestMode& found);
 // The dictionary name of an answered command id; "" when there is none.
 std::string AnsweredCode(KVComFile& engine, plat::WPARAM commandId);
 

@@ -67,6 +67,9 @@ protected:
     void OnTimer(plat::UINT_PTR id) override;
     void OnDestroy() override;
     plat::BOOL OnHelpInfo(plat::HELPINFO* info) override;
+    // Escape in an open cell editor drops the edit (DropOpenEditor) instead
+    // of closing the manager.
+    plat::BOOL PreTranslateMessage(plat::Msg* msg) override;
 
 private:
     // Window.
@@ -103,6 +106,9 @@ private:
     plat::LRESULT OnEditChange(plat::WPARAM which);
     void HideEditors();
     void CommitOpenEditor();  // the open editor's text into its cell and the file
+    // The editor that a key went to goes without committing: its cell and
+    // the file keep their value. False when the key went to no open editor.
+    bool DropOpenEditor(plat::CWnd* keyTarget);
     void PlaceWindow(plat::CWnd& wnd, int x, int y, int w, int h);
     // Device.
     void OnRead();
@@ -139,6 +145,7 @@ private:
     int m_numberPending = 0;
     int m_textPending = 0;
     int m_editorRow = 0;
+    bool m_droppingEdit = false;  // the editors' leaving commits nothing meanwhile
     bool m_numberValid = false;  // the numeric editor holds the editor row's value
     std::vector<std::string> m_comboEntries;  // the choice list's entries
     int m_comboShown = -1;  // the entry that showed the cell's value when the list was placed

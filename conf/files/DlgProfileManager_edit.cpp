@@ -114,6 +114,30 @@ void CDlgProfileManager::CommitOpenEditor() {
     if (m_combo.IsWindowVisible()) OnKillfocusComboFlex();
 }
 
+// The editor that takes the key holds an edit while it is shown (the
+// numeric editor stays shown after a commit, but the key then goes
+// elsewhere).
+bool CDlgProfileManager::DropOpenEditor(CWnd* keyTarget) {
+    const auto takes = [&](CWnd& editor) {
+        return editor.IsWindowVisible() && keyTarget && (keyTarget == &editor || editor.IsChild(keyTarget));
+    };
+    if (!takes(m_numEdit) && !takes(m_spin) && !takes(m_textEdit) && !takes(m_combo)) return false;
+    LogTrace("DropOpenEditor started.");
+    m_droppingEdit = true;
+    HideEditors();
+    m_comboPending = m_numberPending = m_textPending = 0;
+    m_grid.SetFocus();
+    m_droppingEdit = false;
+    LogTrace("DropOpenEditor ended.");
+    return true;
+}
+
+BOOL CDlgProfileManager::PreTranslateMessage(Msg* msg) {
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE && DropOpenEditor(WindowFromHandle(msg->hwnd)))
+        return TRUE;
+    return CDialog::PreTranslateMessage(msg);
+}
+
 // The editor that the scroll hides or moves commits first: a scroll loses
 // nothing typed or chosen.
 void CDlgProfileManager::OnScrollFlexgridProf() {
@@ -132,6 +156,7 @@ void CDlgProfileManager::OnMouseDownFlexgridProf() {
 }
 
 void CDlgProfileManager::OnKillfocusComboFlex() {
+    if (m_droppingEdit) return;
     LogTrace("OnKillfocusComboFlex started.");
     if (!m_combo.IsWindowVisible()) return;
     const int chosen = m_combo.GetCurSel();
@@ -154,6 +179,7 @@ void CDlgProfileManager::OnKillfocusComboFlex() {
 }
 
 void CDlgProfileManager::OnKillfocusEditFlex() {
+    if (m_droppingEdit) return;
     LogTrace("OnKillfocusEditFlex started.");
     if (!m_numEdit.IsWindowVisible() || m_numEdit.GetWindowText().empty()) return;
     m_grid.SetTextMatrix(m_editorRow, 1, m_numEdit.GetWindowText());
@@ -162,6 +188,7 @@ void CDlgProfileManager::OnKillfocusEditFlex() {
 }
 
 void CDlgProfileManager::OnKillfocusEditFieldFlex() {
+    if (m_droppingEdit) return;
     LogTrace("OnKillfocusEditFieldFlex started.");
     if (!m_textEdit.IsWindowVisible()) return;
     const std::string text = m_textEdit.GetWindowText();

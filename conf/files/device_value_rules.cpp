@@ -118,22 +118,9 @@ bool IsValueTheDeviceCanTake(const std::string& command, const KVComProp& prop, 
 // --- Files -------------------------------------------------------------------
 
 std::optional<FileValueFault> FindCutOffLine(const std::string& bytes) {
-    if (bytes.empty() || bytes.back() == '\n' || bytes.back() == '\r') return std::nullopt;
-    FileValueFault fault{FileValueFault::CutOff, "", ""};
-    std::string lastLine;
-    for (size_t start = 0; start < bytes.size();) {
-        size_t end = bytes.find('\n', start);
-        if (end == std::string::npos) end = bytes.size();
-        const std::string line = Trimmed(bytes.substr(start, end - start));
-        if (end == bytes.size()) lastLine = line;
-        else if (line.size() > 1 && line.front() == '[' && line.back() == ']') fault.section = line.substr(1, line.size() - 2);
-        start = end + 1;
-    }
-    if (const size_t equals = lastLine.find('='); equals != std::string::npos && !fault.section.empty())
-        fault.key = Trimmed(lastLine.substr(0, equals));
-    else
-        fault.section.clear();  // the cut line holds no key: the box names the last line
-    return fault;
+    const std::optional<plat::IniDocument::CutLine> cut = plat::IniDocument(bytes).CutLastLine();
+    if (!cut) return std::nullopt;
+    return FileValueFault{FileValueFault::CutOff, cut->section, cut->key};
 }
 
 std::optional<FileValueFault> FindCutOffLineOfFile(const std::string& path) {

@@ -69,8 +69,9 @@ std::string RefusalReason(const plat::IniFault& refusal);
 // The faults of the file itself, before its values: refused by the reader,
 // else cut off within a line (FindCutOffLineOfFile).
 std::optional<FileValueFault> FindFileFault(const std::string& path);
-// The file ends within a line (a write or a copy cut off): the section and
-// key of that line; nullopt when the file ends with a line end or is empty.
+// The file's text ends within a line (a write or a copy cut off; UTF-16 is
+// judged by its characters): the section and key of that line; nullopt when
+// the text ends with a line end or is empty.
 std::optional<FileValueFault> FindCutOffLine(const std::string& bytes);
 // The same for a file on disk; nullopt also when it cannot be read.
 std::optional<FileValueFault> FindCutOffLineOfFile(const std::string& path);

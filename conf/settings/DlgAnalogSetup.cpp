@@ -123,7 +123,7 @@ BOOL CDlgAnalogSetup::OnInitDialog() {
         LoadValues(m_pKVComFile);
         RememberShown();
         m_pKVComFile->GetQueue().AddMessage(kOwnerTag, m_hWnd, kRegistrationId, OMK_LISTEN, 0, kListenerKey);
-        m_savedProtocol = m_pKVComFile->GetValue("XU", "M");
+        m_savedMode = FindTestMode(*m_pKVComFile);
         // The device's test mode with the analog-input test bit.
         m_pKVComFile->SetValue("XU", "M", "T", CHANGE_IF_DIFFERENT);
         m_pKVComFile->SetValue("XU", "T", "16", CHANGE_IF_DIFFERENT);
@@ -200,8 +200,8 @@ void CDlgAnalogSetup::WriteValues() {
 }
 
 void CDlgAnalogSetup::RestoreProtocol() {
-    if (m_pKVComFile->GetValue("XU", "M") == m_savedProtocol) return;
-    m_pKVComFile->SetValue("XU", "M", m_savedProtocol, CHANGE_IF_DIFFERENT);
+    if (HoldsTestMode(*m_pKVComFile, m_savedMode)) return;
+    SetTestModeBack(*m_pKVComFile, m_savedMode);
     m_pKVComFile->SendSettings(kOwnerTag, m_hWnd, kRequestId, "XU");
 }
 

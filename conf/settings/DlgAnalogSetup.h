@@ -4,8 +4,8 @@
 // and the aux. rain sensor's gain, counter reset mode and counter limit.
 //
 // While it is open the device runs in its test mode for analog inputs
-// (("XU", "M") = "T", ("XU", "T") = "16"); OK and Cancel put the mode that
-// was in use back. The view opens it so (cancelling its own polls around it):
+// (("XU", "M") = "T", ("XU", "T") = "16"); OK and Cancel put the mode and the
+// test bits that were in use back. The view opens it so (cancelling its own polls around it):
 //
 //     CDlgAnalogSetup dlg;                 // no parent
 //     dlg.SetEngine(&engine);
@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "conf/adjust/test_runs.h"
 #include "conf/settings/DlgConventions.h"
 #include "conf/settings/analog_rules.h"
 #include "controls/KVSEdit.h"
@@ -86,7 +87,8 @@ private:
     bool IsLinkUp() const;
     // What the controls hold, as OK writes them.
     AnalogValues ControlValues() const;
-    // The mode saved at the start back, when the engine's differs from it.
+    // The mode and test bits found at the start back, in one "XU" request,
+    // when the engine's differ from them.
     void RestoreProtocol();
     // Both buttons locked, then the wait for the requests of notify id 1.
     void WaitForAnswers();
@@ -113,7 +115,7 @@ private:
     CNumEdit m_rainLimitEdit;
     CNumSpinCtrl m_rainLimitSpin;
     int m_closingWithOk = 0;
-    std::string m_savedProtocol;
+    FoundTestMode m_savedMode;
     // What OK would have written right after the controls were last filled
     // (from the device, or by Defaults): the values the user has not changed.
     std::vector<AnalogCommandWrite> m_shownPlan;

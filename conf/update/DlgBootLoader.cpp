@@ -229,6 +229,11 @@ std::string CDlgBootLoader::LoaderProgram() { return GetProfileString(kSettingsS
 void CDlgBootLoader::OnClear() { m_output.ResetContent(); }
 
 void CDlgBootLoader::OnCancel() {
+    // The window stays while the loader has the port and the device.
+    if (m_loaderRunning) {
+        AskStopLoader();
+        return;
+    }
     CKVHeronApp& app = App();
     app.m_Port = m_savedPort;
     app.m_BPS = m_savedBPS;
@@ -285,7 +290,10 @@ BOOL CDlgBootLoader::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* r
     case kUnitStepMessage: OnUnitStep(wParam); *result = 0; return TRUE;
     default: break;
     }
-    if (msg == UPM_PROCESS_HANDLE) { *result = OnLoaderProcess(); return TRUE; }
+    if (msg == UPM_PROCESS_HANDLE) {
+        *result = OnLoaderProcess(reinterpret_cast<ProcessHandle*>(wParam));
+        return TRUE;
+    }
     if (msg == UPM_LINE) { *result = OnLoaderLine(reinterpret_cast<std::string*>(wParam)); return TRUE; }
     if (msg == UPM_FINISHED) { *result = OnLoaderFinished(static_cast<int>(wParam)); return TRUE; }
     return CDialog::OnWndMsg(msg, wParam, lParam, result);

@@ -29,7 +29,11 @@
 // Every end of the loader ends the sequence with Browse and Close enabled
 // and the busy bar stopped: a loader that did not print "Programming
 // completed!" leaves the device as the loader left it, and an error leaves
-// Load enabled for another attempt with the backup kept.
+// Load enabled for another attempt with the backup kept. A loader that does
+// not end leaves a way out too: Close (enabled while it runs), Escape or the
+// close box ask whether to stop it (No the default); Yes asks it and its
+// process group to end and ends them kLoaderStopGraceMs later if they have
+// not, and the update goes on as after a loader that failed.
 //
 // Nothing of the backup is written before the device on the line has been
 // identified and has given its serial number, read when the restore is to
@@ -59,6 +63,7 @@
 #include "engine/KVComFile.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/dialog.h"
+#include "platform/process.h"
 #include "platform/thread.h"
 
 class CKVHeronApp;
@@ -80,6 +85,10 @@ public:
     };
     static constexpr plat::UINT_PTR kSequenceTimer = 12;  // the sequence clock
     static constexpr plat::UINT_PTR kAnswerTimer = 10;    // answer time-out of the restore
+    // A loader asked to stop (SIGTERM) that is still running this long after
+    // is ended (SIGKILL), with the programs it started.
+    static constexpr plat::UINT_PTR kLoaderStopTimer = 11;
+    static constexpr int kLoaderStopGraceMs = 2000;
     static constexpr int kRestoreNotifyId = 2;
     static constexpr int kUnitNotifyId = 3;  // the read of the serial number before the restore writes
 
@@ -119,13 +128,15 @@ public:
     plat::LRESULT OnDisconnected() { return 1; }
     plat::LRESULT OnCommandDone(int commandId);
     plat::LRESULT OnCommandFailed(int commandId);
-    plat::LRESULT OnLoaderProcess() { return 0; }  // a process id needs no closing
+    plat::LRESULT OnLoaderProcess(plat::ProcessHandle* handle);
     plat::LRESULT OnLoaderLine(std::string* line);
     plat::LRESULT OnLoaderFinished(int errorCode);
     void StartLoader();
     void BeginRestore();
     void ReportRestoreIncomplete();
     void AskRestoreAgain();
+    // Close, Escape or the close box while the loader runs: whether to stop it.
+    void AskStopLoader();
 
     // --- Window ------------------------------------------------------------------
     plat::BOOL OnInitDialog() override;
@@ -184,6 +195,7 @@ private:
     void EndWithoutRestore();
     std::string ReportedSerial() const;
     void EnableLoad(bool enable);
+    void StopLoader();
 
     // Controls.
     plat::CEdit m_fileEdit;
@@ -202,12 +214,15 @@ private:
     std::string m_workingFolder;
     std::string m_backupPath;
     std::unique_ptr<plat::Thread> m_loaderStart;  // the short-lived loader-start thread
+    std::unique_ptr<plat::ProcessHandle> m_loader;  // the running loader, from its start to its end
 
     // Sequence state.
     int m_waitingForServiceLink = 0;
     int m_secondTick = 0;
     int m_loaderDone = 0;
     int m_loaderRunning = 0;   // a loader started and its end has not come
+    int m_loaderRuns = 0;      // the loader runs started
+    int m_loaderStopped = 0;   // the user asked to stop the running loader
     int m_retryAsked = 0;      // this run's error line has asked to program again
     int m_retryQuestion = 0;   // that question stands
     int m_retryWhenEnded = 0;  // Yes came while the run went on: the next starts at its end

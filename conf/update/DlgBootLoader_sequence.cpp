@@ -18,6 +18,8 @@ namespace {
 
 constexpr const char* kAllDone = "Action terminated. All done.";
 constexpr const char* kRestoreAgainQuestion = "An error occured during restoring calibration settings.\nTry restoring again?";
+constexpr const char* kStopLoaderQuestion =
+    "The loader is still running. Stopping it can leave the device without working firmware. Stop the loader?";
 
 }  // namespace
 
@@ -116,7 +118,11 @@ void CDlgBootLoader::StartLoader() {
     ScrollOutputToEnd();
     m_busy.Start();
     m_loaderRunning = 1;
+    ++m_loaderRuns;
+    m_loaderStopped = 0;
     m_retryAsked = 0;
+    // Close stays for a loader that does not end: it asks to stop it.
+    GetDlgItem(IDCANCEL)->EnableWindow(TRUE);
 
     std::error_code ignored;
     if (!m_workingFolder.empty()) std::filesystem::current_path(m_workingFolder, ignored);
@@ -124,6 +130,36 @@ void CDlgBootLoader::StartLoader() {
     m_loaderStart = std::make_unique<Thread>();
     const HWND dialog = m_hWnd;
     m_loaderStart->Start([argv, dialog] { (new CProcessRunner(argv, dialog, 0))->Run(); });
+}
+
+LRESULT CDlgBootLoader::OnLoaderProcess(ProcessHandle* handle) {
+    m_loader.reset(handle);
+    // Stop was answered before the loader's start was known.
+    if (m_loaderStopped) StopLoader();
+    return 0;
+}
+
+// The question waits in the modal loop, where the loader goes on: the answer
+// is acted on as things are then (the run asked about may have ended).
+void CDlgBootLoader::AskStopLoader() {
+    if (m_loaderStopped) return;
+    const int run = m_loaderRuns;
+    const bool yes = AfxMessageBox(kStopLoaderQuestion, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
+    if (!yes || !m_loaderRunning || run != m_loaderRuns || m_loaderStopped) return;
+    m_loaderStopped = 1;
+    m_retryWhenEnded = 0;
+    GetDlgItem(IDCANCEL)->EnableWindow(FALSE);
+    AddOutput("Stopping the loader...");
+    ScrollOutputToEnd();
+    StopLoader();
+}
+
+// Asks the loader and its process group to end; the timer ends them should
+// they take too long over it.
+void CDlgBootLoader::StopLoader() {
+    if (!m_loader) return;  // its start is on its way: OnLoaderProcess stops it
+    m_loader->Terminate();
+    SetTimer(kLoaderStopTimer, kLoaderStopGraceMs);
 }
 
 // The question waits in the modal loop, where the run's further lines and
@@ -161,8 +197,15 @@ LRESULT CDlgBootLoader::OnLoaderLine(std::string* line) {
 }
 
 LRESULT CDlgBootLoader::OnLoaderFinished(int errorCode) {
+    m_loader.reset();
     if (errorCode != 0) {
         AddOutput(GetErrorText(errorCode));
+        m_noLink = 1;
+    }
+    // A loader that was stopped failed: the backup stays for another attempt.
+    if (std::exchange(m_loaderStopped, 0)) {
+        KillTimer(kLoaderStopTimer);
+        AddOutput("The loader was stopped.");
         m_noLink = 1;
     }
     UpdateControls();
@@ -505,6 +548,11 @@ void CDlgBootLoader::OnAnswerTimeout() {
 void CDlgBootLoader::OnTimer(UINT_PTR id) {
     if (id == kAnswerTimer) {
         OnAnswerTimeout();
+        return;
+    }
+    if (id == kLoaderStopTimer) {
+        KillTimer(kLoaderStopTimer);
+        if (m_loader) m_loader->Kill();
         return;
     }
     if (id != kSequenceTimer) {

@@ -20,7 +20,8 @@ int CProcessRunner::Run() {
         delete this;
         return 0;
     }
-    PostMessage(m_target, UPM_PROCESS_HANDLE, static_cast<WPARAM>(m_child.GetPid()), m_runnerId);
+    auto* handle = new ProcessHandle(m_child.Handle());
+    if (!PostMessage(m_target, UPM_PROCESS_HANDLE, reinterpret_cast<WPARAM>(handle), m_runnerId)) delete handle;
     Release();
     return 1;
 }

@@ -1,6 +1,9 @@
 // CProcessRunner: runs an external console program (the firmware loader) as
 // a child process and posts its output to a window, line by line:
-//   UPM_PROCESS_HANDLE (process id, runner id)  once, right after the start
+//   UPM_PROCESS_HANDLE (new plat::ProcessHandle*, runner id)
+//                                               once, right after the start; the
+//                                               receiver deletes the handle, and
+//                                               may stop the child through it
 //   UPM_LINE (new std::string*, runner id)      each line, without its line end;
 //                                               the receiver deletes the text
 //   UPM_FINISHED (error code, runner id)        once at the end: 0 for a normal
@@ -9,7 +12,7 @@
 // no file or port name given by the user can change what runs. A runner is
 // made on the heap and owns itself from Run on; it is deleted on the GUI
 // thread after its end has been posted. Lines for a window that no longer
-// exists are dropped (and freed).
+// exists are dropped (and freed), and so is the handle.
 #pragma once
 
 #include <atomic>

@@ -1,7 +1,7 @@
 // The precipitation adjustment offscreen against the simulator: the device
 // in its precipitation test fills the offset and amplitude lists in step,
 // the gains and filter options go out as the user acts, and closing puts
-// the filter options and the protocol letter back.
+// the filter options, the protocol letter and the test bits back.
 #include "adjust_wind_fixture.h"
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include "engine/KVMessages.h"
 #include "platform/gui/clipboard.h"
 #include "platform/gui/menu.h"
+#include "tests/support/sim_settings.h"
 
 namespace {
 
@@ -173,9 +174,9 @@ TEST_F(RainDialogTest, GainsFiltersAndClosingSendTheirRequestsInOrder) {
         ASSERT_TRUE(RunUntil([&] { return !dlg.IsModalLoopRunning(); }, 15000));
     }, true);
     EXPECT_EQ(result, IDCANCEL);
-    EXPECT_EQ(Requests(), (std::vector<std::string>{"?RF,w=1234,f=0,d=N", "?XU,M=P"}));
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"?RF,w=1234,f=0,d=N", "?XU,M=P,T=0"}));
     EXPECT_EQ(DeviceValue("XU", "M"), "P");
-    EXPECT_EQ(DeviceValue("XU", "T"), "8");  // only the protocol goes back
+    EXPECT_EQ(DeviceValue("XU", "T"), "0");
     EXPECT_EQ(DeviceValue("RF", "d"), "N");
     EXPECT_EQ(DeviceValue("RF", "f"), "0");
     EXPECT_EQ(RecordsOf("CALRAIN"), 0);
@@ -226,8 +227,11 @@ TEST_F(RainDialogTest, StoredGainsBringTheAmplitudesToTheTarget) {
     EXPECT_EQ(dlg.notesRun, 1);
 }
 
-TEST_F(RainDialogTest, ClosingWithoutAGainChangeShowsNoNotes) {
+// Opened and closed with nothing changed, the dialog leaves the device as it
+// found it, the test bits too.
+TEST_F(RainDialogTest, ClosingWithoutAGainChangeShowsNoNotesAndLeavesTheDeviceAsItWas) {
     Start();
+    const SimSettings before = SettingsOf(*sim);
     dlg.m_pKVComFile = engine.get();
     RunModal(dlg, [&] {
         WaitUntilAnswered();
@@ -239,7 +243,8 @@ TEST_F(RainDialogTest, ClosingWithoutAGainChangeShowsNoNotes) {
     }, true);
     EXPECT_EQ(dlg.notesRun, 0);
     // The filter options were at their defaults: their restore is the plain query.
-    EXPECT_EQ(Requests(), (std::vector<std::string>{"?RF", "?XU,M=P"}));
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"?RF", "?XU,M=P,T=0"}));
+    EXPECT_EQ(SettingsOf(*sim), before);
 }
 
 TEST_F(RainDialogTest, StoredGainsAreClampedAndNoNumberIsRefused) {

@@ -1,11 +1,13 @@
 // The voltage references offscreen against the simulator: the voltage test
-// while open, Store sending the typed texts, Close restoring the protocol
-// and running the calibration notes only after a Store.
+// while open, Store sending the typed texts, Close giving back the protocol
+// and the test bits found and running the calibration notes only after a
+// Store.
 #include "adjust_wind_fixture.h"
 
 #include "conf/adjust/DlgVoltageCal.h"
 #include "conf/adjust/voltage_cal_rules.h"
 #include "engine/KVMessages.h"
+#include "tests/support/sim_settings.h"
 
 namespace {
 
@@ -82,11 +84,9 @@ TEST_F(VoltageCalTest, StoresTheTypedReferencesAndRestoresTheProtocol) {
         true);
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_EQ(dlg.notesRun, 1);
+    EXPECT_EQ(RequestsOf("XU"), std::vector<std::string>{"?XU,M=P,T=0"});
     EXPECT_EQ(DeviceValue("XU", "M"), "P");
-    EXPECT_EQ(DeviceValue("XU", "T"), "32");  // only the protocol goes back
-    const std::vector<std::string> xu = RequestsOf("XU");
-    ASSERT_FALSE(xu.empty());
-    EXPECT_NE(xu.back().find("M=P"), std::string::npos) << xu.back();
+    EXPECT_EQ(DeviceValue("XU", "T"), "0");
     EXPECT_EQ(RecordsOf("VOLTCAL"), 0);
 }
 
@@ -111,12 +111,16 @@ TEST_F(VoltageCalTest, StoreOfUnchangedTextsAsksAndStillRunsTheNotes) {
     EXPECT_EQ(dlg.notesRun, 1);
 }
 
-TEST_F(VoltageCalTest, CloseWithoutStoreRunsNoNotes) {
-    Start();
+// The device as the dialog found it comes back whole, also test bits that
+// were not 0 (a test another window left on).
+TEST_F(VoltageCalTest, CloseWithoutStoreRunsNoNotesAndLeavesTheDeviceAsItWas) {
+    Start(true, [](SimDevice& d, int64_t now) { d.SetValue("XU", "T", "4", now); });
+    const SimSettings before = SettingsOf(*sim);
     dlg.m_pKVComFile = engine.get();
     RunModal(dlg, [&] { CloseAndWait(); }, true);
     EXPECT_EQ(dlg.notesRun, 0);
-    EXPECT_EQ(DeviceValue("XU", "M"), "P");
+    EXPECT_EQ(RequestsOf("XU"), (std::vector<std::string>{"?XU,M=T,T=32", "?XU,M=P,T=4"}));
+    EXPECT_EQ(SettingsOf(*sim), before);
 }
 
 TEST_F(VoltageCalTest, OfflineSendsNothingAndClosesAtOnce) {

@@ -230,6 +230,35 @@ TEST_F(FactoryManagerTest, WriteSendsTheGroupsWithValuesUnderTheDeviceId) {
     EXPECT_EQ(DeviceValue("SF", "b"), heatBase);
 }
 
+// A factory file in UTF-16 (little-endian with its mark, as the original
+// platform writes one) is written to the device as the same file in bytes.
+TEST_F(FactoryManagerTest, AUtf16FileIsWrittenToTheDevice) {
+    const std::string fixture = ReadFileBytes(kFixture);
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : fixture) {
+        const char32_t cp = Cp1252ToCodePoint(static_cast<unsigned char>(c));
+        utf16 += static_cast<char>(cp & 0xFF);
+        utf16 += static_cast<char>(cp >> 8);
+    }
+    const std::string path = folder + "/U3451234.kvf";
+    std::ofstream(path, std::ios::binary) << utf16;
+    StartConnected([](SimDevice& d, int64_t now) { d.SetValue("WF", "0", "0.00", now); });
+    ASSERT_FALSE(HasFatalFailure());
+    CDlgFactoryManager dlg(nullptr);
+    OpenDialog(dlg, [&] {
+        Select(dlg, "U3451234");
+        EXPECT_TRUE(Enabled(dlg, CDlgFactoryManager::IDC_WRITE));
+        boxes->Answer(IDOK);
+        ClickDlgItem(&dlg, CDlgFactoryManager::IDC_WRITE);
+        EXPECT_EQ(boxes->Shown().at(0).text, "This will overwrite all factory and calibration data.");
+        EXPECT_TRUE(RunUntil([&] { return BoxShown("All values successfully updated."); }, 60000));
+    });
+    EXPECT_EQ(boxes->Shown().size(), 2u);
+    EXPECT_EQ(DeviceValue("WF", "0"), "0.12");
+    EXPECT_EQ(DeviceValue("XF", "i"), "Mast 3 north");
+    EXPECT_EQ(ReadFileBytes(path), utf16);
+}
+
 TEST_F(FactoryManagerTest, FileOfAnotherSerialNumberAsksBeforeAnythingIsSent) {
     std::filesystem::copy_file(kFixture, folder + "/U3459999.kvf");
     StartConnected();

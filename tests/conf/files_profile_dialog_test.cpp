@@ -746,6 +746,52 @@ TEST_F(ProfileManagerTest, ScrollingTheGridLosesNothingTypedOrChosen) {
     EXPECT_TRUE(boxes->Shown().empty());
 }
 
+// Escape in an open cell editor drops what it holds: the editor goes, the
+// cell shows the file's value again and the manager stays; the next Escape
+// closes it. The file stays byte for byte as it was.
+TEST_F(ProfileManagerTest, EscapeInACellEditorDropsTheEditAndASecondOneCloses) {
+    StartDisconnected();
+    const std::string path = CopyOldLayoutProfile("Mast.kvc");
+    const std::string bytes = ReadFileBytes(path);
+    const std::string wind = Desc("WU"), ptu = Desc("TU");
+    struct Case {
+        const char* label;
+        int editor;
+        const char* entered;
+    };
+    for (const Case& c : {Case{"Update interval", 1002, "99"}, {"Info", 1849, "Roof"},
+                          {"Temperature unit", 1122, "Fahrenheit"}}) {
+        SCOPED_TRACE(c.label);
+        CDlgProfileManager dlg(&View());
+        dlg.m_pEngine = &Engine();
+        dlg.m_pProfile = View().GetProfile();
+        RunModal(dlg, [&] {
+            SelectProfile(dlg, "Mast");
+            const int row = ClickValue(dlg, c.label);
+            const std::string shown = dlg.Grid().GetTextMatrix(row, 1);
+            CWnd* editor = dlg.GetDlgItem(c.editor);
+            ASSERT_TRUE(editor->IsWindowVisible());
+            if (c.editor == 1122) {
+                Combo(dlg)->SetCurSel(IndexOf(Combo(dlg), c.entered));
+            } else {
+                Key(editor, 'A', Qt::ControlModifier);
+                Type(editor, c.entered);
+                ASSERT_EQ(editor->GetWindowText(), c.entered);
+            }
+            Key(editor, VK_ESCAPE);
+            EXPECT_TRUE(dlg.IsModalLoopRunning());
+            for (int id : {1002, 1256, 1122, 1849}) EXPECT_FALSE(dlg.GetDlgItem(id)->IsWindowVisible()) << id;
+            EXPECT_EQ(dlg.Grid().GetTextMatrix(row, 1), shown);
+            EXPECT_TRUE(ReadFileBytes(path) == bytes) << "the edit was saved";
+            Key(CWnd::GetFocus(), VK_ESCAPE);
+            EXPECT_FALSE(dlg.IsModalLoopRunning());
+            if (dlg.IsModalLoopRunning()) dlg.EndDialog(IDCANCEL);
+        });
+        EXPECT_TRUE(ReadFileBytes(path) == bytes) << "the edit was saved";
+    }
+    EXPECT_TRUE(boxes->Shown().empty());
+}
+
 // Steps of the spin's arrows by the mouse reach the cell and the file, as
 // typing does, however the editor is left: Enter, Tab, a click on another
 // cell, the focus going elsewhere. The editor keeps the focus while its
@@ -889,6 +935,41 @@ TEST_F(ProfileManagerTest, AUtf16ProfileIsEditedInUtf16AndReadBack) {
     }
     EXPECT_NE(units().find(u"[File source]\r\nInfo=Roof\r\n"), std::u16string::npos);
     EXPECT_TRUE(boxes->Shown().empty());
+}
+
+// A UTF-16 profile, as the original platform writes one and as an edit
+// saves it, goes to the device: every line of it ends in CR LF, whatever
+// its last byte. Write to Device leaves the file as it was.
+TEST_F(ProfileManagerTest, AUtf16ProfileIsWrittenToTheDevice) {
+    StartConnected([](SimDevice& d, int64_t now) { d.SetValue("WU", "A", "1", now); });
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string path = CopyProfile("utf16.kvc", "Wide");
+    // An Info the device takes ("\xD8" it does not).
+    const auto utf16 = [](const std::string& ascii) {
+        std::string bytes;
+        for (const char c : ascii) bytes += std::string{c, '\0'};
+        return bytes;
+    };
+    std::string wide = ReadFileBytes(path);
+    wide.replace(wide.find(utf16("Info=Mast ")), utf16("Info=Mast \xD8st").size(), utf16("Info=Mast East"));
+    std::ofstream(path, std::ios::binary) << wide;
+    CDlgProfileManager dlg(&View());
+    dlg.m_pEngine = &Engine();
+    dlg.m_pProfile = View().GetProfile();
+    RunModal(dlg, [&] {
+        for (const bool edited : {false, true}) {
+            SCOPED_TRACE(edited ? "saved by an edit" : "as the original platform wrote it");
+            SelectProfile(dlg, "Wide");
+            if (edited) EditInfo(dlg, "Roof");
+            const std::string bytes = ReadFileBytes(path);
+            ASSERT_EQ(bytes.substr(bytes.size() - 4), std::string("\r\0\n\0", 4));
+            WriteToDevice(dlg);
+            EXPECT_EQ(boxes->Shown().size(), 1u);
+            EXPECT_TRUE(Holds(AssignmentsSent("WU"), "A=3"));
+            EXPECT_EQ(ReadFileBytes(path), bytes);
+        }
+    });
+    EXPECT_EQ(DeviceValue("WU", "A"), "3");
 }
 
 // A profile that the reader refuses (larger than 16 MB, lines ended by CR

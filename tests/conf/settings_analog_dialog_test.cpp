@@ -7,6 +7,7 @@
 #include "engine/KVProfile.h"
 #include "settings_conn_fixture.h"
 #include "sim/build_paths.h"
+#include "tests/support/sim_settings.h"
 
 using namespace plat;
 using namespace plat::test;
@@ -67,7 +68,9 @@ protected:
     }
 };
 
-TEST_F(AnalogSetupTest, OpensWithTheDevicesValuesInAnalogTestModeAndCancelRestoresOnlyTheMode) {
+// Cancel leaves the device as the dialog found it: the mode and the test
+// bits go back in one request.
+TEST_F(AnalogSetupTest, OpensWithTheDevicesValuesInAnalogTestModeAndCancelLeavesTheDeviceAsItWas) {
     StartLink();
     DeviceHas("IU", "I", "90");
     DeviceHas("IU", "A", "0.3");
@@ -77,6 +80,7 @@ TEST_F(AnalogSetupTest, OpensWithTheDevicesValuesInAnalogTestModeAndCancelRestor
     DeviceHas("IA", "M", "l");
     DeviceHas("IB", "G", "2.5");
     ForgetReceived();
+    const SimSettings before = SettingsOf(*sim);
 
     TestAnalogDialog dlg;
     Open(dlg);
@@ -108,10 +112,12 @@ TEST_F(AnalogSetupTest, OpensWithTheDevicesValuesInAnalogTestModeAndCancelRestor
         },
         true);
     EXPECT_EQ(result, IDCANCEL);
-    EXPECT_EQ(DeviceValue("XU", "M"), "P");
     EXPECT_EQ(WrittenCodes(), (std::vector<std::string>{"XU", "XU"})) << "test mode, then the mode back";
-    EXPECT_EQ(DeviceValue("IA", "M"), "l") << "Cancel writes no analog setting";
-    EXPECT_EQ(DeviceValue("IU", "I"), "90");
+    std::vector<std::string> modeRequests;
+    for (const std::string& line : Received())
+        if (line.rfind("?XU,", 0) == 0) modeRequests.push_back(line);
+    EXPECT_EQ(modeRequests, (std::vector<std::string>{"?XU,M=T,T=16", "?XU,M=P,T=0"}));
+    EXPECT_EQ(SettingsOf(*sim), before) << "Cancel writes no analog setting";
     EXPECT_EQ(RecordsOf("ANSET"), 0) << "registration and listener gone";
     EXPECT_TRUE(boxes.Shown().empty());
 }
@@ -149,7 +155,7 @@ TEST_F(AnalogSetupTest, OkSendsEveryCommandThenTheModeAndEndsOnceTheDeviceAnswer
     EXPECT_EQ(DeviceValue("IB", "G"), "1.5");
     EXPECT_EQ(DeviceValue("IA", "M"), "A");
     EXPECT_EQ(DeviceValue("XU", "M"), "P");
-    EXPECT_EQ(engine->GetValue("XU", "T"), "16") << "the test bits stay in the model";
+    EXPECT_EQ(DeviceValue("XU", "T"), "0");
     EXPECT_TRUE(engine->GetQueue().IsOwnerFree("ANSET", 1));
 }
 

@@ -2,6 +2,7 @@
 // view) against the device simulator on COM7 and the stand-in loader, on the
 // virtual clock.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <QMessageBox>
@@ -10,7 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <sstream>
 #include <utility>
@@ -39,6 +39,7 @@
 #include "tests/platform/gui/guitest.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/file_names.h"
+#include "tests/support/sim_settings.h"
 #include "tests/support/temp_home.h"
 
 #include <QVariant>
@@ -95,10 +96,12 @@ protected:
         home.reset();
     }
 
-    // The program connected to the simulator (polled ASCII, serial number kSerial).
-    void Start() {
+    // The program connected to the simulator (in the mode given, polled ASCII
+    // by default; serial number kSerial).
+    void Start(char mode = 'P', char address = '0') {
         SimConfig config;
-        config.mode = 'P';
+        config.mode = mode;
+        config.address = address;
         config.serviceDeviceId = kServiceDeviceId;
         sim = SimVirtualDevice::Attach(kCom, config);
         sim->Script([](SimDevice& d, int64_t now) { d.SetValue("XF", "n", kSerial, now); });
@@ -133,15 +136,6 @@ protected:
     void WriteBackup(const std::string& bytes) const {
         std::filesystem::create_directories(home->LogFolder());
         std::ofstream(BackupPath(), std::ios::binary) << bytes;
-    }
-    std::map<std::pair<std::string, std::string>, std::string> DeviceSettings() {
-        std::map<std::pair<std::string, std::string>, std::string> values;
-        sim->Script([&](SimDevice& d, int64_t) {
-            for (const SimCommand& c : d.Table().Commands())
-                if (SimCommandTable::IsSettingsCommand(c.name))
-                    for (const SimProperty& p : c.props) values[{c.name, p.id}] = p.value;
-        });
-        return values;
     }
     bool ComLogHas(const std::string& line) {
         plat::FlushLogFiles();
@@ -197,9 +191,10 @@ protected:
             d.TakeReceivedLines();
         });
         ASSERT_TRUE(RunUntilChildDone([&] { return Shows(dlg, "Boot loader sequence completed."); }));
-        ASSERT_TRUE(plat::RunUntil(
+        const bool ended = plat::RunUntil(
             [&] { return Shows(dlg, "All succesfully done.") || Shows(dlg, "Action terminated. All done."); },
-            600000));
+            600000);
+        ASSERT_TRUE(ended);
     }
 };
 
@@ -215,7 +210,7 @@ TEST_F(BootLoaderTest, UpdateSavesSettingsRunsTheLoaderAndRestoresThem) {
         d.SetValue("XF", "c", "K987", now);
         d.SetValue("WU", "I", "10", now);
     });
-    const std::map<std::pair<std::string, std::string>, std::string> before = DeviceSettings();
+    const SimSettings before = SettingsOf(*sim);
     CDlgBootLoader dlg(nullptr);
     dlg.m_pEngine = &Engine();
     RunModal(dlg, [&] {
@@ -231,7 +226,7 @@ TEST_F(BootLoaderTest, UpdateSavesSettingsRunsTheLoaderAndRestoresThem) {
                               "Software update and restoring configuration/calibration settings succesfully done."});
     // Every setting is back, but "RF" t and d: the new firmware keeps its own
     // (d goes back into the model only).
-    std::map<std::pair<std::string, std::string>, std::string> after = DeviceSettings();
+    SimSettings after = SettingsOf(*sim);
     EXPECT_EQ((after[{"RF", "t"}]), "7");
     EXPECT_EQ((after[{"RF", "d"}]), "N");
     EXPECT_EQ(Engine().GetValue("RF", "d"), "Y");
@@ -254,6 +249,37 @@ TEST_F(BootLoaderTest, UpdateSavesSettingsRunsTheLoaderAndRestoresThem) {
     // The view connects again afterwards.
     Engine().Connect(View().m_hWnd);
     EXPECT_TRUE(RunUntilConnected());
+}
+
+// The device comes back from the loader as a new one does, in automatic
+// ASCII at address 0, whatever mode and address it had: the restore reads it
+// as it is then and writes back every setting it had, its own mode last.
+TEST_F(BootLoaderTest, TheUpdateRestoresADeviceOfAnyMode) {
+    for (const auto& [mode, address] : {std::pair{'p', '0'}, {'P', '5'}, {'a', '0'}, {'A', '3'}, {'S', '0'}}) {
+        SCOPED_TRACE(std::string("mode ") + mode + ", address " + address);
+        Start(mode, address);
+        // A restore that fails answers No to restoring again.
+        boxes->Answer(plat::IDOK);
+        boxes->Answer(plat::IDOK);
+        sim->Script([](SimDevice& d, int64_t now) {
+            d.SetValue("WU", "I", "7", now);
+            d.SetValue("SU", "I", "90", now);
+            d.SetValue("WF", "a", "65", now);
+        });
+        const SimSettings before = SettingsOf(*sim);
+        CDlgBootLoader dlg(nullptr);
+        dlg.m_pEngine = &Engine();
+        RunModal(dlg, [&] {
+            RunUpdate(dlg);
+            ClickDlgItem(&dlg, plat::IDCANCEL);
+        }, true);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{kSuccess});
+        SimSettings after = SettingsOf(*sim);
+        EXPECT_EQ((after[{"RF", "t"}]), "7");  // the new firmware's own
+        after[{"RF", "t"}] = before.at({"RF", "t"});
+        EXPECT_EQ(after, before);
+        StopForTheNextCase();
+    }
 }
 
 // What the device does not report stays out of the backup and the restore:
@@ -709,6 +735,74 @@ TEST_F(BootLoaderTest, EveryEndOfTheLoaderLeavesAWayOut) {
     }
 }
 
+// A loader that never ends: Close, Escape and the close box ask whether to
+// stop it, No (the default) leaves it running, Yes ends it and its process
+// group, also one that takes its time over SIGTERM, and the update goes on
+// as after a failed loader run: Load for another attempt with the backup
+// kept, Close closes.
+TEST_F(BootLoaderTest, ALoaderThatNeverEndsCanBeStopped) {
+    constexpr const char* kStop =
+        "The loader is still running. Stopping it can leave the device without working firmware. Stop the loader?";
+    Start();
+    const std::string loader = home->Path() + "/loader.sh";
+    const std::string pidFile = home->Path() + "/loader.pid";
+    std::ofstream(loader) << "#!/bin/sh\necho $$ > '" << pidFile << "'\nexec '" << build_paths::StandInLoader()
+                          << "' \"$@\"\n";
+    std::filesystem::permissions(loader, std::filesystem::perms::owner_all);
+    plat::WriteProfileString(kSettingsSection, "BootLoaderProgram", loader);
+    for (const char* hang : {"forever", "ends-late"}) {
+        SCOPED_TRACE(hang);
+        ::setenv("KVRLOADER_HANG", hang, 1);
+        std::filesystem::remove(pidFile);
+        boxes->Clear();
+        boxes->Answer(plat::IDNO);
+        boxes->Answer(plat::IDNO);
+        boxes->Answer(plat::IDYES);
+        CDlgBootLoader dlg(nullptr);
+        dlg.m_pEngine = &Engine();
+        pid_t pid = 0;
+        const auto alive = [&] { return pid > 0 && ::kill(pid, 0) == 0; };
+        RunModal(dlg, [&] {
+            ChooseAndLoad(dlg, firmware, "COM7");
+            ASSERT_TRUE(RunUntilChildDone([&] { return Shows(dlg, "Invoking BSL..."); }));
+            std::ifstream(pidFile) >> pid;
+            sim->Script([](SimDevice& d, int64_t) { d.TakeReceivedLines(); });
+            EXPECT_TRUE(Enabled(dlg, plat::IDCANCEL));
+            EXPECT_FALSE(Enabled(dlg, CDlgBootLoader::kLoadButton));
+            EXPECT_FALSE(Enabled(dlg, CDlgBootLoader::kBrowseButton));
+            Key(&dlg, plat::VK_ESCAPE);
+            ClickDlgItem(&dlg, plat::IDCANCEL);
+            plat::RunFor(10000);
+            EXPECT_TRUE(alive()) << "No leaves the loader running";
+            EXPECT_TRUE(dlg.IsModalLoopRunning());
+            CloseWindow(&dlg);
+            ASSERT_TRUE(RunUntilChildDone([&] { return Shows(dlg, "Boot loader sequence completed."); }));
+            EXPECT_FALSE(alive());
+            EXPECT_TRUE(Shows(dlg, "The loader was stopped."));
+            EXPECT_TRUE(plat::RunUntil([&] { return Enabled(dlg, plat::IDCANCEL); }, 10000));
+            EXPECT_TRUE(Enabled(dlg, CDlgBootLoader::kLoadButton));
+            Key(&dlg, plat::VK_ESCAPE);
+            plat::RunFor(2000);
+            EXPECT_FALSE(dlg.IsModalLoopRunning());
+            if (dlg.IsModalLoopRunning()) dlg.EndDialog(plat::IDCANCEL);
+        }, true);
+        ::unsetenv("KVRLOADER_HANG");
+        if (alive()) ::kill(pid, SIGKILL);
+        ASSERT_EQ(boxes->Shown().size(), 3u);
+        for (const plat::ShownBox& box : boxes->Shown()) {
+            EXPECT_EQ(box.text, kStop);
+            EXPECT_EQ(box.type & (plat::MB_YESNO | plat::MB_DEFBUTTON2), plat::MB_YESNO | plat::MB_DEFBUTTON2);
+        }
+        const std::vector<std::string> writes = DeviceReceived("?");
+        EXPECT_TRUE(std::none_of(writes.begin(), writes.end(),
+                                 [](const std::string& line) { return line.find('=') != std::string::npos; }));
+        EXPECT_EQ(CIniFile(BackupPath()).GetString("n", "XF"), kSerial);
+        EXPECT_EQ(Engine().IsProgramming(), 0);
+        Engine().Connect(View().m_hWnd);
+        ASSERT_TRUE(RunUntilConnected());
+    }
+}
+
 // The device does not come back after the loader: the wait ends after the
 // answer time-out. After a programming the settings are owed to it: "Try
 // restoring again?" (No ends the update); otherwise the update just ends.
@@ -764,7 +858,7 @@ TEST_F(BootLoaderTest, YesAfterALoaderErrorProgramsAgainAndRestores) {
     for (const bool yesBeforeTheEnd : {false, true}) {
         SCOPED_TRACE(yesBeforeTheEnd ? "Yes before the failed run ended" : "the failed run ended before Yes");
         Start();
-        const std::map<std::pair<std::string, std::string>, std::string> before = DeviceSettings();
+        const SimSettings before = SettingsOf(*sim);
         // The loader fails its first run; that run waits for the test's word
         // before it ends when it is to outlast the question.
         const std::string marker = home->Path() + "/failed-once", hold = home->Path() + "/hold";
@@ -820,7 +914,7 @@ TEST_F(BootLoaderTest, YesAfterALoaderErrorProgramsAgainAndRestores) {
         ASSERT_EQ(shown.Texts().size(), 2u);
         EXPECT_TRUE(IsProgramAgainQuestion(shown.Texts()[0])) << shown.Texts()[0];
         EXPECT_EQ(shown.Texts()[1], "Software update and restoring configuration/calibration settings succesfully done.");
-        EXPECT_EQ(DeviceSettings(), before);
+        EXPECT_EQ(SettingsOf(*sim), before);
         EXPECT_EQ(Engine().IsProgramming(), 0);
         EXPECT_EQ(Engine().IsLinkOwnedByUpdate(), 0);
         StopForTheNextCase();
@@ -836,7 +930,7 @@ TEST_F(BootLoaderTest, YesToRestoringAgainWaitsForTheDeviceAndItsSerialNumber) {
     for (const bool sameUnit : {true, false}) {
         SCOPED_TRACE(sameUnit ? "the same unit comes back" : "another unit comes back");
         Start();
-        const std::map<std::pair<std::string, std::string>, std::string> before = DeviceSettings();
+        const SimSettings before = SettingsOf(*sim);
         boxes.reset();  // real boxes
         CDlgBootLoader dlg(nullptr);
         dlg.m_pEngine = &Engine();
@@ -883,7 +977,7 @@ TEST_F(BootLoaderTest, YesToRestoringAgainWaitsForTheDeviceAndItsSerialNumber) {
         EXPECT_EQ(written, sameUnit);
         if (sameUnit) {
             EXPECT_EQ(shown.Texts(), (std::vector<std::string>{kAgain, kSuccess}));
-            EXPECT_EQ(DeviceSettings(), before);
+            EXPECT_EQ(SettingsOf(*sim), before);
         } else {
             EXPECT_EQ(shown.Texts(), (std::vector<std::string>{kAgain, kAgain,
                                                                "The Device shall be sent to Norlume for recalibration"}));

@@ -4,15 +4,18 @@
 # kvrsim on a pseudo-terminal and the stand-in loader kvrloader. Real time,
 # about a minute.
 #
-#   update_program_test.sh [--loader-fails-once] KVRCONF KVRLOADER KVRSIM [PROGRAM-FOLDER-TO-WATCH]
+#   update_program_test.sh [--loader-fails-once] [--mode L] KVRCONF KVRLOADER KVRSIM [PROGRAM-FOLDER-TO-WATCH]
 #
-# The simulator starts with settings that differ from its factory values and
-# forgets them when the loader programs it. The user opens File > Bootloader
+# The simulator starts in mode L (polled ASCII P by default; p, a, A, S ...)
+# with settings that differ from its factory values and forgets them when
+# the loader programs it: it comes back in automatic ASCII with the
+# factory's settings, as a freshly programmed device does. The user opens File > Bootloader
 # (Ctrl+B), chooses the firmware file with Browse, types the port and presses
 # Load; then confirms the result box and closes the window. Afterwards:
 # - the backup in $XDG_STATE_HOME/KVR holds the device's values;
 # - the loader ran with -cCOM9 -m20 FILE and programmed the simulator once;
-# - the simulator holds the settings it had before the update;
+# - the simulator holds the settings it had before the update, compared
+#   whole (its mode and address among them);
 # - "Patch.txt" came from $XDG_DATA_HOME/KVR beside the firmware file;
 # - nothing was written into the working folder or, when given, the
 #   program's folder.
@@ -31,6 +34,16 @@
 # the first time by Escape, the second by a click on its Close button.
 # Nothing of the backup reaches the device.
 #
+# With UPDATE_SCENARIO=loader-never-ends the user updates twice in one run
+# of KVRConf with a loader that opens the port, prints "Invoking BSL..."
+# and never ends: the first time it takes SIGTERM as a slow cleanup does
+# (kvrloader's KVRLOADER_HANG=ends-late), the second time not
+# (KVRLOADER_HANG=forever). The first time Escape asks whether to stop it
+# and No (the default, Return) leaves it running; Escape again and Yes end
+# it within 5 s, and Escape closes the window. The second time a click on
+# Close asks, Yes ends it within 5 s, and a click on Close closes the
+# window. Nothing reaches the device.
+#
 # With UPDATE_SCENARIO=earlier-corrupt-backup the state folder holds a
 # corrupt backup of an earlier update (control bytes in the serial number, a
 # mode, a number and a selection string the device cannot take), and the
@@ -40,8 +53,14 @@
 # closes the window. Afterwards the backup is as it was, no request that
 # sets a value reached the device, and its serial number is the one it had.
 set -u
-fails_once=0
-[ "${1:-}" = --loader-fails-once ] && { fails_once=1; shift; }
+fails_once=0 mode=P
+while [ $# -gt 0 ]; do
+  case $1 in
+    --loader-fails-once) fails_once=1; shift ;;
+    --mode) mode=$2; shift 2 ;;
+    *) break ;;
+  esac
+done
 conf=$(realpath "$1") loader=$(realpath "$2") kvrsim=$(realpath "$3") program_folder=${4:-}
 scenario=${UPDATE_SCENARIO:-keep-settings}
 source "$(dirname "$0")/program_on_x.sh"
@@ -62,6 +81,11 @@ start_x
 # fails its first run when asked to).
 {
   printf '#!/bin/sh\nprintf "%%s\\n" "$@" > "%s"\n' "$tmp/loader-args.txt"
+  if [ "$scenario" = loader-never-ends ]; then
+    printf 'runs=$(cat "%s" 2>/dev/null || echo 0); runs=$((runs + 1)); echo $runs > "%s"\n' "$tmp/runs" "$tmp/runs"
+    printf 'echo $$ > "%s-$runs"\n' "$tmp/loader-pid"
+    printf 'if [ $runs -eq 1 ]; then export KVRLOADER_HANG=ends-late; else export KVRLOADER_HANG=forever; fi\n'
+  fi
   if [ "$scenario" = odd-loader-ends ]; then
     printf 'runs=$(cat "%s" 2>/dev/null || echo 0); runs=$((runs + 1)); echo $runs > "%s"\n' "$tmp/runs" "$tmp/runs"
     printf 'if [ $runs -eq 1 ]; then echo "Boot loader starting"; echo "something odd happened"; exit 3; fi\n'
@@ -89,8 +113,9 @@ if [ "$scenario" = earlier-corrupt-backup ]; then
   device=(--silent --verbose)
 else
   # The device, set up and calibrated, on COM9 (kvrsim sets KVRConf's port).
-  device=(--verbose --set XF,n=X0115678 --set XF,c=K987 --set XF,1=1499.7 --set WF,0=0.25 --set RF,p=1.25
-    --set WU,I=10 --set TU,I=30 --set SU,L1=0.5 --set RU,X=5000 --set XU,L=30)
+  device=(--verbose --mode "$mode" --set XF,n=X0115678 --set XF,c=K987 --set XF,1=1499.7 --set WF,0=0.25
+    --set WF,a=65 --set RF,p=1.25 --set WU,I=10 --set TU,I=30 --set SU,I=90 --set SU,L1=0.5 --set RU,X=5000
+    --set XU,L=30)
 fi
 traffic=$tmp/traffic.txt
 start_kvrsim --stay --com 9 --program KVRConf --state "$state" "${device[@]}"
@@ -141,22 +166,63 @@ if [ "$scenario" = earlier-corrupt-backup ]; then
   exit 0
 fi
 
-if [ "$scenario" = odd-loader-ends ]; then
-  # Escape, or a click on Close (its centre, at 246, 173 of 278 by 187
-  # dialog units), while the window stands: nothing until the update ends.
-  closed_by() {
-    local w; w=$(window Bootloader)
-    [ -z "$w" ] && return 0
-    if [ "$1" = escape ]; then
-      xdotool windowfocus --sync "$w" key Escape 2> /dev/null
-    else
-      local WIDTH=0 HEIGHT=0 geometry
-      geometry=$(xdotool getwindowgeometry --shell "$w" 2> /dev/null) || return 1
-      eval "$(grep -E '^(WIDTH|HEIGHT)=[0-9]+$' <<< "$geometry")"
-      xdotool mousemove --window "$w" $((WIDTH * 246 / 278)) $((HEIGHT * 173 / 187)) click 1 2> /dev/null
-    fi
-    no_window Bootloader
+# Escape, or a click on Close (its centre, at 246, 173 of 278 by 187 dialog
+# units), in the Bootloader window.
+press_close() {
+  local w; w=$(window Bootloader)
+  [ -z "$w" ] && return 0
+  if [ "$1" = escape ]; then
+    xdotool windowfocus --sync "$w" key Escape 2> /dev/null
+  else
+    local WIDTH=0 HEIGHT=0 geometry
+    geometry=$(xdotool getwindowgeometry --shell "$w" 2> /dev/null) || return 1
+    eval "$(grep -E '^(WIDTH|HEIGHT)=[0-9]+$' <<< "$geometry")"
+    xdotool mousemove --window "$w" $((WIDTH * 246 / 278)) $((HEIGHT * 173 / 187)) click 1 2> /dev/null
+  fi
+}
+# Escape or a click on Close while the window stands: nothing until the update ends.
+closed_by() {
+  has_window Bootloader && press_close "$1"
+  no_window Bootloader
+}
+
+if [ "$scenario" = loader-never-ends ]; then
+  loader_runs() { local pid; pid=$(cat "$tmp/loader-pid-$1" 2>/dev/null) && kill -0 "$pid" 2>/dev/null; }
+  loader_gone() { [ -s "$tmp/loader-pid-$1" ] && ! loader_runs "$1"; }
+  ask_to_stop() {
+    press_close "$1"
+    wait_for 30 "the question whether to stop the loader ($1)" has_window "$box"
   }
+  for how in escape click; do
+    run=$([ $how = escape ] && echo 1 || echo 2)
+    wait_for 180 "loader run $run" loader_runs $run
+    ask_to_stop $how
+    if [ $run -eq 1 ]; then
+      keys_to "$box" key Return  # No, the default
+      wait_for 30 "end of the question" no_window "$box"
+      pause_for 3
+      check loader_runs 1
+      check has_window Bootloader
+      ask_to_stop escape
+    fi
+    keys_to "$box" key alt+y
+    yes_at=$(date +%s%N)
+    wait_for 5 "the loader's end within 5 s of Yes ($how)" loader_gone $run
+    echo "loader run $run ended $((($(date +%s%N) - yes_at) / 1000000)) ms after Yes"
+    wait_for 30 "end of the question" no_window "$box"
+    wait_for 30 "the Bootloader window closed ($how)" closed_by $how
+    before=$(connections)
+    wait_for 120 "the view's connection after update $run" more_connections_than "$before"
+    [ $run -eq 1 ] && open_and_load
+  done
+  check [ "$(grep -c ' <- .*=' "$tmp/traffic.txt")" -eq 0 ]
+  check diff "$tmp/state-before.txt" "$state"
+  [ $failed -eq 0 ] || fail "a loader that never ended was not stopped as asked"
+  echo "both loaders that never ended were stopped, and the device kept its settings"
+  exit 0
+fi
+
+if [ "$scenario" = odd-loader-ends ]; then
   ran() { [ "$(cat "$tmp/runs" 2>/dev/null)" = "$1" ]; }
   # The loader's run, the device connected again (the update ends there),
   # the window closed; then the view's own connection.
@@ -202,7 +268,7 @@ check in_section XF n=X0115678
 check in_section XF c=K987
 check in_section WF 0=0.25
 check in_section SU L1=0.5
-check in_section XU M=P
+check in_section XU M=$mode
 printf -- '-cCOM9\n-m20\n%s\n' "$firmware/fw.txt" > "$tmp/loader-args-expected.txt"
 check cmp -s "$tmp/loader-args.txt" "$tmp/loader-args-expected.txt"
 check diff <(grep -v '^programmed=' "$tmp/state-before.txt") <(grep -v '^programmed=' "$state")

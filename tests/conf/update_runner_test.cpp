@@ -25,6 +25,7 @@ public:
     std::vector<plat::UINT> order;  // the messages in arrival order
     int finishedCode = -1;
     plat::LPARAM runnerId = -1;
+    int pid = 0;  // the child's, from its handle
 
     plat::BOOL OnWndMsg(plat::UINT msg, plat::WPARAM w, plat::LPARAM l, plat::LRESULT* result) override {
         if (msg == UPM_LINE) {
@@ -33,7 +34,10 @@ public:
         } else if (msg == UPM_FINISHED) {
             finishedCode = static_cast<int>(w);
             runnerId = l;
-        } else if (msg != UPM_PROCESS_HANDLE) {
+        } else if (msg == UPM_PROCESS_HANDLE) {
+            std::unique_ptr<plat::ProcessHandle> handle(reinterpret_cast<plat::ProcessHandle*>(w));
+            pid = handle->GetPid();
+        } else {
             return CWnd::OnWndMsg(msg, w, l, result);
         }
         order.push_back(msg);
@@ -72,6 +76,7 @@ TEST_F(ProcessRunnerTest, LoaderLinesThenNormalEnd) {
     EXPECT_EQ(target->finishedCode, 0);
     EXPECT_EQ(target->runnerId, 7);
     EXPECT_EQ(target->order.front(), UPM_PROCESS_HANDLE);
+    EXPECT_GT(target->pid, 0);
     EXPECT_EQ(target->order.back(), UPM_FINISHED);
     plat::ProcessPending();  // the runner deletes itself on the GUI thread
 }

@@ -50,29 +50,42 @@ protected:
     }
 };
 
+// The identified address and mode go into the model too (as the device
+// reports them, unmarked): a link that comes up without reading "XU" again
+// (after a firmware update) takes its mode from there, not from what the
+// model held of the device before. A mode the link cannot speak leaves the
+// model as it was.
 TEST_F(IntakeTest, TheIdentificationAnswerSetsAddressAndLetter) {
     const std::string mark(1, KVComFile::kUnidentifiedMode);
     struct Case {
         std::string line;
         const char* address;
         std::string protocol;
+        const char* modelAddress;
+        const char* modelMode;
     } cases[] = {
-        {"5XXU,M=P", "5", "P"},
-        {Crc("bxXU,M=p"), "b", "p"},
-        {"0XXU,M=A,extra", "0", "A"},
-        {"0XXU,M=T", "0", "T"},   // test mode: named, though outside "aANpPSQR"
-        {"0XXU,M=x", "0", mark},
-        {"0XXU,M=", "0", mark},   // 7 characters: no identification answer, but a device that talks
-        {"0TX,Start-up", "", ""},  // the start-up text is not taken
-        {"0R1,Dn=1D", "", ""},     // nor a data message
-        {"?XXU,M!", "", ""},       // nor an echo
+        {"5XXU,M=P", "5", "P", "5", "P"},
+        {Crc("bxXU,M=p"), "b", "p", "b", "p"},
+        {"0XXU,M=A,extra", "0", "A", "0", "A"},
+        {"0XXU,M=T", "0", "T", "9", "Q"},   // test mode: named, though outside "aANpPSQR"
+        {"0XXU,M=x", "0", mark, "9", "Q"},
+        {"0XXU,M=", "0", mark, "9", "Q"},   // 7 characters: no identification answer, but a device that talks
+        {"0TX,Start-up", "", "", "9", "Q"},  // the start-up text is not taken
+        {"0R1,Dn=1D", "", "", "9", "Q"},     // nor a data message
+        {"?XXU,M!", "", "", "9", "Q"},       // nor an echo
     };
     for (const Case& c : cases) {
         engine.SetAddress("");
         engine.SetProtocol("");
+        engine.SetValue("XU", "A", "9", CHANGE_NONE);
+        engine.SetValue("XU", "M", "Q", CHANGE_ALWAYS);
         In(c.line);
         EXPECT_EQ(engine.GetAddress(), c.address) << c.line;
         EXPECT_EQ(engine.GetProtocol(), c.protocol) << c.line;
+        EXPECT_EQ(engine.GetValue("XU", "A"), c.modelAddress) << c.line;
+        EXPECT_EQ(engine.GetValue("XU", "M"), c.modelMode) << c.line;
+        const bool taken = std::string(c.modelMode) != "Q";
+        EXPECT_EQ(Dictionary().FindProp("XU", "M")->GetState() == 0, taken) << c.line;  // unmarked once taken
     }
 }
 

@@ -355,6 +355,42 @@ TEST_F(IniTest, Utf16FilesAreReadAsTextAndWrittenBackInUtf16) {
     }
 }
 
+// Where the text ends within its last line (a write or a copy cut short),
+// judged by the decoded text in every encoding: the last byte of UTF-16LE
+// text that ends in CR LF is 0x00, and such a file is whole.
+TEST(IniDocumentTest, ALastLineCutOffIsFoundInTheText) {
+    using Cut = IniDocument::CutLine;
+    const struct {
+        const char* what;
+        std::u16string text;
+        std::optional<Cut> cut;
+    } cases[] = {
+        {"whole, CR LF", u"[Wind]\r\nUnit=m/s\r\n", std::nullopt},
+        {"whole, LF", u"[Wind]\nUnit=m/s\n", std::nullopt},
+        {"a CR at the very end", u"[Wind]\r\nUnit=m/s\r", std::nullopt},
+        {"empty", u"", std::nullopt},
+        {"a key line cut", u"[Wind]\r\nUnit=m/s\r\n[PTU]\r\nUpdate interval=6", Cut{"PTU", "Update interval"}},
+        {"a key line outside a section", u"Unit=m/s", Cut{}},
+        {"a section line cut", u"[Wind]\r\nUnit=m/s\r\n[PT", Cut{}},
+        {"a line without =", u"[Wind]\r\nUni", Cut{}},
+        {"blanks after the last line end", u"[Wind]\r\nUnit=m/s\r\n  ", Cut{}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes;
+        for (const char16_t unit : c.text) bytes += static_cast<char>(unit);
+        for (const std::string& form : {bytes, Utf16(c.text, true), Utf16(c.text, false)}) {
+            const IniDocument document(form);
+            ASSERT_TRUE(document.IsIniText());
+            const std::optional<Cut> cut = document.CutLastLine();
+            ASSERT_EQ(cut.has_value(), c.cut.has_value());
+            if (!cut) continue;
+            EXPECT_EQ(cut->section, c.cut->section);
+            EXPECT_EQ(cut->key, c.cut->key);
+        }
+    }
+}
+
 // Waits until the file's last change lies further back than the tick of the
 // file system's clock that reads allow for: the next read keeps what it
 // parsed, and only the file's stamp tells a change from then on.

@@ -166,6 +166,34 @@ TEST(ChildProcessKill, KillEndsTheChildAndWhatItStarted) {
     EXPECT_FALSE(child.Kill());
 }
 
+// A handle ends the child it was taken of and what that child started, by
+// SIGTERM or SIGKILL, while it runs; after its end, and for a later child
+// of the same object, it signals nothing.
+TEST(ChildProcessKill, AHandleEndsItsChildAndItsProcessGroupOnly) {
+    for (const bool terminate : {true, false}) {
+        SCOPED_TRACE(terminate ? "Terminate" : "Kill");
+        Collector c;
+        ChildProcess child;
+        ASSERT_EQ(child.Start({"sh", "-c", "sleep 30 & echo started; wait"}, c.OnLine(), c.OnEnd()), 0);
+        ASSERT_TRUE(WaitFor(c.gotLine, 10000));
+        const ProcessHandle handle = child.Handle();
+        EXPECT_EQ(handle.GetPid(), child.GetPid());
+        EXPECT_TRUE(handle.IsRunning());
+        EXPECT_TRUE(terminate ? handle.Terminate() : handle.Kill());
+        ASSERT_TRUE(child.Wait(10000));  // the sleep held the output too: it has gone as well
+        EXPECT_EQ(c.end.signal, terminate ? SIGTERM : SIGKILL);
+        EXPECT_FALSE(handle.IsRunning());
+        EXPECT_FALSE(handle.Terminate());
+
+        Collector next;
+        ASSERT_EQ(child.Start({"sh", "-c", "echo started; sleep 1; echo ended"}, next.OnLine(), next.OnEnd()), 0);
+        EXPECT_FALSE(handle.Kill());
+        EXPECT_FALSE(handle.IsRunning());
+        ASSERT_TRUE(child.Wait(10000));
+        EXPECT_EQ(next.lines, (std::vector<std::string>{"started", "ended"}));
+    }
+}
+
 TEST(ChildProcessKill, DestructorEndsARunningChild) {
     pid_t pid = 0;
     {
