@@ -7,7 +7,9 @@
 //
 // A failure of the daily data file (datafile_rules.h) is told in a box that
 // is posted, not shown from inside the handling of received bytes, so the
-// port's reader goes on delivering while the box is open.
+// port's reader goes on delivering while the box is open. One such box at a
+// time: a failure met while one is posted or stands brings no second one,
+// and counts as not told, so that it is told once that box has gone.
 //
 // A settings file that is ignored or a change that cannot be written is said
 // once a cause (platform/settings.h): in a box and in the port log. Those met
@@ -44,7 +46,7 @@ public:
     DailyDataFile m_dailyLog;
 
 private:
-    static void TellDailyLogFailure(const std::string& failure);
+    void TellDailyLogFailure(const std::string& failure);
     // The box of a problem met at start-up: for an ignored file it names the port.
     std::string StartProblemText(const plat::SettingsProblem& problem) const;
 };
