@@ -17,6 +17,9 @@
 //                              Condensed, 11 pixels), dark on light, with no
 //                              other ink just before or after it. Prints
 //                              "text at X Y" (status 0) or "no text" (1).
+//   window_pixels --box-text X Y WIDTH HEIGHT TEXT
+//                              the same in Qt's default font, in which a
+//                              message box shows its text.
 //
 // The window's own contents are not read: a grab of the window can show
 // what the program drew while the screen at its place shows something else.
@@ -118,11 +121,16 @@ struct Ink {
     bool At(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height && dark[y * width + x]; }
 };
 
-// TEXT as the programs draw it, cut to its ink.
-QImage Drawn(const QString& text) {
+// The programs' 8-point font, in which their windows draw their texts.
+QFont ProgramsFont() {
     QFont font("DejaVu Sans Condensed");
     font.setStyleStrategy(QFont::PreferDefault);
     font.setPixelSize(11);
+    return font;
+}
+
+// TEXT as drawn in the font, cut to its ink.
+QImage Drawn(const QString& text, const QFont& font) {
     const QFontMetrics metrics(font);
     QImage image(metrics.horizontalAdvance(text) + 4, metrics.height() + 4, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -142,15 +150,16 @@ QImage Drawn(const QString& text) {
     return right < 0 ? QImage() : image.copy(left, top, right - left + 1, bottom - top + 1);
 }
 
-int FindText(int x, int y, int width, int height, const QString& text) {
-    const QImage drawn = Drawn(text);
+// tolerance: the share (1/n) of the text's inked pixels that may fall
+// otherwise at the glyphs' edges.
+int FindText(int x, int y, int width, int height, const QString& text, const QFont& font, long tolerance) {
+    const QImage drawn = Drawn(text, font);
     const QImage shown = QGuiApplication::primaryScreen()->grabWindow(0, x, y, width, height).toImage();
     if (drawn.isNull() || shown.isNull()) return 2;
     const Ink want(drawn), have(shown);
     long inked = 0;
     for (bool d : want.dark) inked += d;
-    // A few pixels may fall otherwise at the glyphs' edges.
-    const long allowed = std::max(2L, inked / 20);
+    const long allowed = std::max(2L, inked / tolerance);
     constexpr int kClear = 6;  // no ink this close before or after: the text is whole
     for (int oy = 0; oy + want.height <= have.height; ++oy)
         for (int ox = 0; ox + want.width <= have.width; ++ox) {
@@ -173,14 +182,20 @@ int FindText(int x, int y, int width, int height, const QString& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool text = argc == 7 && std::string(argv[1]) == "--text";
+    const std::string mode = argc > 1 ? argv[1] : "";
+    const bool text = argc == 7 && (mode == "--text" || mode == "--box-text");
     if (argc != 2 && !text) {
-        std::fprintf(stderr, "usage: window_pixels WINDOW-ID | window_pixels --text X Y WIDTH HEIGHT TEXT\n");
+        std::fprintf(stderr, "usage: window_pixels WINDOW-ID | window_pixels --text|--box-text X Y WIDTH HEIGHT TEXT\n");
         return 2;
     }
     if (!text) return Looks(argv[1]);
     QGuiApplication app(argc, argv);
     if (!QGuiApplication::primaryScreen()) return 2;
+    // A message box's text is drawn in Qt's default font, which this program
+    // shares; at its size the glyph edges of a line fall otherwise in about 1
+    // pixel of its ink in 20, so it is given 1 in 10 (another text of the
+    // same length still misses by far).
+    const bool box = mode == "--box-text";
     return FindText(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
-                    QString::fromLocal8Bit(argv[6]));
+                    QString::fromLocal8Bit(argv[6]), box ? QGuiApplication::font() : ProgramsFont(), box ? 10 : 20);
 }
