@@ -37,28 +37,6 @@ on_failure() {
   echo "--- the window map"; cat "$KVR_WINDOW_MAP" 2>/dev/null
   echo "--- links"; grep -E "CONNECTION|DISCONN|FAILED" "$log" | tail
 }
-count_in_portlog() { local n; n=$(tr -d '\r' < "$portlog" 2>/dev/null | grep -c -- "$1"); echo "${n:-0}"; }
-portlog_has() { [ "$(count_in_portlog "$1")" -ge "${2:-1}" ]; }
-# logged_once_while_retrying SECONDS PATTERN: the port log holds the line
-# once, also after SECONDS of the view's retries (a retry every tick).
-logged_once_while_retrying() {
-  local seconds=$1 pattern=$2
-  for _ in $(seq $((seconds * 10))); do
-    kill -0 "$conf_pid" 2>/dev/null || fail "KVRConf ended"
-    pause_for 0.1
-  done
-  [ "$(count_in_portlog "$pattern")" -eq 1 ] || fail "the port log holds \"$pattern\" $(count_in_portlog "$pattern") times"
-}
-boxes() { xdotool search --all --onlyvisible --pid "$conf_pid" --name "^$box\$" 2>/dev/null | wc -l; }
-no_box() { [ "$(boxes)" -eq 0 ]; }
-# box_says TEXT: the one box that stands shows the text (the screen's pixels).
-box_says() {
-  local geometry; geometry=$(xdotool getwindowgeometry --shell "$(window "$box")" 2>/dev/null) || return 1
-  local X Y WIDTH HEIGHT WINDOW SCREEN
-  eval "$geometry"
-  "$pixels" --box-text "$X" "$Y" "$WIDTH" "$HEIGHT" "$1" > /dev/null 2>&1
-}
-
 start_x
 dev=$tmp/dev9
 printf '[Ports]\r\nCOM9=%s\r\n' "$dev" > "$XDG_CONFIG_HOME/KVR/ports.ini"

@@ -39,7 +39,7 @@ printf '[File source]\rInfo=Mac\r[Wind]\rUpdate interval=8\r' > "$HOME/Mac.kvc"
 refused=$(cat "$HOME/Large.kvc" "$HOME/Mac.kvc" | md5sum)
 on_failure() { echo "--- requests at the simulator (last lines)"; grep ' <- ' "$traffic" | tail -20; }
 writes() { grep -c ' <- ?.*=' "$traffic"; }
-boxes() { xdotool search --all --onlyvisible --pid "$conf_pid" --name '^[A-Za-z ]*Configuration Tool$' 2>/dev/null | wc -l; }
+box='[A-Za-z ]*Configuration Tool'
 # The control's last field in the map: 1 enabled, 0 disabled.
 enabled_in_map() { controls_of "$1" | awk -v cls="$2" -v id="$3" '$1 == cls && $2 == id { print $NF; exit }'; }
 start_x
