@@ -122,6 +122,7 @@ void CKVHeronView::BindIntervalPairs() {
         edit->SetSlider(this, pair.sliderId);
         edit->InitSlider();
         edit->SetID(pair.notifyId);
+        edit->SetPutsBackOnLeave(true);  // Enter writes the interval; a text left otherwise is no value
         slider->SetRange(kMinInterval, kMaxInterval);
         slider->SetPos(kIntervalStartPos);
     }

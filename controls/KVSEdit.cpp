@@ -25,20 +25,23 @@ bool CKVSEdit::InitSlider() {
 bool CKVSEdit::SetValue(int value) {
     if (!m_slider) {
         m_value = value;
-        SetWindowText(Format("%d", value));
+        m_heldText = Format("%d", value);
+        SetWindowText(m_heldText);
         return true;
     }
     if (m_slider->IsKeyHeld()) return true;
     std::string text;
     if (m_slider->ParseValue(value, text) == -1) return false;
     SetWindowText(text);
+    m_heldText = text;
     m_value = value;
     return true;
 }
 
 bool CKVSEdit::ShowValue(int value) {
     if (SetValue(value)) return true;
-    SetWindowText(SliderValueText(m_slider->GetMode(), value, m_slider->GetScale(), m_slider->GetNumberFormat()));
+    m_heldText = SliderValueText(m_slider->GetMode(), value, m_slider->GetScale(), m_slider->GetNumberFormat());
+    SetWindowText(m_heldText);
     m_value = value;
     return false;
 }
@@ -50,7 +53,10 @@ bool CKVSEdit::Validate(bool storeValue) {
     std::string text = GetWindowText();
     if (m_slider->ParseText(text, true) == -1) return false;  // the text stays as typed
     if (text != GetWindowText()) SetWindowText(text);
-    if (storeValue) m_value = m_slider->GetNumberValue();
+    if (storeValue) {
+        m_value = m_slider->GetNumberValue();
+        m_heldText = text;
+    }
     return true;
 }
 
@@ -95,3 +101,20 @@ void CKVSEdit::OnKeyDown(UINT key, UINT repeat, UINT flags) {
 }
 
 UINT CKVSEdit::OnGetDlgCode() { return CEdit::OnGetDlgCode() | DLGC_WANTALLKEYS; }
+
+// Coming from another control, the text shown is the value's (an owner may
+// have set it as text); coming back from a box or another program, the edit
+// holds what it held when it lost the focus.
+void CKVSEdit::OnSetFocus(CWnd* oldWnd) {
+    if (oldWnd != this) m_heldText = GetWindowText();
+    CEdit::OnSetFocus(oldWnd);
+}
+
+// The focus goes to another control of the program: a text typed and not
+// committed goes. No window of ours takes it (a box, another program): it
+// stays, for the focus comes back.
+void CKVSEdit::OnKillFocus(CWnd* newWnd) {
+    const HWND self = m_hWnd;
+    CEdit::OnKillFocus(newWnd);
+    if (m_putsBackOnLeave && newWnd && IsWindow(self) && GetWindowText() != m_heldText) SetWindowText(m_heldText);
+}

@@ -10,6 +10,13 @@
 // 0, sends WM_KV_VALUE_ENTERED (notify id, value) to its parent, synchronously.
 // A rejected text shows its message box, stays as typed and notifies nobody.
 //
+// An edit whose owner acts on every commit (it writes the value to the
+// device at once) puts back, with SetPutsBackOnLeave, what it showed for its
+// value when the focus leaves it for another control (Tab, a click) without
+// a commit: a typed text that Enter did not commit is no value anybody
+// holds. A focus that goes to another program's window, or to a box, keeps
+// the text: the focus comes back to it.
+//
 // Values that the program sets (SetValue, a device's value) never open a
 // message box: a value the slider's range rejects leaves the edit as it was
 // and SetValue returns false. While the user holds a key on the slider, they
@@ -35,6 +42,10 @@ public:
     // then set the real range with CKVSlider::SetRange and CKVSlider::SetPos.
     bool InitSlider();
     void SetLimits(int min, int max) { m_min = min; m_max = max; m_span = max - min; }
+
+    // Leaving the edit without a commit puts back the text that it showed
+    // for its value (at focus-in, a value set, the last commit accepted).
+    void SetPutsBackOnLeave(bool on) { m_putsBackOnLeave = on; }
 
     // The notify id: WM_KV_VALUE_ENTERED's wParam; 0 sends nothing.
     void SetID(int id) { m_id = id; }
@@ -75,6 +86,8 @@ protected:
     // All keys, so that Enter and Tab reach the edit inside dialogs, but
     // Escape, which stays the dialog's Cancel (OnWndMsg).
     plat::UINT OnGetDlgCode() override;
+    void OnSetFocus(plat::CWnd* oldWnd) override;
+    void OnKillFocus(plat::CWnd* newWnd) override;
 
 private:
     CKVSlider* m_slider = nullptr;
@@ -83,4 +96,6 @@ private:
     int m_span = 0;
     int m_value = 0;
     int m_id = 0;
+    bool m_putsBackOnLeave = false;
+    std::string m_heldText;  // what the edit shows for its value
 };

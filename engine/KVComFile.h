@@ -195,12 +195,14 @@ public:
     int GetAddressQueryCount() const { return m_addressQueryCount; }
     int GetRetryTicks() const { return m_retryTicks; }
     plat::BOOL IsReplyAwaited() const { return m_replyAwaited; }
-    // Shows a message box from the GUI thread's queue, after the message or
-    // tick being handled: a box's modal loop never runs inside the tick or
-    // the receive path (where it would let the tick and the parser run again
-    // half-way through their own work). A text that is posted or standing
-    // already is not posted again: one box of each text at a time.
-    static void PostMessageBox(const std::string& text, plat::UINT type);
+    // Shows a link box ("Connection established.", "Disconnected.") from the
+    // GUI thread's queue, after the message or tick being handled: a box's
+    // modal loop never runs inside the tick or the receive path (where it
+    // would let the tick and the parser run again half-way through their own
+    // work). One link box at a time: a box that the link has outrun (posted
+    // or standing) goes when the link changes and the new one shows in its
+    // place; the text that is posted or stands already is not posted again.
+    static void PostLinkBox(const std::string& text, plat::UINT type);
 
     // --- Link state machine -------------------------------------------------------
     // One tick (the view calls it once per tick of its timer while a port is

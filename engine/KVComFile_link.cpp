@@ -1,9 +1,6 @@
 // The engine's life cycle, its protocol log and the link operations with
 // which the view and the dialogs open, suspend, close and drop the link.
 #include <cstdlib>
-#include <memory>
-#include <set>
-#include <utility>
 
 #include "engine/KVComFile.h"
 #include "engine/KVMessages.h"
@@ -145,43 +142,16 @@ BOOL KVComFile::IsAutoIntervalZero() {
     return std::atoi(GetValue("XU", "I").c_str()) == 0 ? TRUE : FALSE;
 }
 
-namespace {
-
-// The texts of the link boxes posted or standing (GUI thread only). A text
-// leaves with the task that shows it, also when that task is dropped.
-std::set<std::string>& PostedBoxTexts() {
-    static std::set<std::string> texts;
-    return texts;
-}
-
-class PostedBox {
-public:
-    explicit PostedBox(std::string text) : m_text(std::move(text)) {}
-    ~PostedBox() { PostedBoxTexts().erase(m_text); }
-    PostedBox(const PostedBox&) = delete;
-    PostedBox& operator=(const PostedBox&) = delete;
-    const std::string& Text() const { return m_text; }
-
-private:
-    std::string m_text;
-};
-
-}  // namespace
-
-void KVComFile::PostMessageBox(const std::string& text, UINT type) {
-    if (!PostedBoxTexts().insert(text).second) return;
-    auto box = std::make_shared<PostedBox>(text);
-    PostTask([box, type] { AfxMessageBox(box->Text(), type); });
-}
+void KVComFile::PostLinkBox(const std::string& text, UINT type) { PostNoticeBox("link", text, type); }
 
 // The box of a lost link, when the ShowMsgs setting asks for it; before
 // Disconnect, which empties the protocol letter.
 void KVComFile::ShowDisconnectedBox() {
     if (!m_app.GetShowMsgs()) return;
     if (m_protocol == "T")
-        PostMessageBox("Disconnected. Device left in test mode.", MB_OK | MB_ICONEXCLAMATION);
+        PostLinkBox("Disconnected. Device left in test mode.", MB_OK | MB_ICONEXCLAMATION);
     else
-        PostMessageBox("Disconnected.", MB_OK | MB_ICONINFORMATION);
+        PostLinkBox("Disconnected.", MB_OK | MB_ICONINFORMATION);
 }
 
 // The device has gone (a USB adapter pulled out): the link is down and the

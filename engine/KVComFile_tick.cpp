@@ -18,7 +18,7 @@
 //   link at the first request written after it, and the next read-out asks
 //   every command anew (StartReadout).
 // - The link boxes ("Connection established.", "Disconnected.") are posted
-//   and show after the tick.
+//   and show after the tick, one at a time: the one the link has outrun goes.
 // - The windows are told (WM_KV_CONNECTED, WM_KV_DISCONNECTED,
 //   WM_KV_COMMAND_FAILED, the notices of kind 8) once the tick is done:
 //   every record released and every flag set, so that nothing a handler
@@ -192,7 +192,7 @@ int KVComFile::CheckOutMessages() {
                 if (record && record->GetId() != 0 && record->GetKind() == OMK_OWNER)
                     m_queue.Tell(record->GetWindow(), WM_KV_CONNECTED, 1, 1);
             }
-            if (m_app.GetShowMsgs()) PostMessageBox("Connection established.", MB_OK | MB_ICONINFORMATION);
+            if (m_app.GetShowMsgs()) PostLinkBox("Connection established.", MB_OK | MB_ICONINFORMATION);
             return 1;
         }
         return m_connected ? 0 : 1;

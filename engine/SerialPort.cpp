@@ -138,28 +138,34 @@ BOOL CSerialPort::OpenPort(HWND owner, unsigned port, int baud, char parity, int
     const std::string name = PortName(port);
     std::unique_lock lock(m_lock);
     m_line.Close();
-    LogLine("Initializing port " + name);
+    // The try's lines: logged when it opens the port, and when it fails
+    // otherwise than the try before it.
+    std::vector<std::string> tried{"Initializing port " + name};
     if (const int error = m_line.Open(static_cast<int>(port), m_variant.access); error != 0) {
         lock.unlock();
         const std::string devicePath = SerialDevicePath(static_cast<int>(port));
-        LogLine(Format("Unable to open COM%u: ", port) + OpenFailureReason(port, error, devicePath));
+        tried.push_back(Format("Unable to open COM%u: ", port) + OpenFailureReason(port, error, devicePath));
+        LogFailedTry(tried);
         // Marked before the box: while it stands, timers run, and a retry's
         // open that fails again stays silent.
         if (!std::exchange(m_openFailureReported, true))
             AfxMessageBox(OpenFailureText(port, error, devicePath), MB_OK);
         return FALSE;
     }
-    LogLine("Initializing port " + name + " settings: " + SettingsText(baud, parity, dataBits, stopBits));
-    const ConfigureFault fault = Configure(baud, parity, dataBits, stopBits);
+    tried.push_back("Initializing port " + name + " settings: " + SettingsText(baud, parity, dataBits, stopBits));
+    const ConfigureFault fault = Configure(baud, parity, dataBits, stopBits, tried);
     if (fault != ConfigureFault::None) {
         m_line.Close();
         lock.unlock();
+        LogFailedTry(tried);
         if (fault == ConfigureFault::LineSettings && !std::exchange(m_settingsFailureReported, true))
             AfxMessageBox(RefusedSettingsText(port, baud, parity, dataBits, stopBits), MB_OK);
         return FALSE;
     }
     m_line.Purge(true, true);
     lock.unlock();
+    for (const std::string& line : tried) LogLine(line);
+    m_failedTry.clear();
 
     if (m_variant.holdBreak) {
         std::lock_guard breakLock(m_lock);
@@ -177,20 +183,31 @@ BOOL CSerialPort::OpenPort(HWND owner, unsigned port, int baud, char parity, int
 }
 
 // The line settings and the line control; caller holds the lock. A failure
-// is logged; the caller then closes the port.
-CSerialPort::ConfigureFault CSerialPort::Configure(int baud, char parity, int dataBits, int stopBits) {
+// is added to the try's log lines; the caller then closes the port.
+CSerialPort::ConfigureFault CSerialPort::Configure(int baud, char parity, int dataBits, int stopBits,
+                                                   std::vector<std::string>& tried) {
     if (!m_line.Configure(baud, parity, dataBits, stopBits)) {
-        ReportError("Configure()", "the line refused " + SettingsText(baud, parity, dataBits, stopBits));
+        tried.push_back(ErrorText("Configure()", "the line refused " + SettingsText(baud, parity, dataBits, stopBits)));
         return ConfigureFault::LineSettings;
     }
     const bool lineControl = m_variant.lineControl == SerialPortVariant::LineControl::RtsEnabled
                                  ? m_line.SetRts(true)
                                  : m_line.SetDtr(false);
     if (!lineControl) {
-        ReportError("SetCommState()", "the line control could not be set");
+        tried.push_back(ErrorText("SetCommState()", "the line control could not be set"));
         return ConfigureFault::LineControl;
     }
     return ConfigureFault::None;
+}
+
+// A streak of failed opens is logged when it begins and when its reason
+// changes, not at every retry (the programs try once or twice a second).
+void CSerialPort::LogFailedTry(const std::vector<std::string>& tried) {
+    std::string failure;
+    for (const std::string& line : tried) failure += line + '\n';
+    if (failure == m_failedTry) return;
+    for (const std::string& line : tried) LogLine(line);
+    m_failedTry = std::move(failure);
 }
 
 std::string CSerialPort::OpenFailureReason(unsigned port, int error, const std::string& devicePath) {
@@ -219,9 +236,9 @@ std::string CSerialPort::RefusedSettingsText(unsigned port, int baud, char parit
     return Format("Unable to configure COM%u: bad %s in %s.", port, what, settings.c_str());
 }
 
-void CSerialPort::ReportError(const std::string& operation, const std::string& reason) {
-    LogLine(Format("WARNING:  %s Failed with the following error: \n%s\nPort: %u\n", operation.c_str(),
-                   reason.c_str(), m_portNumber));
+std::string CSerialPort::ErrorText(const std::string& operation, const std::string& reason) const {
+    return Format("WARNING:  %s Failed with the following error: \n%s\nPort: %u\n", operation.c_str(), reason.c_str(),
+                  m_portNumber);
 }
 
 BOOL CSerialPort::StartReader() {
@@ -369,6 +386,7 @@ void CSerialPort::ClosePort() {
     }
     m_openFailureReported = false;
     m_settingsFailureReported = false;
+    m_failedTry.clear();
     LogLine("Port closed.");
 }
 

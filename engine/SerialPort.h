@@ -24,6 +24,10 @@
 //   the modal loop, where timers go on: it counts as shown before it opens,
 //   so a retry that fails meanwhile stays silent, and a caller sees in
 //   GetOpenCount whether a retry opened the port while its box stood.
+// - The port log takes a streak of failed opens (the programs' retries, once
+//   or twice a second) when it begins and when its reason changes
+//   ("Initializing port", then why), and the open that ends it; the retries
+//   between stay out of it. ClosePort starts a new streak.
 // - While the program ends (a quit is pending: a signal, or the main window
 //   closed, while the modal loops unwind) the port neither opens nor
 //   writes: what runs on after a window that the end closed (the view's
@@ -235,8 +239,10 @@ public:
 
 private:
     enum class ConfigureFault { None, LineSettings, LineControl };
-    ConfigureFault Configure(int baud, char parity, int dataBits, int stopBits);
-    void ReportError(const std::string& operation, const std::string& reason);
+    ConfigureFault Configure(int baud, char parity, int dataBits, int stopBits, std::vector<std::string>& tried);
+    // The log text of a port call that failed.
+    std::string ErrorText(const std::string& operation, const std::string& reason) const;
+    void LogFailedTry(const std::vector<std::string>& tried);
     void SetModemLine(bool (plat::SerialLine::*set)(bool), bool on, const char* logText);
     void ReaderLoop();
     void Receive(bool ctsToOwner, int64_t pauseMs = 0);
@@ -247,6 +253,7 @@ private:
     const SerialPortVariant m_variant;
     bool m_openFailureReported = false;
     bool m_settingsFailureReported = false;  // the box of refused line settings
+    std::string m_failedTry;  // the log lines of the streak's last failed open logged; "" outside a streak
     plat::LogFile m_log;  // the port log, written through its buffer
     CTimeDifference m_timeDifference;
     bool m_hasWritten = false;

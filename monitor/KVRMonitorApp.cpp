@@ -121,7 +121,7 @@ void CKVRMonitorApp::TellDailyLogMove() {
 
 void CKVRMonitorApp::TellDailyLogFailure(const std::string& failure) {
     if (failure.empty()) return;
-    PostTask([failure] { AfxMessageBox(failure, MB_OK | MB_ICONEXCLAMATION); });
+    if (!PostMessageBoxOnce("daily data file", failure, MB_OK | MB_ICONEXCLAMATION)) m_dailyLog.failureTold = false;
 }
 
 std::string CKVRMonitorApp::StartProblemText(const SettingsProblem& problem) const {

@@ -9,7 +9,9 @@
 // is posted, not shown from inside the handling of received bytes, so the
 // port's reader goes on delivering while the box is open. So is the notice
 // that the file went to the user's data folder, because the working folder
-// cannot take it; the port log says it too.
+// cannot take it; the port log says it too. One failure box at a time: a
+// failure met while one is posted or stands brings no second one, and counts
+// as not told, so that it is told once that box has gone.
 //
 // A settings file that is ignored or a change that cannot be written is said
 // once a cause (platform/settings.h): in a box and in the port log. Those met
@@ -46,7 +48,7 @@ public:
     DailyDataFile m_dailyLog;
 
 private:
-    static void TellDailyLogFailure(const std::string& failure);
+    void TellDailyLogFailure(const std::string& failure);
     // The daily data file's move to the user's data folder, said once: in
     // the port log and in a posted box.
     void TellDailyLogMove();

@@ -111,11 +111,13 @@ void CDlgCalWinds::SetUpTiming() {
     m_durationEdit.SetSlider(this, kDurationSlider);
     m_durationEdit.InitSlider();
     m_durationEdit.SetID(1);
+    m_durationEdit.SetPutsBackOnLeave(true);  // a commit writes the test timing to the device
     m_durationSlider.SetRange(1, 13);
     m_durationSlider.SetPos(kTimeSliderStart);
     m_intervalEdit.SetSlider(this, kIntervalSlider);
     m_intervalEdit.InitSlider();
     m_intervalEdit.SetID(2);
+    m_intervalEdit.SetPutsBackOnLeave(true);
     m_intervalSlider.SetRange(1, 15);
     m_intervalSlider.SetPos(kTimeSliderStart);
     // Each edit holds what its text shows (1 s) until a commit succeeds, so

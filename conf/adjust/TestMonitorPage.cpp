@@ -19,6 +19,7 @@ void CTestMonitorPage::SetUpInterval() {
     m_edit.SetSlider(this, m_ids.slider);
     m_edit.InitSlider();
     m_edit.SetID(m_ids.notifyId);
+    m_edit.SetPutsBackOnLeave(true);  // a commit sets the polling of the readings
     m_slider.SetRange(1, 15);
     m_slider.SetPos(1);
     // The edit holds what its text shows (1 s) until a commit succeeds, so a

@@ -433,8 +433,17 @@ public:
     std::string GetText() override;
     void showPopup() override;
     void hidePopup() override;
+    // The keys and the wheel step from the item that the edit's text names.
+    void NativeKey(QKeyEvent* e) override;
+    void NativeWheel(QWheelEvent* e) override;
     // Scrolls the drop-down list so that the item comes first.
     void ScrollListTo(int index);
+    // An editable combo's list follows its edit's text: the item it names
+    // (the same text, else the first that begins with it, in any case)
+    // becomes the list's current item, from which the keys, the wheel and
+    // the dropped list go, as the platform's combo box does. The edit keeps
+    // its text, caret and selection.
+    void FollowText();
     DWORD style = 0;
     int pendingTopIndex = -1;  // SetTopIndex while the list was closed
 };

@@ -19,9 +19,37 @@ bool ComboWidget::KindDefault(UINT msg, WPARAM, LPARAM, LRESULT* result) {
 
 void ComboWidget::showPopup() {
     Command(CBN_DROPDOWN);
+    FollowText();
     QComboBox::showPopup();
     if (pendingTopIndex >= 0) ScrollListTo(pendingTopIndex);
     pendingTopIndex = -1;
+}
+
+void ComboWidget::NativeKey(QKeyEvent* e) {
+    if (e->type() == QEvent::KeyPress) FollowText();
+    Bridged<QComboBox>::NativeKey(e);
+}
+
+void ComboWidget::NativeWheel(QWheelEvent* e) {
+    FollowText();
+    Bridged<QComboBox>::NativeWheel(e);
+}
+
+void ComboWidget::FollowText() {
+    if (!isEditable()) return;
+    const QString text = currentText();
+    int named = text.isEmpty() ? -1 : findText(text, Qt::MatchFixedString);
+    if (named < 0 && !text.isEmpty()) named = findText(text, Qt::MatchStartsWith);
+    if (named == currentIndex()) return;
+    QLineEdit* edit = lineEdit();
+    const int cursor = edit->cursorPosition();
+    const int selStart = edit->selectionStart();
+    const int selLength = static_cast<int>(edit->selectedText().size());
+    Quiet q(this);
+    setCurrentIndex(named);
+    if (edit->text() != text) edit->setText(text);
+    if (selStart >= 0) edit->setSelection(selStart, selLength);
+    else edit->setCursorPosition(cursor);
 }
 
 void ComboWidget::ScrollListTo(int index) {
@@ -66,7 +94,12 @@ QWidget* MakeComboWidget(DWORD style, QWidget* parent) {
 
 void ComboWidget::SetText(const std::string& t) {
     if (isEditable()) {
+        Quiet q(this);
+        // A text that is not the selected item's leaves nothing selected.
+        const int sel = property("kvrSel").toInt();
+        if (sel >= 0 && itemText(sel) != ToQ(t)) setProperty("kvrSel", -1);
         setEditText(ToQ(t));
+        FollowText();
         return;
     }
     // A drop-down list shows only its items: the text selects the item it names.

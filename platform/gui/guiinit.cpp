@@ -79,7 +79,8 @@ void WakeQt() {
 // The box waits in the message core's modal loop, like every modal window of
 // ours: timers, posted messages, tasks and the reader's hand-overs go on
 // while it stands, and only its owner (ModalOwnerWidget) takes no input.
-int ShowQtMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
+int ShowQtMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type,
+                     MessageBoxCloser* closer) {
     QWidget* parent = ModalOwnerWidget(owner);
     // On the heap: the owner's window may go while the box stands (a timer's
     // handler destroys it) and take the box with it.
@@ -124,16 +125,19 @@ int ShowQtMessageBox(HWND owner, const std::string& text, const std::string& cap
     const bool beforeOwner = !parent || !parent->isVisible();
     box->show();
     if (beforeOwner) PlaceCentred(box, nullptr);
+    // Taken down by the program: it goes from the screen at once, also while
+    // a window opened over it keeps this loop from ending.
+    if (closer) closer->SetCloseAction([box] {
+        if (box) box->hide();
+    });
     RunModalLoop([&] { return box && box->isVisible(); });
+    if (closer) closer->SetCloseAction({});
     QAbstractButton* clicked = box ? box->clickedButton() : nullptr;
     delete box.data();
     for (const Button& b : buttons)
         if (clicked && clicked == b.shown) return b.id;
-    // Closed without a button (also by its owner's end or the program's):
-    // Cancel where there is one, else the only button, else No.
-    for (const Button& b : buttons)
-        if (b.id == IDCANCEL) return IDCANCEL;
-    return buttons.size() == 1 ? buttons.front().id : IDNO;
+    // Closed without a button (also by its owner's end or the program's).
+    return ClosedBoxAnswer(type);
 }
 
 }  // namespace

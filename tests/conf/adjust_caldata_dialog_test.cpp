@@ -126,8 +126,10 @@ TEST_F(CalDataDialogTest, TheDayListFollowsMonthAndYear) {
         ClickUpDown(static_cast<CSpinButtonCtrl*>(dlg.GetDlgItem(1301)), true);
         ClickUpDown(static_cast<CSpinButtonCtrl*>(dlg.GetDlgItem(1301)), true);
         EXPECT_EQ(Text(dlg, 1555), "2024");
-        EXPECT_EQ(Combo(dlg, 1557)->GetCount(), 29);
         EXPECT_EQ(Text(dlg, 1131), "8");  // a change of the year shows the current date again
+        EXPECT_EQ(Combo(dlg, 1557)->GetCount(), 31);  // the days of the month shown
+        ChooseComboItem(Combo(dlg, 1131), 1);  // February of 2024
+        EXPECT_EQ(Combo(dlg, 1557)->GetCount(), 29);
         SetText(dlg, 1131, "13");
         Key(dlg.GetDlgItem(1555), VK_RETURN);
         EXPECT_EQ(Combo(dlg, 1557)->GetCount(), 0);

@@ -363,6 +363,27 @@ TEST_F(WindDialogTest, ALevelTypedOverASelectionWhileAnswersComeIsSent) {
     });
 }
 
+// Down and Up in a detect-level box step from the level that it shows (the
+// device's, set when the dialog opened), and each step is sent.
+TEST_F(WindDialogTest, ArrowKeysInADetectBoxStepFromTheLevelShown) {
+    Start(true, [](SimDevice& d, int64_t now) { d.SetValue("WF", "a", "50", now); });
+    CDlgCalWinds dlg(nullptr);
+    Prepare(dlg);
+    RunModal(dlg, [&] {
+        ASSERT_TRUE(RunUntil([&] { return DeviceValue("XU", "M") == "T"; }, 10000));
+        auto* ne = static_cast<CComboBox*>(dlg.GetDlgItem(1503));
+        EXPECT_EQ(ne->GetWindowText(), "50");
+        Click(ne, CPoint(4, 4));  // into its edit
+        Key(ne, VK_DOWN);
+        EXPECT_EQ(ne->GetWindowText(), "55");
+        EXPECT_TRUE(RunUntil([&] { return DeviceValue("WF", "a") == "55"; }, 10000)) << DeviceValue("WF", "a");
+        Key(ne, VK_UP);
+        Key(ne, VK_UP);
+        EXPECT_TRUE(RunUntil([&] { return DeviceValue("WF", "a") == "45"; }, 10000)) << DeviceValue("WF", "a");
+        EXPECT_EQ(ne->GetWindowText(), "45");
+    });
+}
+
 TEST_F(WindDialogTest, PausedListsDropTheAnswers) {
     Start();
     CDlgCalWinds dlg(nullptr);

@@ -44,7 +44,7 @@ on_failure() {
   echo "--- the boxes' places"; for w in $(xdotool search --all --onlyvisible --pid "$conf_pid" --name '^[A-Za-z ]*Configuration Tool$' 2>/dev/null); do top_level "$w"; done
 }
 writes() { grep -c ' <- ?.*=' "$traffic"; }
-boxes() { xdotool search --all --onlyvisible --pid "$conf_pid" --name '^[A-Za-z ]*Configuration Tool$' 2>/dev/null | wc -l; }
+box='[A-Za-z ]*Configuration Tool'
 # box_shows_path PATH: the box shows the profile's path as it stands, where
 # its first line begins "The profile file PATH" or, when the path goes onto
 # the next line, that line begins with it (window_pixels reads the screen).

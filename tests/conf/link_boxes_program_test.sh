@@ -40,7 +40,6 @@ on_failure() {
   echo "--- requests at the simulator (last lines)"; grep ' <- ' "$traffic" | tail -20
   echo "--- port log (last lines)"; tail -15 "$portlog" 2>/dev/null
 }
-boxes() { xdotool search --all --onlyvisible --pid "$conf_pid" --name "^$box\$" 2>/dev/null | wc -l; }
 # Lines of a file from line FROM on.
 since() { tail -n +"$2" "$1" 2>/dev/null; }
 lines_of() { local n; n=$(wc -l < "$1" 2>/dev/null); echo "${n:-0}"; }

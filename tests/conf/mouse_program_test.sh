@@ -102,10 +102,11 @@ wind_adjustment() {
   xdotool mousemove $((cx - 10)) $cy click 5 click 4
   let_the_device_talk 6
   [ "$(requests '?WF,')" -eq "$stored" ] || fail "a wheel notch over the unfocused NE box wrote $(grep ' <- ?WF,' "$traffic" | tail -1) ($how)"
-  # A click into the box and Down: the box shows the device's level, none of
-  # its list, and the first Down chooses the list's first level, each further
-  # one the next; a count that ends on a level other than the one at the
-  # opening is a change, for which the close runs the calibration notes.
+  # A click into the box and Down: the box shows the device's level; each
+  # Down chooses the level after the one shown (the list's first while the
+  # device's level is none of the list); a count that ends on a level other
+  # than the one at the opening is a change, for which the close runs the
+  # calibration notes.
   xdotool click 1 key --repeat "$downs" Down
   wait_for 30 "the detect level's write ($how)" more_requests_than '?WF,' "$stored"
   owned_by 'Wind Adjustments' "$main_title" || fail "the wind adjustment does not name the main window its owner ($how)"
@@ -152,7 +153,7 @@ if command -v openbox > /dev/null; then
   pids+=($!)
   # Activating a window asks the window manager: it works once one runs.
   wait_for 30 "the window manager" sh -c "xdotool windowactivate --sync $(window "$main_title") 2> /dev/null"
-  wind_adjustment "openbox" 3   # 35 %
+  wind_adjustment "openbox" 3   # 45 %, three levels on from 30
 else
   echo "openbox is missing: the windows were not tried under a window manager (scripts/install-deps installs it)"
 fi

@@ -13,6 +13,8 @@
 #   ends_on_sigterm "the last step"   # status 0, the time it took printed
 #   above 'Calibration Notes' 'Wind Adjustments' || fail "..."   # stacked over it
 #   on_screen 'Calibration Notes' || fail "..."                   # its frame too
+#   box='[A-Za-z ]*Configuration Tool'; [ "$(boxes)" -eq 1 ] || fail "..."; box_says "Disconnected."
+#   portlog=$XDG_STATE_HOME/KVR/KVRConf-PortLog_1.txt; logged_once_while_retrying 5 "Unable to open COM9"
 #
 # $tmp is removed at the end with every process in pids (in reverse order).
 # fail prints KVRConf's windows, the protocol log's last lines, KVRConf's
@@ -194,3 +196,29 @@ ends_on_sigterm() {
 # pattern (grep's basic form: '?' and ',' stand for themselves), counted.
 requests() { grep -c -- " <- $1" "$traffic"; }
 more_requests_than() { [ "$(requests "$1")" -gt "$2" ]; }
+
+# The boxes that stand: the program's ($conf_pid) visible windows whose
+# title is, whole, the pattern $box, counted. box_says TEXT: the one box
+# shows the text, read from the screen's pixels (by $pixels, window_pixels).
+boxes() { xdotool search --all --onlyvisible --pid "$conf_pid" --name "^$box\$" 2>/dev/null | wc -l; }
+no_box() { [ "$(boxes)" -eq 0 ]; }
+box_says() {
+  local geometry; geometry=$(xdotool getwindowgeometry --shell "$(window "$box")" 2>/dev/null) || return 1
+  local X Y WIDTH HEIGHT WINDOW SCREEN
+  eval "$geometry"
+  "$pixels" --box-text "$X" "$Y" "$WIDTH" "$HEIGHT" "$1" > /dev/null 2>&1
+}
+# The port log ($portlog), its CRs dropped: lines holding the pattern
+# counted; portlog_has PATTERN [N]: at least N (1) of them.
+count_in_portlog() { local n; n=$(tr -d '\r' < "$portlog" 2>/dev/null | grep -c -- "$1"); echo "${n:-0}"; }
+portlog_has() { [ "$(count_in_portlog "$1")" -ge "${2:-1}" ]; }
+# logged_once_while_retrying SECONDS PATTERN: the port log holds the line
+# once, also after SECONDS of the program's retries of its port.
+logged_once_while_retrying() {
+  local seconds=$1 pattern=$2
+  for _ in $(seq $((seconds * 10))); do
+    kill -0 "$conf_pid" 2>/dev/null || fail "the program ended"
+    pause_for 0.1
+  done
+  [ "$(count_in_portlog "$pattern")" -eq 1 ] || fail "the port log holds \"$pattern\" $(count_in_portlog "$pattern") times"
+}

@@ -67,6 +67,35 @@ TEST_F(ViewActions, ReleasingAnIntervalSliderSendsItsValue) {
     ASSERT_TRUE(RunUntil([&] { return DeviceValue("TU", "I") == "30"; }, 10000));
 }
 
+// An interval typed and left without Enter (Tab, a click on another
+// control) writes nothing, and the edit shows the device's interval again;
+// Enter writes it.
+TEST_F(ViewActions, AnIntervalLeftWithoutEnterShowsTheDevicesAgain) {
+    Start('P');
+    ASSERT_TRUE(RunUntilConnected());
+    ASSERT_TRUE(RunUntil([&] { return Text(1357) == "1 min"; }, 10000)) << Text(1357);
+    auto* edit = static_cast<CEdit*>(View().GetDlgItem(1357));
+    auto typeOver = [&](const std::string& text) {
+        edit->SetFocus();
+        edit->SetSel(0, -1);
+        test::Type(edit, text);
+    };
+    ClearReceived();
+    typeOver("45");
+    test::Key(edit, VK_TAB);
+    EXPECT_EQ(Text(1357), "1 min") << "left by Tab";
+    typeOver("45");
+    test::Click(View().GetDlgItem(1118));  // the analog interval's edit
+    EXPECT_EQ(Text(1357), "1 min") << "left by a click";
+    RunFor(2000);
+    EXPECT_EQ(CountReceived("?TU,I=45"), 0);
+    EXPECT_EQ(DeviceValue("TU", "I"), "60");
+    typeOver("45");
+    test::Key(edit, VK_RETURN);
+    EXPECT_TRUE(RunUntil([&] { return DeviceValue("TU", "I") == "45"; }, 10000));
+    EXPECT_EQ(Text(1357), "45 s");
+}
+
 // Holding an arrow key on an interval slider, its repeats coming as flagged
 // or (X11) unflagged release/press pairs 40 ms apart while the device
 // answers, writes the interval once, when the key is let go; the answer to

@@ -357,19 +357,22 @@ INSTANTIATE_TEST_SUITE_P(AnswerForms, ViewModeChange, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "InTheNewForm" : "InTheOldForm"; });
 
 // Line settings that the port refuses (a bad value in the settings file) are
-// shown once; the view's timer goes on trying quietly.
+// shown once, and logged once; the view's timer goes on trying quietly, and
+// opens the port at its next tick once the settings are mended.
 TEST_F(ViewLinkTest, RefusedLineSettingsAreShownOnceWhileTheViewRetries) {
     Start('P', {}, [] { plat::WriteProfileInt(kSettingsSection, "DataBits", 9); });
     RunFor(5000);
     EXPECT_EQ(Engine().GetPortNumber(), 0);
     ASSERT_EQ(boxes->Shown().size(), 1u);
     EXPECT_EQ(boxes->Shown()[0].text, "Unable to configure COM7: bad data bits in baud=19200 parity=N data=9 stop=1.");
+    app->m_DataBits = 8;
+    EXPECT_TRUE(plat::RunUntil([&] { return Engine().GetPortNumber() != 0; }, 600)) << "the ticks try again";
     plat::FlushLogFiles();
     std::ifstream log(home->LogFolder() + "/KVRConf-PortLog_1.txt");
     const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-    size_t tries = 0;
-    for (size_t at = text.find("settings: "); at != std::string::npos; at = text.find("settings: ", at + 1)) ++tries;
-    EXPECT_GT(tries, 5u) << "every tick tries again";
+    size_t refused = 0;
+    for (size_t at = text.find("data=9"); at != std::string::npos; at = text.find("data=9", at + 1)) ++refused;
+    EXPECT_EQ(refused, 2u) << "the failure's two lines, once:\n" << text;
 }
 
 // The aux. temperature input's mode, read out with the other settings,

@@ -3,6 +3,8 @@
 // a message box.
 #include <gtest/gtest.h>
 
+#include <QMessageBox>
+
 #include "controls/KVMessages.h"
 #include "controls/KVSEdit.h"
 #include "tests/platform/gui/guitest.h"
@@ -252,6 +254,59 @@ TEST_F(SliderEditPair, NotifyIdZeroNeverNotifiesAndTabMovesOn) {
         EXPECT_EQ(CWnd::GetFocus(), &dlg.numberSlider);
         Key(&dlg.numberEdit, VK_TAB, Qt::ShiftModifier);
         EXPECT_EQ(CWnd::GetFocus(), &dlg.numberSlider);
+    });
+}
+
+// A pair whose owner acts on each commit: a text typed and left without
+// Enter (Tab, a click on another control) goes back to what the edit shows
+// for its value, the program's or the last commit's, and commits nothing. A
+// rejected text stays while its box has the focus, and goes when the edit is
+// left. A pair that does not put back keeps what is typed.
+TEST_F(SliderEditPair, LeavingWithoutACommitPutsBackTheValuesText) {
+    PairDialog dlg;
+    RunModal(dlg, [&] {
+        dlg.timeEdit.SetPutsBackOnLeave(true);
+        dlg.timeEdit.SetValue(90);
+        auto typeOver = [](CKVSEdit& edit, const std::string& text) {
+            edit.SetFocus();
+            edit.SetSel(0, -1);
+            Type(&edit, text);
+        };
+        typeOver(dlg.timeEdit, "45");
+        Key(&dlg.timeEdit, VK_TAB);
+        EXPECT_EQ(dlg.timeEdit.GetWindowText(), "90 s") << "left by Tab";
+        typeOver(dlg.timeEdit, "45");
+        Click(&dlg.numberEdit);
+        EXPECT_EQ(dlg.timeEdit.GetWindowText(), "90 s") << "left by a click";
+        EXPECT_EQ(dlg.timeSlider.GetPos(), 9);
+        EXPECT_EQ(dlg.timeEdit.GetValue(), 90);
+        EXPECT_TRUE(dlg.entered.empty());
+
+        typeOver(dlg.timeEdit, "2 min");
+        Key(&dlg.timeEdit, VK_RETURN);
+        typeOver(dlg.timeEdit, "45");
+        Key(&dlg.timeEdit, VK_TAB);
+        EXPECT_EQ(dlg.timeEdit.GetWindowText(), "2 min") << "the commit's text";
+        EXPECT_EQ(dlg.entered, (std::vector<Entered>{{101, 120}}));
+
+        {
+            MessageBoxWatch box([&](QMessageBox* shown) {
+                EXPECT_EQ(dlg.timeEdit.GetWindowText(), "5x");
+                AnswerBox(shown, QMessageBox::Ok);
+            });
+            typeOver(dlg.timeEdit, "5x");
+            Key(&dlg.timeEdit, VK_RETURN);
+            ASSERT_EQ(box.Texts().size(), 1u);
+        }
+        EXPECT_EQ(dlg.timeEdit.GetWindowText(), "5x") << "the box took the focus and gave it back";
+        dlg.timeEdit.SetFocus();
+        Key(&dlg.timeEdit, VK_TAB);
+        EXPECT_EQ(dlg.timeEdit.GetWindowText(), "2 min");
+        EXPECT_EQ(dlg.entered.size(), 1u);
+
+        typeOver(dlg.numberEdit, "12.5");
+        Key(&dlg.numberEdit, VK_TAB);
+        EXPECT_EQ(dlg.numberEdit.GetWindowText(), "12.5") << "its owner reads the text";
     });
 }
 

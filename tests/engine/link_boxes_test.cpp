@@ -1,5 +1,6 @@
 // Boxes that a window raises inside the engine's notices, left standing as a
 // user leaves them: the engine goes on with the link beside them.
+#include <algorithm>
 #include <utility>
 
 #include "link_fixture.h"
@@ -73,21 +74,38 @@ TEST_F(LinkBoxTest, AVanishedPortIsClosedBeforeItsBoxAndOpenedAgainWhileTheBoxSt
 }
 
 // With ShowMsgs on, the link's boxes left standing through two losses and
-// returns: one box of each text at a time.
-TEST_F(LinkBoxTest, EachLinkBoxStandsOnceAtATime) {
+// returns: one link box at a time. The box that the link has outrun goes
+// when the link changes, so the one that stands says what the link is.
+TEST_F(LinkBoxTest, OneLinkBoxStandsAndItSaysWhatTheLinkIs) {
     app.showMsgs = 1;
     bool answer = false;
-    for (int i = 0; i < 4; ++i) boxes.AnswerWhen([&] { return answer; }, plat::IDOK);
+    size_t mostStanding = 0;
+    auto standing = [&] {
+        return static_cast<size_t>(std::count_if(boxes.Shown().begin(), boxes.Shown().end(),
+                                                 [](const plat::ShownBox& box) { return !box.closed; }));
+    };
+    // Left standing until the third link's box stands.
+    for (int i = 0; i < 8; ++i)
+        boxes.AnswerWhen(
+            [&] {
+                answer = answer || (driver->connectedCount == 3 && boxes.Shown().back().text == "Connection established.");
+                if (!answer) mostStanding = std::max(mostStanding, standing());
+                return answer;
+            },
+            plat::IDOK);
     auto silent = [&](bool on) { Script([on](SimDevice& d, int64_t) { d.SetSilent(on); }); };
     driver->onNotice = [&](plat::UINT msg, plat::WPARAM) {
         if (msg == WM_KV_DISCONNECTED) silent(false);
         if (msg == WM_KV_CONNECTED && driver->connectedCount == 2) silent(true);  // the second loss
-        if (msg == WM_KV_CONNECTED && driver->connectedCount == 3) answer = true;
     };
     silent(true);
-    ASSERT_TRUE(RunUntil([&] { return answer; }, 60000));
+    ASSERT_TRUE(RunUntil([&] { return answer; }, 60000)) << "the link came back three times";
     EXPECT_EQ(driver->disconnectedCount, 2);
-    EXPECT_EQ(BoxTextsOf(boxes), (std::vector<std::string>{"Disconnected.", "Connection established."}));
+    EXPECT_EQ(BoxTextsOf(boxes), (std::vector<std::string>{"Disconnected.", "Connection established.", "Disconnected.",
+                                                           "Connection established."}));
+    EXPECT_EQ(mostStanding, 1u);
+    for (size_t i = 0; i + 1 < boxes.Shown().size(); ++i) EXPECT_TRUE(boxes.Shown()[i].closed) << i;
+    EXPECT_FALSE(boxes.Shown().back().closed);
 }
 
 }  // namespace

@@ -151,17 +151,39 @@ TEST_F(PortTest, PortsFromTenOnAreNamedInTheDevicePathForm) {
     EXPECT_TRUE(Contains(LogTexts(LogPath(1)), "Initializing port \\\\.\\COM10"));
 }
 
-TEST_F(PortTest, AFailedOpenIsShownOnceUntilThePortIsClosedAndLoggedWithItsReasonEachTime) {
+// A failed open's box comes once until the port is closed. The port log
+// takes a streak of failed opens (the programs' retries) when it begins and
+// when its reason changes, and the open that ends it; a closed port begins
+// a new streak.
+TEST_F(PortTest, AFailedOpenIsShownOnceUntilThePortIsClosedAndLoggedWhenItsStreakBeginsOrChanges) {
     CSerialPort port;
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(Open(port, 'N', 42));
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].text, "Unable to open COM42\nNo serial device has the number COM42.");
     EXPECT_FALSE(port.IsOpen());
     port.ClosePort();
-    EXPECT_FALSE(Open(port, 'N', 42));
+    for (int i = 0; i < 2; ++i) EXPECT_FALSE(Open(port, 'N', 42));
     EXPECT_EQ(boxes.Shown().size(), 2u);
-    const std::vector<std::string> log = LogTexts(LogPath(1));
-    EXPECT_EQ(std::count(log.begin(), log.end(), "Unable to open COM42: No serial device has the number COM42."), 4);
+    for (int i = 0; i < 2; ++i) EXPECT_FALSE(Open(port, 'X'));  // another reason: a parity the line refuses
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(Open(port));
+    for (int i = 0; i < 2; ++i) EXPECT_FALSE(Open(port, 'N', 42));
+    std::vector<std::string> log = LogTexts(LogPath(1));
+    std::erase_if(log, [](const std::string& line) {
+        return line.rfind("Initializing port", 0) != 0 && line.rfind("Unable", 0) != 0 && line.rfind("WARNING", 0) != 0 &&
+               line.rfind("Port", 0) != 0;
+    });
+    const std::string com42 = "Unable to open COM42: No serial device has the number COM42.";
+    const std::string init42 = "Initializing port \\\\.\\COM42";
+    const std::string com7 = "Initializing port COM7 settings: baud=19200 parity=N data=8 stop=1";
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       init42, com42,  // the first streak
+                       "Port closed.",
+                       init42, com42,  // the next one
+                       "Initializing port COM7", "Initializing port COM7 settings: baud=19200 parity=X data=8 stop=1",
+                       "WARNING:  Configure() Failed with the following error: ",
+                       "Initializing port COM7", com7, "Port opened.",  // its end
+                       "Initializing port COM7", com7, "Port opened.",
+                       init42, com42}));
 }
 
 TEST_F(PortTest, TheFailedOpensBoxGivesTheSystemsReasonAndForAPermissionRefusedTheGroupToJoin) {

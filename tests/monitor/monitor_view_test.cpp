@@ -443,19 +443,29 @@ TEST_F(MonitorView, AReopenEndsALineThatLacksItsLineEnd) {
 // The daily file on a disk that fills up: the failure is shown once, in a
 // box that names the file and the reason. While the box stands, with nobody
 // at it, the list goes on, no line is glued to another, and the kept lines
-// are in the file as soon as there is room again.
+// are in the file as soon as there is room again. The disk full again while
+// that box stands brings no second box over it; once it is answered, the
+// failure that goes on is told in the next one.
 TEST_F(MonitorView, AFullDiskIsShownOnceAndTheKeptLinesFollowWhenThereIsRoom) {
     Store("LogFile", "1");
     const std::string path = home.Path() + "/20260105.txt";
+    int standing = 0, mostStanding = 0;
     MessageBoxWatch boxes([&](QMessageBox* box) {
-        EXPECT_EQ(DailyFile("20260105.txt"), "2026-01-05,09:00:00,one\r\n");
-        Receive("four\r\n", 300);
-        EXPECT_EQ(List().GetItemCount(), 4);
-        EndSimulatedDiskFull();
-        Receive("five\r\n");
-        EXPECT_EQ(DailyFile("20260105.txt"),
-                  "2026-01-05,09:00:00,one\r\n2026-01-05,09:00:00,two\r\n2026-01-05,09:00:00,three\r\n"
-                  "2026-01-05,09:00:00,four\r\n2026-01-05,09:00:00,five\r\n");
+        mostStanding = std::max(mostStanding, ++standing);
+        if (boxes.Texts().size() == 1) {
+            EXPECT_EQ(DailyFile("20260105.txt"), "2026-01-05,09:00:00,one\r\n");
+            Receive("four\r\n", 300);
+            EXPECT_EQ(List().GetItemCount(), 4);
+            EndSimulatedDiskFull();
+            Receive("five\r\n");
+            EXPECT_EQ(DailyFile("20260105.txt"),
+                      "2026-01-05,09:00:00,one\r\n2026-01-05,09:00:00,two\r\n2026-01-05,09:00:00,three\r\n"
+                      "2026-01-05,09:00:00,four\r\n2026-01-05,09:00:00,five\r\n");
+            SimulateDiskFull(path, 0);  // the next episode, while this box stands
+            Receive("six\r\n", 300);
+            Receive("seven\r\n", 300);
+        }
+        --standing;
         AnswerBox(box, QMessageBox::Ok);
     });
     Start();
@@ -463,11 +473,21 @@ TEST_F(MonitorView, AFullDiskIsShownOnceAndTheKeptLinesFollowWhenThereIsRoom) {
     SimulateDiskFull(path, 12);  // part of the next line fits
     Receive("two\r\nthree\r\n");
     ProcessPending();
-    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{
-                                 "Error writing log file '" + path +
-                                 "': No space left on device (errno=28).\nUp to 10000 received lines are kept and "
-                                 "written once the file can be written."});
-    EXPECT_EQ(List().GetItemCount(), 5);
+    const std::string failure = "Error writing log file '" + path +
+                                "': No space left on device (errno=28).\nUp to 10000 received lines are kept and "
+                                "written once the file can be written.";
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{failure});
+    EXPECT_EQ(List().GetItemCount(), 7);
+    Receive("eight\r\n");
+    ProcessPending();
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{failure, failure})) << "told again after the answer";
+    EXPECT_EQ(mostStanding, 1);
+    EndSimulatedDiskFull();
+    Receive("nine\r\n");
+    const std::string file = DailyFile("20260105.txt");
+    EXPECT_EQ(file.substr(file.find(",five\r\n")), ",five\r\n2026-01-05,09:00:01,six\r\n2026-01-05,09:00:01,seven\r\n"
+                                                    "2026-01-05,09:00:01,eight\r\n2026-01-05,09:00:01,nine\r\n")
+        << file;
 }
 
 // A working folder that takes no file (a monitor started in "/" by a

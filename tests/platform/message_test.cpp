@@ -274,4 +274,40 @@ TEST_F(MessageCore, ScriptedMessageBoxesAnswerAndRecord) {
     EXPECT_EQ(script.Shown()[1].text, "Done.");
 }
 
+// Boxes posted by kind, answered at 10 s of the clock while events go on at
+// 1 s and 2 s. A notice box that a later one outruns goes: one that is posted
+// is never shown, one that stands is closed, and the latest stands alone. A
+// box posted once bars its kind until it has been answered; then the kind
+// takes a box again.
+TEST_F(MessageCore, PostedBoxesStandOneOfAKindAtATime) {
+    MessageBoxScript script;
+    Recorder clock;
+    clock.SetTimer(1, 100);  // time goes on while the boxes stand
+    const int64_t start = NowMs();
+    for (int i = 0; i < 4; ++i) script.AnswerWhen([&] { return NowMs() - start >= 10000; }, IDOK);
+    PostNoticeBox("link", "Disconnected.", MB_OK);
+    PostNoticeBox("link", "Connection established.", MB_OK);  // outruns the posted one
+    PostNoticeBox("link", "Connection established.", MB_OK);  // the same text: nothing
+    PostMessageBoxOnce("file", "Error writing A", MB_OK);
+    SetTaskTimer(1000, [] {
+        PostNoticeBox("link", "Disconnected.", MB_OK);     // closes the one that stands
+        PostMessageBoxOnce("file", "Error writing B", MB_OK);  // A stands: nothing
+    });
+    SetTaskTimer(2000, [] { EXPECT_EQ(PostedBoxText("link"), "Disconnected."); });
+    RunFor(12000);
+    ASSERT_EQ(script.Shown().size(), 3u);
+    EXPECT_EQ(script.Shown()[0].text, "Connection established.");
+    EXPECT_TRUE(script.Shown()[0].closed);
+    EXPECT_EQ(script.Shown()[1].text, "Error writing A");
+    EXPECT_EQ(script.Shown()[2].text, "Disconnected.");
+    EXPECT_FALSE(script.Shown()[1].closed || script.Shown()[2].closed);
+    EXPECT_EQ(PostedBoxText("link"), "");
+    EXPECT_EQ(PostedBoxText("file"), "");
+
+    PostMessageBoxOnce("file", "Error writing C", MB_OK);  // answered: the kind is free
+    ProcessPending();
+    ASSERT_EQ(script.Shown().size(), 4u);
+    EXPECT_EQ(script.Shown()[3].text, "Error writing C");
+}
+
 }  // namespace

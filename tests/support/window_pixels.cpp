@@ -175,15 +175,16 @@ QImage Drawn(const QString& text, const QFont& font) {
 }
 
 // TEXT whole within the rectangle: no ink within `clear` pixels before or after it.
-int FindText(int x, int y, int width, int height, const QString& text, const QFont& font, int clear) {
+// tolerance: the share (1/n) of the text's inked pixels that may fall
+// otherwise at the glyphs' edges.
+int FindText(int x, int y, int width, int height, const QString& text, const QFont& font, int clear, long tolerance) {
     const QImage drawn = Drawn(text, font);
     const QImage shown = QGuiApplication::primaryScreen()->grabWindow(0, x, y, width, height).toImage();
     if (drawn.isNull() || shown.isNull()) return 2;
     const Ink want(drawn), have(shown);
     long inked = 0;
     for (bool d : want.dark) inked += d;
-    // A few pixels may fall otherwise at the glyphs' edges.
-    const long allowed = std::max(2L, inked / 20);
+    const long allowed = std::max(2L, inked / tolerance);
     for (int oy = 0; oy + want.height <= have.height; ++oy)
         for (int ox = 0; ox + want.width <= have.width; ++ox) {
             long wrong = 0;
@@ -279,7 +280,11 @@ int main(int argc, char** argv) {
     const int x = std::atoi(argv[2]), y = std::atoi(argv[3]), width = std::atoi(argv[4]), height = std::atoi(argv[5]);
     if (contrast) return LowestContrast(x, y, width, height);
     const QString shown = QString::fromLocal8Bit(argv[6]);
-    if (mode == "--text") return FindText(x, y, width, height, shown, DialogFont(), 6);
+    if (mode == "--text") return FindText(x, y, width, height, shown, DialogFont(), 6, 20);
+    // A message box's text is drawn in Qt's default font, which this program
+    // shares; at its size the glyph edges of a line fall otherwise in about 1
+    // pixel of its ink in 20, so it is given 1 in 10 (another text of the
+    // same length still misses by far).
     const QFont font = QGuiApplication::font();
-    return FindText(x, y, width, height, shown, font, std::max(2, QFontMetrics(font).horizontalAdvance(' ') - 1));
+    return FindText(x, y, width, height, shown, font, std::max(2, QFontMetrics(font).horizontalAdvance(' ') - 1), 10);
 }

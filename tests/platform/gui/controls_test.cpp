@@ -381,6 +381,50 @@ TEST_F(Controls, AComboListComesFirstAtItsTopIndex) {
     });
 }
 
+// The list of an editable combo follows the text it shows, set or typed: Up
+// and Down, the wheel and the dropped list go from the item the text names
+// (the same text in any case, else the first that begins with it), not
+// from an earlier choice; a text that names none steps from the list's top.
+TEST_F(Controls, AnEditableCombosListFollowsItsText) {
+    ControlsDialog dlg;
+    RunModal(dlg, [&] {
+        dlg.m_port.ResetContent();
+        for (const char* level : {"25", "30", "45", "50", "55", "70"}) dlg.m_port.AddString(level);
+        dlg.m_port.SetCurSel(0);
+        const struct {
+            const char* shown;
+            bool typed;
+            UINT key;
+            const char* stepped;
+        } cases[] = {
+            {"50", false, VK_DOWN, "55"}, {"50", false, VK_UP, "45"}, {"70", false, VK_DOWN, "70"},
+            {"5", true, VK_DOWN, "55"},   {"3", true, VK_UP, "25"},   {"60", false, VK_DOWN, "25"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.shown) + (c.typed ? " typed" : " set"));
+            dlg.GotoDlgCtrl(&dlg.m_port);
+            if (c.typed) {
+                dlg.m_port.SetEditSel(0, -1);
+                Type(&dlg.m_port, c.shown);
+            } else {
+                dlg.m_port.SetWindowText(c.shown);
+            }
+            EXPECT_EQ(dlg.m_port.GetWindowText(), c.shown);
+            Key(&dlg.m_port, c.key);
+            EXPECT_EQ(dlg.m_port.GetWindowText(), c.stepped);
+            if (std::string(c.stepped) != c.shown) {
+                EXPECT_EQ(dlg.m_port.GetCurSel(), dlg.m_port.FindStringExact(-1, c.stepped));
+                EXPECT_EQ(dlg.Of(WM_COMMAND, 1004).back().code, CBN_SELENDOK);
+            }
+        }
+        dlg.m_port.SetWindowText("45");
+        dlg.m_port.ShowDropDown(TRUE);
+        Flush();
+        EXPECT_EQ(dlg.m_port.GetCurSel(), CB_ERR) << "a text set is no choice";
+        dlg.m_port.ShowDropDown(FALSE);
+    });
+}
+
 TEST_F(Controls, AComboKeepsTypedTextApartFromItsSelection) {
     ControlsDialog dlg;
     RunModal(dlg, [&] {

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <atomic>
@@ -109,6 +110,30 @@ TEST_F(RealClockLoop, MessageBoxesShowAsQtDialogs) {
         box->button(QMessageBox::No)->click();
     });
     EXPECT_EQ(MessageBox(HWND_NONE, "Given value is out of range: 5 \xB0" "C", "Caption", MB_YESNO | MB_ICONQUESTION), IDNO);
+}
+
+// A box that the program takes down goes from the screen at once, also
+// while a box opened over it stands, and answers as a box closed without a
+// button; a closer closed before its box comes shows nothing.
+TEST_F(RealClockLoop, ABoxTheProgramClosesGoesFromTheScreenAtOnce) {
+    MessageBoxCloser closer;
+    bool goneAtOnce = false;
+    QTimer::singleShot(0, [&] {
+        QPointer<QWidget> under = QApplication::activeModalWidget();
+        ASSERT_NE(under, nullptr);
+        QTimer::singleShot(0, [&, under] {
+            closer.Close();
+            goneAtOnce = !under || !under->isVisible();
+            auto* over = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(over, nullptr);
+            over->button(QMessageBox::Ok)->click();
+        });
+        EXPECT_EQ(MessageBox(HWND_NONE, "Over it", "Caption", MB_OK), IDOK);
+    });
+    EXPECT_EQ(MessageBox(HWND_NONE, "Disconnected.", "Caption", MB_OKCANCEL, &closer), IDCANCEL);
+    EXPECT_TRUE(goneAtOnce);
+    EXPECT_EQ(MessageBox(HWND_NONE, "Never shown", "Caption", MB_OK, &closer), IDOK);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 // While a message box or a file chooser stands, shown through the platform
