@@ -141,6 +141,7 @@ void InitGui() {
     SetEventLoopHooks(std::move(hooks));
     SetMessageBoxPresenter(ShowQtMessageBox);
     UseScreenColormaps();
+    KeepOwnedWindowsWithTheirOwners();
 }
 
 }  // namespace plat
