@@ -114,8 +114,9 @@ private:
             Qt::QueuedConnection);
     }
 
-    // A window to show once its owner is on the screen, which it names as
-    // it goes there: the keys stay where they are.
+    // A window is on the screen: the windows that waited for it as their
+    // owner go there too, naming it, the keys left where they are; then its
+    // family is raised over it.
     void Shown(QWidget* window) {
         std::vector<QPointer<QWidget>> waiting;
         for (QPointer<QWidget>& w : m_withOwner) {
