@@ -28,6 +28,10 @@ void CSplashWnd::Show(CWnd* parent) {
     auto* splash = new CSplashWnd;
     s_current = splash;
     if (splash->Create(parent)) {
+        // Shown without taking the keys: they stay with the main window (a
+        // key there closes the splash) and with a box that comes up at the
+        // start, which a window activated meanwhile would leave without them.
+        splash->ShowWindow(SW_SHOWNA);
         splash->UpdateWindow();
         return;
     }
@@ -38,7 +42,7 @@ void CSplashWnd::Show(CWnd* parent) {
 BOOL CSplashWnd::Create(CWnd* parent) {
     if (!m_picture.LoadFromResource(s_look.pictureId, "JPG")) return FALSE;
     const std::string cls = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW, LoadCursor(nullptr, IDC_ARROW));
-    return CreateEx(0, cls, "", WS_POPUP | WS_VISIBLE, CRect(0, 0, s_look.width, s_look.height), parent, 0);
+    return CreateEx(0, cls, "", WS_POPUP, CRect(0, 0, s_look.width, s_look.height), parent, 0);
 }
 
 int CSplashWnd::OnCreate(LPCREATESTRUCT cs) {

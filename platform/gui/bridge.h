@@ -214,6 +214,15 @@ CWnd* ModalOwner(CWnd* parent);
 // black there. Elsewhere it does nothing.
 void UseScreenColormaps();
 
+// Owned windows kept over their owners and the keys given back to the owner
+// when an owned window closes, with or without a window manager (owners.cpp).
+void KeepOwnedWindowsWithTheirOwners();
+// Whether a top-level window being shown waits for its owner: a modeless
+// window whose owner is not on the screen yet goes there with its owner,
+// without taking the keys. ForgetShowWithOwner: it is hidden meanwhile.
+bool ShowsWithItsOwner(QWidget* window);
+void ForgetShowWithOwner(QWidget* window);
+
 // The input filters: the message core's filter, then PreTranslateMessage of
 // the target window and its parents up to the top-level window.
 bool PreTranslateInput(Msg& msg);

@@ -154,6 +154,7 @@ void InitGui() {
     SetEventLoopHooks(std::move(hooks));
     SetMessageBoxPresenter(ShowQtMessageBox);
     UseScreenColormaps();
+    KeepOwnedWindowsWithTheirOwners();
 }
 
 }  // namespace plat

@@ -82,7 +82,8 @@ QString PageStyleSheet(const HelpColours& c) {
 
 // The program's help window: a text browser under a tool bar. It is a
 // dialog to the window manager, so that Qt names its owner (transient-for)
-// and the window manager keeps it above that window.
+// and the window manager keeps it above that window (as the platform does
+// whenever the owner is activated, owners.cpp).
 class HelpWindow : public QWidget {
 public:
     static constexpr Qt::WindowFlags kFlags = Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
@@ -127,9 +128,7 @@ public:
     void SetOwner(QWidget* owner) {
         const QPoint place = pos();
         const QSize size = this->size();
-        if (parentWidget()) parentWidget()->removeEventFilter(this);
         setParent(owner, kFlags);
-        if (owner) owner->installEventFilter(this);
         if (m_placed) {
             move(place);
             resize(size);
@@ -137,15 +136,6 @@ public:
     }
 
 protected:
-    // A window manager keeps an owned window above its owner, but one that
-    // raises a modal owner with its group puts the modal window above its
-    // owned windows that are not modal: the help window comes up again
-    // whenever its owner is activated.
-    bool eventFilter(QObject* watched, QEvent* e) override {
-        if (watched == parentWidget() && e->type() == QEvent::WindowActivate && isVisible()) raise();
-        return false;
-    }
-
     // The window map (test equipment) holds the help window as it is shown.
     bool event(QEvent* e) override {
         if (e->type() == QEvent::PaletteChange && !m_browser->source().isEmpty()) {

@@ -1175,10 +1175,12 @@ BOOL CWnd::ShowWindow(int cmd) {
     const BOOL was = !m_widget->isHidden();
     if (cmd == SW_HIDE) {
         m_style &= ~WS_VISIBLE;
+        ForgetShowWithOwner(m_widget);
         m_widget->hide();
         return was;
     }
     m_style |= WS_VISIBLE;
+    if (!(m_style & WS_CHILD) && ShowsWithItsOwner(m_widget)) return was;
     if (!(m_style & WS_CHILD)) {
         const bool activate = cmd != SW_SHOWNOACTIVATE && cmd != SW_SHOWNA && cmd != SW_SHOWMINNOACTIVE;
         m_widget->setAttribute(Qt::WA_ShowWithoutActivating, !activate);

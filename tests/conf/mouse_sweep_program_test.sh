@@ -21,9 +21,20 @@
 #    other tests.
 # The window is then closed as the user closes it (the help window as a
 # window manager closes it; without one CLOSE_WINDOW sends what it would),
+# the keys must be back on the window that opened it (the X server's focus),
 # and the program must still run and answer (it goes on talking to the
 # device, its main window is in the map again). Every wait is for an event,
 # each bounded.
+#
+# The program starts with its splash, which must stand above the main
+# window in the screen's stacking order at every look for its whole time.
+# Under openbox KVRMonitor's daily file is held by another program at the
+# start, so that a box stands over the main window beside the splash.
+#
+# In Factory Configurations a serial number out of range is typed and OK
+# pressed:
+# the box "Given value is out of range." is answered by its keys, and the
+# keys must be back in the dialog, whose Escape then closes it.
 #
 # KVRConf's device starts in Modbus RTU (kvrsim --mode M), which takes no
 # text: the program finds nothing, and Reset Modbus-protocol... (a window
@@ -186,6 +197,40 @@ judge() {
   wait_for 10 "$shown above its owner after a click on the owner" above "$title" "$owner"
 }
 
+# The splash above the main window from the main window's first look to
+# the splash's end. A look that misses one of them (a window that is just
+# coming or going) does not count; a splash under the main window at two
+# looks in a row fails (a moment's order while a window is mapped is the X
+# server's, not the program's). With a second title, that window must
+# stand too at one look at least.
+splash_over_main() {
+  local splash=$1 beside=${2:-} looks=0 under=0 together=0 turn mine theirs
+  wait_for 30 "the splash" has_window "$splash"
+  for ((turn = 0; turn < 200; turn++)); do
+    has_window "$splash" || break
+    { read -r mine _; read -r theirs _; } < <(top_level "$(window "$splash")" "$(window "$main_title")")
+    if [ "$mine" -gt 0 ] && [ "$theirs" -gt 0 ]; then
+      if [ "$mine" -lt "$theirs" ]; then
+        looks=$((looks + 1)) under=0
+        [ -z "$beside" ] || ! has_window "$beside" || together=$((together + 1))
+      else
+        under=$((under + 1))
+        [ "$under" -lt 2 ] || fail "the splash lies under the main window (ranks $mine and $theirs, 1 the top)"
+      fi
+    fi
+    pause_for 0.1
+  done
+  has_window "$splash" && fail "the splash still stands after 20 s"
+  # A busy machine takes a good part of the splash's 3 s for one look.
+  [ "$looks" -ge 1 ] || fail "the splash was never seen with the main window"
+  [ -z "$beside" ] || [ "$together" -gt 0 ] || fail "$beside never stood beside the splash"
+  [ -n "$beside" ] || keys_back_on "$main_title" "the splash"
+  echo "the splash: above the main window at each of $looks looks${beside:+, $together of them with $beside}"
+}
+
+# The keys on the window after another one closed.
+keys_back_on() { wait_for 10 "the keys back on ${1:-the window without a caption} after $2 closed" focused "$1"; }
+
 # Windows that the gestures or the close bring up on their own: the
 # calibration notes at an adjustment's close after a change (judged, then
 # closed with their Close button).
@@ -248,6 +293,7 @@ try_window() {
     close_extra_windows "$title"
   done
   wait_for 60 "end of $title" no_window "$title"
+  keys_back_on "$main_title" "${title:-the window without a caption}"
   # After a window only judged, its close is what was tried: the program's
   # loop runs on (the main window in the map again); the link's going on is
   # seen at the end of the run.
@@ -275,11 +321,37 @@ help_over() {
   judge "$help_title" "$title"
   close_by_frame "$help_title"
   wait_for 30 "end of the help window over $title" no_window "$help_title"
+  keys_back_on "$title" "the help window"
   rm -f "$KVR_WINDOW_MAP"
-  keys_to "$title" key Escape
+  xdotool key Escape
   wait_for 60 "end of $title" no_window "$title"
+  keys_back_on "$main_title" "$title"
   answers
   echo "the help window over $title: $((SECONDS - started)) s"
+}
+
+# Factory Configurations' OK with a number out of range: the box over it is
+# answered by its keys (Return), and the dialog has the keys again: Escape
+# there closes it.
+out_of_range_box() {
+  local title='Factory Configurations' started=$SECONDS
+  keys_to "$main_title" key alt+a f
+  wait_for 30 "$title window" has_window "$title"
+  wait_for 30 "the map of $title" mapped "$title"
+  control_at "$title" Edit 1487
+  xdotool mousemove "$cx" "$cy" click 1 key End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace type -- -5
+  click_control "$title" Button 1
+  wait_for 30 "the box over $title" has_window "$box_title"
+  judge "$box_title" "$title"
+  keys_to "$box_title" key Return
+  wait_for 30 "end of the box over $title" no_window "$box_title"
+  keys_back_on "$title" "the box \"Given value is out of range.\""
+  rm -f "$KVR_WINDOW_MAP"
+  xdotool key Escape
+  wait_for 30 "end of $title by Escape after the box" no_window "$title"
+  keys_back_on "$main_title" "$title"
+  answers
+  echo "the box over $title: $((SECONDS - started)) s"
 }
 
 # Reset Modbus-protocol... over the device in Modbus RTU (the window has no
@@ -323,6 +395,7 @@ modbus_reset() {
   # five ticks; a burst that goes on at the Cancel is sent whole first).
   click_control '' Button 2
   wait_for 30 "end of the Modbus reset window" no_window ''
+  keys_back_on "$main_title" "the Modbus reset window"
   # The view deletes the window at its next tick (till then the command
   # opens none): two writes of the identification later it is gone.
   writes_sent=$(identification_sent)
@@ -346,6 +419,7 @@ modbus_reset() {
   done
   wait_for 60 "the connection to the device out of Modbus" more_connections_than 0
   wait_for 30 "the Modbus reset window gone by itself" no_window ''
+  keys_back_on "$main_title" "the Modbus reset window"
   echo "the device out of Modbus by the Modbus reset window: $((SECONDS - started)) s"
 }
 
@@ -364,8 +438,10 @@ case $name in
     # Under the window manager a model without analog inputs, which has Heat Control.
     model=()
     [ -z "$wm" ] || model=(--set XU,N=KVR520)
+    box_title='Norlume Configuration Tool'  # the boxes' caption, the program's title
     start_kvrsim --stay --verbose --com 9 --program KVRConf --mode M "${model[@]}"
-    start_conf
+    with_splash=1 start_conf
+    splash_over_main ""  # the splash has no caption
     wait_for 30 "the main window" has_window "$main_title"
     wait_for 30 "the main window's map" mapped "$main_title"
     wait_for 60 "an identification into the device's silence" sent_more_than '?XXU,M!' 0
@@ -393,6 +469,7 @@ case $name in
     try_window 'Voltage References' "alt+a v" ""
     try_window 'Calibration Notes' "alt+a Up Up Return" "" 1844
     try_window 'Factory Configurations' "alt+a f" ""
+    out_of_range_box
     try_window 'Profile Manager - .*' ctrl+p ""
     try_window 'Factory Manager - .*' ctrl+f ""
     # The update holds the link while its window stands: nothing to write
@@ -408,11 +485,31 @@ case $name in
     [ -z "$wm" ] || help_over 'Wind Adjustments' "alt+a w"
     ;;
   KVRMonitor)
-    main_title='.* Online Monitor'
+    main_title='Norlume Online Monitor'  # not the boxes, "KVR Online Monitor"
     help_title='(.* - )?KVRMonitor Help'
-    printf '[KVR Online Monitor]\r\nPort=COM9\r\nBPS=19200\r\n' > "$XDG_CONFIG_HOME/KVR/KVRMonitor.ini"
+    box_title='KVR Online Monitor'
+    log_file=0
+    if [ -n "$wm" ]; then
+      # The day's file held by another program (its lock taken) until the
+      # splash has gone: the box that says so stands beside the splash.
+      log_file=1
+      day_file=$tmp/work/$(date +%Y%m%d).txt
+      (exec 9> "$day_file" && flock -x 9 && exec sleep 120) > /dev/null 2>&1 &
+      holder=$!
+      pids+=($holder)
+      for _ in $(seq 100); do [ -e "$day_file" ] && ! flock -n "$day_file" true && break; pause_for 0.1; done
+    fi
+    printf '[KVR Online Monitor]\r\nPort=COM9\r\nBPS=19200\r\nLogFile=%s\r\n' "$log_file" > "$XDG_CONFIG_HOME/KVR/KVRMonitor.ini"
     start_kvrsim --stay --verbose --com 9 --mode A --baud 19200
-    start_conf
+    with_splash=1 start_conf
+    splash_over_main "" "${wm:+$box_title}"
+    if [ -n "$wm" ]; then
+      kill "$holder"
+      judge "$box_title" "$main_title"
+      keys_to "$box_title" key Return
+      wait_for 30 "end of the box of the held daily file" no_window "$box_title"
+      keys_back_on "$main_title" "the box of the held daily file"
+    fi
     wait_for 60 "lines from the simulator" more_from_device_than 5
     wait_for 30 "the main window" mapped "$main_title"
     if [ -z "$wm" ]; then
@@ -429,4 +526,4 @@ case $name in
 esac
 answers
 kill -0 "$conf_pid" 2>/dev/null || fail "$name ended"
-echo "$name${wm:+ under $wm}: every window painted and naming its owner, the wheel, clicks, double-clicks and drags over the controls wrote only what they asked for, and the program answered after each"
+echo "$name${wm:+ under $wm}: the splash above the main window, every window painted and naming its owner, the keys back on its owner when it closed, the wheel, clicks, double-clicks and drags over the controls wrote only what they asked for, and the program answered after each"

@@ -12,6 +12,7 @@
 #   owned_by 'Calibration Notes' 'Wind Adjustments' || fail "..."
 #   ends_on_sigterm "the last step"   # status 0, the time it took printed
 #   above 'Calibration Notes' 'Wind Adjustments' || fail "..."   # stacked over it
+#   wait_for 10 "the keys back" focused 'Wind Adjustments'       # the X server's focus
 #   on_screen 'Calibration Notes' || fail "..."                   # its frame too
 #   box='[A-Za-z ]*Configuration Tool'; [ "$(boxes)" -eq 1 ] || fail "..."; box_says "Disconnected."
 #   portlog=$XDG_STATE_HOME/KVR/KVRConf-PortLog_1.txt; logged_once_while_retrying 5 "Unable to open COM9"
@@ -98,6 +99,12 @@ owned_by() {
   local owner; owner=$(xprop -id "$(window "$1")" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p')
   [ -n "$owner" ] && [ $((owner)) -eq "$(window "$2")" ]
 }
+# focused TITLE: the X server's keyboard focus is on the window (Qt gives it
+# to the top-level window itself, and so does a window manager).
+focused() {
+  local w; w=$(window "$1")
+  [ -n "$w" ] && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$w" ]
+}
 # top_level ID...: for each window, the top-level window of the screen that
 # holds it (its frame under a window manager, the window itself without
 # one), from one reading of the X server's tree: "RANK X Y WIDTH HEIGHT" a
@@ -171,11 +178,14 @@ start_kvrsim() {
   pids+=($SIM_PID)
   read -r -t 10 -u "${SIM[0]}" path || { echo "kvrsim did not start"; exit 1; }
 }
-# start_conf [COMMAND...]: KVRConf -nologo in $tmp/work (run by COMMAND when
-# one is given), its output into $tmp/conf-out.txt; sets conf_pid.
+# start_conf [COMMAND...]: KVRConf -nologo (with its splash when $with_splash
+# is set) in $tmp/work (run by COMMAND when one is given), its output into
+# $tmp/conf-out.txt; sets conf_pid.
 start_conf() {
   cd "$tmp/work"
-  "$@" "$conf" -nologo > "$tmp/conf-out.txt" 2>&1 &
+  local logo=-nologo
+  [ -z "${with_splash:-}" ] || logo=
+  "$@" "$conf" $logo > "$tmp/conf-out.txt" 2>&1 &
   conf_pid=$!
   pids+=($conf_pid)
 }

@@ -10,6 +10,10 @@
 //                                colormap screen|own   whether the window carries the
 //                                               screen's default colormap
 //
+//   window_pixels --image FILE  the same three lines (no colormap line) for
+//                              a picture of the screen at a window's place
+//                              (a compositor's screenshot, PNG or PPM)
+//
 //   window_pixels --text X Y WIDTH HEIGHT TEXT
 //                              whether the screen (the root window's pixels)
 //                              shows TEXT, whole, within the rectangle: drawn
@@ -90,6 +94,38 @@ int Grey(unsigned long pixel, const Visual* visual) {
     return static_cast<int>((r * 11 + g * 16 + b * 5) / 32);  // as Qt's qGray
 }
 
+// What the pixels of a window's place show: dark ones, the brightest, colours.
+struct Look {
+    long pixels = 0, dark = 0;
+    int brightest = 0;
+    std::set<unsigned long> colours;
+    void Add(unsigned long colour, int grey) {
+        ++pixels;
+        dark += grey < 32;
+        brightest = std::max(brightest, grey);
+        if (colours.size() < 1000) colours.insert(colour);
+    }
+    void Print() const {
+        std::printf("dark %ld%%\n", pixels ? dark * 100 / pixels : 100);
+        std::printf("brightest %d\n", brightest);
+        std::printf("colours %zu\n", colours.size());
+    }
+};
+
+// A picture of the screen, read from a file.
+int LooksOfImage(const char* path) {
+    const QImage image(QString::fromLocal8Bit(path));
+    if (image.isNull()) return 1;
+    Look look;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y) & 0xffffff;
+            look.Add(pixel, qGray(pixel));
+        }
+    look.Print();
+    return 0;
+}
+
 // The root window's pixels over the window's place, read by Xlib.
 int Looks(const char* id) {
     char* end = nullptr;
@@ -114,20 +150,13 @@ int Looks(const char* id) {
                               static_cast<unsigned>(bottom - top), AllPlanes, ZPixmap);
     if (!image || g_failed) return 1;
     const Visual* visual = DefaultVisual(display, screen);
-    long dark = 0;
-    int brightest = 0;
-    std::set<unsigned long> colours;
+    Look look;
     for (int j = 0; j < image->height; ++j)
         for (int i = 0; i < image->width; ++i) {
             const unsigned long pixel = XGetPixel(image, i, j);
-            const int grey = Grey(pixel, visual);
-            dark += grey < 32;
-            brightest = std::max(brightest, grey);
-            if (colours.size() < 1000) colours.insert(pixel);
+            look.Add(pixel, Grey(pixel, visual));
         }
-    std::printf("dark %ld%%\n", dark * 100 / (static_cast<long>(image->width) * image->height));
-    std::printf("brightest %d\n", brightest);
-    std::printf("colours %zu\n", colours.size());
+    look.Print();
     std::printf("colormap %s\n", attributes.colormap == DefaultColormap(display, screen) ? "screen" : "own");
     XDestroyImage(image);
     XCloseDisplay(display);
@@ -268,9 +297,11 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     const bool text = argc == 7 && (mode == "--text" || mode == "--box-text");
     const bool contrast = argc == 6 && mode == "--contrast";
+    if (argc == 3 && mode == "--image") return LooksOfImage(argv[2]);
     if (argc != 2 && !text && !contrast) {
         std::fprintf(stderr,
-                     "usage: window_pixels WINDOW-ID | window_pixels --text|--box-text X Y WIDTH HEIGHT TEXT\n"
+                     "usage: window_pixels WINDOW-ID | window_pixels --image FILE\n"
+                     "       window_pixels --text|--box-text X Y WIDTH HEIGHT TEXT\n"
                      "       window_pixels --contrast X Y WIDTH HEIGHT\n");
         return 2;
     }

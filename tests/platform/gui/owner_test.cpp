@@ -1,6 +1,8 @@
 // Owned windows named to the window manager by their owner: every dialog,
 // property sheet, pop-up, message box and file chooser of ours carries its
 // owner (transient-for), whatever opened it; the main window carries none.
+// When an owned window closes, its owner has the keys again; a modeless
+// window shown before its owner goes on the screen with it.
 #include <QApplication>
 #include <QMessageBox>
 #include <gtest/gtest.h>
@@ -119,6 +121,71 @@ TEST_F(Owners, EveryOwnedWindowNamesItsOwnerWhateverOpenedIt) {
     EXPECT_EQ(OwnerNamedToTheWindowManager(popup.GetWidget()), main.GetWidget());
     EXPECT_TRUE(popup.GetWidget()->windowFlags() & Qt::FramelessWindowHint) << "still without a caption";
     popup.DestroyWindow();
+}
+
+// The keys go back to the window that opened the one that closed, whatever
+// closed it, and stay with a window that the closing one brought up.
+TEST_F(Owners, TheKeysGoBackToTheOwnerWhenAnOwnedWindowCloses) {
+    main.GetWidget()->activateWindow();
+    Flush();
+    ASSERT_TRUE(main.GetWidget()->isActiveWindow());
+
+    CDialog popup(103);
+    ASSERT_TRUE(popup.Create(103, &main));
+    popup.ShowWindow(SW_SHOW);
+    Flush();
+    ASSERT_TRUE(popup.GetWidget()->isActiveWindow());
+    popup.DestroyWindow();
+    Flush();
+    EXPECT_TRUE(main.GetWidget()->isActiveWindow()) << "a modeless window destroyed";
+
+    CDialog outer(100);
+    RunModal(outer, [&] {
+        MessageBoxWatch watch([&](QMessageBox* box) { AnswerBox(box, QMessageBox::Ok); });
+        MessageBox(HWND_NONE, "Text", "Caption", MB_OK);
+        Flush();
+        EXPECT_TRUE(outer.GetWidget()->isActiveWindow()) << "a box over a dialog answered";
+
+        // A window that the closing one brings up keeps the keys.
+        CDialog first(103), second(103);
+        ASSERT_TRUE(first.Create(103, &outer));
+        first.ShowWindow(SW_SHOW);
+        Flush();
+        first.DestroyWindow();
+        ASSERT_TRUE(second.Create(103, &outer));
+        second.ShowWindow(SW_SHOW);
+        Flush();
+        EXPECT_TRUE(second.GetWidget()->isActiveWindow()) << "the window shown as the other closed";
+        second.DestroyWindow();
+    });
+    Flush();
+    EXPECT_TRUE(main.GetWidget()->isActiveWindow()) << "a modal dialog ended";
+}
+
+// A modeless window shown while its owner is not on the screen yet (a
+// splash made as the main window is created) waits for it: it goes on the
+// screen with its owner and names it.
+TEST_F(Owners, AWindowShownBeforeItsOwnerGoesOnTheScreenWithIt) {
+    CWnd frame;
+    ASSERT_TRUE(frame.CreateEx(0, AfxRegisterWndClass(0), "frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300), nullptr, 0));
+    CWnd early;
+    ASSERT_TRUE(early.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP | WS_VISIBLE, CRect(0, 0, 100, 50), &frame, 0));
+    Flush();
+    EXPECT_FALSE(early.IsWindowVisible()) << "not before its owner";
+    frame.ShowWindow(SW_SHOW);
+    Flush();
+    EXPECT_TRUE(early.IsWindowVisible());
+    EXPECT_EQ(OwnerNamedToTheWindowManager(early.GetWidget()), frame.GetWidget());
+
+    // Hidden again before its owner shows: it stays hidden.
+    CWnd hidden;
+    ASSERT_TRUE(hidden.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP | WS_VISIBLE, CRect(0, 0, 100, 50), &early, 0));
+    early.ShowWindow(SW_HIDE);
+    hidden.ShowWindow(SW_HIDE);
+    early.ShowWindow(SW_SHOW);
+    Flush();
+    EXPECT_FALSE(hidden.IsWindowVisible());
+    frame.DestroyWindow();
 }
 
 }  // namespace
