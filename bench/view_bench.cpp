@@ -31,8 +31,8 @@ constexpr double kCpuLimitPercent = 0.5;
 constexpr double kMemoryLimitMb = 150.0;
 
 // How many lines of the protocol log hold the text.
-int CountInComLog(const std::string& stateFolder, const std::string& text) {
-    std::ifstream in(stateFolder + "/KVRConf-ComLog_1.txt", std::ios::binary);
+int CountInComLog(const std::string& logFolder, const std::string& text) {
+    std::ifstream in(logFolder + "/KVRConf-ComLog_1.txt", std::ios::binary);
     std::string line;
     int n = 0;
     while (std::getline(in, line)) n += line.find(text) != std::string::npos;
@@ -68,21 +68,21 @@ bool PollFor60s(Run& run, std::string& error) {
         settings << "[KVR Configuration Tool]\r\nPort=COM" << kCom << "\r\nBPS=19200\r\n";
     }
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    const std::string state = home.StateFolder();
+    const std::string logs = home.LogFolder();
     plat::ChildProcess conf;
     if (conf.Start({ConfBinary(), "/nologo"}, [](std::string) {}, [](const plat::ProcessEnd&) {}) != 0) {
         error = "KVRConf did not start";
         return false;
     }
     const int64_t deadline = plat::NowMs() + 30000;
-    while (CountInComLog(state, "CONNECTION ESTABLISHED") == 0 && plat::NowMs() < deadline) plat::Sleep(100);
-    if (CountInComLog(state, "CONNECTION ESTABLISHED") == 0) {
+    while (CountInComLog(logs, "CONNECTION ESTABLISHED") == 0 && plat::NowMs() < deadline) plat::Sleep(100);
+    if (CountInComLog(logs, "CONNECTION ESTABLISHED") == 0) {
         error = "KVRConf did not connect";
         return false;
     }
     const int pid = conf.GetPid();
-    const int pollsBefore = CountInComLog(state, "MessageIn: 0R");
-    const int linesBefore = CountInComLog(state, "MessageIn: ");
+    const int pollsBefore = CountInComLog(logs, "MessageIn: 0R");
+    const int linesBefore = CountInComLog(logs, "MessageIn: ");
     proc::CpuSpan cpu(pid);
     const long switchesBefore = proc::ContextSwitches(pid);
     const int64_t start = plat::NowMs();
@@ -94,8 +94,8 @@ bool PollFor60s(Run& run, std::string& error) {
     run.cpuPercent = 100.0 * cpu.Seconds() / seconds;
     const auto switches = static_cast<double>(proc::ContextSwitches(pid) - switchesBefore);
     run.peakMb = static_cast<double>(proc::PeakKb(pid)) / 1024.0;
-    run.polls = CountInComLog(state, "MessageIn: 0R") - pollsBefore;
-    run.lines = CountInComLog(state, "MessageIn: ") - linesBefore;
+    run.polls = CountInComLog(logs, "MessageIn: 0R") - pollsBefore;
+    run.lines = CountInComLog(logs, "MessageIn: ") - linesBefore;
     run.switchesPerSecond = switches / seconds;
     run.switchesPer1000Lines = run.lines > 0 ? 1000.0 * switches / run.lines : 0;
     conf.Kill();

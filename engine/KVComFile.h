@@ -361,11 +361,14 @@ private:
     std::string AppendCrcAndTerminator(const std::string& text) const;
     std::string SelectionFor(const std::string& code);
     // The sensor options ("XF","f") and a code's selection text, which say
-    // whether each value of the code is selected (IsParameterSelected).
+    // whether each value of the code is selected (IsParameterSelected); the
+    // code's sensor (1 ... 4, 0 for none) and whether the code is "XF".
     struct ParameterSelection {
         std::string options;
         std::string selection;
-        int StateOf(const std::string& code, int position, bool firstOnly) const;
+        int sensor = 0;
+        bool ofOptions = false;
+        int StateOf(int position, bool firstOnly) const;
     };
     ParameterSelection SelectionOfParameters(const std::string& code);
 

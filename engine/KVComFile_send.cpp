@@ -235,7 +235,7 @@ int KVComFile::GetCommandState(const std::string& code, bool firstOnly) {
     const CKVPropList& props = command->GetProps();
     for (int id = 1; id <= props.GetCounter(); ++id) {
         const KVComProp* prop = props.FindByID(id);
-        if (prop) state = std::max(state, selection.StateOf(code, prop->GetPos() - 1, firstOnly));
+        if (prop) state = std::max(state, selection.StateOf(prop->GetPos() - 1, firstOnly));
     }
     return state;
 }

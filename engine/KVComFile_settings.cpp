@@ -2,6 +2,7 @@
 // selection test that decides which measurement parameters exist and are
 // enabled in which message.
 #include <algorithm>
+#include <string_view>
 
 #include "engine/KVComFile.h"
 
@@ -14,24 +15,35 @@ char CharAt(const std::string& text, int position) {
     return text[static_cast<size_t>(position)];
 }
 
-bool IsOneOf(const std::string& code, std::initializer_list<const char*> codes) {
-    return std::any_of(codes.begin(), codes.end(), [&](const char* c) { return code == c; });
+// The sensor whose selection a data code takes (1 wind, 2 PTU, 3
+// precipitation, 4 analog inputs: R1, r1, M1, MC1 ... R4, r4, M4, MC4), 0 for
+// any other code. Found once a selection, not again for each position: the
+// tick and the toolbar ask for the data codes' states many times a second.
+int SensorOfCode(const std::string& code) {
+    const size_t n = code.size();
+    if (n < 2 || n > 3) return 0;
+    const char digit = code[n - 1];
+    if (digit < '1' || digit > '4') return 0;
+    const std::string_view head(code.data(), n - 1);
+    return head == "R" || head == "r" || head == "M" || head == "MC" ? digit - '0' : 0;
 }
 
 // True when an absent sensor (its option character "0") hides the position
-// of a data message of the code. Humidity (index 4) hides position 3, the
+// of a data message of the sensor. Humidity (index 4) hides position 3, the
 // relative humidity, as the message settings tie them.
-bool IsHiddenBySensor(const std::string& code, const std::string& options, int position) {
+bool IsHiddenBySensor(int sensor, const std::string& options, int position) {
     auto hidden = [&](int optionIndex, std::initializer_list<int> positions) {
         if (CharAt(options, optionIndex) != '0') return false;
         if (positions.size() == 0) return true;
         return std::find(positions.begin(), positions.end(), position) != positions.end();
     };
-    if (IsOneOf(code, {"R1", "r1", "M1", "MC1"})) return hidden(0, {3, 4, 5}) || hidden(1, {0, 1, 2});
-    if (IsOneOf(code, {"R2", "r2", "M2", "MC2"})) return hidden(2, {0}) || hidden(3, {1}) || hidden(4, {3});
-    if (IsOneOf(code, {"R3", "r3", "M3", "MC3"})) return hidden(5, {0, 1, 2, 6}) || hidden(6, {3, 4, 5, 7});
-    if (IsOneOf(code, {"R4", "r4", "M4", "MC4"})) return hidden(7, {});
-    return false;
+    switch (sensor) {
+    case 1: return hidden(0, {3, 4, 5}) || hidden(1, {0, 1, 2});
+    case 2: return hidden(2, {0}) || hidden(3, {1}) || hidden(4, {3});
+    case 3: return hidden(5, {0, 1, 2, 6}) || hidden(6, {3, 4, 5, 7});
+    case 4: return hidden(7, {});
+    default: return false;
+    }
 }
 
 }  // namespace
@@ -44,7 +56,8 @@ void KVComFile::SetValue(const std::string& command, const std::string& property
 std::string KVComFile::GetValue(const std::string& command, const std::string& propertyId) {
     const KVComCommand* found = m_dictionary.FindByName(command);
     if (!found || !found->IsSupported()) return "";
-    return m_dictionary.GetValue(command, propertyId);
+    const KVComProp* prop = found->GetProps().FindByName(propertyId);
+    return prop ? prop->GetValue() : "#";
 }
 
 std::string KVComFile::GetValue2(const std::string& command, const std::string& propertyId) const {
@@ -71,31 +84,30 @@ std::string KVComFile::GetUnitDesc(const std::string& command, const std::string
 // The command whose "R" value holds the selection of a code. The CRC data
 // codes take the selection of their sensor like the plain ones.
 std::string KVComFile::SelectionFor(const std::string& code) {
-    if (IsOneOf(code, {"MC1", "M1", "R1", "r1"})) return GetValue("WU", "R");
-    if (IsOneOf(code, {"MC2", "M2", "R2", "r2"})) return GetValue("TU", "R");
-    if (IsOneOf(code, {"MC3", "M3", "R3", "r3"})) return GetValue("RU", "R");
-    if (IsOneOf(code, {"MC4", "M4", "R4", "r4"})) return GetValue("IU", "R");
-    return GetValue(code, "R");
+    static const std::string kSensorSettings[] = {"WU", "TU", "RU", "IU"};
+    const int sensor = SensorOfCode(code);
+    return GetValue(sensor > 0 ? kSensorSettings[sensor - 1] : code, "R");
 }
 
 int KVComFile::IsParameterSelected(const std::string& code, int position, bool firstOnly) {
-    const ParameterSelection selection = SelectionOfParameters(code);
-    return selection.StateOf(code, position, firstOnly);
+    return SelectionOfParameters(code).StateOf(position, firstOnly);
 }
 
 KVComFile::ParameterSelection KVComFile::SelectionOfParameters(const std::string& code) {
     ParameterSelection selection;
     selection.options = GetValue("XF", "f");
-    if (selection.options.empty() || code == "XF") return selection;
+    selection.ofOptions = code == "XF";
+    if (selection.options.empty() || selection.ofOptions) return selection;
+    selection.sensor = SensorOfCode(code);
     selection.selection = SelectionFor(code);
     if (selection.selection.empty()) selection.selection = "0000000000000000";
     return selection;
 }
 
-int KVComFile::ParameterSelection::StateOf(const std::string& code, int position, bool firstOnly) const {
+int KVComFile::ParameterSelection::StateOf(int position, bool firstOnly) const {
     if (options.empty()) return 0;
-    if (IsHiddenBySensor(code, options, position)) return 0;
-    if (code == "XF") return CharAt(options, position) == '1' ? 1 : 0;
+    if (IsHiddenBySensor(sensor, options, position)) return 0;
+    if (ofOptions) return CharAt(options, position) == '1' ? 1 : 0;
     int result = CharAt(selection, position) == '1' ? 1 : 0;
     if (firstOnly) return result;
     if (position >= 0 && CharAt(selection, position + 8) == '1') result += 2;

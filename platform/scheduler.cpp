@@ -258,19 +258,22 @@ Event::~Event() {
 
 void Event::Set() {
     Scheduler& s = Scheduler::Get();
-    std::lock_guard lock(s.mutex);
+    std::unique_lock lock(s.mutex);
     m_set = true;
     if (s.isVirtual) {
         s.WakeWaitersOf(this);
         s.cv.notify_all();
         return;
     }
-    // Real time: the waiting threads wake only when one of them waits for this event.
-    for (const Waiter* w : s.waiters)
-        if (std::find(w->events.begin(), w->events.end(), this) != w->events.end()) {
-            s.cv.notify_all();
-            return;
-        }
+    // Real time: the waiting threads wake only when one of them waits for
+    // this event, and once the mutex is free, so that the woken thread does
+    // not wake only to wait for it (a wait looks at the events under the
+    // mutex before it sleeps, so none misses this).
+    const bool waitedFor = std::any_of(s.waiters.begin(), s.waiters.end(), [this](const Waiter* w) {
+        return std::find(w->events.begin(), w->events.end(), this) != w->events.end();
+    });
+    lock.unlock();
+    if (waitedFor) s.cv.notify_all();
 }
 
 void Event::Reset() {

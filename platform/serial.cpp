@@ -98,12 +98,14 @@ std::string SerialLine::ReadAvailable() {
 size_t SerialLine::ReadAvailable(std::string& bytes) {
     const size_t before = bytes.size();
     for (;;) {
-        // Straight into the buffer's room, 1 KiB at a time.
+        // Straight into the buffer's room, 1 KiB at a time. A read that
+        // fills less took all there was: no second call to learn it.
+        constexpr size_t kChunk = 1024;
         const size_t at = bytes.size();
-        bytes.resize(at + 1024);
-        const size_t n = Read(bytes.data() + at, 1024);
+        bytes.resize(at + kChunk);
+        const size_t n = Read(bytes.data() + at, kChunk);
         bytes.resize(at + n);
-        if (n == 0) return bytes.size() - before;
+        if (n < kChunk) return bytes.size() - before;
     }
 }
 

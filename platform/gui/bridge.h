@@ -25,6 +25,7 @@
 #include <QSlider>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -408,6 +409,24 @@ public:
     bool PaintsNothing(const QRegion& region) const;
     void SetText(const std::string& text) override;
     std::string GetText() override;
+
+private:
+    // The inside of the frame and the title's place, with what they were laid
+    // out for: the style lays out the title's text to place it, and a control
+    // in the box that shows a new text each second repaints over the box.
+    struct Band {
+        QSize size;
+        QString title;
+        QFont font;
+        const QStyle* style = nullptr;
+        Qt::Alignment alignment;
+        bool flat = false;
+        bool checkable = false;
+        QRect inside;
+        QRect label;
+    };
+    const Band& CurrentBand() const;
+    mutable std::optional<Band> m_band;
 };
 
 class LineEditWidget : public Bridged<QLineEdit> {

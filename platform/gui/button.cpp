@@ -108,14 +108,31 @@ bool GroupBoxWidget::KindDefault(UINT msg, WPARAM, LPARAM, LRESULT* result) {
 }
 
 bool GroupBoxWidget::PaintsNothing(const QRegion& region) const {
+    const Band& band = CurrentBand();
+    const QRect bounds = region.boundingRect();
+    return band.inside.contains(bounds) && !band.label.intersects(bounds);
+}
+
+const GroupBoxWidget::Band& GroupBoxWidget::CurrentBand() const {
+    if (m_band && m_band->size == size() && m_band->style == style() && m_band->title == title() &&
+        m_band->font == font() && m_band->alignment == alignment() && m_band->flat == isFlat() &&
+        m_band->checkable == isCheckable())
+        return *m_band;
     QStyleOptionGroupBox option;
     initStyleOption(&option);
     const QRect frame = style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, this);
     const QRect label = style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, this);
     constexpr int kFrameBand = 4;  // the frame's lines and their shading, with a margin
-    const QRect inside = frame.adjusted(kFrameBand, kFrameBand, -kFrameBand, -kFrameBand);
-    const QRect bounds = region.boundingRect();
-    return inside.contains(bounds) && !label.adjusted(-kFrameBand, -kFrameBand, kFrameBand, kFrameBand).intersects(bounds);
+    m_band = Band{size(),
+                  title(),
+                  font(),
+                  style(),
+                  alignment(),
+                  isFlat(),
+                  isCheckable(),
+                  frame.adjusted(kFrameBand, kFrameBand, -kFrameBand, -kFrameBand),
+                  label.adjusted(-kFrameBand, -kFrameBand, kFrameBand, kFrameBand)};
+    return *m_band;
 }
 
 QWidget* MakeButtonWidget(DWORD style, QWidget* parent) {

@@ -63,7 +63,9 @@ void WakeQt() {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return;
     // Queued to Qt so that a loop Qt runs itself (a menu, a drag) handles the
-    // send too; at most one such call waits at a time.
+    // send too; at most one such call waits at a time. Posting it wakes Qt's
+    // loop, and while it waits the loop has been woken already: a second
+    // wake-up would only wake the loop once more for nothing.
     if (!g_sendQueued.exchange(true)) {
         QMetaObject::invokeMethod(
             app,
@@ -73,7 +75,6 @@ void WakeQt() {
             },
             Qt::QueuedConnection);
     }
-    if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance(app->thread())) d->wakeUp();
 }
 
 // The box waits in the message core's modal loop, like every modal window of

@@ -34,7 +34,7 @@ losses() { grep -c 'DISCONNECTED, no responce from port.' "$log" 2>/dev/null; }
 more_losses_than() { [ "$(losses)" -gt "$1" ]; }
 factory_writes() { requests '?.F,w='; }
 # A message box of KVRConf (its caption is the program's title) other than the one given.
-box() { xdotool search --all --onlyvisible --pid "$conf_pid" --name '^[A-Za-z ]*Configuration Tool$' 2>/dev/null | grep -vx "${1:-none}" | tail -1; }
+box() { windows_titled '[A-Za-z ]*Configuration Tool' | grep -vx "${1:-none}" | tail -1; }
 has_box() { [ -n "$(box "${1:-}")" ]; }
 answer_box() { local w; w=$(box "${2:-}"); [ -n "$w" ] || fail "no box to answer"; xdotool windowfocus --sync "$w" key "$1"; }
 
@@ -43,7 +43,8 @@ start_kvrsim --verbose --stay --com 9 --program KVRConf
 
 start_conf
 wait_for 120 "connection to the simulator" more_connections_than 0
-main=$(timeout 30 xdotool search --sync --all --pid "$conf_pid" --name 'Configuration Tool -' | tail -1)
+wait_for 30 "the main window" has_window '.*Configuration Tool - .*'
+main=$(window '.*Configuration Tool - .*')
 writes=$(factory_writes)
 
 # One scenario: the manager opened, the file `rows` below the first one

@@ -58,13 +58,15 @@ box_shows_path() {
 }
 # The control's last field in the map: 1 enabled, 0 disabled.
 enabled_in_map() { controls_of "$1" | awk -v cls="$2" -v id="$3" '$1 == cls && $2 == id { print $NF; exit }'; }
+disabled_in_map() { [ "$(enabled_in_map "$@")" = 0 ]; }
 start_x
 
 start_kvrsim --verbose --stay --com 9 --program KVRConf --state "$state" --set WU,I=10
 
 start_conf
 wait_for 120 "connection to the simulator" more_connections_than 0
-main=$(timeout 30 xdotool search --sync --all --pid "$conf_pid" --name 'Configuration Tool -' | tail -1)
+wait_for 30 "the main window" has_window "$box - .*"
+main=$(window "$box - .*")
 
 # Profile Manager; Change Folder... (Alt+F) and the folder's name typed into
 # the chooser. A name that came mistyped is not there: Qt's box says so (a
@@ -82,21 +84,20 @@ control_at "$manager" ListBox 1359
 xdotool mousemove $((cx - cw / 4)) $((cy - ch / 2 + 8)) click 1
 for profile in Large Mac 'x<u>'; do
   [ "$profile" = Large ] || keys_to "Profile Manager - .*" key alt+p Down
-  wait_for 30 "the box of $profile" [ "$(boxes)" -gt 0 ]
-  [ "$(boxes)" -eq 1 ] || fail "$(boxes) boxes for $profile"
+  wait_for 30 "the box of $profile" has_window "$box"
+  within 10 windows_are "$box" 1 || fail "$(boxes) boxes for $profile"
   [ "$profile" != 'x<u>' ] || wait_for 10 "the box of x<u>.kvc showing its path as spelled" box_shows_path "$HOME/x<u>.kvc"
-  keys_to '[A-Za-z ]*Configuration Tool' key Return
-  wait_for 30 "the end of the box of $profile" [ "$(boxes)" -eq 0 ]
-  wait_for 30 "Write to Device disabled for $profile" [ "$(enabled_in_map "$manager" Button 1376)" = 0 ]
+  keys_to "$box" key Return
+  wait_for 30 "the end of the box of $profile" windows_are "$box" 0
+  wait_for 30 "Write to Device disabled for $profile" disabled_in_map "$manager" Button 1376
   click_control "$manager" Button 1376
 done
 polls=$(requests '?')
 wait_for 30 "requests after the clicks on Write to Device" more_requests_than '?' $((polls + 1))
-[ "$(boxes)" -eq 0 ] || fail "a box after Write to Device of a refused profile"
+within 10 windows_are "$box" 0 || fail "a box after Write to Device of a refused profile"
 [ "$(writes)" -eq "$written" ] || fail "settings went to the device for a refused profile"
 [ "$(cat "$HOME/Large.kvc" "$HOME/Mac.kvc" "$HOME/x<u>.kvc" | md5sum)" = "$refused" ] || fail "a refused profile changed"
-chooser_answered() { has_window "Profile Manager - $folder" || [ "$(xdotool search --all --onlyvisible --pid "$conf_pid" \
-  --name '^Change profile folder$' 2>/dev/null | wc -l)" -gt 1 ]; }
+chooser_answered() { has_window "Profile Manager - $folder" || [ "$(windows_titled 'Change profile folder' | grep -c .)" -gt 1 ]; }
 for delay in 100 300 1000 ""; do
   [ -n "$delay" ] || fail "the folder's name did not come through the keys"
   keys_to "Profile Manager - .*" key alt+f
@@ -128,8 +129,8 @@ profile_holds() { grep -qx "Update interval=$1" <(tr -d '\r' < "$folder/Мачт
 wait_for 10 "the profile holding the value shown" profile_holds 10
 # Write to Device (Alt+W) up to its box.
 keys_to "Profile Manager - .*" key alt+w
-wait_for 60 "the written box" has_window '[A-Za-z ]*Configuration Tool'
-keys_to '[A-Za-z ]*Configuration Tool' key Return
+wait_for 60 "the written box" has_window "$box"
+keys_to "$box" key Return
 wait_for 30 "the device's new value" grep -qx 'WU,I=10' "$state"
 
 # Save As (Alt+A) under a name typed in Cyrillic; the default extension is
@@ -148,7 +149,7 @@ for delay in 100 300 1000 ""; do
   (cd "$folder" && others | xargs -d '\n' rm -f)
 done
 keys_to "Profile Manager - .*" key Escape
-wait_for 30 "the profile in the main title" has_window "[A-Za-z ]*Configuration Tool - Профиль"
+wait_for 30 "the profile in the main title" has_window "$box - Профиль"
 
 failed=0
 check() { "$@" || { echo "not so: $*"; failed=1; }; }

@@ -58,7 +58,8 @@ portlog=$XDG_STATE_HOME/KVR/KVRConf-PortLog_1.txt
 told() { grep -c "A setting could not be saved in $settings: Permission denied" "$portlog"; }
 [ "$(told)" -eq 1 ] || fail "the port log tells the settings not saved $(told) times"
 cmp -s "$settings" "$tmp/settings-before.ini" || fail "the read-only settings file changed"
-main=$(timeout 30 xdotool search --sync --all --pid "$conf_pid" --name 'Configuration Tool -' | tail -1)
+wait_for 30 "the main window" has_window '.*Configuration Tool - .*'
+main=$(window '.*Configuration Tool - .*')
 if command -v xprop > /dev/null; then
   hints=$(xprop -id "$main" WM_NORMAL_HINTS)
   echo "$hints" | grep -q 'specified location' && fail "the main window gives the window manager its own place: $hints"

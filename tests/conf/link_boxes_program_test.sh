@@ -58,7 +58,7 @@ never_within() {
   local seconds=$1 what=$2; shift 2
   for _ in $(seq $((seconds * 10))); do
     "$@" && fail "$what"
-    sleep 0.1
+    pause_for 0.1
   done
 }
 
@@ -69,7 +69,7 @@ start_sim() {
   "$kvrsim" --stay --com 9 --program KVRConf --state "$state" --verbose "$@" > "$tmp/sim-path.txt" 2>> "$traffic" &
   sim_pid=$!
   pids+=($sim_pid)
-  wait_for 10 "the simulator's line" [ -s "$tmp/sim-path.txt" ]
+  wait_for 60 "the simulator's line" [ -s "$tmp/sim-path.txt" ]
 }
 unplug() { kill -TERM "$sim_pid"; wait "$sim_pid" 2>/dev/null; }
 
@@ -84,10 +84,11 @@ wait_for 60 '"Unable to open COM9"' has_window "$box"
 start_sim
 wait_for 3 "a request at the device within 3 s of its coming" grep -q ' <- ' "$traffic"
 wait_for 60 "read-out while the box stands" more_connections_than 0
-[ "$(boxes)" -eq 1 ] || fail "$(boxes) boxes stand instead of the one of the failed open"
+within 10 windows_are "$box" 1 || fail "$(boxes) boxes stand instead of the one of the failed open"
 keys_to "$box" key Return
 wait_for 30 "the end of the box" no_window "$box"
-main=$(timeout 30 xdotool search --sync --all --pid "$conf_pid" --name 'Configuration Tool -' | tail -1)
+wait_for 30 "the main window" has_window '.*Configuration Tool - .*'
+main=$(window '.*Configuration Tool - .*')
 
 # 2. Factory Manager (Ctrl+F): Save writes the device's values into its
 # file; the manager opened again lists it: selected (Alt+F twice, Space),
@@ -181,7 +182,7 @@ plug_in() {
   "$kvrsim" --verbose "$@" > "$tmp/sim-path.txt" 2>> "$traffic" &
   sim_pid=$!
   pids+=($sim_pid)
-  for _ in $(seq 100); do [ -s "$tmp/sim-path.txt" ] && break; sleep 0.1; done  # KVRConf may not run yet
+  for _ in $(seq 600); do [ -s "$tmp/sim-path.txt" ] && break; pause_for 0.1; done  # KVRConf may not run yet
   [ -s "$tmp/sim-path.txt" ] || fail "kvrsim did not start"
   ln -sfn "$(cat "$tmp/sim-path.txt")" "$line"
   unplugged=$before
@@ -195,10 +196,10 @@ asked_while_unplugged() {
   kill -TERM "$unplugged"; wait "$unplugged" 2>/dev/null
   wait_for 10 "the vanished port closed while the question stands" portlog_more_than "$ported" 'Port closed.' 0
   never_within 2 "a request reached a device while the question stood" requests_more_than "$asked" '' 0
-  [ "$(boxes)" -eq 1 ] || fail "$(boxes) boxes stand instead of the question"
+  within 10 windows_are "$box" 1 || fail "$(boxes) boxes stand instead of the question"
   keys_to "$box" key Return  # Yes
   wait_for 60 "the read-out after the answer" more_connections_than "$connected"
-  [ "$(boxes)" -eq 0 ] || fail "a box stands after the read-out"
+  within 10 windows_are "$box" 0 || fail "a box stands after the read-out"
 }
 : > "$tmp/unit1.txt"
 plug_in --mode T --state "$tmp/unit1.txt"

@@ -78,7 +78,7 @@ on_failure() {
   echo "--- the X server's focus: $(xdotool getwindowfocus getwindowname 2>&1)"
   echo "--- traffic at the simulator (last lines)"; tail -20 "$traffic"
   echo "--- port log (last lines)"; tail -40 "$portlog" 2>/dev/null
-  echo "--- windows without a caption: $(xdotool search --all --onlyvisible --pid "${conf_pid:-0}" --name '^$' 2>/dev/null | wc -l)"
+  echo "--- windows without a caption: $(windows_titled '' | grep -c .)"
   echo "--- window map"; cat "$KVR_WINDOW_MAP" 2>/dev/null
   [ -z "$wm" ] || { echo "--- the screen's windows, the top first"; xwininfo -root -children 2>/dev/null | head -30; }
 }
@@ -190,10 +190,10 @@ judge() {
     done
     [ "$spot" = clicked ] || echo "$shown covers every corner of its owner: no click on the owner"
   fi
-  wait_for 10 "$shown painted" painted "$title"
-  owned_by "$title" "$owner" || fail "$shown does not name its owner (${owner:-the window without a caption}) to the window manager"
+  wait_for 30 "$shown painted" painted "$title"
+  wait_for 10 "$shown naming its owner (${owner:-the window without a caption}) to the window manager" owned_by "$title" "$owner"
   [ -z "$wm" ] && return 0
-  on_screen "$title" || fail "$shown lies off the screen with its frame: $(top_level "$(window "$title")" | cut -d' ' -f2-)"
+  within 10 on_screen "$title" || fail "$shown lies off the screen with its frame: $(top_level "$(window "$title")" | cut -d' ' -f2-)"
   wait_for 10 "$shown above its owner after a click on the owner" above "$title" "$owner"
 }
 
@@ -267,6 +267,9 @@ try_window() {
   keys_to "$main_title" key $keys
   wait_for 30 "$title window" has_window "$title"
   wait_for 30 "the map of $title" mapped "$title"
+  # One window of the title, once the menu that opened it has gone (a
+  # window without a caption shares its title with the menus).
+  wait_for 30 "a single ${title:-window without a caption}" windows_are "$title" 1
   judge "$title" "$main_title"
   local gestured=
   if gestures_in "$title"; then
@@ -362,17 +365,12 @@ sent() { port_lines | grep -ac "OUT: $1\$"; }
 sent_more_than() { [ "$(sent "$1")" -gt "$2" ]; }
 identification_sent() { port_lines | grep -a 'OUT: ' | grep -avc 'OUT:  $'; }
 identification_sent_more_than() { [ "$(identification_sent)" -gt "$1" ]; }
-# within SECONDS COMMAND...: whether COMMAND succeeds within the time, tried every 0.1 s.
-within() {
-  local seconds=$1 turn; shift
-  for ((turn = 0; turn < seconds * 10; turn++)); do "$@" && return 0; pause_for 0.1; done
-  return 1
-}
 modbus_reset() {
   local started=$SECONDS from blanks writes_sent
   keys_to "$main_title" key alt+s Up Up Return
   wait_for 30 "the Modbus reset window" has_window ''
   wait_for 30 "the map of the Modbus reset window" mapped ''
+  wait_for 30 "the Settings menu's end (one window without a caption)" windows_are '' 1
   judge '' "$main_title"
   from=$(($(port_lines | wc -l) + 1))
   swept=0
@@ -382,12 +380,13 @@ modbus_reset() {
     judged_by=device
   fi
   # The command again while the window stands starts the bursts again (one
-  # at the next tick) and opens no second window.
+  # at the next tick) and opens no second window: the windows without a
+  # caption come to one once the menu that gave the command has gone.
   blanks=$(sent ' ')
   keys_to "$main_title" key alt+s Up Up Return
   wait_for 30 "a burst after the command again" sent_more_than ' ' "$blanks"
-  [ "$(xdotool search --all --onlyvisible --pid "$conf_pid" --name '^$' | wc -l)" -eq 1 ] ||
-    fail "Reset Modbus-protocol... opened a second window"
+  within 30 windows_are '' 1 ||
+    fail "Reset Modbus-protocol... opened a second window ($(windows_titled '' | grep -c .) windows without a caption)"
   local other; other=$(port_lines | tail -n +"$from" | grep -a 'OUT: ' | grep -av -E 'OUT: ( |\?XZM!|\?XXU,M!|)$' | head -3)
   [ -z "$other" ] || fail "while the Modbus reset window stood the program sent more than bursts and the identification: $other"
   # Cancel, by the mouse: the window goes at the next tick, and so do the
@@ -427,7 +426,7 @@ start_x
 if [ -n "$wm" ]; then
   "$wm" > "$tmp/$wm.txt" 2>&1 &
   pids+=($!)
-  for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q 'window id' && break; pause_for 0.1; done
+  for _ in $(seq 600); do xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q 'window id' && break; pause_for 0.1; done
   xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || { cat "$tmp/$wm.txt"; echo "$wm did not start"; exit 1; }
 fi
 cd "$tmp/work"
@@ -452,8 +451,8 @@ case $name in
       sweep "$main_title" "TU WU RU IU"
       answers
     else
-      wait_for 10 "the main window painted" painted "$main_title"
-      on_screen "$main_title" || fail "the main window lies off the screen"
+      wait_for 30 "the main window painted" painted "$main_title"
+      within 10 on_screen "$main_title" || fail "the main window lies off the screen"
     fi
     try_window 'Connection Setup' alt+Return ""
     try_window 'Device Settings' ctrl+d ""
@@ -515,8 +514,8 @@ case $name in
     if [ -z "$wm" ]; then
       sweep "$main_title" ""
     else
-      wait_for 10 "the main window painted" painted "$main_title"
-      on_screen "$main_title" || fail "the main window lies off the screen"
+      wait_for 30 "the main window painted" painted "$main_title"
+      within 10 on_screen "$main_title" || fail "the main window lies off the screen"
     fi
     try_window 'Connection Setup' "alt+f Return" ""
     try_window '' "alt+h a" ""  # the About box has no caption

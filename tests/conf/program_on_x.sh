@@ -6,16 +6,22 @@
 #   start_x
 #   ... start kvrsim and KVRConf, set conf_pid, pids+=(...)
 #   wait_for 120 "connection to the simulator" more_connections_than 0
+#   within 10 windows_are '' 1 || fail "..."     # a count, once it has settled
 #   keys_to 'Profile Manager - .*' key alt+f
 #   type_to 'Change profile folder' "Документы" 200
 #   wait_for 10 "the notes painted" painted 'Calibration Notes'   # with pixels=window_pixels
-#   owned_by 'Calibration Notes' 'Wind Adjustments' || fail "..."
+#   wait_for 10 "the notes naming their owner" owned_by 'Calibration Notes' 'Wind Adjustments'
+#   wait_for 10 "the notes over it" above 'Calibration Notes' 'Wind Adjustments'   # stacked over it
+#   wait_for 10 "the notes on the screen" on_screen 'Calibration Notes'            # their frame too
 #   ends_on_sigterm "the last step"   # status 0, the time it took printed
-#   above 'Calibration Notes' 'Wind Adjustments' || fail "..."   # stacked over it
 #   wait_for 10 "the keys back" focused 'Wind Adjustments'       # the X server's focus
-#   on_screen 'Calibration Notes' || fail "..."                   # its frame too
-#   box='[A-Za-z ]*Configuration Tool'; [ "$(boxes)" -eq 1 ] || fail "..."; box_says "Disconnected."
+#   box='[A-Za-z ]*Configuration Tool'; within 10 windows_are "$box" 1 || fail "..."; box_says "Disconnected."
 #   portlog=$XDG_STATE_HOME/KVR/KVRConf-PortLog_1.txt; logged_once_while_retrying 5 "Unable to open COM9"
+#
+# A look at the screen tolerates windows that go while it looks (x_look),
+# and what a test judges of the screen it waits for (a condition, bounded),
+# never takes from a single look: a closing menu or box may still be on the
+# screen for a moment, most of all on a busy machine.
 #
 # $tmp is removed at the end with every process in pids (in reverse order).
 # fail prints KVRConf's windows, the protocol log's last lines, KVRConf's
@@ -49,7 +55,7 @@ on_failure() { :; }
 fail() {
   echo "FAILED: $*"
   echo "--- KVRConf's windows"
-  for w in $(xdotool search --all --onlyvisible --pid "${conf_pid:-0}" --name . 2>/dev/null); do xdotool getwindowname "$w"; done
+  for w in $(x_look xdotool search --all --onlyvisible --pid "${conf_pid:-0}" --name .); do xdotool getwindowname "$w" 2>/dev/null; done
   echo "--- protocol log (last lines)"; tail -25 "$log" 2>/dev/null
   echo "--- KVRConf's output"; cat "$tmp/conf-out.txt" 2>/dev/null
   if [ -n "${xvfb_pid:-}" ]; then
@@ -58,6 +64,12 @@ fail() {
   fi
   on_failure
   exit 1
+}
+# within SECONDS COMMAND...: whether COMMAND succeeds within the time, tried every 0.1 s.
+within() {
+  local seconds=$1 turn; shift
+  for ((turn = 0; turn < seconds * 10; turn++)); do "$@" && return 0; pause_for 0.1; done
+  return 1
 }
 # wait_for SECONDS DESCRIPTION COMMAND...: until COMMAND succeeds, every 0.1 s.
 wait_for() {
@@ -69,12 +81,34 @@ wait_for() {
   done
   fail "no $what within $seconds s"
 }
-# The window of KVRConf whose title is exactly the text (a pattern), when there is one.
+# x_look COMMAND...: what an X tool (xdotool, xwininfo, xprop) prints, looked
+# again while the tool ends on an X error. A window that goes while the tool
+# walks the window tree (a menu that closes, a box that is answered) makes
+# the X server refuse the tool's request for it (BadWindow, BadDrawable), and
+# the tool ends without its answer (xdotool prints nothing) or with a part
+# (xwininfo): neither says what the screen shows. The status is the tool's.
+x_look() {
+  local out status turn
+  for ((turn = 0; turn < 50; turn++)); do
+    out=$("$@" 2> "$tmp/x-error.txt")
+    status=$?
+    grep -q 'X Error' "$tmp/x-error.txt" || break
+    pause_for 0.1
+  done
+  [ -z "$out" ] || printf '%s\n' "$out"
+  return $status
+}
+# The visible windows of KVRConf whose title is exactly the text (a
+# pattern), a line each; and the last of them, when there is one.
+windows_titled() { x_look xdotool search --all --onlyvisible --pid "$conf_pid" --name "^$1\$"; }
 window() {
-  local found; found=$(xdotool search --all --onlyvisible --pid "$conf_pid" --name "^$1\$" 2>/dev/null)
+  local found; found=$(windows_titled "$1")
   echo "${found##*$'\n'}"
 }
 has_window() { [ -n "$(window "$1")" ]; }
+# windows_are TITLE N: N windows of that title are shown (judge it with
+# within or wait_for: a window that goes is counted until it has gone).
+windows_are() { [ "$(windows_titled "$1" | grep -c .)" -eq "$2" ]; }
 # painted TITLE: the window is painted on the screen, judged by the root
 # window's pixels at its place as window_pixels ($pixels) reads them: not
 # mostly dark, a bright pixel and more than a few colours (a window never
@@ -93,7 +127,8 @@ painted() {
 }
 no_window() { [ -z "$(window "$1")" ]; }
 # owned_by TITLE OWNER: the window names the other one to the window manager
-# as its owner (WM_TRANSIENT_FOR, read with xprop).
+# as its owner (WM_TRANSIENT_FOR, read with xprop; a window that went
+# meanwhile names none: the next look finds the one shown).
 owned_by() {
   command -v xprop > /dev/null || fail "xprop is missing (scripts/install-deps installs it)"
   local owner; owner=$(xprop -id "$(window "$1")" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p')
@@ -113,7 +148,7 @@ top_level() {
   command -v xwininfo > /dev/null || fail "xwininfo is missing (scripts/install-deps installs it)"
   local want="" id
   for id in "$@"; do want+=" $(printf '0x%x' "$id")"; done
-  xwininfo -root -tree | awk -v want="$want" '
+  x_look xwininfo -root -tree | awk -v want="$want" '
     /^ *0x[0-9a-f]+ / {
       if (index($0, "0x") == 6) { rank++; split($(NF - 1), g, /[x+]/); top = rank " " g[3] " " g[4] " " g[1] " " g[2] }
       holder[$1] = top
@@ -165,7 +200,8 @@ start_x() {
   Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1280x1024x24 3> "$tmp/display" > "$tmp/xvfb.txt" 2>&1 &
   xvfb_pid=$!
   pids+=($xvfb_pid)
-  for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
+  # A busy machine may take its time.
+  for _ in $(seq 600); do [ -s "$tmp/display" ] && break; pause_for 0.1; done
   [ -s "$tmp/display" ] || { cat "$tmp/xvfb.txt"; echo "Xvfb did not start"; exit 1; }
   export DISPLAY=:$(cat "$tmp/display") QT_QPA_PLATFORM=xcb
 }
@@ -176,7 +212,7 @@ start_x() {
 start_kvrsim() {
   coproc SIM { exec "$kvrsim" "$@" 2> "${traffic:-/dev/null}"; }
   pids+=($SIM_PID)
-  read -r -t 10 -u "${SIM[0]}" path || { echo "kvrsim did not start"; exit 1; }
+  read -r -t 60 -u "${SIM[0]}" path || { echo "kvrsim did not start"; exit 1; }
 }
 # start_conf [COMMAND...]: KVRConf -nologo (with its splash when $with_splash
 # is set) in $tmp/work (run by COMMAND when one is given), its output into
@@ -210,7 +246,7 @@ more_requests_than() { [ "$(requests "$1")" -gt "$2" ]; }
 # The boxes that stand: the program's ($conf_pid) visible windows whose
 # title is, whole, the pattern $box, counted. box_says TEXT: the one box
 # shows the text, read from the screen's pixels (by $pixels, window_pixels).
-boxes() { xdotool search --all --onlyvisible --pid "$conf_pid" --name "^$box\$" 2>/dev/null | wc -l; }
+boxes() { windows_titled "$box" | grep -c .; }
 no_box() { [ "$(boxes)" -eq 0 ]; }
 box_says() {
   local geometry; geometry=$(xdotool getwindowgeometry --shell "$(window "$box")" 2>/dev/null) || return 1

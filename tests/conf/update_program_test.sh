@@ -125,7 +125,8 @@ touch "$tmp/started"  # what changes from now on is newer
 
 start_conf
 [ "$scenario" = earlier-corrupt-backup ] || wait_for 120 "connection to the simulator" more_connections_than 0
-main=$(timeout 30 xdotool search --sync --all --pid "$conf_pid" --name 'Configuration Tool -' | tail -1)
+wait_for 30 "the main window" has_window '.*Configuration Tool - .*'
+main=$(window '.*Configuration Tool - .*')
 
 # File > Bootloader; Browse (the second control) and Open choose the file;
 # the port is typed over the one shown; Load (the default button).

@@ -136,12 +136,6 @@ try_window() {
   echo "$title: $((SECONDS - started)) s"
 }
 focused_main() { windows | awk -F'\t' -v title="^$main_title\$" '$3 ~ title && $4 == "focused" { found = 1 } END { exit !found }'; }
-# within SECONDS COMMAND...: whether COMMAND succeeds within the time, tried every 0.1 s.
-within() {
-  local seconds=$1 turn; shift
-  for ((turn = 0; turn < seconds * 10; turn++)); do "$@" && return 0; pause_for 0.1; done
-  return 1
-}
 lines_from_device() { grep -c ' -> ' "$traffic"; }
 more_from_device_than() { [ "$(lines_from_device)" -gt "$1" ]; }
 

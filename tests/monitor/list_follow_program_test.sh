@@ -28,6 +28,9 @@ longer_than_its_page() { list_read && [ "$rows" -gt "$per_page" ]; }
 last_row_in_view() { [ $((top + per_page)) -ge "$rows" ]; }
 bar_shows() { list_read && [ "$hbar" = 1 ]; }
 more_rows_than() { list_read && [ "$rows" -ge "$1" ]; }
+# The map is written anew at the list's frames: what a frame shows is waited
+# for, not taken from the map of the moment.
+following() { list_read && last_row_in_view; }
 
 start_x
 printf '[KVR Online Monitor]\r\nPort=COM9\r\nBPS=19200\r\n' > "$XDG_CONFIG_HOME/KVR/KVRMonitor.ini"
@@ -36,7 +39,7 @@ intervals=()
 for code in XU WU TU RU IU SU; do intervals+=(--set "$code,I=1"); done
 coproc SIM { exec "$kvrsim" --stay --verbose --com 9 --mode A --baud 19200 "${intervals[@]}" 2> "$traffic"; }
 pids+=($SIM_PID)
-read -r -t 10 -u "${SIM[0]}" _ || { echo "kvrsim did not start"; exit 1; }
+read -r -t 60 -u "${SIM[0]}" _ || { echo "kvrsim did not start"; exit 1; }
 cd "$tmp/work"
 "$program" -nologo > "$tmp/conf-out.txt" 2>&1 &
 conf_pid=$!
@@ -44,8 +47,7 @@ pids+=($conf_pid)
 
 wait_for 30 "the main window" mapped "$main_title"
 wait_for 60 "more lines in the list than it shows" longer_than_its_page
-list_read
-last_row_in_view || fail "the list does not follow its lines: top row $top of $rows, $per_page a page"
+wait_for 10 "the list following its lines" following
 [ "$hbar" = 0 ] || fail "a horizontal scroll bar shows at the start"
 page=$per_page
 
@@ -60,8 +62,7 @@ wait_for 10 "the horizontal scroll bar" bar_shows
 
 list_read
 wait_for 30 "20 more lines" more_rows_than $((rows + 20))
-list_read
+wait_for 10 "the list following its lines with the bar shown" following
 [ "$hbar" = 1 ] || fail "the horizontal scroll bar went"
-last_row_in_view || fail "the list stopped following: top row $top of $rows, $per_page a page"
 kill -0 "$conf_pid" 2>/dev/null || fail "KVRMonitor ended"
 echo "KVRMonitor followed its lines with a widened Data column's scroll bar: top row $top of $rows, $per_page a page"

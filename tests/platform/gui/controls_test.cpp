@@ -625,6 +625,20 @@ TEST_F(Controls, AGroupBoxSkipsRepaintsThatLieInsideItsFrame) {
         EXPECT_FALSE(box->PaintsNothing(QRegion(0, 0, 30, 8))) << "the title";
         EXPECT_FALSE(box->PaintsNothing(QRegion(all.center().x(), all.bottom() - 4, 20, 10))) << "the bottom line";
         EXPECT_FALSE(box->PaintsNothing(QRegion(all.right() - 2, all.center().y(), 10, 10))) << "the right line";
+        // What the box was laid out for changes: a smaller box has its bottom
+        // line in the middle, a longer title reaches over a spot right of the
+        // short one.
+        const QRect middle(all.center().x(), all.center().y(), 20, 10);
+        box->resize(all.width(), middle.bottom() + 3);
+        EXPECT_FALSE(box->PaintsNothing(QRegion(middle))) << "the bottom line of the smaller box";
+        box->resize(all.size());
+        EXPECT_TRUE(box->PaintsNothing(QRegion(middle))) << "the middle of the box again";
+        dlg.GetDlgItem(1000)->SetWindowText("A");
+        const QFontMetrics metrics(box->font());
+        const QRect pastTitle(metrics.horizontalAdvance("A") + 40, metrics.height() + 1, 20, 2);
+        EXPECT_TRUE(box->PaintsNothing(QRegion(pastTitle))) << "right of a short title";
+        dlg.GetDlgItem(1000)->SetWindowText("A title much longer than the short one");
+        EXPECT_FALSE(box->PaintsNothing(QRegion(pastTitle))) << "under a longer title";
     });
 }
 

@@ -76,7 +76,7 @@ if [ $on_x -eq 1 ]; then
   Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1280x1024x24 3> "$tmp/display" > "$tmp/xvfb.txt" 2>&1 &
   xvfb=$!
   pids+=($xvfb)
-  for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
+  for _ in $(seq 600); do [ -s "$tmp/display" ] && break; sleep 0.1; done  # a busy machine may take its time
   [ -s "$tmp/display" ] || { cat "$tmp/xvfb.txt"; echo "Xvfb did not start"; exit 1; }
   export DISPLAY=:$(cat "$tmp/display") QT_QPA_PLATFORM=xcb
 else
@@ -86,7 +86,7 @@ fi
 start_kvrsim() {
   coproc SIM { exec "$kvrsim" --stay --verbose "$@" 2> "$tmp/traffic.txt"; }
   pids+=($SIM_PID)
-  read -r -t 10 -u "${SIM[0]}" _ || fail "kvrsim did not start"
+  read -r -t 60 -u "${SIM[0]}" _ || fail "kvrsim did not start"
 }
 cd "$tmp/work"
 case $name in
@@ -115,8 +115,12 @@ if [ "$how" = bootloader ]; then
   # The window takes the link over from the view: it closes the port.
   closes() { grep -c 'Port closed\.' "$(port_log)"; }
   closed_before=$(closes)
-  main=$(timeout 30 xdotool search --sync --all --pid "$pid" --name 'Configuration Tool -' | tail -1)
-  xdotool windowfocus --sync "$main" key ctrl+b
+  # A search that meets a window going away (BadWindow) finds nothing: it is
+  # looked again.
+  main_window() { xdotool search --all --onlyvisible --pid "$pid" --name 'Configuration Tool - ' 2>/dev/null | tail -1; }
+  has_main_window() { [ -n "$(main_window)" ]; }
+  wait_for 30 "the main window" has_main_window
+  xdotool windowfocus --sync "$(main_window)" key ctrl+b
   has_bootloader() { [ -n "$(xdotool search --all --onlyvisible --pid "$pid" --name '^Bootloader$' 2>/dev/null)" ]; }
   wait_for 30 "Bootloader window" has_bootloader
   closed_more() { [ "$(closes)" -gt "$closed_before" ]; }
