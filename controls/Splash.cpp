@@ -65,6 +65,10 @@ BOOL CSplashWnd::OnEraseBkgnd(CDC* dc) {
 
 void CSplashWnd::OnPaint() {
     CPaintDC dc(this);
+    if (!m_onScreen) {
+        m_onScreen = true;
+        SetTimer(kTimerId, s_look.showMs);  // from now
+    }
     const int w = m_picture.GetWidth();
     const int h = m_picture.GetHeight();
     const int right = s_look.width - kTextMargin;
@@ -83,7 +87,9 @@ void CSplashWnd::OnPaint() {
     }
 }
 
-void CSplashWnd::OnTimer(UINT_PTR) { Hide(); }
+void CSplashWnd::OnTimer(UINT_PTR) {
+    if (m_onScreen) Hide();  // else its time has not begun: the timer comes again
+}
 
 void CSplashWnd::Hide() {
     DestroyWindow();  // deletes this object (PostNcDestroy)

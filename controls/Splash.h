@@ -5,7 +5,9 @@
 // exists; it goes when its time is up or when FilterAppMessage sees a key or
 // mouse-button press, and deletes itself when its window is gone. Where
 // FilterAppMessage is called is the program's rule: KVRConf calls it for
-// every message of its loop, KVRMonitor only in its About box.
+// every message of its loop, KVRMonitor only in its About box. Its time
+// counts from its first paint, when it is on the screen: it waits there for
+// its owner, the main window, which a busy machine may take a while to show.
 //
 // The class uses the platform and the picture loader only: KVRMonitor
 // compiles this file in as it is, as it does controls/PictureAll.cpp.
@@ -63,6 +65,7 @@ protected:
 private:
     CPictureAll m_picture;
     plat::CFont m_noticeFont;
+    bool m_onScreen = false;  // painted once: its time counts from then
 
     static bool s_enabled;
     static SplashLook s_look;

@@ -198,34 +198,48 @@ judge() {
 }
 
 # The splash above the main window from the main window's first look to
-# the splash's end. A look that misses one of them (a window that is just
-# coming or going) does not count; a splash under the main window at two
-# looks in a row fails (a moment's order while a window is mapped is the X
-# server's, not the program's). With a second title, that window must
+# the splash's end. Each look holds the program still (held): the splash's
+# 3 s or 4.5 s run from its first paint, and a look on a busy machine can
+# take a good part of them. A look that misses one of them (a window that
+# is just coming or going) does not count; a splash under the main window
+# at two looks in a row fails (a moment's order while a window is mapped is
+# the X server's, not the program's). With a second title, that window must
 # stand too at one look at least.
 splash_over_main() {
-  local splash=$1 beside=${2:-} looks=0 under=0 together=0 turn mine theirs
-  wait_for 30 "the splash" has_window "$splash"
-  for ((turn = 0; turn < 200; turn++)); do
-    has_window "$splash" || break
-    { read -r mine _; read -r theirs _; } < <(top_level "$(window "$splash")" "$(window "$main_title")")
-    if [ "$mine" -gt 0 ] && [ "$theirs" -gt 0 ]; then
-      if [ "$mine" -lt "$theirs" ]; then
-        looks=$((looks + 1)) under=0
-        [ -z "$beside" ] || ! has_window "$beside" || together=$((together + 1))
-      else
-        under=$((under + 1))
-        [ "$under" -lt 2 ] || fail "the splash lies under the main window (ranks $mine and $theirs, 1 the top)"
+  local splash=$1 beside=${2:-} looks=0 under=0 together=0 since=$SECONDS seen=0
+  while :; do
+    held look_at_splash "$splash" "$beside"
+    if [ "$splash_mine" -lt 0 ]; then
+      [ "$seen" -eq 0 ] || break
+      [ $((SECONDS - since)) -lt 30 ] || fail "no splash within 30 s"
+    else
+      [ "$seen" -eq 1 ] || since=$SECONDS seen=1
+      [ $((SECONDS - since)) -lt 20 ] || fail "the splash still stands after 20 s"
+      if [ "$splash_mine" -gt 0 ] && [ "$splash_theirs" -gt 0 ]; then
+        if [ "$splash_mine" -lt "$splash_theirs" ]; then
+          looks=$((looks + 1)) under=0 together=$((together + splash_beside))
+        else
+          under=$((under + 1))
+          [ "$under" -lt 2 ] || fail "the splash lies under the main window (ranks $splash_mine and $splash_theirs, 1 the top)"
+        fi
       fi
     fi
+    kill -0 "$conf_pid" 2>/dev/null || fail "KVRConf ended while the splash stood"
     pause_for 0.1
   done
-  has_window "$splash" && fail "the splash still stands after 20 s"
-  # A busy machine takes a good part of the splash's 3 s for one look.
   [ "$looks" -ge 1 ] || fail "the splash was never seen with the main window"
   [ -z "$beside" ] || [ "$together" -gt 0 ] || fail "$beside never stood beside the splash"
   [ -n "$beside" ] || keys_back_on "$main_title" "the splash"
   echo "the splash: above the main window at each of $looks looks${beside:+, $together of them with $beside}"
+}
+# look_at_splash SPLASH BESIDE: the ranks of the splash's and the main
+# window's frames (1 the top, 0 not found; the splash's -1 when it is not
+# shown) and whether the window BESIDE stands (1 or 0).
+look_at_splash() {
+  splash_mine=-1 splash_theirs=0 splash_beside=0
+  has_window "$1" || return 0
+  { read -r splash_mine _; read -r splash_theirs _; } < <(top_level "$(window "$1")" "$(window "$main_title")")
+  [ -z "$2" ] || ! has_window "$2" || splash_beside=1
 }
 
 # The keys on the window after another one closed.

@@ -41,7 +41,10 @@ pids=()
 exec {pause_fd}<> <(:)
 pause_for() { read -r -t "$1" -u "$pause_fd" _ || :; }
 cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill -TERM "${pids[i]}" 2>/dev/null; wait "${pids[i]}" 2>/dev/null; done
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    kill -CONT "${pids[i]}" 2>/dev/null  # a program held still (held) takes its TERM
+    kill -TERM "${pids[i]}" 2>/dev/null; wait "${pids[i]}" 2>/dev/null
+  done
   chmod -R u+w "$tmp" 2>/dev/null  # a test may leave a folder read-only
   rm -rf "$tmp"
 }
@@ -80,6 +83,18 @@ wait_for() {
     pause_for 0.1
   done
   fail "no $what within $seconds s"
+}
+# held COMMAND...: COMMAND with the program held still (stopped, continued
+# after), so that a window whose time runs by the clock (the splash) cannot
+# go in the middle of a look that a busy machine makes slow. The X server
+# and the window manager go on; the status is COMMAND's.
+held() {
+  local status
+  kill -STOP "$conf_pid" 2>/dev/null
+  "$@"
+  status=$?
+  kill -CONT "$conf_pid" 2>/dev/null
+  return $status
 }
 # x_look COMMAND...: what an X tool (xdotool, xwininfo, xprop) prints, looked
 # again while the tool ends on an X error. A window that goes while the tool

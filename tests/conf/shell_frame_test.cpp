@@ -251,6 +251,29 @@ TEST_F(ShellStart, TheSplashShowsOverTheFrameAndGoesAfter4500Ms) {
     EXPECT_TRUE(frame->IsWindowVisible());
 }
 
+// A splash whose owner is not on the screen yet waits for it, and its
+// 4500 ms count from when it goes there with its owner.
+TEST_F(ShellStart, TheSplashsTimeCountsFromWhenItGoesOnTheScreenWithItsOwner) {
+    Start();
+    CloseSplash();
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "owner", WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300), nullptr, 0));
+    CSplashWnd::Show(&owner);
+    CSplashWnd* splash = CSplashWnd::Current();
+    ASSERT_NE(splash, nullptr);
+    RunFor(6000);
+    ASSERT_EQ(CSplashWnd::Current(), splash) << "gone before it was ever seen";
+    EXPECT_FALSE(splash->IsWindowVisible());
+    owner.ShowWindow(SW_SHOW);
+    Idle();
+    EXPECT_TRUE(splash->IsWindowVisible());
+    RunFor(4499);
+    EXPECT_EQ(CSplashWnd::Current(), splash);
+    RunFor(2);
+    EXPECT_EQ(CSplashWnd::Current(), nullptr);
+    owner.DestroyWindow();
+}
+
 TEST_F(ShellStart, TheFirstKeyOrButtonOnlyClosesTheSplash) {
     Start();
     HelpRecorder help;

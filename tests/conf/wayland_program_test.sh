@@ -107,6 +107,14 @@ judge() {
   wait_for 10 "$1 naming its parent $2" named_parent "$1" "$2"
   wait_for 10 "$1 painted" painted "$1"
 }
+# judge_splash: the splash judged as judge does, with the program held
+# still at each look (held): its time runs from its first paint, and a look
+# on a busy machine takes a good part of it.
+judge_splash() {
+  wait_for 30 "the splash" shown "$name"
+  wait_for 10 "the splash naming its parent and painted" held splash_judged
+}
+splash_judged() { shown "$name" && named_parent "$name" "$main_title" && painted "$name"; }
 # Keys to the window that has them (wtype: -M/-m hold and let go a
 # modifier, -k a key by its name). wtype hands the compositor a keyboard map
 # of its own each time, and keys sent at once after it can be lost while the
@@ -152,7 +160,7 @@ case $name in
     main_title='.* Configuration Tool - .*'
     start_kvrsim --stay --verbose --com 9 --program KVRConf
     start_wayland_program
-    judge KVRConf "$main_title"  # the splash: no caption, the program's name
+    judge_splash  # no caption, the program's name
     wait_for 120 "the connection to the simulator" more_connections_than 0
     wait_for 30 "the splash's end" not_shown KVRConf
     try_window 'Connection Setup' -M alt -k Return -m alt
@@ -179,7 +187,7 @@ case $name in
     printf '[KVR Online Monitor]\r\nPort=COM9\r\nBPS=19200\r\n' > "$XDG_CONFIG_HOME/KVR/KVRMonitor.ini"
     start_kvrsim --stay --verbose --com 9 --mode A --baud 19200
     start_wayland_program
-    judge KVRMonitor "$main_title"  # the splash
+    judge_splash
     wait_for 60 "lines from the simulator" more_from_device_than 5
     wait_for 30 "the splash's end" not_shown KVRMonitor
     try_window 'Connection Setup' -M alt f -m alt -- -k Return
