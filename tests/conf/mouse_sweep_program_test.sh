@@ -198,30 +198,29 @@ judge() {
 }
 
 # The splash above the main window from the main window's first look to
-# the splash's end. Each look holds the program still (held): the splash's
-# 3 s or 4.5 s run from its first paint, and a look on a busy machine can
-# take a good part of them. A look that misses one of them (a window that
-# is just coming or going) does not count; a splash under the main window
-# at two looks in a row fails (a moment's order while a window is mapped is
-# the X server's, not the program's). With a second title, that window must
-# stand too at one look at least.
+# the splash's end. The first look that finds both holds the program still
+# (held): the splash's 3 s or 4.5 s run from its first paint, and a look on
+# a busy machine can take a good part of them; the later looks leave the
+# program running, so that what it does meanwhile (a box that comes) goes
+# on. A look that misses one of them (a window that is just coming or
+# going) does not count; a splash under the main window at two looks in a
+# row fails (a moment's order while a window is mapped is the X server's,
+# not the program's). With a second title, that window must stand too at
+# one look at least.
 splash_over_main() {
-  local splash=$1 beside=${2:-} looks=0 under=0 together=0 since=$SECONDS seen=0
+  local splash=$1 beside=${2:-} looks=0 under=0 together=0 since
+  wait_for 30 "the splash" has_window "$splash"
+  since=$SECONDS
   while :; do
-    held look_at_splash "$splash" "$beside"
-    if [ "$splash_mine" -lt 0 ]; then
-      [ "$seen" -eq 0 ] || break
-      [ $((SECONDS - since)) -lt 30 ] || fail "no splash within 30 s"
-    else
-      [ "$seen" -eq 1 ] || since=$SECONDS seen=1
-      [ $((SECONDS - since)) -lt 20 ] || fail "the splash still stands after 20 s"
-      if [ "$splash_mine" -gt 0 ] && [ "$splash_theirs" -gt 0 ]; then
-        if [ "$splash_mine" -lt "$splash_theirs" ]; then
-          looks=$((looks + 1)) under=0 together=$((together + splash_beside))
-        else
-          under=$((under + 1))
-          [ "$under" -lt 2 ] || fail "the splash lies under the main window (ranks $splash_mine and $splash_theirs, 1 the top)"
-        fi
+    if [ "$looks" -eq 0 ]; then held look_at_splash "$splash" "$beside"; else look_at_splash "$splash" "$beside"; fi
+    [ "$splash_mine" -ge 0 ] || break
+    [ $((SECONDS - since)) -lt 20 ] || fail "the splash still stands after 20 s"
+    if [ "$splash_mine" -gt 0 ] && [ "$splash_theirs" -gt 0 ]; then
+      if [ "$splash_mine" -lt "$splash_theirs" ]; then
+        looks=$((looks + 1)) under=0 together=$((together + splash_beside))
+      else
+        under=$((under + 1))
+        [ "$under" -lt 2 ] || fail "the splash lies under the main window (ranks $splash_mine and $splash_theirs, 1 the top)"
       fi
     fi
     kill -0 "$conf_pid" 2>/dev/null || fail "KVRConf ended while the splash stood"
@@ -513,7 +512,9 @@ case $name in
       for _ in $(seq 100); do [ -e "$day_file" ] && ! flock -n "$day_file" true && break; pause_for 0.1; done
     fi
     printf '[KVR Online Monitor]\r\nPort=COM9\r\nBPS=19200\r\nLogFile=%s\r\n' "$log_file" > "$XDG_CONFIG_HOME/KVR/KVRMonitor.ini"
-    start_kvrsim --stay --verbose --com 9 --mode A --baud 19200
+    # With the file held, a line each second: the first one brings the box
+    # of the held file while the splash stands.
+    start_kvrsim --stay --verbose --com 9 --mode A --baud 19200 ${wm:+--set WU,I=1}
     with_splash=1 start_conf
     splash_over_main "" "${wm:+$box_title}"
     if [ -n "$wm" ]; then
