@@ -52,8 +52,7 @@ int CSplashWnd::OnCreate(LPCREATESTRUCT cs) {
     std::strcpy(notice.lfFaceName, "Times New Roman");
     m_noticeFont.CreateFontIndirect(&notice);
     CenterWindow();
-    SetTimer(kTimerId, s_look.showMs);
-    return 0;
+    return 0;  // its time begins at its first paint (OnPaint)
 }
 
 BOOL CSplashWnd::OnEraseBkgnd(CDC* dc) {
@@ -87,9 +86,7 @@ void CSplashWnd::OnPaint() {
     }
 }
 
-void CSplashWnd::OnTimer(UINT_PTR) {
-    if (m_onScreen) Hide();  // else its time has not begun: the timer comes again
-}
+void CSplashWnd::OnTimer(UINT_PTR) { Hide(); }
 
 void CSplashWnd::Hide() {
     DestroyWindow();  // deletes this object (PostNcDestroy)
