@@ -145,6 +145,8 @@ open_and_load
 box='[A-Za-z ]*Configuration Tool'
 failed=0
 check() { "$@" || { echo "not so: $*"; failed=1; }; }
+# No setting written to the device: no request of the line carries a value.
+nothing_written() { [ "$(grep -c ' <- .*=' "$tmp/traffic.txt")" -eq 0 ]; }
 if [ "$scenario" = earlier-corrupt-backup ]; then
   # No service connection: Yes to updating without a backup; the loader; the
   # box that the earlier backup is not restored.
@@ -159,7 +161,7 @@ if [ "$scenario" = earlier-corrupt-backup ]; then
   wait_for 30 "end of the Bootloader window" no_window Bootloader
   wait_for 120 "connection after the update" more_connections_than 0
   check cmp -s "$backup" "$tmp/backup-before"
-  check [ "$(grep -c ' <- .*=' "$tmp/traffic.txt")" -eq 0 ]
+  check nothing_written
   check diff <(grep '^XF,n=' "$tmp/state-before.txt") <(grep '^XF,n=' "$state")
   check grep -qx 'programmed=1' "$state"
   [ $failed -eq 0 ] || fail "the corrupt backup reached the device"
@@ -216,7 +218,7 @@ if [ "$scenario" = loader-never-ends ]; then
     wait_for 120 "the view's connection after update $run" more_connections_than "$before"
     [ $run -eq 1 ] && open_and_load
   done
-  check [ "$(grep -c ' <- .*=' "$tmp/traffic.txt")" -eq 0 ]
+  check nothing_written
   check diff "$tmp/state-before.txt" "$state"
   [ $failed -eq 0 ] || fail "a loader that never ended was not stopped as asked"
   echo "both loaders that never ended were stopped, and the device kept its settings"
@@ -237,7 +239,7 @@ if [ "$scenario" = odd-loader-ends ]; then
     wait_for 120 "the view's connection after update $run" more_connections_than "$before"
     [ $run -eq 1 ] && open_and_load
   done
-  check [ "$(grep -c ' <- .*=' "$tmp/traffic.txt")" -eq 0 ]
+  check nothing_written
   check diff "$tmp/state-before.txt" "$state"
   check grep -qx 'n=X0115678' < <(tr -d '\r' < "$backup")
   [ $failed -eq 0 ] || fail "an update whose loader did not program the device changed it"
