@@ -4,7 +4,7 @@
 
 #include "conf/AboutDlg.h"
 #include "conf/KVHeronDoc.h"
-#include "conf/KVHeronView.h"
+#include "conf/view/KVHeronView.h"
 #include "conf/MainFrm.h"
 #include "controls/Splash.h"
 #include "platform/gui/doc.h"

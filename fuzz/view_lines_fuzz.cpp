@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "conf/view_lines.h"
+#include "conf/view/view_lines.h"
 #include "fuzz/engine_session.h"
 
 namespace {

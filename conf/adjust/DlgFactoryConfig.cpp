@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "conf/KVHeronApp.h"
-#include "conf/KVHeronView.h"
+#include "conf/view/KVHeronView.h"
 #include "conf/adjust/factory_config_rules.h"
 #include "conf/adjust/test_runs.h"
 #include "engine/KVMessages.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "conf/KVHeronAppSettings.h"
-#include "conf/KVHeronView.h"
+#include "conf/view/KVHeronView.h"
 #include "conf/files/file_rules.h"
 #include "conf/files/grid_rules.h"
 #include "controls/KVMessages.h"

@@ -6,7 +6,7 @@
 
 #include "conf/adjust/calibration_codes.h"
 #include "conf/settings/DlgMessageSettings_rules.h"
-#include "conf/view_values.h"
+#include "conf/view/view_values.h"
 #include "engine/KVComFile.h"
 #include "platform/regular_file.h"
 #include "platform/text.h"

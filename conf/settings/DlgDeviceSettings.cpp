@@ -1,7 +1,7 @@
 #include "conf/settings/DlgDeviceSettings.h"
 
 #include "conf/KVHeronAppSettings.h"
-#include "conf/KVHeronView.h"
+#include "conf/view/KVHeronView.h"
 #include "conf/settings/device_settings_rules.h"
 #include "engine/KVComFile.h"
 #include "engine/KVMessages.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "conf/KVHeronView.h"
+#include "conf/view/KVHeronView.h"
 #include "engine/KVComFile.h"
 #include "engine/KVMessages.h"
 #include "engine/KVProfile.h"

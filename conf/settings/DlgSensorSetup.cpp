@@ -2,7 +2,7 @@
 
 #include "conf/settings/DlgSensorSetup_rules.h"
 #include "conf/settings/settings_values.h"
-#include "conf/view_answers.h"
+#include "conf/view/view_answers.h"
 #include "controls/slider_rules.h"
 #include "engine/KVComFile.h"
 #include "engine/KVMessages.h"

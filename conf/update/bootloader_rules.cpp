@@ -14,7 +14,7 @@
 #include "conf/KVHeronAppSettings.h"
 #include "conf/files/factory_rules.h"
 #include "conf/update/IniFile.h"
-#include "conf/view_values.h"
+#include "conf/view/view_values.h"
 #include "engine/KVComFile.h"
 #include "platform/folders.h"
 #include "platform/regular_file.h"

@@ -16,7 +16,7 @@
 #include "platform/gui/help.h"
 #include "platform/ini.h"
 #include "platform/text.h"
-#include "tests/conf/view_link_fixture.h"
+#include "tests/conf/view/view_link_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/file_names.h"
 

@@ -15,7 +15,7 @@
 #include "platform/gui/filedlg.h"
 #include "platform/ini.h"
 #include "platform/text.h"
-#include "tests/conf/view_link_fixture.h"
+#include "tests/conf/view/view_link_fixture.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/file_names.h"
 #include "tests/support/unprivileged_files.h"

@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "conf/KVHeronApp.h"
-#include "conf/KVHeronView.h"
+#include "conf/view/KVHeronView.h"
 #include "conf/MainFrm.h"
 #include "platform/folders.h"
 #include "platform/gui/app_resources.h"

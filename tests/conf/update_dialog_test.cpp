@@ -17,7 +17,7 @@
 
 #include "conf/KVHeronApp.h"
 #include "conf/KVHeronAppSettings.h"
-#include "conf/KVHeronView.h"
+#include "conf/view/KVHeronView.h"
 #include "conf/MainFrm.h"
 #include "conf/update/DlgBootLoader.h"
 #include "conf/update/IniFile.h"
