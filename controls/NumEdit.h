@@ -61,6 +61,7 @@ public:
     void SetWindowText(const std::string& text) { ShowText(text); }
 
 protected:
+    void PreSubclassWindow() override;  // a decimal number edit (plat::SetDecimalNumberInput)
     plat::BOOL OnWndMsg(plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam, plat::LRESULT* result) override;
     void OnChar(plat::UINT ch, plat::UINT repeat, plat::UINT flags) override;
     void OnKeyDown(plat::UINT key, plat::UINT repeat, plat::UINT flags) override;

@@ -27,6 +27,7 @@ CDlgVoltageCal::CDlgVoltageCal(CWnd* parent) : CKVOwnerDlg(kTemplateId, parent, 
 
 BOOL CDlgVoltageCal::OnInitDialog() {
     CKVOwnerDlg::OnInitDialog();
+    for (int id : {kRef2500, kRef3500}) SetDecimalNumberInput(GetDlgItem(id));
     if (m_pKVComFile && m_pKVComFile->IsConnected()) {
         m_offline = false;
         ReadReferences();

@@ -8,6 +8,7 @@
 #include "platform/locale.h"
 #include "platform/text.h"
 #include "tests/support/temp_home.h"
+#include "tests/support/user_locale.h"
 
 using namespace plat;
 
@@ -47,4 +48,55 @@ TEST(Locale, MonetaryDecimalSeparatorComesFromTheUsersLocale) {
     const std::string command = "localedef -i de_DE -f UTF-8 " + home.Path() + "/de_DE.UTF-8 >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) GTEST_SKIP() << "localedef failed";
     EXPECT_EQ(SeparatorIn("de_DE.UTF-8", home.Path()), ",|1.5");
+}
+
+namespace {
+
+// GetDecimalSeparator and the program's own formatting in a child process,
+// under the environment the test set.
+std::string NumberSeparatorInChild() {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return "<pipe>";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const std::string separator = GetDecimalSeparator() + "|" + Format("%.1f", 1.5);
+        ::_exit(::write(pipeFds[1], separator.data(), separator.size()) < 0 ? 1 : 0);
+    }
+    ::close(pipeFds[1]);
+    std::string out;
+    char buf[64];
+    for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+    ::close(pipeFds[0]);
+    ::waitpid(child, nullptr, 0);
+    return out;
+}
+
+}  // namespace
+
+// The locale named for numbers alone (LC_NUMERIC) gives the separator.
+TEST(Locale, DecimalSeparatorComesFromTheUsersLocaleForNumbers) {
+    for (const char* language : {"de_DE", "fr_FR"}) {
+        SCOPED_TRACE(language);
+        UserNumberLocale user(language);
+        if (!user.Available()) GTEST_SKIP() << user.Why();
+        EXPECT_EQ(NumberSeparatorInChild(), ",|1.5");
+    }
+    UserNumberLocale english("en_GB");
+    if (!english.Available()) GTEST_SKIP() << english.Why();
+    EXPECT_EQ(NumberSeparatorInChild(), ".|1.5");
+}
+
+TEST(Locale, TheUsersDecimalSeparatorBecomesThePoint) {
+    struct Case {
+        const char* typed;
+        const char* separator;
+        const char* taken;
+    };
+    const Case cases[] = {
+        {"1,5", ",", "1.5"},     {"1.5", ",", "1.5"},   {",5", ",", ".5"},         {"1,", ",", "1."},
+        {"-2,25e3", ",", "-2.25e3"}, {"1,2,3", ",", "1.2.3"},  // no number: the edit's own check refuses it
+        {"1,5", ".", "1,5"},     {"1,5", "", "1,5"},    {"1\xB7" "5", "\xB7", "1.5"},  // another one-byte separator
+        {"1::5", "::", "1.5"},   {"", ",", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DecimalSeparatorAsPoint(c.typed, c.separator), c.taken) << c.typed;
 }
