@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "platform/locale.h"
 #include "platform/text.h"
@@ -14,17 +15,15 @@ using namespace plat;
 
 namespace {
 
-// The separator that a child process with the given locale environment reads
-// (a child, so that the environment and the C library's locale data stay out
-// of the test process).
-std::string SeparatorIn(const char* lcAll, const std::string& locPath) {
+// What `read` gives in a child process (a child, so that the environment it
+// sets and the C library's locale data stay out of the test process), with
+// the program's own formatting of 1.5 after a "|".
+std::string InChild(const std::function<std::string()>& read) {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) return "<pipe>";
     const pid_t child = ::fork();
     if (child == 0) {
-        ::setenv("LC_ALL", lcAll, 1);
-        if (!locPath.empty()) ::setenv("LOCPATH", locPath.c_str(), 1);
-        const std::string separator = GetMonetaryDecimalSeparator() + "|" + Format("%.1f", 1.5);
+        const std::string separator = read() + "|" + Format("%.1f", 1.5);
         ::_exit(::write(pipeFds[1], separator.data(), separator.size()) < 0 ? 1 : 0);
     }
     ::close(pipeFds[1]);
@@ -34,6 +33,15 @@ std::string SeparatorIn(const char* lcAll, const std::string& locPath) {
     ::close(pipeFds[0]);
     ::waitpid(child, nullptr, 0);
     return out;
+}
+
+// The monetary separator under the locale environment given.
+std::string SeparatorIn(const char* lcAll, const std::string& locPath) {
+    return InChild([&] {
+        ::setenv("LC_ALL", lcAll, 1);
+        if (!locPath.empty()) ::setenv("LOCPATH", locPath.c_str(), 1);
+        return GetMonetaryDecimalSeparator();
+    });
 }
 
 }  // namespace
@@ -50,28 +58,6 @@ TEST(Locale, MonetaryDecimalSeparatorComesFromTheUsersLocale) {
     EXPECT_EQ(SeparatorIn("de_DE.UTF-8", home.Path()), ",|1.5");
 }
 
-namespace {
-
-// GetDecimalSeparator and the program's own formatting in a child process,
-// under the environment the test set.
-std::string NumberSeparatorInChild() {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) return "<pipe>";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const std::string separator = GetDecimalSeparator() + "|" + Format("%.1f", 1.5);
-        ::_exit(::write(pipeFds[1], separator.data(), separator.size()) < 0 ? 1 : 0);
-    }
-    ::close(pipeFds[1]);
-    std::string out;
-    char buf[64];
-    for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
-    ::close(pipeFds[0]);
-    ::waitpid(child, nullptr, 0);
-    return out;
-}
-
-}  // namespace
 
 // The locale named for numbers alone (LC_NUMERIC) gives the separator.
 TEST(Locale, DecimalSeparatorComesFromTheUsersLocaleForNumbers) {
@@ -79,11 +65,11 @@ TEST(Locale, DecimalSeparatorComesFromTheUsersLocaleForNumbers) {
         SCOPED_TRACE(language);
         UserNumberLocale user(language);
         if (!user.Available()) GTEST_SKIP() << user.Why();
-        EXPECT_EQ(NumberSeparatorInChild(), ",|1.5");
+        EXPECT_EQ(InChild(GetDecimalSeparator), ",|1.5");
     }
     UserNumberLocale english("en_GB");
     if (!english.Available()) GTEST_SKIP() << english.Why();
-    EXPECT_EQ(NumberSeparatorInChild(), ".|1.5");
+    EXPECT_EQ(InChild(GetDecimalSeparator), ".|1.5");
 }
 
 TEST(Locale, TheUsersDecimalSeparatorBecomesThePoint) {
