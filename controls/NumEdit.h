@@ -20,7 +20,8 @@
 // number stays as typed, so that the dialog refuses what the user typed
 // instead of storing the minimum in its place. With verbose set, a failed
 // check shows a message box. The rules are those of controls/numedit_rules.h;
-// numbers are written and read with a dot.
+// numbers are written and read with a dot, and the user's decimal separator
+// typed or pasted goes in as the dot (plat::SetDecimalNumberInput).
 #pragma once
 
 #include <cstdint>
