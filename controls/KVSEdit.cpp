@@ -5,6 +5,11 @@
 
 using namespace plat;
 
+void CKVSEdit::PreSubclassWindow() {
+    CEdit::PreSubclassWindow();
+    SetDecimalNumberInput();
+}
+
 static_assert(WM_KV_RXCHAR == WM_USER + 100, "the program's messages count from the platform's WM_USER");
 
 bool CKVSEdit::SetSlider(CWnd* parent, int sliderId) {

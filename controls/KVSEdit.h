@@ -79,6 +79,7 @@ public:
     static int MinutesToShortPos(int minutes);
 
 protected:
+    void PreSubclassWindow() override;  // a decimal number edit (plat::SetDecimalNumberInput)
     plat::BOOL OnWndMsg(plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam, plat::LRESULT* result) override;
     // Enter commits; Tab and Shift+Tab move the focus in the parent's tab
     // order; every key then gets the edit's default handling.

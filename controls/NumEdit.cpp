@@ -5,6 +5,11 @@
 
 using namespace plat;
 
+void CNumEdit::PreSubclassWindow() {
+    CEdit::PreSubclassWindow();
+    SetDecimalNumberInput();
+}
+
 void CNumEdit::ChangeValue(int steps) { SetValue(NumChangeValue(GetValue(), steps, m_step, m_min, m_max)); }
 
 void CNumEdit::GetRange(double& min, double& max) const {

@@ -20,7 +20,8 @@
 // number stays as typed, so that the dialog refuses what the user typed
 // instead of storing the minimum in its place. With verbose set, a failed
 // check shows a message box. The rules are those of controls/numedit_rules.h;
-// numbers are written and read with a dot.
+// numbers are written and read with a dot, and the user's decimal separator
+// typed or pasted goes in as the dot (plat::SetDecimalNumberInput).
 #pragma once
 
 #include <cstdint>
@@ -61,6 +62,7 @@ public:
     void SetWindowText(const std::string& text) { ShowText(text); }
 
 protected:
+    void PreSubclassWindow() override;  // a decimal number edit (plat::SetDecimalNumberInput)
     plat::BOOL OnWndMsg(plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam, plat::LRESULT* result) override;
     void OnChar(plat::UINT ch, plat::UINT repeat, plat::UINT flags) override;
     void OnKeyDown(plat::UINT key, plat::UINT repeat, plat::UINT flags) override;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace plat {
 
@@ -11,5 +12,16 @@ namespace plat {
 // program's own locale, so number formatting elsewhere stays "C". 8-bit text
 // (Windows-1252), converted from a UTF-8 locale.
 std::string GetMonetaryDecimalSeparator();
+
+// The user's decimal separator of numbers (localeconv()'s decimal_point),
+// "." when it has none: from the locale that the environment names for
+// numbers (LC_ALL, LC_NUMERIC, LANG), read as above.
+std::string GetDecimalSeparator();
+
+// A number's text as the user typed it with the user's decimal separator:
+// every separator becomes the point, which the program reads and the device
+// gets. A point stays a point, so "1,5" and "1.5" both read 1.5 under a
+// comma; an empty separator or "." changes nothing.
+std::string DecimalSeparatorAsPoint(std::string_view text, std::string_view separator);
 
 }  // namespace plat

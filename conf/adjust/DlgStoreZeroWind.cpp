@@ -45,6 +45,7 @@ void CDlgStoreZeroWind::DoDataExchange(CDataExchange* dx) {
 BOOL CDlgStoreZeroWind::OnInitDialog() {
     CKVOwnerDlg::OnInitDialog();
     RegisterOwner();
+    for (const ZeroWindPath& path : kPaths) SetDecimalNumberInput(GetDlgItem(path.edit));
     if (m_pKVComFile && m_pKVComFile->IsConnected()) {
         ShowStoredOffsets();
         ComputeOffsets();

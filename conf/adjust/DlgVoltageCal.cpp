@@ -27,6 +27,7 @@ CDlgVoltageCal::CDlgVoltageCal(CWnd* parent) : CKVOwnerDlg(kTemplateId, parent, 
 
 BOOL CDlgVoltageCal::OnInitDialog() {
     CKVOwnerDlg::OnInitDialog();
+    for (int id : {kRef2500, kRef3500}) SetDecimalNumberInput(GetDlgItem(id));
     if (m_pKVComFile && m_pKVComFile->IsConnected()) {
         m_offline = false;
         ReadReferences();
@@ -49,17 +50,26 @@ void CDlgVoltageCal::ReadReferences() {
 }
 
 void CDlgVoltageCal::StoreReferences() {
-    m_pKVComFile->SetValue("XF", "2", GetDlgItemText(kRef2500), CHANGE_IF_DIFFERENT);
-    m_pKVComFile->SetValue("XF", "3", GetDlgItemText(kRef3500), CHANGE_IF_DIFFERENT);
+    int changed = 0, refused = 0;
+    for (const auto& [id, propertyId] : {std::pair{kRef2500, "2"}, std::pair{kRef3500, "3"}}) {
+        const std::string text = GetDlgItemText(id);
+        if (text == m_pKVComFile->GetValue("XF", propertyId)) continue;
+        ++changed;
+        if (!IsSafeRequestValue(text)) ++refused;
+        m_pKVComFile->SetValue("XF", propertyId, text, CHANGE_IF_DIFFERENT);
+    }
+    // Before the send: the engine's box of refused texts may stand while the
+    // answer comes, or the link comes back and closes the dialog.
+    if (StoreStoredSomething(changed, refused)) m_stored = 1;
     m_pKVComFile->SendSettings(kOwnerTag, GetSafeHwnd(), kRequestId, "XF");
 }
 
 // Store: the dialog stays open; Store waits for the answer.
 void CDlgVoltageCal::OnOK() {
     if (m_offline || !m_pKVComFile || !m_pKVComFile->IsConnected()) return;
-    StoreReferences();
-    m_stored = 1;
     EnableControl(kStore, false);
+    m_storeWaiting = true;
+    StoreReferences();
 }
 
 void CDlgVoltageCal::OnCommandDone(WPARAM commandId) {
@@ -67,7 +77,8 @@ void CDlgVoltageCal::OnCommandDone(WPARAM commandId) {
     const KVComCommand* command = m_pKVComFile->GetDictionary().FindByID(static_cast<int>(commandId));
     if (!command || command->GetName() != "XF") return;
     ReadReferences();
-    if (m_stored && !m_closing) {
+    if (m_storeWaiting && !m_closing) {
+        m_storeWaiting = false;
         EnableControl(kStore, true);
         if (CWnd* store = GetDlgItem(kStore)) GotoDlgCtrl(store);
     }

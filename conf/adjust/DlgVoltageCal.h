@@ -2,7 +2,8 @@
 // device runs the voltage test (protocol "T", test bits 32); Store sends the
 // 2500 mV and 3500 mV references ("XF", "2") and ("XF", "3") as typed, and
 // Close gives back the protocol letter and the test bits it found and,
-// after a Store, runs the calibration notes.
+// after a Store that stored something (not one refused whole), runs the
+// calibration notes.
 //
 // The opener builds it on its stack, lends it the engine and runs it:
 //
@@ -40,6 +41,8 @@ protected:
 
 private:
     void ReadReferences();
+    // Sends the typed texts; sets the stored flag unless the engine refuses
+    // them whole (a Store refused whole stored nothing).
     void StoreReferences();
     void EnableControl(int id, bool enable);
 
@@ -47,6 +50,7 @@ private:
     FoundTestMode m_startMode;
     std::string m_unit;  // the serial number of the unit at the opening
     int m_stored = 0;
+    bool m_storeWaiting = false;  // a Store waits for its answer (Store disabled)
     int m_restoreSent = 0;
     bool m_closing = false;
 };

@@ -9,3 +9,5 @@ CloseWaitAction NextCloseWaitAction(bool ownerFree, int& restoreSent) {
     restoreSent = 0;
     return CloseWaitAction::End;
 }
+
+bool StoreStoredSomething(int changed, int refused) { return refused == 0 || changed > refused; }

@@ -410,7 +410,11 @@ void CDlgDeviceSettings::OnComposite() {
         text = m_rememberedComposite;
         m_compositeEdit.SetWindowText(text);
     }
-    if (m_compositeSlider.ParseTime(text) != -1) m_rememberedComposite = text;
+    // An accepted text is shown and remembered in the time format ("90 s").
+    if (m_compositeSlider.ParseTime(text) != -1) {
+        m_rememberedComposite = text;
+        m_compositeEdit.SetWindowText(text);
+    }
     if (IsChecked(IDC_DEV_SDI12)) {
         SetCompositeState(false, 0);
         return;

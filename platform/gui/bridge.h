@@ -441,6 +441,7 @@ public:
     DWORD style = 0;
     std::string lastSet;  // the last SetText's text
     QString lastShown;    // and what it showed
+    bool settingText = false;  // inside SetText: the program's text, taken as it is
 };
 
 class TextEditWidget : public Bridged<QPlainTextEdit> {

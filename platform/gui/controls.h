@@ -26,6 +26,13 @@ class QHeaderView;
 
 namespace plat {
 
+// A single-line edit that holds a decimal number takes the user's decimal
+// separator (GetDecimalSeparator, platform/locale.h) as the point: what the
+// user types, pastes or drops there goes in with a "." for each separator,
+// so the program reads, and the device gets, the number the user meant.
+// The program's own texts (SetWindowText) go in as they are.
+void SetDecimalNumberInput(CWnd* edit);
+
 class CStatic : public CWnd {
 public:
     using CWnd::Create;
@@ -70,6 +77,8 @@ public:
     void LineScroll(int lines, int chars = 0);
     BOOL GetModify() const;
     void SetModify(BOOL modified = TRUE);
+    // The edit holds a decimal number (SetDecimalNumberInput).
+    void SetDecimalNumberInput() { plat::SetDecimalNumberInput(this); }
 };
 
 class CComboBox : public CWnd {

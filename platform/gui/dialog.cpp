@@ -451,6 +451,7 @@ void DDX_Text(CDataExchange* dx, int id, UINT& value) {
 
 void DDX_Text(CDataExchange* dx, int id, double& value) {
     dx->PrepareEditCtrl(id);
+    SetDecimalNumberInput(dx->m_pDlgWnd->GetDlgItem(id));
     if (!dx->m_bSaveAndValidate) {
         dx->m_pDlgWnd->SetDlgItemText(id, Format("%.15g", value));
         return;

@@ -111,6 +111,8 @@ void DDX_Control(CDataExchange* dx, int id, CWnd& control);
 void DDX_Text(CDataExchange* dx, int id, std::string& value);
 void DDX_Text(CDataExchange* dx, int id, int& value);
 void DDX_Text(CDataExchange* dx, int id, UINT& value);
+// A number with a decimal point; the edit is a decimal number edit
+// (SetDecimalNumberInput): the user's separator goes in as the point.
 void DDX_Text(CDataExchange* dx, int id, double& value);
 void DDX_Check(CDataExchange* dx, int id, int& value);
 // The index of the checked radio button of the group that starts at firstId (-1: none).

@@ -2,10 +2,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QValidator>
 
 #include "platform/gui/bridge.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/controls_internal.h"
+#include "platform/locale.h"
 
 namespace plat {
 
@@ -92,7 +94,9 @@ QWidget* MakeEditWidget(DWORD style, DWORD exStyle, QWidget* parent) {
 }
 
 void LineEditWidget::SetText(const std::string& t) {
+    settingText = true;
     setText(ToQ(t));
+    settingText = false;
     lastSet = t;
     lastShown = text();
 }
@@ -115,6 +119,39 @@ std::string TextEditWidget::GetText() {
         crlf += c;
     }
     return crlf;
+}
+
+// --- Decimal numbers -----------------------------------------------------------
+
+namespace {
+// Qt's line edit asks its validator after every change, typed or pasted,
+// before it tells anyone: the text it gives back is the one the edit takes.
+class DecimalSeparatorValidator : public QValidator {
+public:
+    DecimalSeparatorValidator(LineEditWidget* edit, std::string separator)
+        : QValidator(edit), m_edit(edit), m_separator(std::move(separator)) {}
+
+    State validate(QString& input, int& pos) const override {
+        if (m_edit->settingText || FromQ(input).find(m_separator) == std::string::npos) return Acceptable;
+        const std::string head = DecimalSeparatorAsPoint(FromQ(input.left(pos)), m_separator);
+        const std::string tail = DecimalSeparatorAsPoint(FromQ(input.mid(pos)), m_separator);
+        input = ToQ(head + tail);
+        pos = static_cast<int>(ToQ(head).size());
+        return Acceptable;
+    }
+
+private:
+    LineEditWidget* m_edit;
+    std::string m_separator;
+};
+}  // namespace
+
+void SetDecimalNumberInput(CWnd* edit) {
+    auto* line = dynamic_cast<LineEditWidget*>(edit && edit->HasWidget() ? edit->GetWidget() : nullptr);
+    if (!line || line->validator()) return;
+    const std::string separator = GetDecimalSeparator();
+    if (separator.empty() || separator == ".") return;
+    line->setValidator(new DecimalSeparatorValidator(line, separator));
 }
 
 // --- CEdit --------------------------------------------------------------------

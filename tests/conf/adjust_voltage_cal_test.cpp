@@ -185,3 +185,62 @@ TEST_F(VoltageCalTest, ALinkBackDuringTheCloseWaitDoesNotRunTheNotesAgain) {
 }
 
 }  // namespace
+
+// Escape closes the window wherever the focus is, also in the "2500 mV" edit.
+TEST_F(VoltageCalTest, EscapeInTheReferenceEditClosesTheWindow) {
+    Start();
+    dlg.m_pKVComFile = engine.get();
+    const INT_PTR result = RunModal(
+        dlg,
+        [&] {
+            ASSERT_TRUE(RunUntil([&] { return DeviceValue("XU", "T") == "32"; }, 5000));
+            Type(dlg.GetDlgItem(1098), "1");
+            Key(dlg.GetDlgItem(1098), VK_ESCAPE);
+            ASSERT_TRUE(RunUntil([&] { return !dlg.IsModalLoopRunning(); }, 15000));
+        },
+        true);
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(dlg.notesRun, 0);
+    EXPECT_EQ(DeviceValue("XU", "M"), "P");
+}
+
+// A Store whose texts were refused (a character the device would read as a
+// command) stored nothing: Close runs no calibration notes. A Store of which
+// one text went out did store.
+TEST_F(VoltageCalTest, AStoreThatWasRefusedWholeRunsNoNotes) {
+    struct Case {
+        const char* text2500;
+        const char* text3500;
+        int notes;
+    };
+    Start();
+    for (const Case& c : {Case{"2501=5", "3499.6", 0}, Case{"2501?", "3500,1", 0}, Case{"2501=5", "3498.5", 1}}) {
+        SCOPED_TRACE(std::string(c.text2500) + " " + c.text3500);
+        VoltageCalUnderTest voltage;
+        voltage.m_pKVComFile = engine.get();
+        RunModal(
+            voltage,
+            [&] {
+                ASSERT_TRUE(RunUntil([&] { return engine->GetQueue().IsOwnerFree("VOLTCAL", 1) != 0; }, 5000));
+                for (const auto& [id, text] : {std::pair{1098, c.text2500}, std::pair{1537, c.text3500}}) {
+                    voltage.GetDlgItem(id)->SetWindowText("");
+                    Type(voltage.GetDlgItem(id), text);
+                }
+                ClickDlgItem(&voltage, IDOK);
+                ASSERT_TRUE(RunUntil([&] { return voltage.GetDlgItem(IDOK)->IsWindowEnabled(); }, 5000));
+                ClickDlgItem(&voltage, IDCANCEL);
+                ASSERT_TRUE(RunUntil([&] { return !voltage.IsModalLoopRunning(); }, 15000));
+            },
+            true);
+        EXPECT_EQ(voltage.notesRun, c.notes);
+        EXPECT_EQ(DeviceValue("XF", "2"), "2500.3");
+    }
+}
+
+TEST(VoltageCalRules, AStoreRefusedWholeStoredNothing) {
+    EXPECT_TRUE(StoreStoredSomething(0, 0)) << "texts unchanged: asked, stored";
+    EXPECT_TRUE(StoreStoredSomething(2, 0));
+    EXPECT_TRUE(StoreStoredSomething(2, 1)) << "one text went out";
+    EXPECT_FALSE(StoreStoredSomething(1, 1));
+    EXPECT_FALSE(StoreStoredSomething(2, 2));
+}

@@ -20,6 +20,11 @@
 #    their place); their Close ends both.
 # 4. The calibration notes from the menu open with the focus in Year, and
 #    Escape there ends them.
+# 5. KVRConf runs with a German locale for numbers alone (LC_NUMERIC,
+#    compiled for the test with localedef): the solar radiation gain of the
+#    Analog Inputs Settings typed as "1,5", Tab, OK reaches the device as
+#    1.5, and 2, the keypad's decimal key of a German keyboard (a comma), 5
+#    as 2.5.
 # The main window is placed by the window manager: its size hints hold no
 # position of the program's (read with xprop, when it is there).
 # Every wait is for an event (a window, a log line), each bounded; the only
@@ -27,6 +32,7 @@
 set -u
 conf=$(realpath "$1") kvrsim=$(realpath "$2") pixels=$(realpath "$3")
 source "$(dirname "$0")/program_on_x.sh"
+source "$(dirname "$0")/window_map.sh"
 settings=$XDG_CONFIG_HOME/KVR/KVRConf.ini
 traffic=$tmp/kvrsim.txt
 on_failure() { echo "--- requests at the simulator (last lines)"; grep ' <- ' "$traffic" | tail -20; }
@@ -43,6 +49,14 @@ chmod 555 "$XDG_CONFIG_HOME/KVR"
 # Root writes into any folder: KVRConf runs without that privilege.
 run_as_user=()
 [ "$(id -u)" -eq 0 ] && run_as_user=(setpriv --inh-caps=-all --bounding-set=-dac_override,-dac_read_search)
+
+# A German locale for numbers, of the test's own (the locale sources come
+# with the package locales, which scripts/install-deps installs).
+mkdir -p "$tmp/locales"
+localedef -i de_DE -f UTF-8 "$tmp/locales/de_DE.UTF-8" > "$tmp/localedef.txt" 2>&1 ||
+  { cat "$tmp/localedef.txt"; fail "no German locale (scripts/install-deps installs the package locales)"; }
+export LOCPATH=$tmp/locales LC_NUMERIC=de_DE.UTF-8
+unset LC_ALL
 
 start_conf "${run_as_user[@]}"
 
@@ -119,5 +133,28 @@ keys_to 'Calibration Notes' key Escape
 wait_for 30 "end of the calibration notes by Escape" no_window 'Calibration Notes'
 cmp -s "$settings" "$tmp/settings-before.ini" || fail "the read-only settings file changed"
 [ "$(told)" -eq 1 ] || fail "the port log tells the settings not saved $(told) times"
+
+# 5. The solar radiation gain under the decimal comma: clicked, all of it
+# selected, typed, Tab, OK (clicked); each time once the device is in its
+# analog test mode.
+analog='Analog Inputs Settings'
+gain_typed_reaches_the_device() {
+  local modes; modes=$(requests '?XU,M=T')
+  xdotool windowfocus --sync "$main" key ctrl+a
+  wait_for 30 "$analog window" mapped "$analog"
+  wait_for 30 "the analog test mode" more_requests_than '?XU,M=T' "$modes"
+  xdotool windowfocus --sync "$(window "$analog")"
+  control_at "$analog" Edit 1566
+  xdotool mousemove $cx $cy click 1 key ctrl+a
+  xdotool "$@"
+  xdotool key Tab
+  control_at "$analog" Button 1
+  xdotool mousemove $cx $cy click 1
+  wait_for 30 "the end of $analog" no_window "$analog"
+}
+gain_typed_reaches_the_device type '1,5'
+wait_for 30 '"1,5" at the device as 1.5' grep -q ' <- ?IB,G=1\.5$' "$traffic"
+gain_typed_reaches_the_device key KP_2 KP_Separator KP_5
+wait_for 30 "2, the keypad's comma, 5 at the device as 2.5" grep -q ' <- ?IB,G=2\.5$' "$traffic"
 echo "KVRConf ran from a read-only settings folder, said so once, wrote a held key's interval once, sent typed detect levels," \
-     "drew the calibration notes, ended them by Escape"
+     "drew the calibration notes, ended them by Escape, took the decimal comma as the point"

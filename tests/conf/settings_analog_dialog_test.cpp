@@ -8,6 +8,7 @@
 #include "settings_conn_fixture.h"
 #include "sim/build_paths.h"
 #include "tests/support/sim_settings.h"
+#include "tests/support/user_locale.h"
 
 using namespace plat;
 using namespace plat::test;
@@ -157,6 +158,35 @@ TEST_F(AnalogSetupTest, OkSendsEveryCommandThenTheModeAndEndsOnceTheDeviceAnswer
     EXPECT_EQ(DeviceValue("XU", "M"), "P");
     EXPECT_EQ(DeviceValue("XU", "T"), "0");
     EXPECT_TRUE(engine->GetQueue().IsOwnerFree("ANSET", 1));
+}
+
+// Under a decimal comma (German, French) the solar radiation gain typed with
+// the comma or the point reaches the device as the number typed.
+TEST_F(AnalogSetupTest, ADecimalCommaOrPointTypedReachesTheDeviceAsThatNumber) {
+    StartLink();
+    DeviceHas("IU", "I", "90");
+    for (const char* language : {"de_DE", "fr_FR"}) {
+        UserNumberLocale user(language);
+        if (!user.Available()) GTEST_SKIP() << user.Why();
+        for (const auto& [typed, sent] : {std::pair{"1,5", "1.5"}, std::pair{"2.5", "2.5"}}) {
+            SCOPED_TRACE(std::string(language) + " " + typed);
+            TestAnalogDialog dlg;
+            Open(dlg);
+            std::string shown;
+            RunModal(
+                dlg,
+                [&] {
+                    RunUntilTestMode();
+                    Retype(dlg.GetDlgItem(1566), typed);
+                    Key(dlg.GetDlgItem(1566), VK_TAB);
+                    shown = dlg.Text(1566);
+                    ClickDlgItem(&dlg, IDOK);
+                },
+                true);
+            EXPECT_EQ(shown, sent);
+            EXPECT_EQ(DeviceValue("IB", "G"), sent);
+        }
+    }
 }
 
 // OK writes only what the user changed (here through Defaults): a field left

@@ -397,24 +397,26 @@ TEST_F(SettingsDevice, DefaultsFillsTheControlsFromTheProfileAndSendsNothing) {
 }
 
 // An interval above a minute that is not whole minutes is shown as its
-// seconds and, left alone, not written: OK sends neither "SU" nor "XU" I.
+// seconds, the composite interval in the time format as the supervision
+// interval beside it, and, left alone, not written: OK sends neither "SU"
+// nor "XU" I.
 TEST_F(SettingsDevice, AnIntervalThatIsNoWholeMinutesIsShownAsItIsAndNotWritten) {
     StartLink();
     DeviceHas("SU", "H", "N");
     DeviceHas("SU", "I", "90");
-    DeviceHas("XU", "I", "150");
+    DeviceHas("XU", "I", "90");
     Open();
     std::vector<std::string> sent;
     const INT_PTR result = test::RunModal(dlg, [&] {
         EXPECT_EQ(Text(IDC_DEV_SUPERVISION_EDIT), "90 s");
         EXPECT_TRUE(Checked(IDC_DEV_COMPOSITE));
-        EXPECT_EQ(Text(IDC_DEV_COMPOSITE_EDIT), "150");  // the raw seconds, read back unchanged
+        EXPECT_EQ(Text(IDC_DEV_COMPOSITE_EDIT), "90 s");
         sent = OkAndSent();
     });
     EXPECT_EQ(result, IDOK);
     EXPECT_TRUE(sent.empty()) << ::testing::PrintToString(sent);
     EXPECT_EQ(DeviceValue("SU", "I"), "90");
-    EXPECT_EQ(DeviceValue("XU", "I"), "150");
+    EXPECT_EQ(DeviceValue("XU", "I"), "90");
 }
 
 // Defaults shows the profile's values as they are and OK writes exactly what

@@ -9,6 +9,7 @@
 #include "controls/NumSpinCtrl.h"
 #include "platform/msgbox.h"
 #include "tests/platform/gui/guitest.h"
+#include "tests/support/user_locale.h"
 
 using namespace plat;
 using namespace plat::test;
@@ -160,6 +161,42 @@ TEST_F(NumEditTest, TypedAndPastedTextMustStayANumber) {
         Type(&dlg.edit, "3");
         EXPECT_EQ(dlg.edit.GetWindowText(), "-3");
         EXPECT_EQ(dlg.edit.GetValue(), 0.0) << "out of range: kept, read as the minimum";
+    });
+}
+
+// Under a decimal comma the comma is the point, typed, by the keypad's
+// decimal key (a comma or a point, by the keyboard) and pasted; the point
+// stays one. An edit that holds no number keeps its comma.
+TEST_F(NumEditTest, TheUsersDecimalSeparatorIsThePoint) {
+    UserNumberLocale german("de_DE");
+    if (!german.Available()) GTEST_SKIP() << german.Why();
+    NumDialog dlg;
+    RunModal(dlg, [&] {
+        for (const char* typed : {"1,5", "1.5"}) {
+            dlg.edit.SetWindowText("");
+            Type(&dlg.edit, typed);
+            EXPECT_EQ(dlg.edit.GetWindowText(), "1.5") << typed;
+            EXPECT_EQ(dlg.edit.GetValue(), 1.5) << typed;
+        }
+        for (const auto& [key, text] : {std::pair{Qt::Key_Comma, ","}, std::pair{Qt::Key_Period, "."}}) {
+            dlg.edit.SetWindowText("");
+            Type(&dlg.edit, "2");
+            KeyWithText(&dlg.edit, key, text, Qt::KeypadModifier);
+            Type(&dlg.edit, "5");
+            EXPECT_EQ(dlg.edit.GetWindowText(), "2.5") << "keypad " << text;
+        }
+        dlg.edit.SetFocus();
+        dlg.edit.SetSel(0, -1);
+        QApplication::clipboard()->setText("7,25");
+        Key(&dlg.edit, 'V', Qt::ControlModifier);
+        EXPECT_EQ(dlg.edit.GetWindowText(), "7.25") << "pasted";
+        dlg.edit.SetSel(0, -1);
+        Type(&dlg.edit, "1,2,");
+        EXPECT_EQ(dlg.edit.GetWindowText(), "1.20") << "no number: the second comma refused";
+
+        dlg.cellEdit.SetWindowText("");
+        Type(&dlg.cellEdit, "a,b");
+        EXPECT_EQ(dlg.cellEdit.GetWindowText(), "a,b") << "a text edit keeps its comma";
     });
 }
 

@@ -275,6 +275,15 @@ void Key(CWnd* wnd, UINT vk, Qt::KeyboardModifiers mods) {
     Flush();
 }
 
+void KeyWithText(CWnd* wnd, Qt::Key key, const std::string& text, Qt::KeyboardModifiers mods) {
+    Activate(wnd);
+    wnd->SetFocus();
+    Flush();
+    QTest::sendKeyEvent(QTest::Click, wnd->GetWidget(), key, ToQ(text), mods);
+    DeliverHeldKeyRelease();
+    Flush();
+}
+
 void HoldKey(CWnd* wnd, UINT vk, int repeats, bool flagged, int64_t repeatMs, const std::function<void()>& whileHeld) {
     Activate(wnd);
     wnd->SetFocus();

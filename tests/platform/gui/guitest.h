@@ -87,6 +87,9 @@ void Type(CWnd* wnd, const std::string& text);
 // keyboard of that script does, character by character.
 void TypeUtf8(CWnd* wnd, const std::string& utf8);
 void Key(CWnd* wnd, UINT vk, Qt::KeyboardModifiers mods = Qt::NoModifier);
+// A key as the keyboard gives it: Qt's key, the text it makes and its
+// modifiers (the keypad's decimal key: Qt::Key_Comma, ",", Qt::KeypadModifier).
+void KeyWithText(CWnd* wnd, Qt::Key key, const std::string& text, Qt::KeyboardModifiers mods);
 // A key held down for `repeats` auto-repeats, as Qt delivers them: the press,
 // a release/press pair for each repeat, `repeatMs` of the clock apart, and
 // the release, let go at once. Qt flags the pairs as auto-repeat, but not
