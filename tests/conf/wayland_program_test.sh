@@ -93,10 +93,14 @@ toplevels() {
 named_parent() { toplevels | awk -F'\t' -v t="^$1\$" -v p="^$2\$" '$1 ~ t && $2 ~ p { found = 1 } END { exit !found }'; }
 # painted TITLE: the compositor's picture at the window's place.
 painted() {
-  local x y w h look dark brightest colours
+  local x y w h
   read -r x y w h <<< "$(place_of "$1")"
-  [ -n "${h:-}" ] && [ "$w" -gt 0 ] && [ "$h" -gt 0 ] || return 1
-  grim -g "$x,$y ${w}x$h" "$tmp/window.png" 2> /dev/null || return 1
+  [ -n "${h:-}" ] && [ "$w" -gt 0 ] && [ "$h" -gt 0 ] && painted_at "$x" "$y" "$w" "$h"
+}
+# painted_at X Y WIDTH HEIGHT: the compositor's picture of the output there.
+painted_at() {
+  local look dark brightest colours
+  grim -g "$1,$2 ${3}x$4" "$tmp/window.png" 2> /dev/null || return 1
   look=$("$pixels" --image "$tmp/window.png" 2>/dev/null)
   dark=$(sed -n 's/^dark \([0-9]*\)%$/\1/p' <<< "$look")
   brightest=$(sed -n 's/^brightest \([0-9]*\)$/\1/p' <<< "$look")
@@ -147,18 +151,13 @@ splash_gone() { [ "$(splash | awk '{ print $5 }')" = gone ]; }
 # splash_centred_and_painted: in the middle of the main window's content
 # (within 2 pixels), and the compositor's picture at its place painted.
 splash_centred_and_painted() {
-  local x y w h mx my mw mh look dark brightest colours
+  local x y w h mx my mw mh
   read -r x y w h _ <<< "$(splash)"
   read -r mx my mw mh <<< "$(place_of "$main_title")"
   [ -n "${h:-}" ] && [ -n "${mh:-}" ] || return 1
   local off_x=$((x + w / 2 - mw / 2)) off_y=$((y + h / 2 - mh / 2))
   [ ${off_x#-} -le 2 ] && [ ${off_y#-} -le 2 ] || { echo "the splash stands off the main window's middle by $off_x,$off_y"; return 1; }
-  grim -g "$((mx + x)),$((my + y)) ${w}x$h" "$tmp/window.png" 2> /dev/null || return 1
-  look=$("$pixels" --image "$tmp/window.png" 2>/dev/null)
-  dark=$(sed -n 's/^dark \([0-9]*\)%$/\1/p' <<< "$look")
-  brightest=$(sed -n 's/^brightest \([0-9]*\)$/\1/p' <<< "$look")
-  colours=$(sed -n 's/^colours \([0-9]*\)$/\1/p' <<< "$look")
-  [ -n "$dark" ] && [ "$dark" -lt 20 ] && [ "${brightest:-0}" -ge 128 ] && [ "${colours:-0}" -ge 4 ]
+  painted_at $((mx + x)) $((my + y)) "$w" "$h"
 }
 # judge_splash: the splash over the main window, centred and painted, with
 # the program held still at each look (held): its time runs from its first
