@@ -42,7 +42,8 @@ void CSplashWnd::Show(CWnd* parent) {
 BOOL CSplashWnd::Create(CWnd* parent) {
     if (!m_picture.LoadFromResource(s_look.pictureId, "JPG")) return FALSE;
     const std::string cls = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW, LoadCursor(nullptr, IDC_ARROW));
-    return CreateEx(0, cls, "", WS_POPUP, CRect(0, 0, s_look.width, s_look.height), parent, 0);
+    // It never takes the keys: they stay with the main window.
+    return CreateEx(WS_EX_NOACTIVATE, cls, "", WS_POPUP, CRect(0, 0, s_look.width, s_look.height), parent, 0);
 }
 
 int CSplashWnd::OnCreate(LPCREATESTRUCT cs) {

@@ -8,6 +8,9 @@
 // every message of its loop, KVRMonitor only in its About box. Its time
 // counts from its first paint, when it is on the screen: it waits there for
 // its owner, the main window, which a busy machine may take a while to show.
+// It never takes the keys (WS_EX_NOACTIVATE): they stay with the main window,
+// and under Wayland, where the compositor places top-level windows, the
+// platform makes it a popup centred over the main window.
 //
 // The class uses the platform and the picture loader only: KVRMonitor
 // compiles this file in as it is, as it does controls/PictureAll.cpp.

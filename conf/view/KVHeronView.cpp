@@ -85,11 +85,6 @@ void CKVHeronView::OnInitialUpdate() {
             if (CWnd* value = GetDlgItem(id)) value->SetFont(app->GetValueFont(), TRUE);
     }
 
-    m_infoBrush = std::make_unique<CBrush>();
-    m_infoBrush->CreateSolidBrush(GetSysColor(COLOR_INFOBK));
-    m_menuBrush = std::make_unique<CBrush>();
-    m_menuBrush->CreateSolidBrush(GetSysColor(COLOR_MENU));
-
     BindIntervalPairs();
     for (int id : kInitiallyDisabled)
         if (CWnd* control = GetDlgItem(id)) control->EnableWindow(FALSE);
@@ -161,8 +156,6 @@ void CKVHeronView::OnDestroy() {
     m_engine.SuspendPort();
     m_engine.ClosePort();
     CFormView::OnDestroy();
-    m_infoBrush.reset();
-    m_menuBrush.reset();
 }
 
 ViewEngineValues CKVHeronView::Values() { return ReadViewEngine(m_engine); }

@@ -18,8 +18,10 @@
 //   KVHeronView_refresh.cpp  panel refresh after settings changes
 //
 // Value field colouring is decided outside painting (UpdateFieldLooks after
-// every change of texts or link state); OnCtlColor only hands out the brush
-// of the stored look.
+// every change of texts or link state); OnCtlColor only hands out the colours
+// of the stored look: text and background of one pair of the desktop's
+// colours (tooltip text on tooltip base, menu text on menu), which read
+// together in every theme.
 #pragma once
 
 #include <array>
@@ -248,8 +250,6 @@ private:
     CKVSlider m_windAveragingSlider;  // 1449
     KVComFile m_engine;
     std::unique_ptr<CKVProfile> m_profile;
-    std::unique_ptr<plat::CBrush> m_menuBrush;
-    std::unique_ptr<plat::CBrush> m_infoBrush;
     plat::UINT_PTR m_timer = 0;
     unsigned m_tickCounter = 0;
     std::string m_rememberedProtocol;

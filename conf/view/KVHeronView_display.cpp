@@ -41,7 +41,9 @@ FieldLook CKVHeronView::GetFieldLook(int id) const {
 
 HBRUSH CKVHeronView::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {
     const HBRUSH brush = CFormView::OnCtlColor(dc, wnd, ctlColor);
-    if (!wnd || !FindValueField(wnd->GetDlgCtrlID()) || !m_infoBrush || !m_menuBrush) return brush;
+    if (!wnd || !FindValueField(wnd->GetDlgCtrlID())) return brush;
+    const bool live = GetFieldLook(wnd->GetDlgCtrlID()) == FieldLook::Live;
     dc->SetBkMode(TRANSPARENT);
-    return GetFieldLook(wnd->GetDlgCtrlID()) == FieldLook::Live ? m_infoBrush.get() : m_menuBrush.get();
+    dc->SetTextColor(GetSysColor(live ? COLOR_INFOTEXT : COLOR_MENUTEXT));
+    return GetSysColorBrush(live ? COLOR_INFOBK : COLOR_MENU);
 }

@@ -222,6 +222,9 @@ void KeepOwnedWindowsWithTheirOwners();
 // window whose owner is not on the screen yet goes there with its owner,
 // without taking the keys. ForgetShowWithOwner: it is hidden meanwhile.
 bool ShowsWithItsOwner(QWidget* window);
+// Whether the compositor places the top-level windows (Wayland), which
+// leaves a program no place of its own for them on the screen.
+bool PlacedByTheCompositor();
 void ForgetShowWithOwner(QWidget* window);
 
 // The input filters: the message core's filter, then PreTranslateMessage of

@@ -22,7 +22,13 @@ namespace {
 // manager: Qt names the owner (transient-for) of those kinds only, and the
 // window manager then keeps the window above its owner. The main window
 // has no owner.
+// An owned window that never takes the keys and has no caption (a splash)
+// is, under Wayland, a surface placed over its owner (Qt's tooltip kind, an
+// xdg popup): a top-level window's place there is the compositor's, which
+// may put it anywhere (weston: at random).
 Qt::WindowFlags TopLevelFlags(DWORD style, DWORD exStyle, bool owned) {
+    if (owned && (exStyle & WS_EX_NOACTIVATE) && (style & WS_CAPTION) != WS_CAPTION && PlacedByTheCompositor())
+        return Qt::ToolTip | Qt::FramelessWindowHint;
     Qt::WindowFlags f = owned ? Qt::Dialog : Qt::Window;
     if ((style & WS_CAPTION) == WS_CAPTION) {
         f |= Qt::WindowTitleHint | Qt::CustomizeWindowHint;

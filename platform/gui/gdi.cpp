@@ -23,9 +23,11 @@ COLORREF GetSysColor(int index) {
     switch (index) {
     case COLOR_WINDOW: return FromQColor(p.color(QPalette::Base));
     case COLOR_WINDOWTEXT:
-    case COLOR_MENUTEXT:
-    case COLOR_BTNTEXT:
     case COLOR_CAPTIONTEXT: return FromQColor(p.color(QPalette::WindowText));
+    // The text of the button face's pair (COLOR_MENU and COLOR_BTNFACE are
+    // the palette's button colour), so that the two read together.
+    case COLOR_MENUTEXT:
+    case COLOR_BTNTEXT: return FromQColor(p.color(QPalette::ButtonText));
     case COLOR_HIGHLIGHT: return FromQColor(p.color(QPalette::Highlight));
     case COLOR_HIGHLIGHTTEXT: return FromQColor(p.color(QPalette::HighlightedText));
     case COLOR_GRAYTEXT: return FromQColor(p.color(QPalette::Disabled, QPalette::WindowText));

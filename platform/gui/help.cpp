@@ -17,6 +17,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string_view>
@@ -80,7 +81,8 @@ QString PageStyleSheet(const HelpColours& c) {
         .arg(c.heading.name(), c.link.name(), c.tableHeading.name(), c.text.name(), c.note.name());
 }
 
-// The program's help window: a text browser under a tool bar. It is a
+// The program's help window: a text browser under a tool bar, closed by
+// Escape and Ctrl+W (hidden: it opens again where it was). It is a
 // dialog to the window manager, so that Qt names its owner (transient-for)
 // and the window manager keeps it above that window (as the platform does
 // whenever the owner is activated, owners.cpp).
@@ -109,6 +111,14 @@ public:
                 [this] { setWindowTitle(m_browser->documentTitle()); });
         layout->addWidget(tools);
         layout->addWidget(m_browser);
+        // Escape and Ctrl+W close it from whichever of its parts has the
+        // keys, with or without a window manager; its owner gets the keys
+        // back as from every owned window that closes (owners.cpp).
+        auto* closing = new QAction(this);
+        closing->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)});
+        closing->setShortcutContext(Qt::WindowShortcut);
+        connect(closing, &QAction::triggered, this, &QWidget::close);
+        addAction(closing);
         resize(680, 600);
     }
 
@@ -268,15 +278,21 @@ QUrl PageUrl(const std::string& folder, const std::string& page) {
 
 }  // namespace
 
-size_t HtmlNesting(std::string_view html) {
-    // Elements that hold nothing, and elements whose end tag may be left
-    // out: their start tags open no level.
-    static const std::set<std::string, std::less<>> kFlat = {
-        "area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param", "source", "track",
-        "wbr", "p", "li", "dt", "dd", "tr", "td", "th", "option", "thead", "tbody", "tfoot", "colgroup", "html",
-        "head", "body"};
+namespace {
+
+// A tag of an HTML text: its element's name (lower case), whether it is an
+// end tag, and the whole tag ("<td colspan=2>").
+struct HtmlTag {
+    std::string name;
+    bool end = false;
+    std::string_view text;
+};
+
+// Calls `each` for every tag of an HTML text, read without parsing it:
+// comments, and the text of script and style elements, hold no tags; a
+// "<" that begins no name ("<!DOCTYPE", "<?", a "<" in text) is no tag.
+void ForEachTag(std::string_view html, const std::function<void(const HtmlTag&)>& each) {
     const auto isNameChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
-    size_t depth = 0, deepest = 0;
     for (size_t at = html.find('<'); at != std::string_view::npos; at = html.find('<', at)) {
         if (html.compare(at, 4, "<!--") == 0) {
             const size_t end = html.find("-->", at + 4);
@@ -285,31 +301,95 @@ size_t HtmlNesting(std::string_view html) {
         }
         const size_t close = html.find('>', at);
         if (close == std::string_view::npos) break;
-        const bool endTag = at + 1 < html.size() && html[at + 1] == '/';
-        size_t nameEnd = at + (endTag ? 2 : 1);
+        HtmlTag tag;
+        tag.end = at + 1 < html.size() && html[at + 1] == '/';
+        const size_t nameAt = at + (tag.end ? 2 : 1);
+        size_t nameEnd = nameAt;
         while (nameEnd < close && isNameChar(html[nameEnd])) ++nameEnd;
-        const std::string name = ToLower(html.substr(at + (endTag ? 2 : 1), nameEnd - at - (endTag ? 2 : 1)));
+        tag.name = ToLower(html.substr(nameAt, nameEnd - nameAt));
+        tag.text = html.substr(at, close + 1 - at);
         at = close + 1;
-        if (name.empty()) continue;  // "<!DOCTYPE", "<?", a "<" in text
-        if (endTag) {
-            if (!kFlat.count(name) && depth > 0) --depth;
-            continue;
-        }
-        if (name == "script" || name == "style") {  // their text holds no elements: on to their end tag
-            const std::string end = "</" + name;
+        if (tag.name.empty()) continue;
+        each(tag);
+        if (!tag.end && (tag.name == "script" || tag.name == "style")) {  // on to their end tag
+            const std::string end = "</" + tag.name;
             while ((at = html.find("</", at)) != std::string_view::npos && !EqualsNoCase(html.substr(at, end.size()), end))
                 at += 2;
-            if (at == std::string_view::npos || (at = html.find('>', at)) == std::string_view::npos) break;
-            continue;
+            if (at == std::string_view::npos) break;
+            const size_t endClose = html.find('>', at);
+            if (endClose == std::string_view::npos) break;
+            each(HtmlTag{tag.name, true, html.substr(at, endClose + 1 - at)});
+            at = endClose + 1;
         }
-        if (kFlat.count(name) || html[close - 1] == '/') continue;
-        deepest = std::max(deepest, ++depth);
     }
+}
+
+// The number that a tag's attribute gives ("colspan=3", "ROWSPAN='2'"), at
+// least 1; 1 without the attribute; at most `most`.
+size_t SpanOf(std::string_view tag, std::string_view attribute, size_t most) {
+    const std::string lower = ToLower(tag);
+    for (size_t at = lower.find(attribute); at != std::string::npos; at = lower.find(attribute, at + 1)) {
+        if (std::isalnum(static_cast<unsigned char>(lower[at - 1]))) continue;
+        size_t i = at + attribute.size();
+        while (i < lower.size() && std::isspace(static_cast<unsigned char>(lower[i]))) ++i;
+        if (i == lower.size() || lower[i] != '=') continue;
+        ++i;
+        while (i < lower.size() && (std::isspace(static_cast<unsigned char>(lower[i])) || lower[i] == '"' || lower[i] == '\'')) ++i;
+        size_t value = 0;
+        for (; i < lower.size() && std::isdigit(static_cast<unsigned char>(lower[i])) && value < most; ++i)
+            value = value * 10 + static_cast<size_t>(lower[i] - '0');
+        return std::clamp<size_t>(value, 1, most);
+    }
+    return 1;
+}
+
+}  // namespace
+
+size_t HtmlNesting(std::string_view html) {
+    // Elements that hold nothing, and elements whose end tag may be left
+    // out: their start tags open no level.
+    static const std::set<std::string, std::less<>> kFlat = {
+        "area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param", "source", "track",
+        "wbr", "p", "li", "dt", "dd", "tr", "td", "th", "option", "thead", "tbody", "tfoot", "colgroup", "html",
+        "head", "body"};
+    size_t depth = 0, deepest = 0;
+    ForEachTag(html, [&](const HtmlTag& tag) {
+        if (tag.end) {
+            if (!kFlat.count(tag.name) && depth > 0) --depth;
+        } else if (!kFlat.count(tag.name) && !tag.text.ends_with("/>")) {
+            deepest = std::max(deepest, ++depth);
+        }
+    });
     return deepest;
+}
+
+HtmlTableLoad HtmlTables(std::string_view html) {
+    HtmlTableLoad load;
+    size_t depth = 0;
+    constexpr size_t kMost = size_t{1} << 62;  // far past every limit, short of an overflow
+    ForEachTag(html, [&](const HtmlTag& tag) {
+        if (tag.name == "table") {
+            if (!tag.end) load.nesting = std::max(load.nesting, ++depth);
+            else if (depth > 0) --depth;
+        } else if (!tag.end && (tag.name == "td" || tag.name == "th")) {
+            // A cell spanning columns and rows is as many cells; each table
+            // around a table lays its cells out twice.
+            constexpr size_t kWidest = size_t{1} << 20;
+            const size_t twice = size_t{1} << std::min<size_t>(depth > 0 ? depth - 1 : 0, 20);
+            const size_t cells = twice * SpanOf(tag.text, "colspan", kWidest) * SpanOf(tag.text, "rowspan", kWidest);
+            load.cells = std::min(kMost, load.cells + cells);
+        }
+    });
+    return load;
 }
 
 std::string HelpPageRefusal(std::string_view html) {
     if (HtmlNesting(html) > kMaxHelpNesting) return Format("its elements nest more than %zu deep", kMaxHelpNesting);
+    const HtmlTableLoad tables = HtmlTables(html);
+    if (tables.nesting > kMaxHelpTableNesting)
+        return Format("its tables nest more than %zu deep", kMaxHelpTableNesting);
+    if (tables.cells > kMaxHelpTableCells)
+        return Format("its tables take more than %zu cells to lay out", kMaxHelpTableCells);
     return {};
 }
 

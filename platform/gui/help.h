@@ -23,14 +23,15 @@
 // Back, Forward and Contents. It opens in front of the modal dialog that is
 // up (a dialog would block it otherwise) and closes with it. That dialog,
 // or else the main window, owns it: the window manager keeps it above its
-// owner. It first opens centred over its owner, on the screen.
+// owner. It first opens centred over its owner, on the screen. Escape and
+// Ctrl+W close it, and its owner gets the keys back.
 //
 // The help's files are read only as regular files (a help folder whose
 // index.html or pages.txt cannot be read so, a named pipe among them, is
-// passed over to the next data folder), and pages only up to a size and a
-// depth of nesting that a help page never reaches, which the browser lays
-// out at once: a page past either shows a line in the help window that says
-// why it is not shown (HelpPageRefusal).
+// passed over to the next data folder), and pages only up to a size, a
+// depth of nesting and tables that a help page never reaches, which the
+// browser lays out at once: a page past any shows a line in the help window
+// that says why it is not shown (HelpPageRefusal).
 // The pages follow the help window's palette, the desktop's (light or
 // dark): they set no colour of their own, and the window gives each page the
 // colours of HelpColoursOf.
@@ -80,8 +81,19 @@ constexpr size_t kMaxHelpNesting = 256;
 // start tags of elements that hold nothing (br, img) or whose end tag may be
 // left out (p, li, td) open no level, and every end tag closes one.
 size_t HtmlNesting(std::string_view html);
-// Why a help page is not shown ("its elements nest more than 256 deep"), or
-// the empty text for a page that is shown.
+// Qt lays out a table inside a table twice for each table around it, so a
+// page's tables are bounded in depth and in the cells they take to lay out:
+// a cell counts as the cells it spans, times 2 for each table around its own.
+constexpr size_t kMaxHelpTableNesting = 8;
+constexpr size_t kMaxHelpTableCells = 10000;
+struct HtmlTableLoad {
+    size_t nesting = 0;  // how deep tables nest
+    size_t cells = 0;    // the cells to lay out, as above
+};
+HtmlTableLoad HtmlTables(std::string_view html);
+// Why a help page is not shown ("its elements nest more than 256 deep", "its
+// tables nest more than 8 deep", "its tables take more than 10000 cells to
+// lay out"), or the empty text for a page that is shown.
 std::string HelpPageRefusal(std::string_view html);
 
 // The file that a help path names: the part before "::", '\' as '/'.

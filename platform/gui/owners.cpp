@@ -8,6 +8,7 @@
 // surface names its parent only as it is made, so the compositor would
 // frame it as a window of its own) and lie under the owner that came after.
 #include <QApplication>
+#include <QGuiApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QWidget>
@@ -94,6 +95,9 @@ protected:
             Later(window, &OwnedWindows::Shown);
             break;
         case QEvent::WindowActivate: Later(window, &OwnedWindows::Activated); break;
+        case QEvent::Resize:
+            if (PlacedByTheCompositor()) Later(window, &OwnedWindows::Resized);
+            break;
         case QEvent::Hide:
             if (!e->spontaneous()) KeysBackToOwner(window);
             break;
@@ -125,6 +129,8 @@ private:
                 waiting.push_back(w);
                 continue;
             }
+            // A surface placed over its owner (below) stands in its middle.
+            if (w->windowType() == Qt::ToolTip) PlaceCentred(w, window);
             const bool quiet = w->testAttribute(Qt::WA_ShowWithoutActivating);
             w->setAttribute(Qt::WA_ShowWithoutActivating, true);
             w->show();
@@ -135,6 +141,21 @@ private:
     }
 
     void Activated(QWidget* window) { RaiseFamily(window); }
+
+    // A popup over its owner (Wayland) keeps the place it got as it went on
+    // the screen: when the compositor gives the owner another size (a tiling
+    // one fills its output with it), the popup goes on the screen again in
+    // the owner's middle.
+    void Resized(QWidget* owner) {
+        for (QWidget* w : owner->findChildren<QWidget*>()) {
+            if (w->windowType() != Qt::ToolTip || OwnerOf(w) != owner || !w->isVisible()) continue;
+            const QPoint was = w->pos();
+            PlaceCentred(w, owner);
+            if (w->pos() == was) continue;
+            w->hide();
+            w->show();
+        }
+    }
 
     // A window closes: its owner gets the keys, or the modal window that
     // stands over the owner, unless another window of ours has them (one
@@ -167,6 +188,8 @@ private:
 QPointer<OwnedWindows> g_owned;
 
 }  // namespace
+
+bool PlacedByTheCompositor() { return QGuiApplication::platformName().startsWith("wayland"); }
 
 void KeepOwnedWindowsWithTheirOwners() {
     if (g_owned || !QCoreApplication::instance()) return;

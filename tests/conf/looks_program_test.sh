@@ -18,16 +18,23 @@
 #    page from the main window (F1) and the page of Connection Setup (F1
 #    there), reads on the screen: on the page, text stands on its background
 #    at a contrast ratio of 3 or more everywhere (window_pixels --contrast),
-#    and the page is dark. KVRConf's main window's title begins with the name
+#    and the page is dark. Escape closes the help window over the main
+#    window, Ctrl+W the one over Connection Setup, and the window under it
+#    has the keys again. KVRConf's main window's title begins with the name
 #    of its desktop entry; its windows open once it is connected (a link that
 #    comes up closes its dialogs).
-# Every wait is for an event, each bounded. Exit status 77: skipped, Xvfb or
-# xdotool missing.
+# 3. KVRConf's live value field (the wind's direction) reads at 4.5 or more
+#    in that dark palette, in the light one (no desktop theme) and in the
+#    dark GTK theme (Qt's gtk3 theme, GTK_THEME=Adwaita:dark).
+# Every wait is for an event, each bounded. Exit status 77: skipped, Xvfb,
+# xdotool or Qt's gtk3 theme (qt6-gtk-platformtheme) missing.
 set -u
 kvrconf=$(realpath "$1") kvrmonitor=$(realpath "$2") kvrsim=$(realpath "$3") pixels=$(realpath "$4")
 desktop=$(realpath "$5")
 source "$(dirname "$0")/program_on_x.sh"
 source "$(dirname "$0")/window_map.sh"
+compgen -G "/usr/lib/*/qt6/plugins/platformthemes/libqgtk3.so" > /dev/null ||
+  { echo "Qt's gtk3 theme is missing: skipped (scripts/install-deps installs qt6-gtk-platformtheme)"; exit 77; }
 
 # rect TITLE CLASS ID: sets x, y, w, h of the control in the window map.
 rect() {
@@ -124,6 +131,32 @@ reads() {
   [ "${dark:-0}" -ge 50 ] || fail "the help page \"$1\" is not in the dark palette (dark ${dark:-0}%)"
   echo "$1: $look"
 }
+# closed_by KEY TITLE UNDER: the key closes the help window, and the window
+# under it has the keys again.
+closed_by() {
+  keys_to "$2" key "$1"
+  wait_for 10 "the help window \"$2\" closed by $1" no_window "$2"
+  wait_for 10 "the keys back on \"$3\" after $1 in the help window" focused "$3"
+}
+# field_reads THEME: KVRConf's live wind direction reads on the screen (its
+# sunken frame left out).
+field_shows_text() { look=$("$pixels" --contrast $((x + 3)) $((y + 3)) $((w - 6)) $((h - 6)) 2>/dev/null); }
+field_reads() {
+  local lowest
+  wait_for 30 "the main window in the window map" mapped "$main_title"
+  rect "$main_title" Static 1342
+  wait_for 60 "the wind's direction shown" field_shows_text
+  lowest=$(sed -n 's/^lowest contrast \([0-9.]*\) at .*/\1/p' <<< "$look")
+  awk -v c="$lowest" 'BEGIN { exit !(c >= 4.5) }' || fail "the value field does not read in $1: $look"
+  echo "the value field in $1: $look"
+}
+# connected_start: KVRConf started, its protocol log new, connected.
+connected_start() {
+  rm -f "$log"
+  start_conf
+  wait_for 60 "the main window of KVRConf" has_window "$main_title"
+  wait_for 120 "connection to the simulator" more_connections_than 0
+}
 for program in kvrmonitor kvrconf; do
   if [ $program = kvrmonitor ]; then
     conf=$kvrmonitor main_title='Norlume Online Monitor' help=KVRMonitor setup='alt+f Return' box='KVR Online Monitor'
@@ -131,19 +164,38 @@ for program in kvrmonitor kvrconf; do
     conf=$kvrconf main_title='Norlume Configuration Tool - .*' help=KVRConf setup='alt+Return'
     box='[A-Za-z ]*Configuration Tool'
   fi
-  start_conf
-  wait_for 60 "the main window of $program" has_window "$main_title"
-  # KVRConf's dialogs close when the link comes up: it is up first.
-  [ $program = kvrmonitor ] || wait_for 120 "connection to the simulator" more_connections_than 0
+  if [ $program = kvrmonitor ]; then
+    start_conf
+    wait_for 60 "the main window of $program" has_window "$main_title"
+  else
+    connected_start  # KVRConf's dialogs close when the link comes up: it is up first
+    field_reads "a dark palette"
+  fi
   title=$(xdotool getwindowname "$(window "$main_title")")
   [ "${title#"$(entry_name $program)"}" != "$title" ] ||
     fail "the desktop entry names $program \"$(entry_name $program)\", its window \"$title\""
   keys_to "$main_title" key F1
   reads "$help Help"
+  closed_by Escape "$help Help" "$main_title"
   open_setup "$main_title" "$setup" "$box"
   keys_to 'Connection Setup' key F1
   reads "Connection Setup - $help Help"
+  closed_by ctrl+w "Connection Setup - $help Help" 'Connection Setup'
+  stop_program
+done
+
+# 3. KVRConf's value field in the light palette and the dark GTK theme.
+unset KDE_SESSION_VERSION
+for theme in light gtk3; do
+  if [ $theme = light ]; then
+    unset QT_QPA_PLATFORMTHEME
+  else
+    export QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita:dark
+  fi
+  connected_start
+  field_reads "the $theme theme"
   stop_program
 done
 echo "The start box stood in the middle of the screen, the check boxes showed their text from their left edge," \
-     "the help pages read in a dark palette, the desktop entries name the windows"
+     "the help pages read in a dark palette and closed by their keys, the value field read in every theme," \
+     "the desktop entries name the windows"

@@ -52,7 +52,9 @@
 # manager: every window is judged again, painted, naming its owner, on the
 # screen with its frame and, after a click on its owner, still above it;
 # and the help window opened by F1 in a dialog, which owns it (a modal
-# owner that the window manager raises with its group). Left out there, as
+# owner that the window manager raises with its group), closed by its keys
+# (Escape over KVRConf's Wind Adjustments, Ctrl+W over KVRMonitor's
+# Connection Setup) with the keys back on the dialog. Left out there, as
 # they do not depend on a window manager and the run without one does them:
 # the gestures inside the windows (they reach the same controls whatever
 # frames the window), except in Heat Control, which only this run has (its
@@ -325,18 +327,19 @@ answers() {
   wait_for 120 "$name's requests" more_at_device_than $((n + 1))
 }
 
-# F1 in a dialog opened from the main window: the help window, owned by the
-# dialog, closed by the window manager's close; then the dialog by Escape.
+# help_over TITLE KEYS CLOSE-KEY: F1 in a dialog opened from the main window
+# by KEYS: the help window, owned by the dialog, closed by its key (Escape,
+# ctrl+w); then the dialog by Escape.
 help_over() {
-  local title=$1 keys=$2 started=$SECONDS
+  local title=$1 keys=$2 closing=$3 started=$SECONDS
   keys_to "$main_title" key $keys
   wait_for 30 "$title window" has_window "$title"
   wait_for 30 "the map of $title" mapped "$title"
   keys_to "$title" key F1
   wait_for 30 "the help window over $title" has_window "$help_title"
   judge "$help_title" "$title"
-  close_by_frame "$help_title"
-  wait_for 30 "end of the help window over $title" no_window "$help_title"
+  keys_to "$help_title" key "$closing"
+  wait_for 30 "end of the help window over $title by $closing" no_window "$help_title"
   keys_back_on "$title" "the help window"
   rm -f "$KVR_WINDOW_MAP"
   xdotool key Escape
@@ -494,7 +497,7 @@ case $name in
     # The help window has no road to the device: its gestures are not waited on.
     try_window "$help_title" "alt+h c" "" frame 1 quiet
     # A modal owner raised with its group by the window manager.
-    [ -z "$wm" ] || help_over 'Wind Adjustments' "alt+a w"
+    [ -z "$wm" ] || help_over 'Wind Adjustments' "alt+a w" Escape
     ;;
   KVRMonitor)
     main_title='Norlume Online Monitor'  # not the boxes, "KVR Online Monitor"
@@ -535,6 +538,7 @@ case $name in
     try_window 'Connection Setup' "alt+f Return" ""
     try_window '' "alt+h a" ""  # the About box has no caption
     try_window "$help_title" "alt+h h" "" frame 1 quiet
+    [ -z "$wm" ] || help_over 'Connection Setup' "alt+f Return" ctrl+w
     ;;
   *) fail "unknown program $name" ;;
 esac

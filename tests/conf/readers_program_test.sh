@@ -10,11 +10,13 @@
 #    pipes there: KVRConf starts, reads the dictionary beside itself and
 #    connects; F1 opens the help from beside itself, painted on the screen,
 #    and the requests go on.
-# 2. The help there has a first page of 30 MB and a Connection Setup page
-#    of 50,000 nested elements: F1 in the main window and then in Connection
-#    Setup each show the help window with the line that says why the page
-#    is not shown (its title "Help page not shown", painted on the screen),
-#    and the requests go on.
+# 2. The help there has a first page of 30 MB, a Connection Setup page of
+#    50,000 nested elements and a Device Settings page of a few hundred
+#    bytes of tables nested 40 deep: F1 in the main window, in Connection
+#    Setup and in Device Settings each show the help window with the line
+#    that says why the page is not shown (its title "Help page not shown",
+#    painted on the screen), and the requests go on; Escape closes the help
+#    window over Device Settings, which gets the keys back.
 # 3. kvheron.xml there cannot be read (mode 000, KVRConf run without the
 #    capability to override file modes): no box, the dictionary beside the
 #    program is read, and KVRConf connects.
@@ -75,6 +77,8 @@ cp -r "$help_source" "$tmp/work/help/"
 truncate -s 30M "$tmp/work/help/KVRconf/index.html"
 { printf '<html><body>'; for _ in $(seq 50000); do printf '<div>'; done; printf 'x</body></html>'; } \
   > "$tmp/work/help/KVRconf/connection-setup.html"
+{ for _ in $(seq 40); do printf '<table><tr><td>'; done; printf x; for _ in $(seq 40); do printf '</td></tr></table>'; done; } \
+  > "$tmp/work/help/KVRconf/device-settings.html"
 start_conf
 wait_for 60 "connection to the simulator" more_connections_than 0
 help_title='Help page not shown'
@@ -92,6 +96,17 @@ wait_for 10 "the help window painted over Connection Setup" painted "$help_title
 keys_to 'Connection Setup' key Escape
 wait_for 30 "the end of Connection Setup" no_window 'Connection Setup'
 requests_go_on "F1 on a page nested 50,000 deep"
+keys_to "$main_title" key ctrl+d
+wait_for 30 "Device Settings" has_window 'Device Settings'
+keys_to 'Device Settings' key F1
+wait_for 30 "the help window with its line over Device Settings" has_window "$help_title"
+wait_for 10 "the help window painted over Device Settings" painted "$help_title"
+requests_go_on "F1 on tables nested 40 deep"
+keys_to "$help_title" key Escape
+wait_for 10 "the help window closed by Escape" no_window "$help_title"
+wait_for 10 "the keys back on Device Settings" focused 'Device Settings'
+keys_to 'Device Settings' key Escape
+wait_for 30 "the end of Device Settings" no_window 'Device Settings'
 ends_on_sigterm "pages too large and too deep"
 
 # 3. A dictionary without permission, KVRConf as an ordinary user (root

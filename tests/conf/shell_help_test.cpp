@@ -78,6 +78,25 @@ TEST(HelpPages, EveryWindowOfBothProgramsHasAPageAndEveryLinkLeadsToOne) {
     }
 }
 
+// The programs write their logs, the profile trace and the update's backup
+// to $XDG_STATE_HOME/KVR: every path of the pages in the state folder names
+// that folder.
+TEST(HelpPages, TheLogsThePagesNameLieInTheProgramsStateFolder) {
+    const std::regex statePath("~/\\.local/state[^<\\s]*");
+    int paths = 0;
+    for (const char* program : {"KVRconf", "KVRMonitor"})
+        for (const auto& entry : fs::directory_iterator(kHelp / program)) {
+            const std::string html = ReadFileBytes(entry.path());
+            for (auto it = std::sregex_iterator(html.begin(), html.end(), statePath); it != std::sregex_iterator();
+                 ++it, ++paths) {
+                const std::string path = it->str();
+                EXPECT_TRUE(path == "~/.local/state/KVR" || path.rfind("~/.local/state/KVR/", 0) == 0)
+                    << entry.path().filename() << " names " << path;
+            }
+        }
+    EXPECT_GE(paths, 5) << "the port logs of both programs, the profile trace, the backup";
+}
+
 class HelpWindowTest : public test::GuiTest {
 protected:
     void SetUp() override {

@@ -10,11 +10,13 @@
 # is opened by its keys and closed again. Each window but the main window
 # must name its parent to the compositor (xdg_toplevel.set_parent, read from
 # the program's own protocol trace, WAYLAND_DEBUG) and that parent must be
-# the window that opened it, the splash's the main window; and it must be
-# painted: the compositor's picture of the output at the window's place
-# (grim) not mostly dark, with a bright pixel and more than a few colours
-# (window_pixels --image). At the end no top-level of the run was without a
-# parent but the main window.
+# the window that opened it; and it must be painted: the compositor's
+# picture of the output at the window's place (grim) not mostly dark, with a
+# bright pixel and more than a few colours (window_pixels --image). The
+# splash is a popup of the main window (xdg_popup, placed by the program
+# relative to its parent: a top-level window's place is the compositor's),
+# in the middle of the main window and painted. At the end no top-level of
+# the run was without a parent but the main window.
 #
 # sway does not run as root: a test run by root runs the compositor as the
 # system's unprivileged user nobody, in a runtime folder of its own. Exit
@@ -91,10 +93,14 @@ toplevels() {
 named_parent() { toplevels | awk -F'\t' -v t="^$1\$" -v p="^$2\$" '$1 ~ t && $2 ~ p { found = 1 } END { exit !found }'; }
 # painted TITLE: the compositor's picture at the window's place.
 painted() {
-  local x y w h look dark brightest colours
+  local x y w h
   read -r x y w h <<< "$(place_of "$1")"
-  [ -n "${h:-}" ] && [ "$w" -gt 0 ] && [ "$h" -gt 0 ] || return 1
-  grim -g "$x,$y ${w}x$h" "$tmp/window.png" 2> /dev/null || return 1
+  [ -n "${h:-}" ] && [ "$w" -gt 0 ] && [ "$h" -gt 0 ] && painted_at "$x" "$y" "$w" "$h"
+}
+# painted_at X Y WIDTH HEIGHT: the compositor's picture of the output there.
+painted_at() {
+  local look dark brightest colours
+  grim -g "$1,$2 ${3}x$4" "$tmp/window.png" 2> /dev/null || return 1
   look=$("$pixels" --image "$tmp/window.png" 2>/dev/null)
   dark=$(sed -n 's/^dark \([0-9]*\)%$/\1/p' <<< "$look")
   brightest=$(sed -n 's/^brightest \([0-9]*\)$/\1/p' <<< "$look")
@@ -107,14 +113,60 @@ judge() {
   wait_for 10 "$1 naming its parent $2" named_parent "$1" "$2"
   wait_for 10 "$1 painted" painted "$1"
 }
-# judge_splash: the splash judged as judge does, with the program held
-# still at each look (held): its time runs from its first paint, and a look
-# on a busy machine takes a good part of it.
-judge_splash() {
-  wait_for 30 "the splash" shown "$name"
-  wait_for 10 "the splash naming its parent and painted" held splash_judged
+# The splash is a popup over the main window (a top-level window's place is
+# the compositor's): the first popup of the run whose parent is the main
+# window, or the last one of its size (it goes on the screen again when the
+# compositor resizes the main window), from the trace, "X Y WIDTH HEIGHT
+# standing|gone" (its place in the main window).
+splash() {
+  awk -v main="^$main_title\$" '
+    function id(text) { sub(/^[a-z_]+@/, "", text); return text + 0 }
+    match($0, /xdg_surface@[0-9]+\.get_toplevel\(new id xdg_toplevel@[0-9]+/) {
+      words = split(substr($0, RSTART, RLENGTH), a, " "); surface[id(a[words])] = id(substr($0, RSTART)); next
+    }
+    match($0, /xdg_toplevel@[0-9]+\.set_title\(".*"\)/) {
+      t = id(substr($0, RSTART)); title = substr($0, RSTART, RLENGTH); sub(/^[^"]*"/, "", title); sub(/"\)$/, "", title)
+      if (title ~ main) mainSurface = surface[t]
+      next
+    }
+    match($0, /xdg_positioner@[0-9]+\.set_(anchor_rect|size)\([-0-9, ]+\)/) {
+      p = id(substr($0, RSTART)); v = substr($0, RSTART, RLENGTH); sub(/^[^(]*\(/, "", v); sub(/\)$/, "", v)
+      split(v, number, /, */)
+      if (index($0, "set_size")) size[p] = number[1] " " number[2]; else anchor[p] = number[1] " " number[2]
+      next
+    }
+    match($0, /get_popup\(new id xdg_popup@[0-9]+, xdg_surface@[0-9]+, xdg_positioner@[0-9]+/) {
+      split(substr($0, RSTART, RLENGTH), a, /, */)
+      if (mainSurface == "" || id(a[2]) != mainSurface) next
+      if (!found) { found = 1; splashSize = size[id(a[3])] }
+      if (size[id(a[3])] != splashSize) next
+      popup = a[1]; sub(/.*@/, "", popup); place = anchor[id(a[3])] " " size[id(a[3])]; state = "standing"
+      next
+    }
+    found && index($0, "xdg_popup@" popup ".destroy()") { state = "gone" }
+    END { if (found) print place, state }' "$proto"
 }
-splash_judged() { shown "$name" && named_parent "$name" "$main_title" && painted "$name"; }
+splash_standing() { [ "$(splash | awk '{ print $5 }')" = standing ]; }
+splash_gone() { [ "$(splash | awk '{ print $5 }')" = gone ]; }
+# splash_centred_and_painted: in the middle of the main window's content
+# (within 2 pixels), and the compositor's picture at its place painted.
+splash_centred_and_painted() {
+  local x y w h mx my mw mh
+  read -r x y w h _ <<< "$(splash)"
+  read -r mx my mw mh <<< "$(place_of "$main_title")"
+  [ -n "${h:-}" ] && [ -n "${mh:-}" ] || return 1
+  local off_x=$((x + w / 2 - mw / 2)) off_y=$((y + h / 2 - mh / 2))
+  [ ${off_x#-} -le 2 ] && [ ${off_y#-} -le 2 ] || { echo "the splash stands off the main window's middle by $off_x,$off_y"; return 1; }
+  painted_at $((mx + x)) $((my + y)) "$w" "$h"
+}
+# judge_splash: the splash over the main window, centred and painted, with
+# the program held still at each look (held): its time runs from its first
+# paint, and a look on a busy machine takes a good part of it.
+judge_splash() {
+  wait_for 30 "the splash over the main window" splash_standing
+  wait_for 10 "the splash centred over the main window and painted" held splash_judged
+}
+splash_judged() { splash_standing && splash_centred_and_painted; }
 # Keys to the window that has them (wtype: -M/-m hold and let go a
 # modifier, -k a key by its name). wtype hands the compositor a keyboard map
 # of its own each time, and keys sent at once after it can be lost while the
@@ -150,7 +202,7 @@ more_from_device_than() { [ "$(lines_from_device)" -gt "$1" ]; }
 # The program, its protocol requests into the trace.
 start_wayland_program() {
   cd "$tmp/work"
-  QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client "$conf" 2> >(grep --line-buffered -E 'xdg_toplevel|get_popup' > "$proto") > "$tmp/conf-out.txt" &
+  QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client "$conf" 2> >(grep --line-buffered -E 'xdg_toplevel|get_popup|xdg_positioner@[0-9]+\.set_(anchor_rect|size)|xdg_popup@[0-9]+\.destroy' > "$proto") > "$tmp/conf-out.txt" &
   conf_pid=$!
   pids+=($conf_pid)
 }
@@ -160,9 +212,9 @@ case $name in
     main_title='.* Configuration Tool - .*'
     start_kvrsim --stay --verbose --com 9 --program KVRConf
     start_wayland_program
-    judge_splash  # no caption, the program's name
+    judge_splash
     wait_for 120 "the connection to the simulator" more_connections_than 0
-    wait_for 30 "the splash's end" not_shown KVRConf
+    wait_for 30 "the splash's end" splash_gone
     try_window 'Connection Setup' -M alt -k Return -m alt
     try_window 'Device Settings' -M ctrl d -m ctrl
     try_window 'Sensor Settings' -M ctrl s -m ctrl
@@ -189,7 +241,7 @@ case $name in
     start_wayland_program
     judge_splash
     wait_for 60 "lines from the simulator" more_from_device_than 5
-    wait_for 30 "the splash's end" not_shown KVRMonitor
+    wait_for 30 "the splash's end" splash_gone
     try_window 'Connection Setup' -M alt f -m alt -- -k Return
     try_window KVRMonitor -M alt h -m alt -- a  # the About box has no caption
     try_window '(.* - )?KVRMonitor Help' -M alt h -m alt -- h

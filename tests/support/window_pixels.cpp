@@ -38,7 +38,8 @@
 //                              (1 ... 21, by the colours' relative luminance)
 //                              between text and the background it lies on,
 //                              over the 24-pixel squares (half a square
-//                              apart) that show text. Backgrounds are the
+//                              apart; in a rectangle smaller than that,
+//                              squares of its width or height) that show text. Backgrounds are the
 //                              colours of even areas (a pixel whose 5 x 5
 //                              neighbourhood is all its colour: a page, a
 //                              note's box, a table heading); text is every
@@ -262,7 +263,9 @@ int LowestContrast(int x, int y, int width, int height) {
                 for (int di = -kReach; di <= kReach && even; ++di) even = at(i + di, j + dj) == c;
             if (even) areas.insert(c);
         }
-    constexpr int kSquare = 24, kStep = kSquare / 2, kTextShare = 20;
+    // A field smaller than a square (a value field of a form) is one square
+    // of its own size.
+    const int kSquare = std::min({24, w, h}), kStep = std::max(1, kSquare / 2), kTextShare = 20;
     double lowest = 0;
     int lowestX = 0, lowestY = 0;
     for (int top = 0; top + kSquare <= h; top += kStep)

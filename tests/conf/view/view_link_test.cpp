@@ -3,9 +3,16 @@
 // device out, shows every value of the four panels with its unit, counts the
 // status lines down, polls by the message selection and the intervals and
 // recovers after the device has been silent.
+#include <QApplication>
+#include <QImage>
+#include <QPalette>
+#include <QPixmap>
+#include <QWidget>
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <tuple>
 #include <utility>
@@ -14,6 +21,7 @@
 #include "engine/KVMessages.h"
 #include "platform/clock.h"
 #include "platform/folders.h"
+#include "platform/gui/help.h"
 #include "platform/logfile.h"
 #include "platform/settings.h"
 #include "tests/conf/view/view_link_fixture.h"
@@ -152,6 +160,74 @@ TEST_P(ViewInEveryMode, RecoversAfterTheDeviceWasSilent) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, ViewInEveryMode, ::testing::ValuesIn(kModes),
                          [](const auto& info) { return std::string(1, info.param.mode) + (islower(info.param.mode) ? "crc" : ""); });
+
+// How well a control's text reads: the contrast between its background (the
+// colour of most pixels) and the pixel of its text that stands out most.
+double TextContrast(plat::CWnd* control) {
+    const QImage image = control->GetWidget()->grab().toImage();
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y)];
+    const QColor background(std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                                return a.second < b.second;
+                            })->first);
+    double most = 1;
+    for (const auto& [rgb, n] : counts) most = std::max(most, plat::ContrastRatio(QColor(rgb), background));
+    return most;
+}
+
+QPalette Desktop(QColor window, QColor windowText, QColor toolTipBase, QColor toolTipText) {
+    QPalette p;
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::Button, window);
+    p.setColor(QPalette::Base, window);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        p.setColor(role, windowText);
+    p.setColor(QPalette::ToolTipBase, toolTipBase);
+    p.setColor(QPalette::ToolTipText, toolTipText);
+    return p;
+}
+
+// The value fields read in the desktop's palette, light or dark, also where
+// a dark theme leaves the tooltip pair light (as the dark GTK theme does):
+// a live field shows the tooltip text on the tooltip base, an idle one the
+// menu text on the menu colour.
+struct PaletteCase {
+    const char* name;
+    QPalette palette;
+};
+class ValueFieldsIn : public ViewLinkTest, public ::testing::WithParamInterface<PaletteCase> {
+protected:
+    const QPalette original = QApplication::palette();
+    void TearDown() override {
+        ViewLinkTest::TearDown();
+        QApplication::setPalette(original);
+    }
+};
+
+TEST_P(ValueFieldsIn, EachPaletteReadLiveAndIdle) {
+    QApplication::setPalette(GetParam().palette);
+    Start('P');
+    ASSERT_TRUE(RunUntilConnected());
+    ASSERT_TRUE(RunUntil([&] { return !Text(1342).empty(); }, 20000));
+    ASSERT_EQ(View().GetFieldLook(1342), FieldLook::Live);
+    EXPECT_GE(TextContrast(View().GetDlgItem(1342)), 4.5) << "live";
+    sim->Script([](SimDevice& d, int64_t) { d.SetSilent(true); });
+    ASSERT_TRUE(RunUntil([&] { return Engine().IsConnected() == 0; }, 60000));
+    ASSERT_EQ(View().GetFieldLook(1342), FieldLook::Idle);
+    View().SetDlgItemText(1342, "123.4");
+    EXPECT_GE(TextContrast(View().GetDlgItem(1342)), 4.5) << "idle";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Palettes, ValueFieldsIn,
+    ::testing::Values(
+        PaletteCase{"Light", Desktop(QColor(0xef, 0xef, 0xef), Qt::black, QColor(0xff, 0xff, 0xdc), Qt::black)},
+        PaletteCase{"Dark", Desktop(QColor(0x31, 0x36, 0x3b), QColor(0xef, 0xf0, 0xf1), QColor(0x31, 0x36, 0x3b),
+                                    QColor(0xef, 0xf0, 0xf1))},
+        PaletteCase{"DarkWithLightTooltips", Desktop(QColor(0x35, 0x35, 0x35), QColor(0xf0, 0xf0, 0xf0),
+                                                     QColor(0xff, 0xff, 0xdc), Qt::black)}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The status lines count down second by second to the next data.
 struct CountdownCase {

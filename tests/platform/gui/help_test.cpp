@@ -3,7 +3,9 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
+#include <QTest>
 #include <QTextBrowser>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -178,6 +180,50 @@ TEST_F(Help, TheHelpWindowShowsThePageInFrontOfTheModalDialogAndClosesWithIt) {
     EXPECT_EQ(GetHelpWindow()->findChild<QTextBrowser*>()->source().fragment(), "b");
 }
 
+// Escape and Ctrl+W close the help window from its page or its tool bar,
+// opened from the main window or from a modal dialog, and the keys go back
+// to the window that owns it.
+TEST_F(Help, EscapeAndCtrlWCloseTheHelpWindowAndGiveTheKeysBack) {
+    CWnd main;
+    ASSERT_TRUE(main.CreateEx(0, AfxRegisterWndClass(0), "main", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                              CRect(100, 100, 500, 400), nullptr, 0));
+    AfxSetMainWnd(&main);
+    struct Case {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        bool onTheToolBar;
+    };
+    const Case cases[] = {{"Escape", Qt::Key_Escape, Qt::NoModifier, false},
+                          {"Ctrl+W", Qt::Key_W, Qt::ControlModifier, false},
+                          {"Escape on the tool bar", Qt::Key_Escape, Qt::NoModifier, true}};
+    auto closeByKey = [&](const Case& c, HWND asking, QWidget* owner) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(HtmlHelp(asking, ".\\Prog.chm", HH_TP_HELP_WM_HELP, 0));
+        QWidget* window = GetHelpWindow();
+        Flush();
+        ASSERT_TRUE(window->isVisible());
+        ASSERT_TRUE(window->isActiveWindow());
+        QWidget* part = c.onTheToolBar ? static_cast<QWidget*>(window->findChild<QToolBar*>())
+                                       : window->findChild<QTextBrowser*>();
+        part->setFocus();
+        QTest::keyClick(part, c.key, c.mods);
+        Flush();
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_TRUE(owner->isActiveWindow()) << "the keys back with its owner";
+    };
+    for (const Case& c : cases) {
+        closeByKey(c, HWND_NONE, main.GetWidget());
+        CDialog dlg(100);
+        RunModal(dlg, [&] {
+            closeByKey(c, dlg.GetDlgItemHwnd(1002), dlg.GetWidget());
+            EXPECT_TRUE(dlg.GetWidget()->isVisible()) << "the dialog stays";
+        });
+    }
+    AfxSetMainWnd(nullptr);
+    main.DestroyWindow();
+}
+
 // The help window's owner is the main window while no modal window stands;
 // it opens centred over its owner and on the screen's work area however the
 // owner lies, and keeps its place when a dialog takes it over.
@@ -287,6 +333,22 @@ TEST_F(Help, APageTooLargeTooDeepOrNoFileIsRefusedWithALine) {
         {"30 MB", [&] { std::filesystem::resize_file(page, 30 * 1024 * 1024); }, "it is larger than 256 KB"},
         {"50,000 nested divs", [&] { std::ofstream(page) << "<html><body>" << nested << "x</body></html>"; },
          "its elements nest more than 256 deep"},
+        {"tables nested 40 deep",
+         [&] {
+             std::ofstream out(page);
+             for (int i = 0; i < 40; ++i) out << "<table><tr><td>";
+             out << "x";
+             for (int i = 0; i < 40; ++i) out << "</td></tr></table>";
+         },
+         "its tables nest more than 8 deep"},
+        {"a table of a cell spanning 30000 columns in each of 3000 rows",
+         [&] {
+             std::ofstream out(page);
+             out << "<table>";
+             for (int i = 0; i < 3000; ++i) out << "<tr><td colspan=30000>x";
+             out << "</table>";
+         },
+         "its tables take more than 10000 cells to lay out"},
         {"a named pipe",
          [&] {
              std::filesystem::remove(page);
@@ -329,6 +391,42 @@ TEST(HelpPage, NestingCountsOnlyElementsThatNest) {
     for (size_t i = 0; i < kMaxHelpNesting; ++i) deep += "<div>";
     EXPECT_EQ(HelpPageRefusal(deep), "");
     EXPECT_EQ(HelpPageRefusal(deep + "<b>"), "its elements nest more than 256 deep");
+}
+
+// How deep tables nest and the cells they take to lay out: a cell as the
+// cells it spans, twice for each table around its table.
+TEST(HelpPage, TablesCountTheirDepthAndTheirCells) {
+    struct Case {
+        std::string html;
+        size_t nesting, cells;
+    };
+    auto nested = [](int depth) {
+        std::string html;
+        for (int i = 0; i < depth; ++i) html += "<table><tr><td>";
+        for (int i = 0; i < depth; ++i) html += "</td></tr></table>";
+        return html;
+    };
+    const Case cases[] = {
+        {"<p>no table</p><td>a cell astray", 0, 1},
+        {"<table><tr><th>a<th>b<tr><td>1<td>2</table><table><tr><td>3</td></tr></table>", 1, 5},
+        {"<table><tr><td COLSPAN=\"3\">a</td><td rowspan='2' colspan = 2>b<td colspan=x>c</table>", 1, 8},
+        {nested(3), 3, 1 + 2 + 4},
+        {"<table><tr><td><table><tr><td>a<td>b</table><td><table><tr><td>c</table></table>", 2, 2 + 6},
+        {"<table><tr><td>" + nested(2) + "</table>" + "<table><tr><td>", 3, 1 + 2 + 4 + 1},
+        {"<!-- <table><table> --><style>table { }</style><table><tr><td>x</table>", 1, 1},
+        {"<table><tr><td colspan=99999999999999999999 rowspan=99999999999999999999>", 1, size_t{1} << 40},
+    };
+    for (const Case& c : cases) {
+        const HtmlTableLoad load = HtmlTables(c.html);
+        EXPECT_EQ(load.nesting, c.nesting) << c.html;
+        EXPECT_EQ(load.cells, c.cells) << c.html;
+    }
+    EXPECT_EQ(HelpPageRefusal(nested(8)), "");
+    EXPECT_EQ(HelpPageRefusal(nested(9)), "its tables nest more than 8 deep");
+    std::string cells = "<table><tr>";
+    for (size_t i = 0; i < kMaxHelpTableCells; ++i) cells += "<td>";
+    EXPECT_EQ(HelpPageRefusal(cells), "");
+    EXPECT_EQ(HelpPageRefusal(cells + "<td>"), "its tables take more than 10000 cells to lay out");
 }
 
 }  // namespace
