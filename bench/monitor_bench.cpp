@@ -1,8 +1,8 @@
 // KVRMonitor receiving at full speed: 2,000 and 10,000 lines of 100
 // characters sent at 115200 baud through a pseudo-terminal to the built
 // program (offscreen, logging to its daily data file), in real time, on two
-// cores (taskset; busy_cores.h), alone there and beside 2 and 4 busy
-// processes on the same cores. Prints the lines lost and glued (both must be
+// cores (taskset; busy_cores.h), alone there and beside 2, 4 and 8 busy
+// processes on the same cores (the last for the margin: four a core). Prints the lines lost and glued (both must be
 // 0: a line missing from the daily data file or changed, a row of it that is
 // no line sent, as the end of one line and the start of another), the bytes
 // that the line refused, the program's CPU time from the first byte until
@@ -533,6 +533,7 @@ BENCHMARK(BM_MonitorReceivesLines)
     ->Args({10000, 0, 0})
     ->Args({10000, 2, 1})
     ->Args({10000, 4, 1})
+    ->Args({10000, 8, 1})
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
