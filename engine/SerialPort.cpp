@@ -70,13 +70,15 @@ SerialPortVariant CSerialPort::MonitorVariant() {
     v.logName = "KVRMonitor-PortLog_%d.txt";
     v.logMilliseconds = false;
     v.logKeepsLineEnds = true;
-    // A little over the list's least time between frames of new rows (250 ms,
-    // 500 ms in a flood: here a read of 2 KB or more, the bytes of 260 ms of
-    // a line that never rests at 115200 baud): a hand-over's rows then show
-    // in the same wake-up of the GUI thread, not in another a little later.
-    v.readSpacingMs = 260;
-    v.floodReadBytes = 2048;
-    v.floodReadSpacingMs = 510;
+    // About half the list's least time between frames of new rows (250 ms):
+    // a frame shows the rows of two hand-overs, and a line that never rests
+    // at 115200 baud brings 1.5 KB a spacing, a small part of what the
+    // kernel holds for a line (a tty's 4 KB and its buffers behind it, at
+    // least 11 KB on a pseudo-terminal), so that a reader or GUI thread kept
+    // from the processor for a second still finds every byte there. The
+    // same spacing after a read of any size: a large read means the reader
+    // is behind, and it reads again as soon as the spacing allows.
+    v.readSpacingMs = 130;
     v.readGatherMs = 20;
     v.lineGatherMs = 0;
     v.deliverAtEnd = true;
@@ -311,9 +313,6 @@ void CSerialPort::Receive(bool ctsToOwner, int64_t pauseMs) {
     const auto port = static_cast<LPARAM>(m_portNumber);
     if (ctsToOwner) m_handOver.push_back(Msg{m_owner, WM_KV_CTS, 0, port});
     for (char c : m_received) m_handOver.push_back(Msg{m_owner, WM_KV_RXCHAR, static_cast<unsigned char>(c), port});
-    if (pauseMs > 0 && m_variant.floodReadSpacingMs > 0 && m_variant.floodReadBytes > 0 &&
-        m_received.size() >= m_variant.floodReadBytes)
-        pauseMs = m_variant.floodReadSpacingMs;
     SendMessagesThenPause(m_handOver, m_received.empty() ? 0 : pauseMs, {&m_shutdown, &m_control});
 }
 

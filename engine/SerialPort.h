@@ -42,16 +42,22 @@
 // - A vanished device (a USB adapter pulled, the far side of a pseudo-
 //   terminal closed) stops the reader's waits on the line; the port then
 //   tells its vanish handler on the GUI thread, from the message queue.
-// - The monitor's reader reads at most every 260 ms while bytes keep coming
-//   (510 ms after a read of 2 KB or more), and 20 ms after the first byte
-//   after a quiet line (a line at 115200 baud comes whole): a flood comes in
-//   two large hand-overs a second instead of one for every few bytes.
+// - Every read takes all that the line holds (SerialLine::ReadAvailable
+//   reads until the line is empty), so a reader that was kept waiting (a
+//   busy machine, a slow paint) catches up at its next read, and a busy
+//   machine costs memory for a moment, never a byte that the kernel refused.
+// - The monitor's reader reads at most every 130 ms while bytes keep coming,
+//   whatever a read took (the spacing counts from the hand-over, so the GUI
+//   thread's handling is part of it), and 20 ms after the first byte after a
+//   quiet line (a line at 115200 baud comes whole): a flood comes in some
+//   eight hand-overs a second instead of one for every few bytes, and never
+//   waits in the kernel for longer than a spacing and the GUI's handling.
 // - The configuration program's reader hands over a line when its LF has
-//   come: a read that leaves a line unfinished looks again every 5 ms while
+//   come: a read that leaves a line unfinished looks again every 10 ms while
 //   bytes keep coming (at most 100 ms), so an answer comes in one hand-over
 //   instead of one for every byte or two that the line delivers at a time,
-//   and its end waits at most 5 ms; bytes without an LF go when the line
-//   has been quiet for 5 ms.
+//   and its end waits at most 10 ms; bytes without an LF go when the line
+//   has been quiet for 10 ms.
 // - Suspending the reader stops it at a safe point: SuspendReader returns when
 //   the reader delivers nothing more; bytes that arrive meanwhile wait in the
 //   line and are delivered after ResumeReader.
@@ -130,11 +136,9 @@ struct SerialPortVariant {
     // The "OUT: " line keeps the written CR and LF (monitor) or drops them.
     bool logKeepsLineEnds = false;
     // Least time between two reads while bytes keep coming (monitor: the
-    // bytes of a flood come in fewer, larger hand-overs); 0: none. After a
-    // read of floodReadBytes or more, floodReadSpacingMs instead (0: the same).
+    // bytes of a flood come in fewer, larger hand-overs), counted from the
+    // hand-over, the same after a read of any size; 0: none.
     int readSpacingMs = 0;
-    size_t floodReadBytes = 0;
-    int floodReadSpacingMs = 0;
     // The first bytes after a quiet line (none for as long) wait as long for
     // the rest of their line (monitor: a line comes in one hand-over); 0: none.
     int readGatherMs = 0;

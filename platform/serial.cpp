@@ -98,14 +98,17 @@ std::string SerialLine::ReadAvailable() {
 size_t SerialLine::ReadAvailable(std::string& bytes) {
     const size_t before = bytes.size();
     for (;;) {
-        // Straight into the buffer's room, 1 KiB at a time. A read that
-        // fills less took all there was: no second call to learn it.
-        constexpr size_t kChunk = 1024;
+        // Straight into the buffer's room, until a read finds nothing. A
+        // short read does not mean the line is empty: a tty hands over at
+        // most its line discipline's 4 KiB a read, and the kernel's buffers
+        // behind it refill that as soon as a read makes room. A line faster
+        // than the reads still ends the call after kMost bytes.
+        constexpr size_t kChunk = 4096, kMost = 1 << 20;
         const size_t at = bytes.size();
         bytes.resize(at + kChunk);
         const size_t n = Read(bytes.data() + at, kChunk);
         bytes.resize(at + n);
-        if (n < kChunk) return bytes.size() - before;
+        if (n == 0 || bytes.size() - before >= kMost) return bytes.size() - before;
     }
 }
 

@@ -95,7 +95,9 @@ public:
     // Reads what is waiting, at most size bytes, without blocking.
     size_t Read(char* buffer, size_t size);
     std::string ReadAvailable();
-    // Appends what is waiting to `bytes` (a buffer the caller reuses); the count.
+    // Appends what is waiting to `bytes` (a buffer the caller reuses): reads
+    // until a read finds nothing, since one read of a tty takes at most
+    // 4 KiB while more waits behind it; the count.
     size_t ReadAvailable(std::string& bytes);
     size_t BytesWaiting();
 

@@ -491,13 +491,13 @@ TEST_F(PortTest, TheMonitorVariant) {
     EXPECT_EQ(*(out + 1), "");  // its CR LF kept: an empty line follows
 }
 
-// The monitor's reader spaces its reads while bytes keep coming, and more
-// after a read of a flood's size: 4 s of a line that never rests at 115200
-// baud come in two hand-overs a second, a trickle of short lines in one
-// every spacing. Each hand-over begins with WM_KV_CTS.
-TEST_F(PortTest, TheMonitorsReaderSpacesItsReadsAndMoreSoInAFlood) {
+// The monitor's reader spaces its reads while bytes keep coming, by the
+// same spacing however much a read takes: 4 s of a line that never rests at
+// 115200 baud come in a hand-over every spacing, each with all that came
+// meanwhile, never a pause that lets bytes wait longer; a trickle of short
+// lines in one every spacing. Each hand-over begins with WM_KV_CTS.
+TEST_F(PortTest, TheMonitorsReaderSpacesItsReadsEvenInAFlood) {
     const SerialPortVariant monitor = CSerialPort::MonitorVariant();
-    ASSERT_GT(monitor.floodReadSpacingMs, monitor.readSpacingMs);
     CSerialPort port(monitor);
     ASSERT_TRUE(port.OpenPort(owner.Handle(), kSimCom, 115200, 'N', 8, 1, kEngineEventMask, kEngineWriteBufferSize));
     port.StartReader();
@@ -515,11 +515,19 @@ TEST_F(PortTest, TheMonitorsReaderSpacesItsReadsAndMoreSoInAFlood) {
     EXPECT_GE(handOvers(), 1000 / monitor.readSpacingMs) << "a short line waits one spacing at most";
 
     owner.got.clear();
+    constexpr double kBytesPerMs = 11.52;
     const std::string flood(4 * 11520, 'x');  // 4 s on the line
+    const auto spacingBytes = static_cast<size_t>(kBytesPerMs * monitor.readSpacingMs);
     device->SendNow(flood);
-    plat::RunFor(4000 + monitor.floodReadSpacingMs + 100);
+    for (int64_t at = monitor.readSpacingMs; at <= 4000; at += monitor.readSpacingMs) {
+        plat::RunFor(monitor.readSpacingMs);
+        const size_t arrived = std::min(flood.size(), static_cast<size_t>(kBytesPerMs * static_cast<double>(at)));
+        EXPECT_GE(Delivered().size() + 2 * spacingBytes, arrived) << "bytes wait a spacing at most, at " << at << " ms";
+    }
+    plat::RunFor(monitor.readSpacingMs + 100);
     EXPECT_EQ(Delivered().size(), flood.size());
-    EXPECT_LE(handOvers(), 4000 / monitor.floodReadSpacingMs + 3);
+    EXPECT_LE(handOvers(), 4000 / monitor.readSpacingMs + 3);
+    EXPECT_GE(handOvers(), 4000 / monitor.readSpacingMs - 2);
     port.ClosePort();
 }
 

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include "monitor/AboutDlg.h"
@@ -484,10 +485,12 @@ TEST_F(MonitorView, AFullDiskIsShownOnceAndTheKeptLinesFollowWhenThereIsRoom) {
     EXPECT_EQ(mostStanding, 1);
     EndSimulatedDiskFull();
     Receive("nine\r\n");
-    const std::string file = DailyFile("20260105.txt");
-    EXPECT_EQ(file.substr(file.find(",five\r\n")), ",five\r\n2026-01-05,09:00:01,six\r\n2026-01-05,09:00:01,seven\r\n"
-                                                    "2026-01-05,09:00:01,eight\r\n2026-01-05,09:00:01,nine\r\n")
-        << file;
+    // The rows' texts in order (their times follow the reader's spacing).
+    std::istringstream rows(DailyFile("20260105.txt"));
+    std::vector<std::string> texts;
+    for (std::string row; std::getline(rows, row);) texts.push_back(row.substr(row.rfind(',') + 1));
+    EXPECT_EQ(texts, (std::vector<std::string>{"one\r", "two\r", "three\r", "four\r", "five\r", "six\r", "seven\r",
+                                               "eight\r", "nine\r"}));
 }
 
 // A working folder that takes no file (a monitor started in "/" by a

@@ -136,6 +136,31 @@ TEST_F(PtyLine, BytesBothWaysInOrderAndUnchanged) {
     EXPECT_EQ(line.WaitEvent(0), 0u);
 }
 
+// A backlog of several times what one read of a tty gives (a reader that
+// was kept from the line for a while) comes whole in one ReadAvailable:
+// none of it stays behind for the kernel to refuse the line's next bytes.
+TEST_F(PtyLine, OneReadTakesTheWholeBacklog) {
+    SerialLine line;
+    ASSERT_EQ(line.Open(7), 0);
+    ASSERT_TRUE(line.Configure(115200, 'N', 8, 1));
+    std::string backlog;
+    for (int n = 0; backlog.size() < 16 * 1024; ++n) backlog += std::to_string(n) + ",ABCDEFGHIJKLMNOPQRSTUVWXYZ\r\n";
+    // As much as the pseudo-terminal holds (it refuses the rest, as a full serial port would).
+    fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
+    size_t written = 0;
+    while (written < backlog.size()) {
+        const ssize_t n = write(m_master, backlog.data() + written, backlog.size() - written);
+        if (n <= 0) break;
+        written += static_cast<size_t>(n);
+    }
+    backlog.resize(written);
+    ASSERT_GT(written, 2u * 4096) << "the line holds several reads' worth";
+    ASSERT_NE(line.WaitEvent(5000) & SERIAL_EV_RXCHAR, 0u);
+    std::string got;
+    EXPECT_EQ(line.ReadAvailable(got), backlog.size());
+    EXPECT_EQ(got, backlog);
+}
+
 TEST_F(PtyLine, SecondOpenOfTheSamePortIsRefused) {
     SerialLine first;
     ASSERT_EQ(first.Open(7), 0);
