@@ -112,6 +112,10 @@ public:
     // communication mode ("XU" M), and only values that the device can take
     // back (FindBackupFault).
     bool BackupExists() const;
+    // The backup's restore is owed (kRestoreOwedSuffix): the loader was
+    // started with it and no restore has been done whole since.
+    bool IsRestoreOwed() const;
+    void SetRestoreOwed(bool owed);
     const std::string& GetBackupPath() const { return m_backupPath; }
 
     // --- Window operations of the sequence --------------------------------------
@@ -192,6 +196,9 @@ private:
     void SendFinalMode();
     void EndSequence();
     bool AskUpdateWithoutBackup();
+    void OnServiceConnection(bool updateWithoutBackupSaid);
+    void GiveUpServiceConnection();
+    void GoOnAfterStoppedLoader();
     void EndWithoutRestore();
     std::string ReportedSerial() const;
     void EnableLoad(bool enable);
@@ -237,6 +244,9 @@ private:
     int m_modeFailed = 0;
     int m_modeSent = 0;
     std::string m_savedModeLetter;
+    int m_askingWithoutBackup = 0;  // "Update the software anyway?" stands
+    int m_linkWhileAsking = 0;      // and the service connection came meanwhile
+    bool m_askBeforeRestore = false;  // the loader was stopped: even this run's backup is restored only on Yes
     UnitWait m_unitWait = UnitWait::None;
     AfterUnit m_afterUnit = AfterUnit::Begin;
     bool m_restoreOwed = false;        // the restore's checks passed: it is to be written

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <utility>
@@ -97,14 +98,17 @@ protected:
     }
 
     // The program connected to the simulator (in the mode given, polled ASCII
-    // by default; serial number kSerial).
-    void Start(char mode = 'P', char address = '0') {
+    // by default; serial number kSerial), set up by setUp before it connects.
+    void Start(char mode = 'P', char address = '0', const std::function<void(SimDevice&)>& setUp = {}) {
         SimConfig config;
         config.mode = mode;
         config.address = address;
         config.serviceDeviceId = kServiceDeviceId;
         sim = SimVirtualDevice::Attach(kCom, config);
-        sim->Script([](SimDevice& d, int64_t now) { d.SetValue("XF", "n", kSerial, now); });
+        sim->Script([&](SimDevice& d, int64_t now) {
+            d.SetValue("XF", "n", kSerial, now);
+            if (setUp) setUp(d);
+        });
         plat::SetProfileName("KVRConf");
         plat::WriteProfileString(kSettingsSection, "Port", "COM" + std::to_string(kCom));
         plat::WriteProfileString(kSettingsSection, "BootLoaderProgram", build_paths::StandInLoader());
@@ -284,11 +288,9 @@ TEST_F(BootLoaderTest, TheUpdateRestoresADeviceOfAnyMode) {
 
 // What the device does not report stays out of the backup and the restore:
 // an empty value written back could blank a setting of the new firmware.
-// Here the device lacks "SU" L1 and the whole "IS", which the view's earlier
-// read-out had given it.
+// Here the device lacks "SU" L1 and the whole "IS" from the start.
 TEST_F(BootLoaderTest, WhatTheDeviceDidNotReportIsNeitherSavedNorSent) {
-    Start();
-    sim->Script([](SimDevice& d, int64_t) {
+    Start('P', '0', [](SimDevice& d) {
         d.RemoveProperty("SU", "L1");
         d.RemoveCommand("IS");
     });
@@ -588,10 +590,16 @@ TEST_F(BootLoaderTest, LoadRefusesBadFirmwareFiles) {
          "Copying Patch.txt failed to that directory prohibited.\nMove the KVR100 / SNV10 software file to be "
          "downloaded to the device to a directory you have access to write to and repeat the update procedure.\n" +
              blocked + "/Patch.txt is a folder."},
+        // The loader's own Patch.txt is larger than a patch file is.
+        {firmware, true,
+         "Copying Patch.txt failed: " + patchFolder + "/Patch.txt is larger than 16 MB.\nPut a Patch.txt of the "
+         "loader into one of the folders it is looked for in and repeat the update procedure."},
     };
     for (const auto& c : cases) {
         boxes->Clear();
         if (!c.patchFound) std::filesystem::rename(patchFolder + "/Patch.txt", patchFolder + "/elsewhere.txt");
+        const bool tooLarge = c.text.find("larger") != std::string::npos;
+        if (tooLarge) std::filesystem::resize_file(patchFolder + "/Patch.txt", kMaxPatchFileBytes + 1);
         CDlgBootLoader dlg(nullptr);
         dlg.m_pEngine = &Engine();
         RunModal(dlg, [&] {
@@ -606,6 +614,7 @@ TEST_F(BootLoaderTest, LoadRefusesBadFirmwareFiles) {
         });
         EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.text});
         if (!c.patchFound) std::filesystem::rename(patchFolder + "/elsewhere.txt", patchFolder + "/Patch.txt");
+        if (tooLarge) std::ofstream(patchFolder + "/Patch.txt") << "patch\n";
     }
     EXPECT_FALSE(std::filesystem::exists(home->Path() + "/Documents/Patch.txt"));
 }
@@ -738,8 +747,8 @@ TEST_F(BootLoaderTest, EveryEndOfTheLoaderLeavesAWayOut) {
 // A loader that never ends: Close, Escape and the close box ask whether to
 // stop it, No (the default) leaves it running, Yes ends it and its process
 // group, also one that takes its time over SIGTERM, and the update goes on
-// as after a failed loader run: Load for another attempt with the backup
-// kept, Close closes.
+// as after a failed loader run: the device is read again and the restore of
+// the backup is asked (No here), Close closes.
 TEST_F(BootLoaderTest, ALoaderThatNeverEndsCanBeStopped) {
     constexpr const char* kStop =
         "The loader is still running. Stopping it can leave the device without working firmware. Stop the loader?";
@@ -758,6 +767,7 @@ TEST_F(BootLoaderTest, ALoaderThatNeverEndsCanBeStopped) {
         boxes->Answer(plat::IDNO);
         boxes->Answer(plat::IDNO);
         boxes->Answer(plat::IDYES);
+        boxes->Answer(plat::IDNO);  // to restoring the backup
         CDlgBootLoader dlg(nullptr);
         dlg.m_pEngine = &Engine();
         pid_t pid = 0;
@@ -776,11 +786,14 @@ TEST_F(BootLoaderTest, ALoaderThatNeverEndsCanBeStopped) {
             EXPECT_TRUE(alive()) << "No leaves the loader running";
             EXPECT_TRUE(dlg.IsModalLoopRunning());
             CloseWindow(&dlg);
-            ASSERT_TRUE(RunUntilChildDone([&] { return Shows(dlg, "Boot loader sequence completed."); }));
+            ASSERT_TRUE(RunUntilChildDone([&] { return Shows(dlg, "The loader was stopped."); }));
             EXPECT_FALSE(alive());
-            EXPECT_TRUE(Shows(dlg, "The loader was stopped."));
+            // A failed run, not a completed one: the device is read again
+            // and the backup offered.
+            EXPECT_TRUE(plat::RunUntil([&] { return Shows(dlg, "Action terminated. All done."); }, 120000));
+            EXPECT_FALSE(Shows(dlg, "Boot loader sequence completed."));
             EXPECT_TRUE(plat::RunUntil([&] { return Enabled(dlg, plat::IDCANCEL); }, 10000));
-            EXPECT_TRUE(Enabled(dlg, CDlgBootLoader::kLoadButton));
+            EXPECT_FALSE(Enabled(dlg, CDlgBootLoader::kLoadButton));
             Key(&dlg, plat::VK_ESCAPE);
             plat::RunFor(2000);
             EXPECT_FALSE(dlg.IsModalLoopRunning());
@@ -788,8 +801,9 @@ TEST_F(BootLoaderTest, ALoaderThatNeverEndsCanBeStopped) {
         }, true);
         ::unsetenv("KVRLOADER_HANG");
         if (alive()) ::kill(pid, SIGKILL);
-        ASSERT_EQ(boxes->Shown().size(), 3u);
-        for (const plat::ShownBox& box : boxes->Shown()) {
+        ASSERT_EQ(boxes->Shown().size(), 4u);
+        EXPECT_EQ(boxes->Shown().back().text, RestoreQuestionText(kSerial, kSerial));
+        for (const plat::ShownBox& box : std::vector(boxes->Shown().begin(), boxes->Shown().end() - 1)) {
             EXPECT_EQ(box.text, kStop);
             EXPECT_EQ(box.type & (plat::MB_YESNO | plat::MB_DEFBUTTON2), plat::MB_YESNO | plat::MB_DEFBUTTON2);
         }
