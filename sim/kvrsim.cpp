@@ -34,9 +34,10 @@
 // commands: it leaves their requests unanswered. --write-delay MS makes the
 // answers to settings writes come MS later (in SDI-12 the acknowledgement).
 //
-// --silent-at CODE[=]:S with SIGUSR2: after each SIGUSR2 the device falls
+// --silent-at CODE[=]:S with SIGUSR2: after a SIGUSR2 the device falls
 // silent for S seconds at the next request of CODE (of a write of it, with
 // "="), then answers again: a device that stops at that step of a test.
+// Repeated, the Nth SIGUSR2 arms the Nth (the last one for any later).
 //
 // SIGUSR1 powers the device off and on, as a reconnected cable does: a
 // device in Modbus RTU (--mode M) takes blanks for a few seconds after it
@@ -92,7 +93,8 @@ struct Options {
         std::string code;
         int64_t forMs = 0;
         bool writesOnly = false;
-    } silenceAt;                    // --silent-at, armed by SIGUSR2
+    };
+    std::vector<SilenceAt> silences;  // --silent-at, armed by SIGUSR2 in turn
 };
 
 // The service id that factory writes to a freshly updated device carry.
@@ -130,8 +132,9 @@ const char kUsage[] =
     "  --unanswered C   leave the requests of command C unanswered, as a device without it does\n"
     "                   (repeatable; a comma list names several)\n"
     "  --write-delay MS answer settings writes MS later than other requests\n"
-    "  --silent-at C:S  after each SIGUSR2, fall silent for S seconds at the next request of command C\n"
-    "                   (C= : at the next write of it), then answer again\n"
+    "  --silent-at C:S  after a SIGUSR2, fall silent for S seconds at the next request of command C\n"
+    "                   (C= : at the next write of it), then answer again; repeated, the Nth SIGUSR2\n"
+    "                   arms the Nth\n"
     "  --com N          enter the line as COMN in the ports file while the simulator runs\n"
     "  --program NAME   with --com: set the Port setting of NAME (KVRConf or KVRMonitor) to COMN\n"
     "                   while the simulator runs\n"
@@ -210,7 +213,7 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
                 error = "--silent-at takes CODE:SECONDS or CODE=:SECONDS: " + v;
                 return false;
             }
-            options.silenceAt = {code, seconds * int64_t{1000}, writes};
+            options.silences.push_back({code, seconds * int64_t{1000}, writes});
         } else if (arg == "--unanswered") {
             if (!value(v)) return false;
             for (size_t start = 0; start <= v.size();) {
@@ -608,12 +611,15 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     line.Start();
 
+    size_t armed = 0;  // the silences armed so far
     for (;;) {
         int64_t now = plat::NowMs();
         PtyLine::News news = line.Take();
         if (news.powerCycle) device.PowerCycle(now);
-        if (news.armSilence && !options.silenceAt.code.empty())
-            device.FallSilentAt(options.silenceAt.code, options.silenceAt.forMs, options.silenceAt.writesOnly);
+        if (news.armSilence && !options.silences.empty()) {
+            const Options::SilenceAt& at = options.silences[std::min(armed++, options.silences.size() - 1)];
+            device.FallSilentAt(at.code, at.forMs, at.writesOnly);
+        }
         if (!news.bytes.empty()) device.OnHostBytes(news.bytes, now);
         if (!options.fixedBaud && news.connected) {
             int baud = line.ClientBaud();

@@ -310,6 +310,165 @@ TEST_F(BootLoaderTest, WhatTheDeviceDidNotReportIsNeitherSavedNorSent) {
     EXPECT_TRUE(DeviceReceived("?IS,").empty());
 }
 
+constexpr const char* kUpdateAnyway =
+    "Configuration/calibration settings of the device could not be stored. Update the software anyway?\nIn that "
+    "case the configuration/calibration paremeters are replaced with factory defaults.";
+
+// The device falls silent at one read-out command of the service connection
+// after another, and answers again once that command has been given up: a
+// command that it answered before is no unsupported one, so the backup
+// lacks a section and the user is asked before the loader runs (No here).
+// Whichever way the update goes, it never reports success with a setting
+// changed. (The backup used to count the silent commands as unsupported:
+// the loader ran, and the success box came with their settings lost.)
+TEST_F(BootLoaderTest, ADeviceSilentAtAnyCommandOfTheBackupLosesNothing) {
+    for (const std::string& code : BackupCommandOrder()) {
+        SCOPED_TRACE("silent at ?" + code);
+        Start();
+        boxes->Answer(plat::IDNO);
+        sim->Script([&](SimDevice& d, int64_t now) {
+            d.SetValue("WU", "I", "7", now);
+            d.SetValue("SU", "I", "90", now);
+            d.SetValue("TU", "I", "33", now);
+        });
+        const SimSettings before = SettingsOf(*sim);
+        CDlgBootLoader dlg(nullptr);
+        dlg.m_pEngine = &Engine();
+        bool loaderRan = false;
+        RunModal(dlg, [&] {
+            sim->Script([&](SimDevice& d, int64_t) { d.FallSilentAt(code, 10000); });
+            ChooseAndLoad(dlg, firmware, "COM7");
+            ASSERT_TRUE(plat::RunUntil([&] {
+                return Shows(dlg, "Starting boot loader sequence...") || Shows(dlg, "Action terminated. All done.");
+            }, 120000));
+            loaderRan = Shows(dlg, "Starting boot loader sequence...");
+            if (loaderRan) {
+                sim->Script([](SimDevice& d, int64_t now) { d.Program(now); });
+                ASSERT_TRUE(plat::RunUntil(
+                    [&] { return Shows(dlg, "All succesfully done.") || Shows(dlg, "Action terminated. All done."); },
+                    600000));
+            }
+            ClickDlgItem(&dlg, plat::IDCANCEL);
+        }, true);
+        SimSettings after = SettingsOf(*sim);
+        if (loaderRan) {
+            // Only a device that answered again before the read-out ended (a
+            // silence at "XU" repeats the identification) gets here.
+            EXPECT_EQ(BoxTexts(), std::vector<std::string>{kSuccess});
+            after[{"RF", "t"}] = before.at({"RF", "t"});
+        } else {
+            EXPECT_EQ(BoxTexts(), std::vector<std::string>{kUpdateAnyway});
+            EXPECT_FALSE(std::filesystem::exists(BackupPath()));
+        }
+        EXPECT_EQ(after, before);
+        StopForTheNextCase();
+        std::filesystem::remove(BackupPath());
+    }
+}
+
+// "Update the software anyway?" stands while the device comes back: the
+// update waits for the answer, and the answer is acted on with the link as
+// it is then. No ends it with nothing done; Yes makes the backup from the
+// link that came meanwhile and restores it. (The service connection used to
+// run the loader and the restore under the question, and its answer did
+// nothing.)
+TEST_F(BootLoaderTest, TheUpdateWaitsForTheAnswerWhetherToGoOnWithoutABackup) {
+    for (const int answer : {plat::IDNO, plat::IDYES}) {
+        SCOPED_TRACE(answer == plat::IDYES ? "Yes" : "No");
+        Start();
+        sim->Script([&](SimDevice& d, int64_t now) { d.SetValue("SU", "I", "90", now); });
+        const SimSettings before = SettingsOf(*sim);
+        CDlgBootLoader dlg(nullptr);
+        dlg.m_pEngine = &Engine();
+        bool spoke = false;
+        int64_t askedAt = -1;
+        boxes->AnswerWhen([&] {
+            if (askedAt < 0) askedAt = plat::NowMs();
+            if (!std::exchange(spoke, true)) sim->Script([](SimDevice& d, int64_t) { d.SetSilent(false); });
+            EXPECT_FALSE(Shows(dlg, "Starting boot loader sequence..."));
+            return Engine().IsConnected() && plat::NowMs() > askedAt + 30000;
+        }, answer);
+        RunModal(dlg, [&] {
+            sim->Script([](SimDevice& d, int64_t) { d.SetSilent(true); });
+            ChooseAndLoad(dlg, firmware, "COM7");
+            ASSERT_TRUE(plat::RunUntil([&] { return spoke; }, 120000));
+            ASSERT_TRUE(plat::RunUntil([&] {
+                return Shows(dlg, "Starting boot loader sequence...") || Shows(dlg, "Action terminated. All done.");
+            }, 120000));
+            if (answer == plat::IDYES) {
+                EXPECT_TRUE(Shows(dlg, "Starting boot loader sequence..."));
+                sim->Script([](SimDevice& d, int64_t now) { d.Program(now); });
+                ASSERT_TRUE(plat::RunUntil([&] { return Shows(dlg, "All succesfully done."); }, 600000));
+            }
+            plat::RunFor(20000);
+            ClickDlgItem(&dlg, plat::IDCANCEL);
+        }, true);
+        SimSettings after = SettingsOf(*sim);
+        if (answer == plat::IDYES) {
+            EXPECT_EQ(BoxTexts(), (std::vector<std::string>{kUpdateAnyway, kSuccess}));
+            after[{"RF", "t"}] = before.at({"RF", "t"});
+        } else {
+            EXPECT_EQ(BoxTexts(), std::vector<std::string>{kUpdateAnyway});
+        }
+        EXPECT_EQ(after, before);
+        StopForTheNextCase();
+        std::filesystem::remove(BackupPath());
+        std::filesystem::remove(BackupPath() + kRestoreOwedSuffix);
+    }
+}
+
+// The restore fails (the device silent at a write of it): its backup is
+// kept, and the next update neither overwrites it from the half-restored
+// device nor reports success without it: it offers it, and Yes restores the
+// device whole. (The next update used to back the half-restored device up
+// over it and report success.)
+TEST_F(BootLoaderTest, ABackupWhoseRestoreFailedIsOfferedByTheNextUpdate) {
+    constexpr const char* kIncomplete = "Could not restore all configuration parameters.\nAdjust these parameters "
+                                        "manually using the Norlume Configuration Tool dialogs.";
+    Start();
+    sim->Script([](SimDevice& d, int64_t now) {
+        d.SetValue("WU", "I", "7", now);
+        d.SetValue("SU", "I", "90", now);
+        d.SetValue("TU", "I", "33", now);
+    });
+    const SimSettings before = SettingsOf(*sim);
+    std::string kept;
+    for (const bool failing : {true, false}) {
+        SCOPED_TRACE(failing ? "the update whose restore fails" : "the next update");
+        CDlgBootLoader dlg(nullptr);
+        dlg.m_pEngine = &Engine();
+        boxes->Answer(plat::IDYES);
+        RunModal(dlg, [&] {
+            ChooseAndLoad(dlg, firmware, "COM7");
+            ASSERT_TRUE(plat::RunUntil([&] { return Shows(dlg, "Starting boot loader sequence..."); }, 120000));
+            sim->Script([&](SimDevice& d, int64_t now) {
+                d.Program(now);
+                if (failing) d.FallSilentAt("SU", 5000, true);
+            });
+            ASSERT_TRUE(plat::RunUntil(
+                [&] { return Shows(dlg, "All succesfully done.") || Shows(dlg, "Action terminated. All done."); },
+                600000));
+            ClickDlgItem(&dlg, plat::IDCANCEL);
+        }, true);
+        if (failing) {
+            EXPECT_EQ(BoxTexts(), std::vector<std::string>{kIncomplete});
+            // Left half restored: what it holds now is no backup.
+            sim->Script([](SimDevice& d, int64_t now) { d.SetValue("SU", "I", "15", now); });
+            kept = ReadFileBytes(BackupPath());
+            EXPECT_TRUE(std::filesystem::exists(BackupPath() + kRestoreOwedSuffix));
+        } else {
+            EXPECT_EQ(BoxTexts(), (std::vector<std::string>{kIncomplete, RestoreQuestionText(kSerial, kSerial), kSuccess}));
+            EXPECT_EQ(ReadFileBytes(BackupPath()), kept);
+            EXPECT_FALSE(std::filesystem::exists(BackupPath() + kRestoreOwedSuffix));
+            SimSettings after = SettingsOf(*sim);
+            after[{"RF", "t"}] = before.at({"RF", "t"});
+            EXPECT_EQ(after, before);
+        }
+        Engine().Connect(View().m_hWnd);
+        ASSERT_TRUE(RunUntilConnected());
+    }
+}
+
 // The service connection, the backup, the loader and the restore all use the
 // port shown when Load is pressed, also after a Load that was refused with
 // another port typed, and when the port box is changed while the service
@@ -347,9 +506,7 @@ TEST_F(BootLoaderTest, AnEarlierBackupIsCheckedBeforeAnythingOfItIsWritten) {
         std::string bytes = good;
         return bytes.replace(bytes.find(from), from.size(), to);
     };
-    const std::string updateAnyway =
-        "Configuration/calibration settings of the device could not be stored. Update the software anyway?\nIn that "
-        "case the configuration/calibration paremeters are replaced with factory defaults.";
+    const std::string updateAnyway = kUpdateAnyway;
     const auto fault = [&](BackupFault::Kind kind, const char* command, const char* id) {
         return std::vector<std::string>{updateAnyway, BackupFaultText(BackupPath(), {kind, command, id})};
     };

@@ -108,7 +108,7 @@ TEST_F(ChildProcessTest, LinesThenExitStatus) {
 // A child that leaves a program of its own holding the output: its end, and
 // every line it wrote before, come once it has ended, not when that program
 // lets the pipe go.
-TEST_F(ChildProcessTest, TheEndComesWithTheChildThoughAProgramItLeftHoldsTheOutput) {
+TEST(ChildProcessEnd, ComesWithTheChildThoughAProgramItLeftHoldsTheOutput) {
     Collector c;
     ChildProcess child;
     ASSERT_EQ(child.Start({"sh", "-c", "sleep 300 & echo one; printf 'two\\nlast'; exit 4"}, c.OnLine(), c.OnEnd()), 0);
