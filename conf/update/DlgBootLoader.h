@@ -33,7 +33,8 @@
 // not end leaves a way out too: Close (enabled while it runs), Escape or the
 // close box ask whether to stop it (No the default); Yes asks it and its
 // process group to end and ends them kLoaderStopGraceMs later if they have
-// not, and the update goes on as after a loader that failed.
+// not, and the update goes on as after a loader that failed: with a backup,
+// the device is read again and its restore is asked.
 //
 // Nothing of the backup is written before the device on the line has been
 // identified and has given its serial number, read when the restore is to

@@ -91,6 +91,13 @@ on_failure() {
   echo "--- the simulator's settings that the update changed"
   diff "$tmp/state-before.txt" "$state" 2>/dev/null
   echo "--- the simulator's line (last lines)"; tail -25 "$tmp/traffic.txt" 2>/dev/null
+  if [ -n "${UPDATE_PIXELS:-}" ] && has_window "$box"; then
+    local text
+    for text in "Please select" "Copying Patch.txt" "Configuration/calibration" "Could not restore" "Restore the" \
+      "Software update" "Connection established." "Disconnected." "An error occured"; do
+      box_says "$text" && echo "--- the box that stands begins: $text"
+    done
+  fi
 }
 start_x
 
@@ -160,7 +167,7 @@ open_and_load() {
   keys_to Bootloader key Tab ctrl+a type --delay 10 COM9
   keys_to Bootloader key Return
 }
-open_and_load
+[ "$scenario" = backup-kept ] || open_and_load
 
 box='[A-Za-z ]*Configuration Tool'
 failed=0
@@ -288,6 +295,7 @@ if [ "$scenario" = backup-kept ]; then
     wait_for 120 "the view's connection" more_connections_than "$before"
   }
   # 1. Patch.txt over 16 MB.
+  echo 'update 1: Patch.txt over 16 MB.'
   cp "$XDG_DATA_HOME/KVR/Patch.txt" "$tmp/patch"
   truncate -s 17M "$XDG_DATA_HOME/KVR/Patch.txt"
   open_and_load
@@ -296,6 +304,7 @@ if [ "$scenario" = backup-kept ]; then
   cp "$tmp/patch" "$XDG_DATA_HOME/KVR/Patch.txt"
   close_and_reconnect
   # 2. Silent at "?SU" of the backup's read-out: asked before the loader; No.
+  echo 'update 2: silent at ?SU of the read-out of the backup: asked before the loader; No.'
   kill -USR2 "$SIM_PID"
   open_and_load
   answer "the question to update without a backup" alt+n "Configuration/calibration settings of the device"
@@ -304,6 +313,7 @@ if [ "$scenario" = backup-kept ]; then
   check diff "$tmp/state-before.txt" "$state"
   close_and_reconnect
   # 3. Silent at the restore's write of "SU": the restore fails.
+  echo 'update 3: silent at the write of SU by the restore: the restore fails.'
   kill -USR2 "$SIM_PID"
   open_and_load
   wait_for 180 "loader run" grep -qx 'programmed=1' "$state"
@@ -311,6 +321,7 @@ if [ "$scenario" = backup-kept ]; then
   cp "$backup" "$tmp/backup-kept"
   close_and_reconnect
   # 4. The next update offers that backup and restores the device whole.
+  echo 'update 4: The next update offers that backup and restores the device whole.'
   open_and_load
   wait_for 180 "loader run" grep -qx 'programmed=2' "$state"
   answer "the restore question" alt+y "Restore the configuration/calibration settings"
