@@ -78,10 +78,20 @@ void CDlgBootLoader::OnServiceConnection(bool updateWithoutBackupSaid) {
     m_pEngine->SetLinkOwnedByUpdate(1);
     m_backupThisRun = 0;
     if (!m_noLink) {
-        if (IsRestoreOwed() && BackupExists()) {
+        const bool owed = IsRestoreOwed() && BackupExists();
+        const std::string owedUnit = owed ? CIniFile(m_backupPath).GetString("n", "XF") : std::string();
+        if (owed && owedUnit == ReportedSerial()) {
             // The restore of the last update did not complete: its backup
             // stays, to be offered once the loader has programmed the device.
             AddOutput("The settings of the last update were not restored: its backup is kept.");
+        } else if (owed) {
+            // Another unit's backup is owed its restore: it is not stored over.
+            AddOutput("The backup of unit S/N " + owedUnit + " is not restored yet: it is kept.");
+            if (!updateWithoutBackupSaid && !AskUpdateWithoutBackup()) {
+                m_pEngine->SetLinkOwnedByUpdate(0);
+                EndSequence();
+                return;
+            }
         } else if (BackupSettings()) {
             m_backupWritten = 1;
             m_backupThisRun = 1;

@@ -419,8 +419,8 @@ TEST_F(BootLoaderTest, TheUpdateWaitsForTheAnswerWhetherToGoOnWithoutABackup) {
 
 // The restore fails (the device silent at a write of it): its backup is
 // kept, and the next update neither overwrites it from the half-restored
-// device nor reports success without it: it offers it, and Yes restores the
-// device whole. (The next update used to back the half-restored device up
+// device (nor from another unit's) nor reports success without it: it
+// offers it, and Yes restores the device whole. (The next update used to back the half-restored device up
 // over it and report success.)
 TEST_F(BootLoaderTest, ABackupWhoseRestoreFailedIsOfferedByTheNextUpdate) {
     constexpr const char* kIncomplete = "Could not restore all configuration parameters.\nAdjust these parameters "
@@ -457,13 +457,33 @@ TEST_F(BootLoaderTest, ABackupWhoseRestoreFailedIsOfferedByTheNextUpdate) {
             kept = ReadFileBytes(BackupPath());
             EXPECT_TRUE(std::filesystem::exists(BackupPath() + kRestoreOwedSuffix));
         } else {
-            EXPECT_EQ(BoxTexts(), (std::vector<std::string>{kIncomplete, RestoreQuestionText(kSerial, kSerial), kSuccess}));
+            EXPECT_EQ(BoxTexts(), (std::vector<std::string>{kIncomplete, kUpdateAnyway,
+                                                             RestoreQuestionText(kSerial, kSerial), kSuccess}));
             EXPECT_EQ(ReadFileBytes(BackupPath()), kept);
             EXPECT_FALSE(std::filesystem::exists(BackupPath() + kRestoreOwedSuffix));
             SimSettings after = SettingsOf(*sim);
             after[{"RF", "t"}] = before.at({"RF", "t"});
             EXPECT_EQ(after, before);
         }
+        Engine().Connect(View().m_hWnd);
+        ASSERT_TRUE(RunUntilConnected());
+        if (!failing) continue;
+        // Another unit's update meanwhile stores nothing over it: asked, No.
+        sim->Script([](SimDevice& d, int64_t now) { d.SetValue("XF", "n", "N1234567", now); });
+        Engine().Connect(View().m_hWnd);
+        ASSERT_TRUE(RunUntilConnected());
+        boxes->Answer(plat::IDNO);
+        CDlgBootLoader other(nullptr);
+        other.m_pEngine = &Engine();
+        RunModal(other, [&] {
+            ChooseAndLoad(other, firmware, "COM7");
+            ASSERT_TRUE(plat::RunUntil([&] { return Shows(other, "Action terminated. All done."); }, 120000));
+            EXPECT_FALSE(Shows(other, "Starting boot loader sequence..."));
+            ClickDlgItem(&other, plat::IDCANCEL);
+        }, true);
+        EXPECT_EQ(BoxTexts(), (std::vector<std::string>{kIncomplete, kUpdateAnyway}));
+        EXPECT_EQ(ReadFileBytes(BackupPath()), kept);
+        sim->Script([](SimDevice& d, int64_t now) { d.SetValue("XF", "n", kSerial, now); });
         Engine().Connect(View().m_hWnd);
         ASSERT_TRUE(RunUntilConnected());
     }
