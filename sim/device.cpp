@@ -288,9 +288,8 @@ void SimDevice::HandleCommand(const std::string& line, int64_t nowMs) {
 
 bool SimDevice::IsSilenceStart(const Request& request) const {
     if (m_silenceAt.code.empty() || request.code != m_silenceAt.code) return false;
-    return !m_silenceAt.writesOnly || std::any_of(request.items.begin(), request.items.end(), [](const std::string& item) {
-        return item.find('=') != std::string::npos;
-    });
+    const auto assigns = [](const std::string& item) { return item.find('=') != std::string::npos; };
+    return !m_silenceAt.writesOnly || std::any_of(request.items.begin(), request.items.end(), assigns);
 }
 
 bool SimDevice::ParseRequest(const std::string& line, Request& request) const {

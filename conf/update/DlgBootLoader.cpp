@@ -212,7 +212,8 @@ bool CDlgBootLoader::CopyPatchBeside(const std::string& firmwareFile) {
         AfxMessageBox(PatchNotFoundText(folders));
         return false;
     }
-    if (const PatchCopyFault fault = CopyPatchFile(source, folder + kPatchFileName); fault.kind != PatchCopyFault::None) {
+    const PatchCopyFault fault = CopyPatchFile(source, folder + kPatchFileName);
+    if (fault.kind != PatchCopyFault::None) {
         // A folder of that name in the way is named as such.
         const std::string other = FindNonFileOfAnyCase(folder, kPatchFileName);
         AfxMessageBox(PatchCopyFaultText(fault, other.empty() ? std::string() : NotAFileText(other)));

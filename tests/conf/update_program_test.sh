@@ -330,7 +330,7 @@ if [ "$scenario" = backup-kept ]; then
   check diff <(grep -v '^programmed=' "$tmp/state-before.txt") <(grep -v '^programmed=' "$state")
   close_and_reconnect
   [ $failed -eq 0 ] || fail "the update lost a setting or its backup"
-  echo "the patch file's box named its size, a silent read-out asked first, a failed restore kept its backup for the next update"
+  echo "the patch box named its size, a silent read-out asked first, a failed restore kept its backup"
   exit 0
 fi
 
