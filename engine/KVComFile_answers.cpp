@@ -114,6 +114,7 @@ bool KVComFile::UpdateSettings(const std::string& answerIn, std::string& answere
                     if (accepted) {
                         prop->SetValue(value, CHANGE_NONE);
                         prop->SetReported(true);
+                        command->SetAnswered();
                         if (command->GetType() == CMD_TYPE_DATA) prop->SetValue2(value2);
                     }
                 }

@@ -33,6 +33,7 @@ void KVComFile::TakeReportedValue(const std::string& code, const std::string& id
     if (KVComProp* prop = m_dictionary.FindProp(code, id)) {
         prop->SetValue(value, CHANGE_NONE);
         prop->SetReported(true);
+        if (KVComCommand* command = m_dictionary.FindByName(code)) command->SetAnswered();
     }
 }
 

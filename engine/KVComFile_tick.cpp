@@ -8,7 +8,9 @@
 //   request: released (in fast mode reported as failed) and the last code
 //   emptied. The silence test stays off in that state, as before.
 // - A request dropped as unsupported during the read-out empties the last
-//   code as well: nothing awaits an answer any more.
+//   code as well: nothing awaits an answer any more. A command that the
+//   device answered before is not found unsupported so: it fell silent, and
+//   what asks for its values (the firmware update's backup) sees them missing.
 // - While the read-out runs, a silent line does not take the link down: a
 //   device without a command leaves it unanswered, and the request's three
 //   writes (step 9) decide, at every baud rate (at 9600 baud and below they
@@ -215,7 +217,7 @@ int KVComFile::CheckOutMessages() {
                 AbortConnect();
             } else {
                 if (!m_fastMode) {
-                    if (command) command->SetSupported(0);
+                    if (command && !command->WasAnswered()) command->SetSupported(0);
                 } else if (command) {
                     m_queue.Notify(*picked, command->GetID(), 0);
                 }

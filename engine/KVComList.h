@@ -149,6 +149,10 @@ public:
     void SetID(int id) { m_id = id; }
     int IsSupported() const { return m_supported; }
     void SetSupported(int supported) { m_supported = supported; }
+    // The device answered the command since the program started: a read-out
+    // in which it stays silent does not find it unsupported.
+    bool WasAnswered() const { return m_answered; }
+    void SetAnswered() { m_answered = true; }
     int GetPropCount() const { return m_props.GetCounter(); }
 
     CKVPropList& GetProps() { return m_props; }
@@ -162,6 +166,7 @@ private:
     std::string m_commandDesc;
     int m_commandType = 0;      // 1 = read at connection, 2 = data command
     int m_supported = 1;
+    bool m_answered = false;
 };
 
 // Command types that the engine interprets.

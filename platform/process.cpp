@@ -6,7 +6,9 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,24 +50,33 @@ struct ProcessHandle::Shared {
     Event ended{true, true};
     Thread reader;
 
+    // Reads until the output's end, or until the child has ended: a program
+    // that it started may hold the pipe open long after, and what the child
+    // wrote is in the pipe by its end. Then it reads what is there.
     void ReadOutput(int fd, const ChildProcess::LineHandler& onLine, const ChildProcess::EndHandler& onEnd) {
         LineSplitter splitter(onLine);
         ProcessEnd end;
-        char buffer[1024];
-        for (;;) {
-            ssize_t n;
+        const int pidFd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+        bool childEnded = false;
+        while (!childEnded) {
+            pollfd fds[2] = {{fd, POLLIN, 0}, {pidFd, POLLIN, 0}};
+            int ready;
             {
                 BlockingScope blocking;
-                n = read(fd, buffer, sizeof buffer);
+                // Without a pidfd (an old kernel) the child's end is looked for now and then.
+                ready = poll(fds, pidFd >= 0 ? 2 : 1, pidFd >= 0 ? -1 : 100);
             }
-            if (n > 0) {
-                splitter.Feed(std::string_view(buffer, static_cast<size_t>(n)));
-                continue;
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready < 0) {
+                end.readError = errno;
+                break;
             }
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) end.readError = errno;
-            break;
+            childEnded = pidFd >= 0 ? (fds[1].revents & POLLIN) != 0 : HasEnded();
+            if (fds[0].revents == 0) continue;
+            if (!ReadAvailable(fd, splitter, end)) break;
         }
+        if (childEnded) ReadAvailable(fd, splitter, end);
+        if (pidFd >= 0) close(pidFd);
         close(fd);
         splitter.Finish();
         Reap(end);
@@ -75,6 +86,29 @@ struct ProcessHandle::Shared {
             running = false;
         }
         ended.Set();
+    }
+
+    // Reads what the pipe holds now (it does not wait); false at the
+    // output's end or a failed read.
+    static bool ReadAvailable(int fd, LineSplitter& splitter, ProcessEnd& end) {
+        char buffer[1024];
+        for (;;) {
+            const ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n > 0) {
+                splitter.Feed(std::string_view(buffer, static_cast<size_t>(n)));
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+            if (n < 0) end.readError = errno;
+            return false;
+        }
+    }
+
+    // The child has ended (it is not reaped yet).
+    bool HasEnded() const {
+        siginfo_t info{};
+        return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0;
     }
 
     // The signal to the child of that start and its process group while it runs.
@@ -154,7 +188,9 @@ int ChildProcess::Start(const std::vector<std::string>& argv, LineHandler onLine
     s.reader.Join();  // the reader of an earlier child has delivered its end
 
     int fds[2];
+    // The reading end does not wait: the reader waits in poll.
     if (pipe2(fds, O_CLOEXEC) != 0) return errno;
+    fcntl(fds[0], F_SETFL, O_NONBLOCK);
     pid_t pid = 0;
     const int error = Spawn(argv, fds[1], pid);
     close(fds[1]);  // the child holds the only writing end now

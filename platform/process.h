@@ -5,7 +5,9 @@
 // The child gets standard input from /dev/null, the program's environment
 // and current folder, default signal handling, and no other open file of
 // this program. It runs in a process group of its own, so that Kill also
-// ends the programs it started (they hold the pipe too).
+// ends the programs it started (they hold the pipe too). The output ends
+// with the child: once it has ended, what the pipe holds is read and the end
+// is delivered, though a program it started may still hold the pipe.
 //
 // Lines: the output is cut at every LF; a CR right before the LF is
 // dropped, also when the CR ended one read and the LF begins the next. A

@@ -271,6 +271,10 @@ void SimDevice::HandleCommand(const std::string& line, int64_t nowMs) {
     }
     Request request;
     if (!ParseRequest(line, request)) return;
+    if (IsSilenceStart(request)) {
+        m_silentUntilMs = nowMs + m_silenceAt.forMs;
+        m_silenceAt = {};
+    }
     if (m_unanswered.count(request.code)) return;  // a command this device does not have
     bool extended = request.echo.size() == request.code.size() + 1;
     if (IsSdi() && !extended) return;  // SDI-12 takes settings only in the "?X" form
@@ -280,6 +284,12 @@ void SimDevice::HandleCommand(const std::string& line, int64_t nowMs) {
         return;
     }
     if (SimCommandTable::IsSettingsCommand(code) && m_table.Find(code)) HandleSettings(request, nowMs);
+}
+
+bool SimDevice::IsSilenceStart(const Request& request) const {
+    if (m_silenceAt.code.empty() || request.code != m_silenceAt.code) return false;
+    const auto assigns = [](const std::string& item) { return item.find('=') != std::string::npos; };
+    return !m_silenceAt.writesOnly || std::any_of(request.items.begin(), request.items.end(), assigns);
 }
 
 bool SimDevice::ParseRequest(const std::string& line, Request& request) const {
@@ -472,7 +482,7 @@ void SimDevice::Answer(std::string text, Check check, int64_t nowMs) {
 }
 
 void SimDevice::Emit(std::string text, Check check, int64_t readyMs, bool isAnswer) {
-    if (m_silent || m_unplugged) return;
+    if (m_silent || m_unplugged || readyMs < m_silentUntilMs) return;
     if (isAnswer) {
         if (m_dropAnswers > 0) {
             --m_dropAnswers;

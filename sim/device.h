@@ -148,6 +148,13 @@ public:
     // The device leaves the command's requests unanswered, also after a
     // firmware update (SimConfig::unanswered).
     void LeaveUnanswered(std::string_view code) { m_unanswered.insert(std::string(code)); }
+    // At the first request of the command from now (of a write of it only,
+    // when writesOnly), the device falls silent for forMs: it sends nothing
+    // that would go out before then, that request's answer included, and
+    // then talks again; once. Empty code: no such silence.
+    void FallSilentAt(std::string_view code, int64_t forMs, bool writesOnly = false) {
+        m_silenceAt = {std::string(code), forMs, writesOnly};
+    }
     // Answers to settings writes come this much later (SimConfig::writeAnswerDelayMs).
     void SetWriteAnswerDelayMs(int64_t ms) { m_writeAnswerDelayMs = ms; }
     // The device has no such property (its answers leave it out).
@@ -195,6 +202,7 @@ private:
     bool HandleSdiMeasurement(const std::string& rest, int64_t nowMs);
     void HandleNmeaQuery(const std::string& line, int64_t nowMs);
     void HandleSettings(const Request& request, int64_t nowMs);
+    bool IsSilenceStart(const Request& request) const;
     bool ParseRequest(const std::string& line, Request& request) const;
     bool CheckDeviceId(const Request& request) const;
     bool ApplyAssignment(const std::string& code, const std::string& id, const std::string& value);
@@ -253,6 +261,12 @@ private:
     int64_t m_serviceRequestMs = -1;
 
     bool m_silent = false;
+    struct SilenceAt {
+        std::string code;
+        int64_t forMs = 0;
+        bool writesOnly = false;
+    } m_silenceAt;
+    int64_t m_silentUntilMs = -1;
     bool m_unplugged = false;
     int64_t m_extraDelayMs = 0;
     int64_t m_nextDelayMs = 0;

@@ -34,6 +34,11 @@
 // commands: it leaves their requests unanswered. --write-delay MS makes the
 // answers to settings writes come MS later (in SDI-12 the acknowledgement).
 //
+// --silent-at CODE[=]:S with SIGUSR2: after a SIGUSR2 the device falls
+// silent for S seconds at the next request of CODE (of a write of it, with
+// "="), then answers again: a device that stops at that step of a test.
+// Repeated, the Nth SIGUSR2 arms the Nth (the last one for any later).
+//
 // SIGUSR1 powers the device off and on, as a reconnected cable does: a
 // device in Modbus RTU (--mode M) takes blanks for a few seconds after it
 // as the way back to polled ASCII.
@@ -84,6 +89,12 @@ struct Options {
     std::vector<Setting> settings;  // --set, in order
     std::string stateFile;          // --state
     bool silent = false;            // --silent
+    struct SilenceAt {
+        std::string code;
+        int64_t forMs = 0;
+        bool writesOnly = false;
+    };
+    std::vector<SilenceAt> silences;  // --silent-at, armed by SIGUSR2 in turn
 };
 
 // The service id that factory writes to a freshly updated device carry.
@@ -104,7 +115,8 @@ const char* SettingsSectionOf(const std::string& program) {
 const char kUsage[] =
     "usage: kvrsim [--address C] [--mode L] [--mode-answer FORM] [--baud N] [--dictionary FILE] [--stay]\n"
     "              [--verbose] [--set CODE,ID=VALUE]... [--state FILE] [--silent]\n"
-    "              [--unanswered CODE[,CODE]...]... [--write-delay MS] [--com N [--program NAME]]\n"
+    "              [--unanswered CODE[,CODE]...]... [--write-delay MS] [--silent-at CODE[=]:S]\n"
+    "              [--com N [--program NAME]]\n"
     "  --address C      the device address, one character (default 0)\n"
     "  --mode L         the communication mode: P p A a N Q S R T, or M (Modbus RTU: no text until\n"
     "                   blanks come just after a power cycle, SIGUSR1) (default P)\n"
@@ -120,6 +132,9 @@ const char kUsage[] =
     "  --unanswered C   leave the requests of command C unanswered, as a device without it does\n"
     "                   (repeatable; a comma list names several)\n"
     "  --write-delay MS answer settings writes MS later than other requests\n"
+    "  --silent-at C:S  after a SIGUSR2, fall silent for S seconds at the next request of command C\n"
+    "                   (C= : at the next write of it), then answer again; repeated, the Nth SIGUSR2\n"
+    "                   arms the Nth\n"
     "  --com N          enter the line as COMN in the ports file while the simulator runs\n"
     "  --program NAME   with --com: set the Port setting of NAME (KVRConf or KVRMonitor) to COMN\n"
     "                   while the simulator runs\n"
@@ -187,6 +202,18 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
             if (!value(options.stateFile)) return false;
         } else if (arg == "--silent") {
             options.silent = true;
+        } else if (arg == "--silent-at") {
+            if (!value(v)) return false;
+            const size_t colon = v.find(':');
+            std::string code = v.substr(0, std::min(colon, v.size()));
+            const bool writes = !code.empty() && code.back() == '=';
+            if (writes) code.pop_back();
+            const int seconds = colon == std::string::npos ? 0 : std::atoi(v.c_str() + colon + 1);
+            if (code.empty() || seconds <= 0) {
+                error = "--silent-at takes CODE:SECONDS or CODE=:SECONDS: " + v;
+                return false;
+            }
+            options.silences.push_back({code, seconds * int64_t{1000}, writes});
         } else if (arg == "--unanswered") {
             if (!value(v)) return false;
             for (size_t start = 0; start <= v.size();) {
@@ -236,12 +263,13 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
 }
 
 // The signals reach the line's thread through a pipe: a byte kPowerCycle
-// for SIGUSR1, any other byte to stop.
+// for SIGUSR1, kArmSilence for SIGUSR2, any other byte to stop.
 int g_signalPipe[2] = {-1, -1};
 constexpr char kPowerCycle = 'p';
+constexpr char kArmSilence = 's';
 
 void OnSignal(int signal) {
-    char c = signal == SIGUSR1 ? kPowerCycle : 1;
+    char c = signal == SIGUSR1 ? kPowerCycle : signal == SIGUSR2 ? kArmSilence : 1;
     [[maybe_unused]] ssize_t n = write(g_signalPipe[1], &c, 1);
 }
 
@@ -325,6 +353,7 @@ public:
         bool connected = false;
         bool closed = false;  // the client has closed since the last call
         bool powerCycle = false;  // SIGUSR1 came since the last call
+        bool armSilence = false;  // SIGUSR2 came since the last call
         bool stop = false;
     };
     News Take() {
@@ -334,6 +363,8 @@ public:
         n.connected = m_connected;
         n.closed = m_closed;
         n.powerCycle = m_powerCycle;
+        n.armSilence = m_armSilence;
+        m_armSilence = false;
         n.stop = m_stop;
         m_closed = false;
         m_powerCycle = false;
@@ -372,11 +403,15 @@ private:
             if (ready < 0 && errno != EINTR) return;
             if (fds[1].revents & POLLIN) {
                 char signal = 0;
-                const bool cycle = read(g_signalPipe[0], &signal, 1) == 1 && signal == kPowerCycle;
+                const bool got = read(g_signalPipe[0], &signal, 1) == 1;
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_wake.Set();
-                if (cycle) {
+                if (got && signal == kPowerCycle) {
                     m_powerCycle = true;
+                    continue;
+                }
+                if (got && signal == kArmSilence) {
+                    m_armSilence = true;
                     continue;
                 }
                 m_stop = true;
@@ -419,6 +454,7 @@ private:
     bool m_connected = false;
     bool m_closed = false;
     bool m_powerCycle = false;
+    bool m_armSilence = false;
     bool m_stop = false;
 };
 
@@ -537,6 +573,7 @@ int main(int argc, char** argv) {
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGUSR1, &action, nullptr);
+    sigaction(SIGUSR2, &action, nullptr);
 
     PtyLine line;
     std::string slavePath;
@@ -574,10 +611,15 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     line.Start();
 
+    size_t armed = 0;  // the silences armed so far
     for (;;) {
         int64_t now = plat::NowMs();
         PtyLine::News news = line.Take();
         if (news.powerCycle) device.PowerCycle(now);
+        if (news.armSilence && !options.silences.empty()) {
+            const Options::SilenceAt& at = options.silences[std::min(armed++, options.silences.size() - 1)];
+            device.FallSilentAt(at.code, at.forMs, at.writesOnly);
+        }
         if (!news.bytes.empty()) device.OnHostBytes(news.bytes, now);
         if (!options.fixedBaud && news.connected) {
             int baud = line.ClientBaud();

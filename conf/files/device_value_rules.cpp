@@ -152,6 +152,7 @@ std::string FileValueFaultReason(const FileValueFault& fault) {
     case FileValueFault::CutOff:
         return fault.key.empty() ? "its last line is cut off" : "its line of " + PlaceOf(fault) + " is cut off";
     case FileValueFault::BadValue: return "the device cannot take its value of " + PlaceOf(fault);
+    case FileValueFault::Utf8Key: return "its key " + PlaceOf(fault) + " is written in UTF-8, not in Windows-1252";
     default: return {};
     }
 }

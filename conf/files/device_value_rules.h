@@ -54,7 +54,9 @@ bool IsDecimalNumber(const std::string& text);
 
 // The first fault of a file, at its section and key as the file names them.
 struct FileValueFault {
-    enum Kind { None, Refused, CutOff, BadValue } kind = None;
+    // Utf8Key: a key that names a setting only when read as UTF-8 (key: as
+    // it reads so), which the file's Windows-1252 text does not hold.
+    enum Kind { None, Refused, CutOff, BadValue, Utf8Key } kind = None;
     std::string section, key;  // empty for a cut line that holds no key
     plat::IniFault refusal{};  // Refused: why the reader refuses the file
 };
@@ -77,7 +79,7 @@ std::optional<FileValueFault> FindCutOffLine(const std::string& bytes);
 std::optional<FileValueFault> FindCutOffLineOfFile(const std::string& path);
 // What a box says of the fault: the refusal's reason, "its line of [S] K is
 // cut off", "its last line is cut off", "the device cannot take its value of
-// [S] K".
+// [S] K", "its key [S] K is written in UTF-8, not in Windows-1252".
 std::string FileValueFaultReason(const FileValueFault& fault);
 // The box of a file that is not written: "The <kind> <path> cannot be
 // <action>: <reason>.\nNothing of it is written to the device."

@@ -9,6 +9,7 @@
 #include "conf/files/grid_rules.h"
 #include "conf/update/IniFile.h"
 #include "platform/ini.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -22,6 +23,29 @@ const char* const kBlankLabels[] = {
 
 bool HasBlankLabel(const std::string& key) {
     return std::find(std::begin(kBlankLabels), std::end(kBlankLabels), key) != std::end(kBlankLabels);
+}
+
+// The grid's row of a key of the file; -1 for none.
+int RowOfKey(const plat::CFlexGrid& grid, std::string key) {
+    if (HasBlankLabel(key)) key = " " + key;
+    return FindRow(grid, key, 0, 0);
+}
+
+bool HasHighBytes(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+// Calls fn(section, key, value) for each key of the file but "File source".
+template <typename Fn>
+void ForEachKey(const std::string& path, Fn fn) {
+    CIniFile ini(path);
+    for (const std::string& section : *ini.GetSectionNames()) {
+        if (section == kFileSource) continue;
+        for (const std::string& line : *ini.GetSection(section)) {
+            const size_t eq = line.find('=');
+            if (eq != std::string::npos) fn(section, line.substr(0, eq), line.substr(eq + 1));
+        }
+    }
 }
 
 }  // namespace
@@ -57,19 +81,20 @@ bool SaveFactoryFile(FactoryGrid g, const std::string& path, const FactorySource
 }
 
 void LoadFactoryFile(FactoryGrid g, const std::string& path) {
-    CIniFile ini(path);
-    const std::vector<std::string> sections = *ini.GetSectionNames();
-    for (const std::string& section : sections) {
-        if (section == kFileSource) continue;
-        for (const std::string& line : *ini.GetSection(section)) {
-            const size_t eq = line.find('=');
-            if (eq == std::string::npos) continue;
-            std::string key = line.substr(0, eq);
-            if (HasBlankLabel(key)) key = " " + key;
-            const int row = FindRow(g.grid, key, 0, 0);
-            if (row >= 0) g.grid.SetTextMatrix(row, 1, line.substr(eq + 1));
-        }
-    }
+    ForEachKey(path, [&](const std::string&, const std::string& key, const std::string& value) {
+        const int row = RowOfKey(g.grid, key);
+        if (row >= 0) g.grid.SetTextMatrix(row, 1, value);
+    });
+}
+
+std::optional<FileValueFault> FindUtf8Key(FactoryGrid g, const std::string& path) {
+    std::optional<FileValueFault> fault;
+    ForEachKey(path, [&](const std::string& section, const std::string& key, const std::string&) {
+        if (fault || !HasHighBytes(key) || RowOfKey(g.grid, key) >= 0) return;
+        const std::string read = plat::Utf8ToCp1252(key);
+        if (read != key && RowOfKey(g.grid, read) >= 0) fault = FileValueFault{FileValueFault::Utf8Key, section, read};
+    });
+    return fault;
 }
 
 std::string FactoryFileNameError(const std::string& serial) {

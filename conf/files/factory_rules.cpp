@@ -185,8 +185,10 @@ std::vector<std::string> FactoryGridToModel(FactoryGrid g, KVProfileBase& engine
 }
 
 FileValueFault FindFactoryWriteFault(FactoryGrid g, KVProfileBase& engine, const std::string& path) {
-    if (!path.empty())
+    if (!path.empty()) {
         if (std::optional<FileValueFault> fault = FindFileFault(path)) return *fault;
+        if (std::optional<FileValueFault> fault = FindUtf8Key(g, path)) return *fault;
+    }
     ModelTrial trial(engine, g.dictionary);
     FactoryGridToModel(g, trial);
     return FindTriedValueFault(trial, g.dictionary, [](const KVComCommand& command, const KVComProp& prop) {

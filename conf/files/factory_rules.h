@@ -10,6 +10,7 @@
 // each, at its PropertyPos). An empty row follows each group but the last.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,10 @@ std::vector<std::string> FactoryGridToModel(FactoryGrid g, KVProfileBase& engine
 // row's label). The write is tried on the engine's model and taken back, so
 // the model is as it was.
 FileValueFault FindFactoryWriteFault(FactoryGrid g, KVProfileBase& engine, const std::string& path);
+// A key of the file that names a row only when read as UTF-8 (an editor
+// saved the file so: "+50\xC2\xB0C ref. point"): its value would be passed
+// over. The first one, its key as UTF-8 reads; nullopt when none.
+std::optional<FileValueFault> FindUtf8Key(FactoryGrid g, const std::string& path);
 // Its box: the file and the place.
 std::string FactoryWriteFaultText(const std::string& path, const FileValueFault& fault);
 // The box of a factory file that the reader refuses (FindRefusedFile), when

@@ -180,6 +180,7 @@ void CDlgBootLoader::OnLoad() {
     m_loaderDone = 0;
     m_unitWait = UnitWait::None;
     m_restoreOwed = m_restoreConfirmed = false;
+    m_askBeforeRestore = false;
     if (m_portName != GetProfileString(kSettingsSection, "BootLoaderPort")) {
         WriteProfileString(kSettingsSection, "BootLoaderPort", m_portName);
         app.m_Port = m_portName;
@@ -211,14 +212,11 @@ bool CDlgBootLoader::CopyPatchBeside(const std::string& firmwareFile) {
         AfxMessageBox(PatchNotFoundText(folders));
         return false;
     }
-    if (!CopyPatchFile(source, folder + kPatchFileName)) {
-        std::string text =
-            "Copying Patch.txt failed to that directory prohibited.\nMove the KVR100 / SNV10 software file to be "
-            "downloaded to the device to a directory you have access to write to and repeat the update procedure.";
+    const PatchCopyFault fault = CopyPatchFile(source, folder + kPatchFileName);
+    if (fault.kind != PatchCopyFault::None) {
         // A folder of that name in the way is named as such.
-        if (const std::string other = FindNonFileOfAnyCase(folder, kPatchFileName); !other.empty())
-            text += "\n" + NotAFileText(other) + ".";
-        AfxMessageBox(text);
+        const std::string other = FindNonFileOfAnyCase(folder, kPatchFileName);
+        AfxMessageBox(PatchCopyFaultText(fault, other.empty() ? std::string() : NotAFileText(other)));
         return false;
     }
     return true;

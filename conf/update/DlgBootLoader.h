@@ -33,7 +33,8 @@
 // not end leaves a way out too: Close (enabled while it runs), Escape or the
 // close box ask whether to stop it (No the default); Yes asks it and its
 // process group to end and ends them kLoaderStopGraceMs later if they have
-// not, and the update goes on as after a loader that failed.
+// not, and the update goes on as after a loader that failed: with a backup,
+// the device is read again and its restore is asked.
 //
 // Nothing of the backup is written before the device on the line has been
 // identified and has given its serial number, read when the restore is to
@@ -112,6 +113,10 @@ public:
     // communication mode ("XU" M), and only values that the device can take
     // back (FindBackupFault).
     bool BackupExists() const;
+    // The backup's restore is owed (kRestoreOwedSuffix): the loader was
+    // started with it and no restore has been done whole since.
+    bool IsRestoreOwed() const;
+    void SetRestoreOwed(bool owed);
     const std::string& GetBackupPath() const { return m_backupPath; }
 
     // --- Window operations of the sequence --------------------------------------
@@ -192,6 +197,9 @@ private:
     void SendFinalMode();
     void EndSequence();
     bool AskUpdateWithoutBackup();
+    void OnServiceConnection(bool updateWithoutBackupSaid);
+    void GiveUpServiceConnection();
+    void GoOnAfterStoppedLoader();
     void EndWithoutRestore();
     std::string ReportedSerial() const;
     void EnableLoad(bool enable);
@@ -237,6 +245,9 @@ private:
     int m_modeFailed = 0;
     int m_modeSent = 0;
     std::string m_savedModeLetter;
+    int m_askingWithoutBackup = 0;  // "Update the software anyway?" stands
+    int m_linkWhileAsking = 0;      // and the service connection came meanwhile
+    bool m_askBeforeRestore = false;  // the loader was stopped: even this run's backup is restored only on Yes
     UnitWait m_unitWait = UnitWait::None;
     AfterUnit m_afterUnit = AfterUnit::Begin;
     bool m_restoreOwed = false;        // the restore's checks passed: it is to be written

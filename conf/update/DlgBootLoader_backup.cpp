@@ -25,6 +25,9 @@ bool CDlgBootLoader::IsValidProtocolLetter(const std::string& letter) { return :
 // device's to give back, and an empty one written back could blank a setting
 // of the new firmware.
 bool CDlgBootLoader::BackupSettings() {
+    // A section that the device had and did not give now (it fell silent
+    // at its request) would be lost with the new firmware.
+    if (!MissingBackupSections(m_pEngine->GetDictionary()).empty()) return false;
     std::error_code ignored;
     MakeFolders(std::filesystem::path(m_backupPath).parent_path().string());
     const std::string temporary = m_backupPath + ".new";
@@ -70,6 +73,21 @@ bool CDlgBootLoader::BackupSettings() {
 // device can take back (FindBackupFault).
 bool CDlgBootLoader::BackupExists() const {
     return FindBackupFault(m_backupPath, m_pEngine->GetDictionary()).kind == BackupFault::None;
+}
+
+bool CDlgBootLoader::IsRestoreOwed() const {
+    std::error_code ignored;
+    return std::filesystem::exists(m_backupPath + kRestoreOwedSuffix, ignored);
+}
+
+void CDlgBootLoader::SetRestoreOwed(bool owed) {
+    const std::string mark = m_backupPath + kRestoreOwedSuffix;
+    std::error_code ignored;
+    if (!owed) {
+        std::filesystem::remove(mark, ignored);
+        return;
+    }
+    if (FILE* file = std::fopen(mark.c_str(), "wb")) std::fclose(file);
 }
 
 void CDlgBootLoader::RestoreSettings() {

@@ -48,27 +48,13 @@ LRESULT CDlgBootLoader::OnPortOpened() {
 LRESULT CDlgBootLoader::OnConnected() {
     if (std::string serial = ReportedSerial(); !serial.empty()) m_deviceSerial = serial;
     if (m_waitingForServiceLink) {
-        m_secondTick = 0;
-        m_waitingForServiceLink = 0;
-        m_restoreRunning = 0;
-        m_pEngine->SetLinkOwnedByUpdate(1);
-        m_backupThisRun = 0;
-        if (!m_noLink) {
-            if (BackupSettings()) {
-                m_backupWritten = 1;
-                m_backupThisRun = 1;
-            } else if (!AskUpdateWithoutBackup()) {
-                // Without a backup the device would lose its calibration:
-                // the update goes on only when the user says so.
-                m_pEngine->SetLinkOwnedByUpdate(0);
-                EndSequence();
-                return 1;
-            }
+        // "Update the software anyway?" stands: the update waits for its
+        // answer, which is acted on with the link as it is then.
+        if (m_askingWithoutBackup) {
+            m_linkWhileAsking = 1;
+            return 1;
         }
-        AddOutput("Connected.");
-        // The loader takes the port that Load took (m_portName), not what
-        // the port box may show by now: the backup was made on that port.
-        StartLoader();
+        OnServiceConnection(false);
         return 1;
     }
     if (m_unitWait == UnitWait::Link) {
@@ -80,6 +66,71 @@ LRESULT CDlgBootLoader::OnConnected() {
     if (m_unitWait != UnitWait::None) return 1;
     if (m_loaderDone && !m_restoreRunning) BeginRestore();
     return 1;
+}
+
+// The service connection is up (or given up on: no-link): the backup, then
+// the loader. updateWithoutBackupSaid: the user has said Yes to updating
+// without a backup already.
+void CDlgBootLoader::OnServiceConnection(bool updateWithoutBackupSaid) {
+    m_secondTick = 0;
+    m_waitingForServiceLink = 0;
+    m_restoreRunning = 0;
+    m_pEngine->SetLinkOwnedByUpdate(1);
+    m_backupThisRun = 0;
+    if (!m_noLink) {
+        const bool owed = IsRestoreOwed() && BackupExists();
+        const std::string owedUnit = owed ? CIniFile(m_backupPath).GetString("n", "XF") : std::string();
+        if (owed && owedUnit == ReportedSerial()) {
+            // The restore of the last update did not complete: its backup
+            // stays, to be offered once the loader has programmed the device.
+            AddOutput("The settings of the last update were not restored: its backup is kept.");
+        } else if (owed) {
+            // Another unit's backup is owed its restore: it is not stored over.
+            AddOutput("The backup of unit S/N " + owedUnit + " is not restored yet: it is kept.");
+            if (!updateWithoutBackupSaid && !AskUpdateWithoutBackup()) {
+                m_pEngine->SetLinkOwnedByUpdate(0);
+                EndSequence();
+                return;
+            }
+        } else if (BackupSettings()) {
+            m_backupWritten = 1;
+            m_backupThisRun = 1;
+        } else if (!updateWithoutBackupSaid && !AskUpdateWithoutBackup()) {
+            // Without a backup the device would lose its calibration:
+            // the update goes on only when the user says so.
+            m_pEngine->SetLinkOwnedByUpdate(0);
+            EndSequence();
+            return;
+        }
+    }
+    AddOutput("Connected.");
+    // The loader takes the port that Load took (m_portName), not what
+    // the port box may show by now: the backup was made on that port.
+    StartLoader();
+}
+
+// The second tick without a service connection: without a backup file the
+// user decides. The question waits in the modal loop; a connection that
+// comes meanwhile waits for its answer, and a Yes then makes the backup
+// from it (not asked again should that fail).
+void CDlgBootLoader::GiveUpServiceConnection() {
+    if (!BackupExists()) {
+        m_askingWithoutBackup = 1;
+        const bool goOn = AskUpdateWithoutBackup();
+        m_askingWithoutBackup = 0;
+        const bool linkCame = std::exchange(m_linkWhileAsking, 0) && m_pEngine->IsConnected();
+        if (!m_waitingForServiceLink) return;
+        if (!goOn) {
+            EndSequence();
+            return;
+        }
+        if (linkCame) {
+            OnServiceConnection(true);
+            return;
+        }
+    }
+    m_noLink = 1;
+    OnServiceConnection(true);
 }
 
 bool CDlgBootLoader::AskUpdateWithoutBackup() {
@@ -119,6 +170,9 @@ void CDlgBootLoader::StartLoader() {
     m_busy.Start();
     m_loaderRunning = 1;
     ++m_loaderRuns;
+    // From now on the device may lose what it had: the backup of this run
+    // stays until it has been restored whole.
+    if (m_backupThisRun) SetRestoreOwed(true);
     m_loaderStopped = 0;
     m_retryAsked = 0;
     // Close stays for a loader that does not end: it asks to stop it.
@@ -202,14 +256,15 @@ LRESULT CDlgBootLoader::OnLoaderFinished(int errorCode) {
         AddOutput(GetErrorText(errorCode));
         m_noLink = 1;
     }
-    // A loader that was stopped failed: the backup stays for another attempt.
-    if (std::exchange(m_loaderStopped, 0)) {
+    // A loader that was stopped failed: it did not complete the sequence.
+    const bool stopped = std::exchange(m_loaderStopped, 0) != 0;
+    if (stopped) {
         KillTimer(kLoaderStopTimer);
         AddOutput("The loader was stopped.");
         m_noLink = 1;
     }
     UpdateControls();
-    AddOutput("Boot loader sequence completed.");
+    if (!stopped) AddOutput("Boot loader sequence completed.");
     ScrollOutputToEnd();
     m_loaderRunning = 0;
     m_loaderDone = 1;
@@ -217,6 +272,10 @@ LRESULT CDlgBootLoader::OnLoaderFinished(int errorCode) {
     // While the retry question stands, or its Yes waits for this end, the
     // view's timer stays off the link.
     if (!m_retryQuestion && !m_retryWhenEnded) m_pEngine->SetProgramming(0);
+    if (stopped && BackupExists()) {
+        GoOnAfterStoppedLoader();
+        return 0;
+    }
     if (m_noLink) {
         OnConnected();
         if (std::exchange(m_retryWhenEnded, 0)) {
@@ -231,6 +290,15 @@ LRESULT CDlgBootLoader::OnLoaderFinished(int errorCode) {
     ReconnectForRestore();
     WaitForLink(AfterUnit::Begin);
     return 0;
+}
+
+// A stopped loader may have left the device with anything between its old
+// and its new firmware: with a backup, its restore is offered (asked also
+// of this run's backup) once the device is back.
+void CDlgBootLoader::GoOnAfterStoppedLoader() {
+    m_programmingCompleted = 1;
+    m_askBeforeRestore = true;
+    BeginRestore();
 }
 
 // Opens the port again for a fresh identification and read-out in fast mode.
@@ -295,7 +363,7 @@ void CDlgBootLoader::BeginRestore() {
     }
     m_programmingCompleted = 0;
     m_restoreOwed = true;
-    m_restoreConfirmed = m_backupThisRun != 0;
+    m_restoreConfirmed = m_backupThisRun != 0 && !m_askBeforeRestore;
     m_restoreUnit.clear();
     CheckUnit(m_restoreConfirmed ? AfterUnit::Restore : AfterUnit::Ask);
 }
@@ -310,6 +378,8 @@ void CDlgBootLoader::AskRestoreQuestion() {
     const bool yes = AfxMessageBox(RestoreQuestionText(fileSerial, m_deviceSerial), type) == IDYES;
     m_unitWait = UnitWait::None;
     if (!yes) {
+        // The user does not want it back: the next update backs the device up anew.
+        SetRestoreOwed(false);
         EndWithoutRestore();
         return;
     }
@@ -508,6 +578,7 @@ void CDlgBootLoader::TrackRestore() {
     } else {
         KillTimer(kAnswerTimer);
         StopBusy();
+        SetRestoreOwed(false);
         AfxMessageBox("Software update and restoring configuration/calibration settings succesfully done.");
         AddOutput("All succesfully done.");
         ScrollOutputToEnd();
@@ -568,17 +639,7 @@ void CDlgBootLoader::OnTimer(UINT_PTR id) {
         // The question waits in the modal loop: the clock stops meanwhile, so
         // that its next tick does not ask again.
         KillTimer(kSequenceTimer);
-        const bool goOn = BackupExists() || AskUpdateWithoutBackup();
-        if (!m_waitingForServiceLink) {  // the service connection came while the question stood
-            SetTimer(kSequenceTimer, 10000);
-            return;
-        }
-        if (!goOn) {
-            EndSequence();
-            return;
-        }
-        m_noLink = 1;
-        OnConnected();
+        GiveUpServiceConnection();
         SetTimer(kSequenceTimer, 10000);
         return;
     }

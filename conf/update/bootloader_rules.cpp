@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +31,21 @@ const std::vector<std::string>& RestoreCommandOrder() {
     static const std::vector<std::string> order = {"XF", "WF", "RF", "IF", "SF", "WU", "TU", "RU",
                                                    "IU", "SU", "IS", "IP", "IA", "IB", "XU"};
     return order;
+}
+
+std::vector<std::string> MissingBackupSections(const CKVComList& dictionary) {
+    std::vector<std::string> missing;
+    for (const std::string& code : BackupCommandOrder()) {
+        const KVComCommand* command = dictionary.FindByName(code);
+        if (!command || !command->IsSupported()) continue;
+        bool reported = false;
+        for (int id = 1; id <= command->GetPropCount() && !reported; ++id) {
+            const KVComProp* prop = command->GetProps().FindByID(id);
+            reported = prop && prop->IsReported() && !IsLeftOutOfBackup(code, prop->GetID());
+        }
+        if (!reported) missing.push_back(code);
+    }
+    return missing;
 }
 
 bool IsLeftOutOfBackup(const std::string& command, const std::string& id) {
@@ -223,18 +239,33 @@ std::string PatchNotFoundText(const std::vector<std::string>& folders) {
     return text + "\nPut " + kPatchFileName + " into one of these folders and repeat the update procedure.";
 }
 
-bool CopyPatchFile(const std::string& source, const std::string& target) {
-    constexpr size_t kMaxPatchFileBytes = 16 * 1024 * 1024;
-    const std::optional<std::string> bytes = plat::ReadRegularFile(source, kMaxPatchFileBytes);
-    if (!bytes) return false;
+PatchCopyFault CopyPatchFile(const std::string& source, const std::string& target) {
+    plat::FileFault sourceFault;
+    const std::optional<std::string> bytes = plat::ReadRegularFile(source, kMaxPatchFileBytes, &sourceFault);
+    if (!bytes) return {PatchCopyFault::Source, plat::FileFaultText(sourceFault, plat::ShownPath(source))};
+    const auto targetFault = [&](int error) {
+        return PatchCopyFault{PatchCopyFault::Target,
+                              plat::ShownPath(target) + " cannot be written (" + plat::SystemReason(error) + ")"};
+    };
     const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
+    if (fd < 0) return targetFault(errno);
     const bool written = plat::WriteAllTo(fd, *bytes);
+    const int error = errno;
     if (::close(fd) != 0 || !written) {
+        const int closeError = written ? errno : error;
         ::unlink(target.c_str());
-        return false;
+        return targetFault(closeError);
     }
-    return true;
+    return {};
+}
+
+std::string PatchCopyFaultText(const PatchCopyFault& fault, const std::string& inTheWay) {
+    if (fault.kind == PatchCopyFault::Source)
+        return std::string("Copying ") + kPatchFileName + " failed: " + fault.reason + ".\nPut a " + kPatchFileName +
+               " of the loader into one of the folders it is looked for in and repeat the update procedure.";
+    return "Copying Patch.txt failed to that directory prohibited.\nMove the KVR100 / SNV10 software file to be "
+           "downloaded to the device to a directory you have access to write to and repeat the update procedure.\n" +
+           (inTheWay.empty() ? fault.reason : inTheWay) + ".";
 }
 
 std::string FolderOfPath(const std::string& path) {

@@ -25,6 +25,17 @@ inline constexpr const char* kServiceDeviceId = "0000";
 
 // Sections of the backup, in the order they are written.
 const std::vector<std::string>& BackupCommandOrder();
+// The sections of the backup that the device had but did not answer in the
+// read-out just made: commands of the backup that the dictionary holds, that
+// are not unsupported (a command answered before stays supported when it
+// falls silent) and of which the device reported no property the backup
+// keeps. A backup made without them is no backup of the device.
+std::vector<std::string> MissingBackupSections(const CKVComList& dictionary);
+// The mark beside the backup (the backup's path with this suffix) that its
+// restore is owed: set when the loader is started with it, removed when the
+// restore has been done whole. While it stands the next update makes no new
+// backup, so the device that it failed to restore never overwrites it.
+inline constexpr const char* kRestoreOwedSuffix = ".owed";
 // Commands of the restore, in the order they are queued ("XU" last).
 const std::vector<std::string>& RestoreCommandOrder();
 // Properties that the backup leaves out (their values after the update are
@@ -115,9 +126,19 @@ std::string FindPatchFile(const std::vector<std::string>& folders);
 // file that cannot be read).
 std::string PatchNotFoundText(const std::vector<std::string>& folders);
 // Copies the patch file to the target, a new file (an existing one is not
-// replaced); the source is read only as a regular file. False when the copy
-// failed (then no target is left).
-bool CopyPatchFile(const std::string& source, const std::string& target);
+// replaced); the source is read only as a regular file, of at most
+// kMaxPatchFileBytes. Why the copy failed (then no target is left), else
+// nothing.
+inline constexpr size_t kMaxPatchFileBytes = 16 * 1024 * 1024;
+struct PatchCopyFault {
+    enum Kind { None, Source, Target } kind = None;
+    std::string reason;  // "<path> is larger than 16 MB", "<path> cannot be written (Permission denied)"
+};
+PatchCopyFault CopyPatchFile(const std::string& source, const std::string& target);
+// The box of a copy that failed: a target that cannot be written asks for a
+// folder the user can write to, and names why (inTheWay, when given: what
+// stands there in the file's place); a source that cannot be copied names why.
+std::string PatchCopyFaultText(const PatchCopyFault& fault, const std::string& inTheWay = {});
 
 // The firmware file's folder: its path up to and including the last "/"
 // ("" when it holds none).

@@ -389,6 +389,9 @@ TEST_F(FactoryManagerTest, FilesWithValuesTheDeviceCannotTakeSendNothing) {
          "the device cannot take its value of [Factory data] Serial number"},
         {"cut file", fixture.substr(0, fixture.find(cutAt) + cutAt.size() - 2),
          "its line of [Wind factory settings] Detect level E-N is cut off"},
+        // An editor saved it as UTF-8: the keys with "\xB0" would name no row.
+        {"saved as UTF-8", plat::Cp1252ToUtf8(fixture),
+         "its key [Analog factory settings] +50\xB0" "C ref. point is written in UTF-8, not in Windows-1252"},
     };
     for (const auto& c : cases) std::ofstream(folder + "/" + c.name + ".kvf", std::ios::binary) << c.bytes;
     StartConnected();

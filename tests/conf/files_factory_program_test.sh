@@ -3,7 +3,7 @@
 # built KVRConf on a real X server (Xvfb), driven by xdotool, against kvrsim
 # on a pseudo-terminal. Real time.
 #
-#   files_factory_program_test.sh KVRCONF KVRSIM
+#   files_factory_program_test.sh KVRCONF KVRSIM WINDOW_PIXELS
 #
 # The factory folder holds the device's own file (U3451234) and one of
 # another serial number (U3459999). Twice the user opens the factory manager
@@ -17,10 +17,13 @@
 #    after the silence.
 # Each time the window closes when the link is up again, and the device gets
 # polled; not one factory write reaches it, then or later.
+# 3. A copy of the device's file that an editor saved as UTF-8 (U3460000):
+#    Write to Device is refused with the box that names the file (its key
+#    with "°" is in UTF-8), before any question, and nothing is written.
 # Every wait is for an event (a window, a log line, a request), each bounded.
 # Exit status 77: skipped, Xvfb or xdotool is missing.
 set -u
-conf=$(realpath "$1") kvrsim=$(realpath "$2")
+conf=$(realpath "$1") kvrsim=$(realpath "$2") pixels=$(realpath "$3")
 source "$(dirname "$0")/program_on_x.sh"
 traffic=$tmp/kvrsim.txt
 folder=$HOME/factory
@@ -28,6 +31,7 @@ mkdir -p "$folder"
 fixture=$(dirname "$(realpath "$0")")/factory/U3451234.kvf
 cp "$fixture" "$folder/U3451234.kvf"
 cp "$fixture" "$folder/U3459999.kvf"
+iconv -f CP1252 -t UTF-8 "$fixture" > "$folder/U3460000.kvf"
 printf '[KVR Configuration Tool]\r\nDefaultFileFolder=%s\r\n' "$folder" > "$XDG_CONFIG_HOME/KVR/KVRConf.ini"
 on_failure() { echo "--- requests at the simulator (last lines)"; grep ' <- ' "$traffic" | tail -20; }
 losses() { grep -c 'DISCONNECTED, no responce from port.' "$log" 2>/dev/null; }
@@ -83,4 +87,24 @@ write_after_silence() {
 
 write_after_silence 0 no
 write_after_silence 1 yes
+
+# The UTF-8 file: refused at Write to Device, with nothing asked or written.
+xdotool windowfocus --sync "$main" key ctrl+f
+wait_for 30 "Factory Manager" has_window "Factory Manager - $folder"
+w=$(window "Factory Manager - $folder")
+eval "$(xdotool getwindowgeometry --shell "$w")"
+xdotool mousemove --window "$w" $((WIDTH * 40 / 379)) $((HEIGHT * 21 / 271)) click 1
+for _ in 1 2; do keys_to "Factory Manager - .*" key Down; done
+keys_to "Factory Manager - .*" key alt+w
+wait_for 30 "the box of the UTF-8 file" has_box
+box='[A-Za-z ]*Configuration Tool'
+wait_for 10 "the box naming the factory file" box_says "The factory file"
+answer_box Return
+wait_for 30 "end of the box" no_window "$box"
+pause_for 2
+no_window "$box" || fail "a question followed the refusal"
+[ "$(factory_writes)" -eq "$writes" ] || fail "values of the UTF-8 factory file went to the device"
+keys_to "Factory Manager - .*" key Escape
+wait_for 30 "the manager's end" no_window "Factory Manager - .*"
+echo "the factory file saved as UTF-8 was refused with its box, and nothing of it was written"
 echo "questions answered after a silence wrote nothing of the factory file, also once the device talked again"

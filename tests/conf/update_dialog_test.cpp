@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <utility>
@@ -97,14 +98,17 @@ protected:
     }
 
     // The program connected to the simulator (in the mode given, polled ASCII
-    // by default; serial number kSerial).
-    void Start(char mode = 'P', char address = '0') {
+    // by default; serial number kSerial), set up by setUp before it connects.
+    void Start(char mode = 'P', char address = '0', const std::function<void(SimDevice&)>& setUp = {}) {
         SimConfig config;
         config.mode = mode;
         config.address = address;
         config.serviceDeviceId = kServiceDeviceId;
         sim = SimVirtualDevice::Attach(kCom, config);
-        sim->Script([](SimDevice& d, int64_t now) { d.SetValue("XF", "n", kSerial, now); });
+        sim->Script([&](SimDevice& d, int64_t now) {
+            d.SetValue("XF", "n", kSerial, now);
+            if (setUp) setUp(d);
+        });
         plat::SetProfileName("KVRConf");
         plat::WriteProfileString(kSettingsSection, "Port", "COM" + std::to_string(kCom));
         plat::WriteProfileString(kSettingsSection, "BootLoaderProgram", build_paths::StandInLoader());
@@ -284,11 +288,9 @@ TEST_F(BootLoaderTest, TheUpdateRestoresADeviceOfAnyMode) {
 
 // What the device does not report stays out of the backup and the restore:
 // an empty value written back could blank a setting of the new firmware.
-// Here the device lacks "SU" L1 and the whole "IS", which the view's earlier
-// read-out had given it.
+// Here the device lacks "SU" L1 and the whole "IS" from the start.
 TEST_F(BootLoaderTest, WhatTheDeviceDidNotReportIsNeitherSavedNorSent) {
-    Start();
-    sim->Script([](SimDevice& d, int64_t) {
+    Start('P', '0', [](SimDevice& d) {
         d.RemoveProperty("SU", "L1");
         d.RemoveCommand("IS");
     });
@@ -306,6 +308,185 @@ TEST_F(BootLoaderTest, WhatTheDeviceDidNotReportIsNeitherSavedNorSent) {
     ASSERT_FALSE(su.empty());
     for (const std::string& line : su) EXPECT_EQ(line.find("L1="), std::string::npos) << line;
     EXPECT_TRUE(DeviceReceived("?IS,").empty());
+}
+
+constexpr const char* kUpdateAnyway =
+    "Configuration/calibration settings of the device could not be stored. Update the software anyway?\nIn that "
+    "case the configuration/calibration paremeters are replaced with factory defaults.";
+
+// The device falls silent at one read-out command of the service connection
+// after another, and answers again once that command has been given up: a
+// command that it answered before is no unsupported one, so the backup
+// lacks a section and the user is asked before the loader runs (No here).
+// Whichever way the update goes, it never reports success with a setting
+// changed. (The backup used to count the silent commands as unsupported:
+// the loader ran, and the success box came with their settings lost.)
+TEST_F(BootLoaderTest, ADeviceSilentAtAnyCommandOfTheBackupLosesNothing) {
+    for (const std::string& code : BackupCommandOrder()) {
+        SCOPED_TRACE("silent at ?" + code);
+        Start();
+        boxes->Answer(plat::IDNO);
+        sim->Script([&](SimDevice& d, int64_t now) {
+            d.SetValue("WU", "I", "7", now);
+            d.SetValue("SU", "I", "90", now);
+            d.SetValue("TU", "I", "33", now);
+        });
+        const SimSettings before = SettingsOf(*sim);
+        CDlgBootLoader dlg(nullptr);
+        dlg.m_pEngine = &Engine();
+        bool loaderRan = false;
+        RunModal(dlg, [&] {
+            sim->Script([&](SimDevice& d, int64_t) { d.FallSilentAt(code, 10000); });
+            ChooseAndLoad(dlg, firmware, "COM7");
+            ASSERT_TRUE(plat::RunUntil([&] {
+                return Shows(dlg, "Starting boot loader sequence...") || Shows(dlg, "Action terminated. All done.");
+            }, 120000));
+            loaderRan = Shows(dlg, "Starting boot loader sequence...");
+            if (loaderRan) {
+                sim->Script([](SimDevice& d, int64_t now) { d.Program(now); });
+                ASSERT_TRUE(plat::RunUntil(
+                    [&] { return Shows(dlg, "All succesfully done.") || Shows(dlg, "Action terminated. All done."); },
+                    600000));
+            }
+            ClickDlgItem(&dlg, plat::IDCANCEL);
+        }, true);
+        SimSettings after = SettingsOf(*sim);
+        if (loaderRan) {
+            // Only a device that answered again before the read-out ended (a
+            // silence at "XU" repeats the identification) gets here.
+            EXPECT_EQ(BoxTexts(), std::vector<std::string>{kSuccess});
+            after[{"RF", "t"}] = before.at({"RF", "t"});
+        } else {
+            EXPECT_EQ(BoxTexts(), std::vector<std::string>{kUpdateAnyway});
+            EXPECT_FALSE(std::filesystem::exists(BackupPath()));
+        }
+        EXPECT_EQ(after, before);
+        StopForTheNextCase();
+        std::filesystem::remove(BackupPath());
+    }
+}
+
+// "Update the software anyway?" stands while the device comes back: the
+// update waits for the answer, and the answer is acted on with the link as
+// it is then. No ends it with nothing done; Yes makes the backup from the
+// link that came meanwhile and restores it. (The service connection used to
+// run the loader and the restore under the question, and its answer did
+// nothing.)
+TEST_F(BootLoaderTest, TheUpdateWaitsForTheAnswerWhetherToGoOnWithoutABackup) {
+    for (const int answer : {plat::IDNO, plat::IDYES}) {
+        SCOPED_TRACE(answer == plat::IDYES ? "Yes" : "No");
+        Start();
+        sim->Script([&](SimDevice& d, int64_t now) { d.SetValue("SU", "I", "90", now); });
+        const SimSettings before = SettingsOf(*sim);
+        CDlgBootLoader dlg(nullptr);
+        dlg.m_pEngine = &Engine();
+        bool spoke = false;
+        int64_t askedAt = -1;
+        boxes->AnswerWhen([&] {
+            if (askedAt < 0) askedAt = plat::NowMs();
+            if (!std::exchange(spoke, true)) sim->Script([](SimDevice& d, int64_t) { d.SetSilent(false); });
+            EXPECT_FALSE(Shows(dlg, "Starting boot loader sequence..."));
+            return Engine().IsConnected() && plat::NowMs() > askedAt + 30000;
+        }, answer);
+        RunModal(dlg, [&] {
+            sim->Script([](SimDevice& d, int64_t) { d.SetSilent(true); });
+            ChooseAndLoad(dlg, firmware, "COM7");
+            ASSERT_TRUE(plat::RunUntil([&] { return spoke; }, 120000));
+            ASSERT_TRUE(plat::RunUntil([&] {
+                return Shows(dlg, "Starting boot loader sequence...") || Shows(dlg, "Action terminated. All done.");
+            }, 120000));
+            if (answer == plat::IDYES) {
+                EXPECT_TRUE(Shows(dlg, "Starting boot loader sequence..."));
+                sim->Script([](SimDevice& d, int64_t now) { d.Program(now); });
+                ASSERT_TRUE(plat::RunUntil([&] { return Shows(dlg, "All succesfully done."); }, 600000));
+            }
+            plat::RunFor(20000);
+            ClickDlgItem(&dlg, plat::IDCANCEL);
+        }, true);
+        SimSettings after = SettingsOf(*sim);
+        if (answer == plat::IDYES) {
+            EXPECT_EQ(BoxTexts(), (std::vector<std::string>{kUpdateAnyway, kSuccess}));
+            after[{"RF", "t"}] = before.at({"RF", "t"});
+        } else {
+            EXPECT_EQ(BoxTexts(), std::vector<std::string>{kUpdateAnyway});
+        }
+        EXPECT_EQ(after, before);
+        StopForTheNextCase();
+        std::filesystem::remove(BackupPath());
+        std::filesystem::remove(BackupPath() + kRestoreOwedSuffix);
+    }
+}
+
+// The restore fails (the device silent at a write of it): its backup is
+// kept, and the next update neither overwrites it from the half-restored
+// device (nor from another unit's) nor reports success without it: it
+// offers it, and Yes restores the device whole. (The next update used to back the half-restored device up
+// over it and report success.)
+TEST_F(BootLoaderTest, ABackupWhoseRestoreFailedIsOfferedByTheNextUpdate) {
+    constexpr const char* kIncomplete = "Could not restore all configuration parameters.\nAdjust these parameters "
+                                        "manually using the Norlume Configuration Tool dialogs.";
+    Start();
+    sim->Script([](SimDevice& d, int64_t now) {
+        d.SetValue("WU", "I", "7", now);
+        d.SetValue("SU", "I", "90", now);
+        d.SetValue("TU", "I", "33", now);
+    });
+    const SimSettings before = SettingsOf(*sim);
+    std::string kept;
+    for (const bool failing : {true, false}) {
+        SCOPED_TRACE(failing ? "the update whose restore fails" : "the next update");
+        CDlgBootLoader dlg(nullptr);
+        dlg.m_pEngine = &Engine();
+        boxes->Answer(plat::IDYES);
+        RunModal(dlg, [&] {
+            ChooseAndLoad(dlg, firmware, "COM7");
+            ASSERT_TRUE(plat::RunUntil([&] { return Shows(dlg, "Starting boot loader sequence..."); }, 120000));
+            sim->Script([&](SimDevice& d, int64_t now) {
+                d.Program(now);
+                if (failing) d.FallSilentAt("SU", 5000, true);
+            });
+            ASSERT_TRUE(plat::RunUntil(
+                [&] { return Shows(dlg, "All succesfully done.") || Shows(dlg, "Action terminated. All done."); },
+                600000));
+            ClickDlgItem(&dlg, plat::IDCANCEL);
+        }, true);
+        if (failing) {
+            EXPECT_EQ(BoxTexts(), std::vector<std::string>{kIncomplete});
+            // Left half restored: what it holds now is no backup.
+            sim->Script([](SimDevice& d, int64_t now) { d.SetValue("SU", "I", "15", now); });
+            kept = ReadFileBytes(BackupPath());
+            EXPECT_TRUE(std::filesystem::exists(BackupPath() + kRestoreOwedSuffix));
+        } else {
+            EXPECT_EQ(BoxTexts(), (std::vector<std::string>{kIncomplete, kUpdateAnyway,
+                                                             RestoreQuestionText(kSerial, kSerial), kSuccess}));
+            EXPECT_EQ(ReadFileBytes(BackupPath()), kept);
+            EXPECT_FALSE(std::filesystem::exists(BackupPath() + kRestoreOwedSuffix));
+            SimSettings after = SettingsOf(*sim);
+            after[{"RF", "t"}] = before.at({"RF", "t"});
+            EXPECT_EQ(after, before);
+        }
+        Engine().Connect(View().m_hWnd);
+        ASSERT_TRUE(RunUntilConnected());
+        if (!failing) continue;
+        // Another unit's update meanwhile stores nothing over it: asked, No.
+        sim->Script([](SimDevice& d, int64_t now) { d.SetValue("XF", "n", "N1234567", now); });
+        Engine().Connect(View().m_hWnd);
+        ASSERT_TRUE(RunUntilConnected());
+        boxes->Answer(plat::IDNO);
+        CDlgBootLoader other(nullptr);
+        other.m_pEngine = &Engine();
+        RunModal(other, [&] {
+            ChooseAndLoad(other, firmware, "COM7");
+            ASSERT_TRUE(plat::RunUntil([&] { return Shows(other, "Action terminated. All done."); }, 120000));
+            EXPECT_FALSE(Shows(other, "Starting boot loader sequence..."));
+            ClickDlgItem(&other, plat::IDCANCEL);
+        }, true);
+        EXPECT_EQ(BoxTexts(), (std::vector<std::string>{kIncomplete, kUpdateAnyway}));
+        EXPECT_EQ(ReadFileBytes(BackupPath()), kept);
+        sim->Script([](SimDevice& d, int64_t now) { d.SetValue("XF", "n", kSerial, now); });
+        Engine().Connect(View().m_hWnd);
+        ASSERT_TRUE(RunUntilConnected());
+    }
 }
 
 // The service connection, the backup, the loader and the restore all use the
@@ -345,9 +526,7 @@ TEST_F(BootLoaderTest, AnEarlierBackupIsCheckedBeforeAnythingOfItIsWritten) {
         std::string bytes = good;
         return bytes.replace(bytes.find(from), from.size(), to);
     };
-    const std::string updateAnyway =
-        "Configuration/calibration settings of the device could not be stored. Update the software anyway?\nIn that "
-        "case the configuration/calibration paremeters are replaced with factory defaults.";
+    const std::string updateAnyway = kUpdateAnyway;
     const auto fault = [&](BackupFault::Kind kind, const char* command, const char* id) {
         return std::vector<std::string>{updateAnyway, BackupFaultText(BackupPath(), {kind, command, id})};
     };
@@ -588,10 +767,16 @@ TEST_F(BootLoaderTest, LoadRefusesBadFirmwareFiles) {
          "Copying Patch.txt failed to that directory prohibited.\nMove the KVR100 / SNV10 software file to be "
          "downloaded to the device to a directory you have access to write to and repeat the update procedure.\n" +
              blocked + "/Patch.txt is a folder."},
+        // The loader's own Patch.txt is larger than a patch file is.
+        {firmware, true,
+         "Copying Patch.txt failed: " + patchFolder + "/Patch.txt is larger than 16 MB.\nPut a Patch.txt of the "
+         "loader into one of the folders it is looked for in and repeat the update procedure."},
     };
     for (const auto& c : cases) {
         boxes->Clear();
         if (!c.patchFound) std::filesystem::rename(patchFolder + "/Patch.txt", patchFolder + "/elsewhere.txt");
+        const bool tooLarge = c.text.find("larger") != std::string::npos;
+        if (tooLarge) std::filesystem::resize_file(patchFolder + "/Patch.txt", kMaxPatchFileBytes + 1);
         CDlgBootLoader dlg(nullptr);
         dlg.m_pEngine = &Engine();
         RunModal(dlg, [&] {
@@ -606,6 +791,7 @@ TEST_F(BootLoaderTest, LoadRefusesBadFirmwareFiles) {
         });
         EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.text});
         if (!c.patchFound) std::filesystem::rename(patchFolder + "/elsewhere.txt", patchFolder + "/Patch.txt");
+        if (tooLarge) std::ofstream(patchFolder + "/Patch.txt") << "patch\n";
     }
     EXPECT_FALSE(std::filesystem::exists(home->Path() + "/Documents/Patch.txt"));
 }
@@ -738,8 +924,8 @@ TEST_F(BootLoaderTest, EveryEndOfTheLoaderLeavesAWayOut) {
 // A loader that never ends: Close, Escape and the close box ask whether to
 // stop it, No (the default) leaves it running, Yes ends it and its process
 // group, also one that takes its time over SIGTERM, and the update goes on
-// as after a failed loader run: Load for another attempt with the backup
-// kept, Close closes.
+// as after a failed loader run: the device is read again and the restore of
+// the backup is asked (No here), Close closes.
 TEST_F(BootLoaderTest, ALoaderThatNeverEndsCanBeStopped) {
     constexpr const char* kStop =
         "The loader is still running. Stopping it can leave the device without working firmware. Stop the loader?";
@@ -758,6 +944,7 @@ TEST_F(BootLoaderTest, ALoaderThatNeverEndsCanBeStopped) {
         boxes->Answer(plat::IDNO);
         boxes->Answer(plat::IDNO);
         boxes->Answer(plat::IDYES);
+        boxes->Answer(plat::IDNO);  // to restoring the backup
         CDlgBootLoader dlg(nullptr);
         dlg.m_pEngine = &Engine();
         pid_t pid = 0;
@@ -776,11 +963,14 @@ TEST_F(BootLoaderTest, ALoaderThatNeverEndsCanBeStopped) {
             EXPECT_TRUE(alive()) << "No leaves the loader running";
             EXPECT_TRUE(dlg.IsModalLoopRunning());
             CloseWindow(&dlg);
-            ASSERT_TRUE(RunUntilChildDone([&] { return Shows(dlg, "Boot loader sequence completed."); }));
+            ASSERT_TRUE(RunUntilChildDone([&] { return Shows(dlg, "The loader was stopped."); }));
             EXPECT_FALSE(alive());
-            EXPECT_TRUE(Shows(dlg, "The loader was stopped."));
+            // A failed run, not a completed one: the device is read again
+            // and the backup offered.
+            EXPECT_TRUE(plat::RunUntil([&] { return Shows(dlg, "Action terminated. All done."); }, 120000));
+            EXPECT_FALSE(Shows(dlg, "Boot loader sequence completed."));
             EXPECT_TRUE(plat::RunUntil([&] { return Enabled(dlg, plat::IDCANCEL); }, 10000));
-            EXPECT_TRUE(Enabled(dlg, CDlgBootLoader::kLoadButton));
+            EXPECT_FALSE(Enabled(dlg, CDlgBootLoader::kLoadButton));
             Key(&dlg, plat::VK_ESCAPE);
             plat::RunFor(2000);
             EXPECT_FALSE(dlg.IsModalLoopRunning());
@@ -788,8 +978,9 @@ TEST_F(BootLoaderTest, ALoaderThatNeverEndsCanBeStopped) {
         }, true);
         ::unsetenv("KVRLOADER_HANG");
         if (alive()) ::kill(pid, SIGKILL);
-        ASSERT_EQ(boxes->Shown().size(), 3u);
-        for (const plat::ShownBox& box : boxes->Shown()) {
+        ASSERT_EQ(boxes->Shown().size(), 4u);
+        EXPECT_EQ(boxes->Shown().back().text, RestoreQuestionText(kSerial, kSerial));
+        for (const plat::ShownBox& box : std::vector(boxes->Shown().begin(), boxes->Shown().end() - 1)) {
             EXPECT_EQ(box.text, kStop);
             EXPECT_EQ(box.type & (plat::MB_YESNO | plat::MB_DEFBUTTON2), plat::MB_YESNO | plat::MB_DEFBUTTON2);
         }

@@ -32,7 +32,9 @@
 # 3, the second prints "Programming completed! " with a trailing blank. Each
 # time, once the device is connected again, the Bootloader window closes:
 # the first time by Escape, the second by a click on its Close button.
-# Nothing of the backup reaches the device.
+# The first run leaves a program of its own behind that holds its output:
+# the window goes on at the loader's end all the same. Nothing of the backup
+# reaches the device.
 #
 # With UPDATE_SCENARIO=loader-never-ends the user updates twice in one run
 # of KVRConf with a loader that opens the port, prints "Invoking BSL..."
@@ -40,9 +42,10 @@
 # (kvrloader's KVRLOADER_HANG=ends-late), the second time not
 # (KVRLOADER_HANG=forever). The first time Escape asks whether to stop it
 # and No (the default, Return) leaves it running; Escape again and Yes end
-# it within 5 s, and Escape closes the window. The second time a click on
-# Close asks, Yes ends it within 5 s, and a click on Close closes the
-# window. Nothing reaches the device.
+# it within 5 s. The second time a click on Close asks, and Yes ends it
+# within 5 s. Each time the stopped run goes on as a failed one: the device
+# is read again and the restore of the backup is asked, No, and Escape or a
+# click on Close closes the window. Nothing reaches the device.
 #
 # With UPDATE_SCENARIO=earlier-corrupt-backup the state folder holds a
 # corrupt backup of an earlier update (control bytes in the serial number, a
@@ -52,6 +55,20 @@
 # the device, the user confirms the box that the backup is not restored and
 # closes the window. Afterwards the backup is as it was, no request that
 # sets a value reached the device, and its serial number is the one it had.
+#
+# With UPDATE_SCENARIO=backup-kept (UPDATE_PIXELS: window_pixels, which reads
+# a box's text from the screen) the user updates four times in one run of
+# KVRConf:
+# 1. the loader's Patch.txt is over 16 MB: the box says why it was not
+#    copied ("Copying Patch.txt failed: ..."), and nothing else happens;
+# 2. the device falls silent at "?SU" of the service connection's read-out
+#    for 12 s, then answers again: "... could not be stored. Update the
+#    software anyway?" comes before the loader, No, and the loader never runs;
+# 3. the device falls silent at the restore's write of "SU" for 5 s: "Could
+#    not restore all configuration parameters." (no success box);
+# 4. the next update keeps that backup (the file is not rewritten), asks
+#    "Restore the configuration/calibration settings of unit S/N ...", Yes,
+#    and the device ends with every setting it had, compared whole.
 set -u
 fails_once=0 mode=P
 while [ $# -gt 0 ]; do
@@ -74,6 +91,13 @@ on_failure() {
   echo "--- the simulator's settings that the update changed"
   diff "$tmp/state-before.txt" "$state" 2>/dev/null
   echo "--- the simulator's line (last lines)"; tail -25 "$tmp/traffic.txt" 2>/dev/null
+  if [ -n "${UPDATE_PIXELS:-}" ] && has_window "$box"; then
+    local text
+    for text in "Please select" "Copying Patch.txt" "Configuration/calibration" "Could not restore" "Restore the" \
+      "Software update" "Connection established." "Disconnected." "An error occured"; do
+      box_says "$text" && echo "--- the box that stands begins: $text"
+    done
+  fi
 }
 start_x
 
@@ -88,7 +112,7 @@ start_x
   fi
   if [ "$scenario" = odd-loader-ends ]; then
     printf 'runs=$(cat "%s" 2>/dev/null || echo 0); runs=$((runs + 1)); echo $runs > "%s"\n' "$tmp/runs" "$tmp/runs"
-    printf 'if [ $runs -eq 1 ]; then echo "Boot loader starting"; echo "something odd happened"; exit 3; fi\n'
+    printf 'if [ $runs -eq 1 ]; then sleep 120 & echo $! > "%s"; echo "Boot loader starting"; echo "something odd happened"; exit 3; fi\n' "$tmp/left-behind"
     printf 'echo "Programming completed! "; exit 0\n'
   fi
   if [ $fails_once -eq 1 ]; then
@@ -111,6 +135,9 @@ if [ "$scenario" = earlier-corrupt-backup ]; then
   printf '[XF]\r\nn=\001\377\376ZZ\r\n[XU]\r\nM=\303\r\n[WU]\r\nI=abc\r\nR=\377\377\r\n[SU]\r\nI=-5\r\n' > "$backup"
   cp "$backup" "$tmp/backup-before"
   device=(--silent --verbose)
+elif [ "$scenario" = backup-kept ]; then
+  device=(--verbose --silent-at SU:12 --silent-at SU=:5 --set XF,n=X0115678 --set WU,I=7 --set SU,I=90 --set TU,I=33
+    --set SU,L1=0.5)
 else
   # The device, set up and calibrated, on COM9 (kvrsim sets KVRConf's port).
   device=(--verbose --mode "$mode" --set XF,n=X0115678 --set XF,c=K987 --set XF,1=1499.7 --set WF,0=0.25
@@ -140,7 +167,7 @@ open_and_load() {
   keys_to Bootloader key Tab ctrl+a type --delay 10 COM9
   keys_to Bootloader key Return
 }
-open_and_load
+[ "$scenario" = backup-kept ] || open_and_load
 
 box='[A-Za-z ]*Configuration Tool'
 failed=0
@@ -213,6 +240,10 @@ if [ "$scenario" = loader-never-ends ]; then
     wait_for 5 "the loader's end within 5 s of Yes ($how)" loader_gone $run
     echo "loader run $run ended $((($(date +%s%N) - yes_at) / 1000000)) ms after Yes"
     wait_for 30 "end of the question" no_window "$box"
+    # A failed run: the device read again, the restore asked; No.
+    wait_for 120 "the restore question after the stopped loader ($how)" has_window "$box"
+    keys_to "$box" key alt+n
+    wait_for 30 "end of the restore question" no_window "$box"
     wait_for 30 "the Bootloader window closed ($how)" closed_by $how
     before=$(connections)
     wait_for 120 "the view's connection after update $run" more_connections_than "$before"
@@ -242,8 +273,64 @@ if [ "$scenario" = odd-loader-ends ]; then
   check nothing_written
   check diff "$tmp/state-before.txt" "$state"
   check grep -qx 'n=X0115678' < <(tr -d '\r' < "$backup")
+  check [ -s "$tmp/left-behind" ]
+  kill "$(cat "$tmp/left-behind")" 2>/dev/null
   [ $failed -eq 0 ] || fail "an update whose loader did not program the device changed it"
   echo "both loader ends left a way out, and the device as it was"
+  exit 0
+fi
+
+if [ "$scenario" = backup-kept ]; then
+  pixels=${UPDATE_PIXELS:?UPDATE_PIXELS names window_pixels}
+  answer() {  # answer WHAT KEY TEXT: the box that says TEXT (its first words), answered by KEY
+    wait_for 180 "$1" has_window "$box"
+    wait_for 10 "$1 saying \"$3\"" box_says "$3"
+    keys_to "$box" key "$2"
+    wait_for 30 "end of $1" no_window "$box"
+  }
+  close_and_reconnect() {
+    keys_to Bootloader key Escape
+    wait_for 30 "end of the Bootloader window" no_window Bootloader
+    local before; before=$(connections)
+    wait_for 120 "the view's connection" more_connections_than "$before"
+  }
+  # 1. Patch.txt over 16 MB.
+  echo 'update 1: Patch.txt over 16 MB.'
+  cp "$XDG_DATA_HOME/KVR/Patch.txt" "$tmp/patch"
+  truncate -s 17M "$XDG_DATA_HOME/KVR/Patch.txt"
+  open_and_load
+  answer "the box of the patch file" Return "Copying Patch.txt failed:"
+  check [ ! -e "$firmware/Patch.txt" ]
+  cp "$tmp/patch" "$XDG_DATA_HOME/KVR/Patch.txt"
+  close_and_reconnect
+  # 2. Silent at "?SU" of the backup's read-out: asked before the loader; No.
+  echo 'update 2: silent at ?SU of the read-out of the backup: asked before the loader; No.'
+  kill -USR2 "$SIM_PID"
+  open_and_load
+  answer "the question to update without a backup" alt+n "Configuration/calibration settings of the device"
+  check [ ! -e "$tmp/loader-args.txt" ]
+  check [ ! -e "$backup" ]
+  check diff "$tmp/state-before.txt" "$state"
+  close_and_reconnect
+  # 3. Silent at the restore's write of "SU": the restore fails.
+  echo 'update 3: silent at the write of SU by the restore: the restore fails.'
+  kill -USR2 "$SIM_PID"
+  open_and_load
+  wait_for 180 "loader run" grep -qx 'programmed=1' "$state"
+  answer "the box of the restore that failed" Return "Could not restore all configuration"
+  cp "$backup" "$tmp/backup-kept"
+  close_and_reconnect
+  # 4. The next update offers that backup and restores the device whole.
+  echo 'update 4: The next update offers that backup and restores the device whole.'
+  open_and_load
+  wait_for 180 "loader run" grep -qx 'programmed=2' "$state"
+  answer "the restore question" alt+y "Restore the configuration/calibration settings"
+  answer "the result box" Return "Software update and restoring"
+  check cmp -s "$backup" "$tmp/backup-kept"
+  check diff <(grep -v '^programmed=' "$tmp/state-before.txt") <(grep -v '^programmed=' "$state")
+  close_and_reconnect
+  [ $failed -eq 0 ] || fail "the update lost a setting or its backup"
+  echo "the patch box named its size, a silent read-out asked first, a failed restore kept its backup"
   exit 0
 fi
 

@@ -121,4 +121,25 @@ TEST_F(ReadoutAtRate, ADeviceSilentDuringTheReadoutIsLostAndReadInFullWhenBack) 
         EXPECT_EQ(engine->GetDictionary().FindByName(code)->IsSupported(), 1) << code;
 }
 
+// A command that the device answered before and leaves unanswered in a
+// later read-out (it fell silent at its request, then answered again) is no
+// unsupported one: it stays supported, its values are not reported, and the
+// rest of the read-out is.
+TEST_F(ReadoutAtRate, ACommandAnsweredBeforeStaysSupportedWhenItFallsSilent) {
+    const LineCase c{9600, 'P'};
+    StartAt(c);
+    ASSERT_TRUE(RunUntilConnected(120000));
+    const int asked = CountRequests("?SF");
+    Script([](SimDevice& d, int64_t) { d.FallSilentAt("SF", 6000); });
+    const int connected = driver->connectedCount;
+    engine->Disconnect();
+    engine->ClosePort();
+    engine->Reconnect();
+    ASSERT_TRUE(RunUntil([&] { return driver->connectedCount > connected; }, 120000));
+    EXPECT_EQ(CountRequests("?SF"), asked + 3);
+    EXPECT_EQ(engine->GetDictionary().FindByName("SF")->IsSupported(), 1);
+    EXPECT_FALSE(engine->GetDictionary().FindProp("SF", "b")->IsReported());
+    EXPECT_TRUE(engine->GetDictionary().FindProp("SU", "I")->IsReported());
+}
+
 }  // namespace

@@ -105,6 +105,20 @@ TEST_F(ChildProcessTest, LinesThenExitStatus) {
     EXPECT_EQ(again.end.exitCode, 0);
 }
 
+// A child that leaves a program of its own holding the output: its end, and
+// every line it wrote before, come once it has ended, not when that program
+// lets the pipe go.
+TEST(ChildProcessEnd, ComesWithTheChildThoughAProgramItLeftHoldsTheOutput) {
+    Collector c;
+    ChildProcess child;
+    ASSERT_EQ(child.Start({"sh", "-c", "sleep 300 & echo one; printf 'two\\nlast'; exit 4"}, c.OnLine(), c.OnEnd()), 0);
+    ASSERT_TRUE(child.Wait(60000));
+    EXPECT_EQ(c.lines, (std::vector<std::string>{"one", "two", "last"}));
+    EXPECT_EQ(c.end.exitCode, 4);
+    EXPECT_EQ(c.end.readError, 0);
+    kill(-child.GetPid(), SIGKILL);  // the sleep, in the child's process group
+}
+
 TEST_F(ChildProcessTest, ChildGetsNoInputAndNoOpenFilesOfOurs) {
     const int leaked = open("/dev/null", O_RDONLY);  // deliberately without O_CLOEXEC
     ASSERT_GE(leaked, 3);
