@@ -147,7 +147,7 @@ void CDlgCalWinds::StartTestRun() {
     m_savedAveraging = m_pKVComFile->GetValue("WU", "A");
     m_savedInterval = m_pKVComFile->GetValue("WU", "I");
     AddTestListener(*m_pKVComFile, kOwnerTag, this);
-    m_savedProtocol = m_pKVComFile->GetValue("XU", "M");
+    m_savedMode = FindTestMode(*m_pKVComFile);
     m_pKVComFile->SetValue("XU", "T", "1", CHANGE_IF_DIFFERENT);
     m_pKVComFile->SetValue("XU", "M", "T", CHANGE_IF_DIFFERENT);
     Send("XU", 1);
@@ -363,17 +363,21 @@ void CDlgCalWinds::OnOwnerFree(int) {
         return;
     }
     if (m_restoreStage == 0) {
-        m_pKVComFile->SetValue("XU", "M", m_savedProtocol, CHANGE_IF_DIFFERENT);
-        m_pKVComFile->SetValue("XU", "T", "0", CHANGE_IF_DIFFERENT);
+        SetTestModeBack(*m_pKVComFile, m_savedMode);
         Send("XU", kRestoreId);
         m_restoreStage = 1;
         StartOwnerWait(kRestoreId, kOwnerPollMs);
         return;
     }
+    if (m_restoreStage == 1) {
+        m_pKVComFile->SetValue("WU", "A", m_savedAveraging, CHANGE_ALWAYS);
+        m_pKVComFile->SetValue("WU", "I", m_savedInterval, CHANGE_ALWAYS);
+        Send("WU", kRestoreId);
+        m_restoreStage = 2;
+        StartOwnerWait(kRestoreId, kOwnerPollMs);
+        return;
+    }
     m_restoreStage = 0;
-    m_pKVComFile->SetValue("WU", "A", m_savedAveraging, CHANGE_ALWAYS);
-    m_pKVComFile->SetValue("WU", "I", m_savedInterval, CHANGE_ALWAYS);
-    Send("WU", 2);
     EndDialog(IDOK);
 }
 

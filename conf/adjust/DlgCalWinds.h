@@ -10,10 +10,12 @@
 // would read as a command). A box shows the device's level, but for a text
 // being typed there until Enter stores it. Escape runs the close. Closing
 // resets transducers and pulse length, runs the calibration notes when a
-// factory value changed, and puts the protocol letter, the test bits and the
-// averaging settings back in stages on a 1000 ms timer; the stages run on
-// while the calibration notes stand, so the device is back in its own mode
-// before they are answered. Owner tag "CALWIND".
+// factory value changed, and puts the protocol letter and the test bits it
+// found (one "XU" request), then the averaging settings back in stages on a
+// 1000 ms timer, each once the one before is answered; the dialog ends once
+// the last is answered. The stages run on while the calibration notes stand,
+// so the device is back in its own mode before they are answered. Owner tag
+// "CALWIND".
 //
 //     CDlgCalWinds winds(nullptr);
 //     winds.m_pKVComFile = &engine;
@@ -30,6 +32,7 @@
 #include <string>
 
 #include "conf/KVOwnerDlg.h"
+#include "conf/adjust/test_runs.h"
 #include "controls/PictureAll.h"
 #include "controls/KVEditProfile.h"
 #include "controls/KVSEdit.h"
@@ -108,7 +111,7 @@ private:
     int m_timingApplied = 0;
     int m_paused = 0;
     bool m_listClicked = false;
-    std::string m_savedProtocol;
+    FoundTestMode m_savedMode;
     std::string m_savedAveraging;
     std::string m_savedInterval;
     std::string m_storedDuration;

@@ -59,7 +59,7 @@ std::optional<std::string> ModeToRestore(bool connected, const std::string& reme
 // --- The test settings that a window changed, put back when the device returns
 //
 // The test and adjustment windows (the test monitor, the wind, precipitation,
-// heating and voltage-reference adjustments) change settings of the device
+// heating and voltage-reference adjustments, the analog inputs settings) change settings of the device
 // for their test (test mode "T", test bits, intervals, filters, units) and put
 // them back as they close. A link lost inside the window ends it with those
 // settings still on the device. So the view keeps, from the window's opening
