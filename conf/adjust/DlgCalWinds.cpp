@@ -344,11 +344,8 @@ void CDlgCalWinds::OnCloseButton() {
     const bool firstClose = !m_closing;
     m_closing = true;
     const bool notes = firstClose && HasFactoryChanges() && m_runCalibrationNotes;
-    m_pKVComFile->SetValue("WF", "l", "N", CHANGE_IF_DIFFERENT);
-    m_pKVComFile->SetValue("WF", "t", "A", CHANGE_IF_DIFFERENT);
-    Send("WF", kRestoreId);
     m_restoreStage = 0;
-    StartOwnerWait(kRestoreId, kOwnerPollMs);
+    QueueRestoreStage(CHANGE_IF_DIFFERENT);
     GetDlgItem(kClose)->EnableWindow(FALSE);
     // The restore stages run on while the notes stand, so the device is back
     // in its own mode however long the user takes over them; the dialog ends
@@ -356,25 +353,40 @@ void CDlgCalWinds::OnCloseButton() {
     if (notes) m_runCalibrationNotes(m_pKVComFile);
 }
 
+// Each stage's settings in one request: the transducers and the pulse
+// length, the protocol letter and the test bits found, the averaging.
+void CDlgCalWinds::QueueRestoreStage(int change) {
+    static const char* const kStageCodes[kRestoreStages] = {"WF", "XU", "WU"};
+    switch (m_restoreStage) {
+    case 0:
+        m_pKVComFile->SetValue("WF", "l", "N", change);
+        m_pKVComFile->SetValue("WF", "t", "A", change);
+        break;
+    case 1: SetTestModeBack(*m_pKVComFile, m_savedMode, change); break;
+    default:
+        m_pKVComFile->SetValue("WU", "A", m_savedAveraging, CHANGE_ALWAYS);
+        m_pKVComFile->SetValue("WU", "I", m_savedInterval, CHANGE_ALWAYS);
+        break;
+    }
+    m_restoreAwaited = kStageCodes[m_restoreStage];
+    Send(m_restoreAwaited, kRestoreId);
+    StartOwnerWait(kRestoreId, kOwnerPollMs);
+}
+
+// A stage whose request went without its answer (the engine gave it up)
+// is sent again; an answered one leads to the next, the last to the end.
 void CDlgCalWinds::OnOwnerFree(int) {
     // The engine dropped what was queued with the link: nothing goes out blind.
     if (!m_pKVComFile->IsConnected()) {
         OnDisconnected();
         return;
     }
-    if (m_restoreStage == 0) {
-        SetTestModeBack(*m_pKVComFile, m_savedMode);
-        Send("XU", kRestoreId);
-        m_restoreStage = 1;
-        StartOwnerWait(kRestoreId, kOwnerPollMs);
+    if (!m_restoreAwaited.empty()) {
+        QueueRestoreStage(CHANGE_ALWAYS);
         return;
     }
-    if (m_restoreStage == 1) {
-        m_pKVComFile->SetValue("WU", "A", m_savedAveraging, CHANGE_ALWAYS);
-        m_pKVComFile->SetValue("WU", "I", m_savedInterval, CHANGE_ALWAYS);
-        Send("WU", kRestoreId);
-        m_restoreStage = 2;
-        StartOwnerWait(kRestoreId, kOwnerPollMs);
+    if (++m_restoreStage < kRestoreStages) {
+        QueueRestoreStage(CHANGE_IF_DIFFERENT);
         return;
     }
     m_restoreStage = 0;
@@ -393,6 +405,7 @@ void CDlgCalWinds::OnSetZeroWind() {
 void CDlgCalWinds::OnCommandDone(WPARAM commandId) {
     if (!m_pKVComFile) return;
     const std::string code = AnsweredCode(*m_pKVComFile, commandId);
+    if (code == m_restoreAwaited) m_restoreAwaited.clear();
     if (code == "XU") ApplyTestTiming();
     else if (code == "WF") {
         if (m_levelWritesOut > 0 && --m_levelWritesOut == 0)

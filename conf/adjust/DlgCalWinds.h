@@ -12,8 +12,8 @@
 // resets transducers and pulse length, runs the calibration notes when a
 // factory value changed, and puts the protocol letter and the test bits it
 // found (one "XU" request), then the averaging settings back in stages on a
-// 1000 ms timer, each once the one before is answered; the dialog ends once
-// the last is answered. The stages run on while the calibration notes stand,
+// 1000 ms timer, each once the one before is answered (a request given up
+// unanswered is sent again); the dialog ends once the last is answered. The stages run on while the calibration notes stand,
 // so the device is back in its own mode before they are answered. Owner tag
 // "CALWIND".
 //
@@ -102,6 +102,8 @@ private:
     void Send(const std::string& code, int notifyId);
     // Closing.
     void OnCloseButton();
+    // The settings of the current restore stage set (by the change mode) and sent.
+    void QueueRestoreStage(int change);
     void OnSetZeroWind();
     void EnableSettings(bool enable);
     void CopySelectedRows();
@@ -117,7 +119,9 @@ private:
     std::string m_storedDuration;
     std::string m_storedInterval;
     std::string m_openingCopies[13];
+    static constexpr int kRestoreStages = 3;
     int m_restoreStage = 0;
+    std::string m_restoreAwaited;  // the code of the stage's request until its answer comes
     bool m_closing = false;  // the close sequence has begun (the notes ran, if due)
     std::string m_unit;      // the serial number of the unit at the opening
 

@@ -45,9 +45,9 @@ void SendSettingIfChanged(KVComFile& engine, const std::string& owner, CWnd* win
 
 FoundTestMode FindTestMode(KVComFile& engine) { return {engine.GetValue("XU", "M"), engine.GetValue("XU", "T")}; }
 
-void SetTestModeBack(KVComFile& engine, const FoundTestMode& found) {
-    engine.SetValue("XU", "M", found.protocol, CHANGE_IF_DIFFERENT);
-    if (!found.testBits.empty()) engine.SetValue("XU", "T", found.testBits, CHANGE_IF_DIFFERENT);
+void SetTestModeBack(KVComFile& engine, const FoundTestMode& found, int change) {
+    engine.SetValue("XU", "M", found.protocol, change);
+    if (!found.testBits.empty()) engine.SetValue("XU", "T", found.testBits, change);
 }
 
 bool HoldsTestMode(KVComFile& engine, const FoundTestMode& found) {

@@ -51,9 +51,10 @@ struct FoundTestMode {
     std::string testBits;
 };
 FoundTestMode FindTestMode(KVComFile& engine);
-// Sets the found values into the model (change mode 1); test bits that the
-// model did not hold at the opening are left as they are.
-void SetTestModeBack(KVComFile& engine, const FoundTestMode& found);
+// Sets the found values into the model (change mode 1, or the one given: 2
+// marks them to be sent again); test bits that the model did not hold at
+// the opening are left as they are.
+void SetTestModeBack(KVComFile& engine, const FoundTestMode& found, int change = CHANGE_IF_DIFFERENT);
 // Whether the model holds the found values (nothing to give back).
 bool HoldsTestMode(KVComFile& engine, const FoundTestMode& found);
 // The dictionary name of an answered command id; "" when there is none.
