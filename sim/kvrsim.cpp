@@ -36,7 +36,9 @@
 //
 // SIGUSR1 powers the device off and on, as a reconnected cable does: a
 // device in Modbus RTU (--mode M) takes blanks for a few seconds after it
-// as the way back to polled ASCII.
+// as the way back to polled ASCII. SIGUSR2 cuts the line, and the next one
+// joins it again: while it is cut the device takes nothing and says nothing
+// (the line falls silent), and keeps its settings.
 //
 // Factory writes take the device id of the serial number or the service id
 // "0000" of a device fresh from a firmware update (the configuration
@@ -236,12 +238,13 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
 }
 
 // The signals reach the line's thread through a pipe: a byte kPowerCycle
-// for SIGUSR1, any other byte to stop.
+// for SIGUSR1, kLineCut for SIGUSR2, any other byte to stop.
 int g_signalPipe[2] = {-1, -1};
 constexpr char kPowerCycle = 'p';
+constexpr char kLineCut = 'c';
 
 void OnSignal(int signal) {
-    char c = signal == SIGUSR1 ? kPowerCycle : 1;
+    char c = signal == SIGUSR1 ? kPowerCycle : signal == SIGUSR2 ? kLineCut : 1;
     [[maybe_unused]] ssize_t n = write(g_signalPipe[1], &c, 1);
 }
 
@@ -325,6 +328,7 @@ public:
         bool connected = false;
         bool closed = false;  // the client has closed since the last call
         bool powerCycle = false;  // SIGUSR1 came since the last call
+        int lineCuts = 0;         // the SIGUSR2s since the last call
         bool stop = false;
     };
     News Take() {
@@ -334,9 +338,11 @@ public:
         n.connected = m_connected;
         n.closed = m_closed;
         n.powerCycle = m_powerCycle;
+        n.lineCuts = m_lineCuts;
         n.stop = m_stop;
         m_closed = false;
         m_powerCycle = false;
+        m_lineCuts = 0;
         return n;
     }
 
@@ -372,11 +378,15 @@ private:
             if (ready < 0 && errno != EINTR) return;
             if (fds[1].revents & POLLIN) {
                 char signal = 0;
-                const bool cycle = read(g_signalPipe[0], &signal, 1) == 1 && signal == kPowerCycle;
+                const bool read1 = read(g_signalPipe[0], &signal, 1) == 1;
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_wake.Set();
-                if (cycle) {
+                if (read1 && signal == kPowerCycle) {
                     m_powerCycle = true;
+                    continue;
+                }
+                if (read1 && signal == kLineCut) {
+                    ++m_lineCuts;
                     continue;
                 }
                 m_stop = true;
@@ -419,6 +429,7 @@ private:
     bool m_connected = false;
     bool m_closed = false;
     bool m_powerCycle = false;
+    int m_lineCuts = 0;
     bool m_stop = false;
 };
 
@@ -537,6 +548,7 @@ int main(int argc, char** argv) {
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGUSR1, &action, nullptr);
+    sigaction(SIGUSR2, &action, nullptr);
 
     PtyLine line;
     std::string slavePath;
@@ -574,10 +586,16 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     line.Start();
 
+    bool lineCut = false;
     for (;;) {
         int64_t now = plat::NowMs();
         PtyLine::News news = line.Take();
         if (news.powerCycle) device.PowerCycle(now);
+        if (news.lineCuts % 2 == 1) {
+            lineCut = !lineCut;
+            device.SetUnplugged(lineCut);
+            if (options.verbose) std::fprintf(stderr, "%lld line %s\n", static_cast<long long>(now), lineCut ? "cut" : "joined");
+        }
         if (!news.bytes.empty()) device.OnHostBytes(news.bytes, now);
         if (!options.fixedBaud && news.connected) {
             int baud = line.ClientBaud();
