@@ -345,6 +345,7 @@ void CDlgCalWinds::OnCloseButton() {
     m_closing = true;
     const bool notes = firstClose && HasFactoryChanges() && m_runCalibrationNotes;
     m_restoreStage = 0;
+    m_restoreAwaited.Forget();
     QueueRestoreStage(CHANGE_IF_DIFFERENT);
     GetDlgItem(kClose)->EnableWindow(FALSE);
     // The restore stages run on while the notes stand, so the device is back
@@ -368,23 +369,24 @@ void CDlgCalWinds::QueueRestoreStage(int change) {
         m_pKVComFile->SetValue("WU", "I", m_savedInterval, CHANGE_ALWAYS);
         break;
     }
-    m_restoreAwaited = kStageCodes[m_restoreStage];
-    Send(m_restoreAwaited, kRestoreId);
+    m_restoreAwaited.Sent(kStageCodes[m_restoreStage]);
+    Send(kStageCodes[m_restoreStage], kRestoreId);
     StartOwnerWait(kRestoreId, kOwnerPollMs);
 }
 
 // A stage whose request went without its answer (the engine gave it up)
-// is sent again; an answered one leads to the next, the last to the end.
+// is sent again, a few times at most; then the next, the last to the end.
 void CDlgCalWinds::OnOwnerFree(int) {
     // The engine dropped what was queued with the link: nothing goes out blind.
     if (!m_pKVComFile->IsConnected()) {
         OnDisconnected();
         return;
     }
-    if (!m_restoreAwaited.empty()) {
+    if (m_restoreAwaited.SendAgain()) {
         QueueRestoreStage(CHANGE_ALWAYS);
         return;
     }
+    m_restoreAwaited.Forget();
     if (++m_restoreStage < kRestoreStages) {
         QueueRestoreStage(CHANGE_IF_DIFFERENT);
         return;
@@ -405,7 +407,7 @@ void CDlgCalWinds::OnSetZeroWind() {
 void CDlgCalWinds::OnCommandDone(WPARAM commandId) {
     if (!m_pKVComFile) return;
     const std::string code = AnsweredCode(*m_pKVComFile, commandId);
-    if (code == m_restoreAwaited) m_restoreAwaited.clear();
+    m_restoreAwaited.Answered(code);
     if (code == "XU") ApplyTestTiming();
     else if (code == "WF") {
         if (m_levelWritesOut > 0 && --m_levelWritesOut == 0)

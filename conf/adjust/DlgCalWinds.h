@@ -13,7 +13,7 @@
 // factory value changed, and puts the protocol letter and the test bits it
 // found (one "XU" request), then the averaging settings back in stages on a
 // 1000 ms timer, each once the one before is answered (a request given up
-// unanswered is sent again); the dialog ends once the last is answered. The stages run on while the calibration notes stand,
+// unanswered is sent again, AwaitedRestore); the dialog ends after the last. The stages run on while the calibration notes stand,
 // so the device is back in its own mode before they are answered. Owner tag
 // "CALWIND".
 //
@@ -121,7 +121,7 @@ private:
     std::string m_openingCopies[13];
     static constexpr int kRestoreStages = 3;
     int m_restoreStage = 0;
-    std::string m_restoreAwaited;  // the code of the stage's request until its answer comes
+    AwaitedRestore m_restoreAwaited;  // the stage's request until its answer comes
     bool m_closing = false;  // the close sequence has begun (the notes ran, if due)
     std::string m_unit;      // the serial number of the unit at the opening
 

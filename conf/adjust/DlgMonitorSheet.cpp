@@ -83,6 +83,11 @@ BOOL CDlgMonitorSheet::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT*
         OnClose();
         return TRUE;
     }
+    if (msg == WM_KV_COMMAND_DONE) {
+        if (m_pKVComFile) m_testModeAwaited.Answered(AnsweredCode(*m_pKVComFile, wParam));
+        *result = 0;
+        return TRUE;
+    }
     if (msg == WM_KV_CONNECTED) {  // a link that comes back closes the sheet
         SendMessage(WM_CLOSE);
         *result = 0;
@@ -106,6 +111,7 @@ void CDlgMonitorSheet::OnClose() {
     QueueSettingsBack();
     m_closing = 1;
     m_restoreStage = 0;
+    m_testModeAwaited.Forget();
     StartOwnerPoll(this, m_timerId);
     if (CWnd* close = GetDlgItem(IDCANCEL)) close->EnableWindow(FALSE);
     EnableWindow(FALSE);
@@ -120,8 +126,9 @@ void CDlgMonitorSheet::QueueSettingsBack() {
     SendSettingIfChanged(e, tag, this, "SU", "I", m_saved.supervisorInterval);
 }
 
-void CDlgMonitorSheet::QueueTestModeBack() {
-    SetTestModeBack(*m_pKVComFile, m_saved.mode);
+void CDlgMonitorSheet::QueueTestModeBack(int change) {
+    SetTestModeBack(*m_pKVComFile, m_saved.mode, change);
+    m_testModeAwaited.Sent("XU");
     m_pKVComFile->SendSettings(m_ptu.GetOwner(), GetSafeHwnd(), kNotifyWaited, "XU");
 }
 
@@ -151,6 +158,12 @@ void CDlgMonitorSheet::OnTimer(UINT_PTR id) {
     if (m_restoreStage == 0) {
         QueueTestModeBack();
         m_restoreStage = 1;
+        StartOwnerPoll(this, m_timerId);
+        return;
+    }
+    // The engine gave the request up unanswered: it goes again.
+    if (m_testModeAwaited.SendAgain()) {
+        QueueTestModeBack(CHANGE_ALWAYS);
         StartOwnerPoll(this, m_timerId);
         return;
     }

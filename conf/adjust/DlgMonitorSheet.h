@@ -47,7 +47,7 @@ private:
     // The intervals and the supervisor fields found at the opening, each
     // that differs; then the protocol letter and the test bits found.
     void QueueSettingsBack();
-    void QueueTestModeBack();
+    void QueueTestModeBack(int change = CHANGE_IF_DIFFERENT);
 
     CDlgVoltage m_voltage;
     CDlgCalPTU m_ptu;
@@ -57,5 +57,6 @@ private:
     int m_closing = 0;
     int m_restoreStage = 0;
     MonitorSavedSettings m_saved;
+    AwaitedRestore m_testModeAwaited;  // the "XU" that ends the test, until answered
     std::string m_unit;  // the serial number of the unit at the opening
 };

@@ -55,6 +55,20 @@ bool HoldsTestMode(KVComFile& engine, const FoundTestMode& found) {
            (found.testBits.empty() || engine.GetValue("XU", "T") == found.testBits);
 }
 
+void AwaitedRestore::Sent(const std::string& code) {
+    m_sends = code == m_code ? m_sends + 1 : 1;
+    m_code = code;
+}
+
+void AwaitedRestore::Answered(const std::string& code) {
+    if (code == m_code) Forget();
+}
+
+void AwaitedRestore::Forget() {
+    m_code.clear();
+    m_sends = 0;
+}
+
 std::string AnsweredCode(KVComFile& engine, WPARAM commandId) {
     const KVComCommand* command = engine.GetDictionary().FindByID(static_cast<int>(commandId));
     return command ? command->GetName() : std::string();

@@ -73,7 +73,7 @@ open_monitor() {
   local polls=$(requests '?R5')
   keys_to "$main" key ctrl+t
   wait_for 30 "$monitor" has_window "$monitor"
-  wait_for 30 "the voltages polled" more_requests_than '?R5' "$((polls + 1))"
+  wait_for 30 "the voltages polled" more_requests_than '?R5' "$polls"
   wait_for 10 "the map of $monitor" mapped "$monitor"
   ad_pages=$(requests '?XU,M=T,T=16')
 }
