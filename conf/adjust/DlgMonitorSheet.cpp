@@ -127,9 +127,7 @@ void CDlgMonitorSheet::QueueSettingsBack() {
 }
 
 void CDlgMonitorSheet::QueueTestModeBack(int change) {
-    SetTestModeBack(*m_pKVComFile, m_saved.mode, change);
-    m_testModeAwaited.Sent("XU");
-    m_pKVComFile->SendSettings(m_ptu.GetOwner(), GetSafeHwnd(), kNotifyWaited, "XU");
+    SendTestModeBack(*m_pKVComFile, m_ptu.GetOwner(), this, m_saved.mode, m_testModeAwaited, change);
 }
 
 bool CDlgMonitorSheet::PagesFree() {

@@ -45,6 +45,7 @@ private:
 
     bool m_offline = false;
     FoundTestMode m_startMode;
+    AwaitedRestore m_testModeAwaited;  // the "XU" that ends the test, until answered
     std::string m_unit;  // the serial number of the unit at the opening
     int m_stored = 0;
     int m_restoreSent = 0;

@@ -69,6 +69,13 @@ void AwaitedRestore::Forget() {
     m_sends = 0;
 }
 
+void SendTestModeBack(KVComFile& engine, const std::string& owner, CWnd* window, const FoundTestMode& found,
+                      AwaitedRestore& awaited, int change) {
+    SetTestModeBack(engine, found, change);
+    awaited.Sent("XU");
+    engine.SendSettings(owner, window->GetSafeHwnd(), kNotifyWaited, "XU");
+}
+
 std::string AnsweredCode(KVComFile& engine, WPARAM commandId) {
     const KVComCommand* command = engine.GetDictionary().FindByID(static_cast<int>(commandId));
     return command ? command->GetName() : std::string();

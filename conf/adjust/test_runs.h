@@ -77,6 +77,10 @@ private:
     std::string m_code;
     int m_sends = 0;
 };
+// The found test mode set back (SetTestModeBack) and sent in one "XU"
+// request under the owner with notify id 1, awaited.
+void SendTestModeBack(KVComFile& engine, const std::string& owner, plat::CWnd* window, const FoundTestMode& found,
+                      AwaitedRestore& awaited, int change = CHANGE_IF_DIFFERENT);
 // The dictionary name of an answered command id; "" when there is none.
 std::string AnsweredCode(KVComFile& engine, plat::WPARAM commandId);
 
