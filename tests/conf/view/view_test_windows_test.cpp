@@ -53,7 +53,7 @@ const WindowCase kCases[] = {
     {"VoltageReferencesEscape", kVoltage, Then::Escape},
 };
 
-class TestWindows : public ViewLinkTest, public ::testing::WithParamInterface<std::tuple<WindowCase, const char*>> {
+class TestWindowUser : public ViewLinkTest {
 protected:
     bool cut = false;  // the line is cut
     // The line cut (the device takes nothing and says nothing) or joined again.
@@ -121,6 +121,8 @@ protected:
     }
 };
 
+class TestWindows : public TestWindowUser, public ::testing::WithParamInterface<std::tuple<WindowCase, const char*>> {};
+
 TEST_P(TestWindows, LeavesTheDeviceAsItFoundIt) {
     const auto& [c, found] = GetParam();
     Start('P', [&](SimDevice& d, int64_t now) { d.SetValue("XU", "T", found, now); });
@@ -146,6 +148,40 @@ TEST_P(TestWindows, LeavesTheDeviceAsItFoundIt) {
         ASSERT_TRUE(RunUntil([&] { return Engine().IsConnected() == 0; }, 60000));
         Silent(false);
     }
+    EXPECT_TRUE(RunUntil([&] { return SettingsOf(*sim) == before; }, 60000));
+    const SimSettings after = SettingsOf(*sim);
+    for (const auto& [key, value] : before) EXPECT_EQ(after.at(key), value) << key.first << "," << key.second;
+    EXPECT_TRUE(boxes->Shown().empty()) << boxes->Shown()[0].text;
+}
+
+// Wind Adjustments left by Escape while the line is cut: the view puts the
+// device's settings back at the next read-out; the line cut again as those
+// requests go out, the view puts back what still differs at the read-out
+// after, until they are answered.
+TEST_F(TestWindowUser, TheViewsRestoreLostInACutGoesAgain) {
+    Start('P', [](SimDevice& d, int64_t now) { d.SetValue("XU", "T", "8", now); });
+    ASSERT_TRUE(RunUntilConnected());
+    RunFor(3000);
+    const SimSettings before = SettingsOf(*sim);
+    test::RunModal([&] { Command(kWind); return INT_PTR(IDOK); },
+                   [&] {
+                       CWnd* window = CWnd::GetActiveWindow();
+                       ASSERT_NE(window, nullptr);
+                       ASSERT_TRUE(RunUntil([&] { return InTestMode(); }, 20000));
+                       RunFor(3000);
+                       Silent(true);
+                       ASSERT_TRUE(RunUntil([&] { return Engine().IsConnected() == 0; }, 60000));
+                       Escape(window);  // ends at once without the link
+                       EXPECT_FALSE(window->IsModalLoopRunning());
+                   });
+    Silent(false);
+    // The view's restore goes out after the read-out: the line cut before it is answered.
+    const auto restoreOut = [&] { return Engine().IsConnected() != 0 && !Engine().GetQueue().IsOwnerFree("VIEW", 1); };
+    ASSERT_TRUE(RunUntil(restoreOut, 60000));
+    Silent(true);
+    ASSERT_TRUE(RunUntil([&] { return Engine().IsConnected() == 0; }, 60000));
+    EXPECT_TRUE(InTestMode());
+    Silent(false);
     EXPECT_TRUE(RunUntil([&] { return SettingsOf(*sim) == before; }, 60000));
     const SimSettings after = SettingsOf(*sim);
     for (const auto& [key, value] : before) EXPECT_EQ(after.at(key), value) << key.first << "," << key.second;
