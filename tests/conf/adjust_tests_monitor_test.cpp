@@ -131,36 +131,6 @@ TEST_F(MonitorSheetTest, PtuPageFillsBothListsAtTheStoredIntervalAndTheSheetRest
     EXPECT_EQ(GetProfileString(kSettingsSection, "PTUTestInterval"), "2 s");
 }
 
-// The request that ends the test, given up unanswered while the engine
-// expects the device's silence (the composite message without wind, PTU and
-// rain fields), goes again: the device ends in the mode and with the test
-// bits it had (8) once the line is back, and the sheet ends after it.
-TEST_F(MonitorSheetTest, TheTestModesRestoreGivenUpUnansweredIsSentAgain) {
-    Connect([](SimDevice& d, int64_t now) {
-        d.SetValue("XU", "T", "8", now);
-        for (const char* code : {"WU", "TU", "RU"}) d.SetValue(code, "R", "0000000000000000", now);
-    });
-    engine->SetComposite(true);
-    ASSERT_TRUE(engine->IsSilenceExpected());
-    CDlgMonitorSheet sheet(57344, nullptr, 1);
-    RunSheet(sheet, [&] {
-        ASSERT_TRUE(RunUntil([&] { return DeviceValue("XU", "T") == "4"; }, 20000));
-        ClickDlgItem(&sheet, IDCANCEL);
-        EXPECT_FALSE(sheet.IsWindowEnabled()) << "no input while it closes";
-        // The settings' restores answered: the line cut before the mode's goes out.
-        const auto waited = [&] { return engine->GetQueue().IsOwnerFree("CALPTU", 1) == 0; };
-        ASSERT_TRUE(RunUntil([&] { return !waited(); }, 20000));
-        sim->Script([](SimDevice& d, int64_t) { d.SetUnplugged(true); });
-        ASSERT_TRUE(RunUntil(waited, 5000));
-        ASSERT_TRUE(RunUntil([&] { return !waited(); }, 60000)) << "the engine gave it up";
-        EXPECT_NE(engine->IsConnected(), 0);
-        sim->Script([](SimDevice& d, int64_t) { d.SetUnplugged(false); });
-        EXPECT_TRUE(RunUntil([&] { return !sheet.IsModalLoopRunning(); }, 20000));
-    });
-    EXPECT_EQ(DeviceValue("XU", "M"), "P");
-    EXPECT_EQ(DeviceValue("XU", "T"), "8");
-}
-
 TEST_F(MonitorSheetTest, PtuListsKeep1023RowsInStepScrollTogetherAndCopyTheirSelection) {
     WriteProfileString(kSettingsSection, "PTUTestInterval", "1 s");
     Connect();

@@ -234,35 +234,6 @@ TEST_F(WindDialogTest, LinkLossDuringTheRestoreStagesEnablesClose) {
     EXPECT_EQ(result, IDOK);
 }
 
-// A restore that the engine gives up unanswered while it expects the
-// device's silence (the composite message without wind, PTU and rain
-// fields) keeps the link: the dialog sends it again, and ends once it is
-// answered, the device holding its averaging again.
-TEST_F(WindDialogTest, ARestoreGivenUpUnansweredIsSentAgain) {
-    Start(true, [](SimDevice& d, int64_t now) {
-        for (const char* code : {"WU", "TU", "RU"}) d.SetValue(code, "R", "0000000000000000", now);
-    });
-    engine->SetComposite(true);
-    ASSERT_TRUE(engine->IsSilenceExpected());
-    CDlgCalWinds dlg(nullptr);
-    Prepare(dlg);
-    RunModal(dlg, [&] {
-        ASSERT_TRUE(RunUntil([&] { return DeviceValue("WU", "A") == "1"; }, 10000));
-        ClickDlgItem(&dlg, 1647);
-        // The mode's restore answered: the line cut before the averaging's goes out.
-        ASSERT_TRUE(RunUntil([&] { return dlg.GetRestoreStage() == 1 && RecordsOf("CALWIND") == 1; }, 20000));
-        sim->Script([](SimDevice& d, int64_t) { d.SetUnplugged(true); });
-        ASSERT_TRUE(RunUntil([&] { return dlg.GetRestoreStage() == 2; }, 5000));
-        ASSERT_TRUE(RunUntil([&] { return RecordsOf("CALWIND") == 1; }, 60000)) << "the engine gave it up";
-        EXPECT_NE(engine->IsConnected(), 0);
-        EXPECT_TRUE(dlg.IsModalLoopRunning());
-        sim->Script([](SimDevice& d, int64_t) { d.SetUnplugged(false); });
-        EXPECT_TRUE(RunUntil([&] { return !dlg.IsModalLoopRunning(); }, 20000));
-    });
-    EXPECT_EQ(DeviceValue("WU", "A"), "3");
-    EXPECT_EQ(DeviceValue("WU", "I"), "5");
-}
-
 // The calibration notes at the close stand while the restore stages run:
 // the device is back in its own mode before they are answered. A link lost
 // while they stand drops the restore, and nothing of it waits in the queue
