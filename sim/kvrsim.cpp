@@ -41,7 +41,9 @@
 //
 // SIGUSR1 powers the device off and on, as a reconnected cable does: a
 // device in Modbus RTU (--mode M) takes blanks for a few seconds after it
-// as the way back to polled ASCII.
+// as the way back to polled ASCII. Without --silent-at, SIGUSR2 cuts the
+// line, and the next one joins it again: while it is cut the device takes
+// nothing and says nothing (the line falls silent), and keeps its settings.
 //
 // Factory writes take the device id of the serial number or the service id
 // "0000" of a device fresh from a firmware update (the configuration
@@ -263,13 +265,13 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
 }
 
 // The signals reach the line's thread through a pipe: a byte kPowerCycle
-// for SIGUSR1, kArmSilence for SIGUSR2, any other byte to stop.
+// for SIGUSR1, kSignal2 for SIGUSR2, any other byte to stop.
 int g_signalPipe[2] = {-1, -1};
 constexpr char kPowerCycle = 'p';
-constexpr char kArmSilence = 's';
+constexpr char kSignal2 = 'u';
 
 void OnSignal(int signal) {
-    char c = signal == SIGUSR1 ? kPowerCycle : signal == SIGUSR2 ? kArmSilence : 1;
+    char c = signal == SIGUSR1 ? kPowerCycle : signal == SIGUSR2 ? kSignal2 : 1;
     [[maybe_unused]] ssize_t n = write(g_signalPipe[1], &c, 1);
 }
 
@@ -353,7 +355,7 @@ public:
         bool connected = false;
         bool closed = false;  // the client has closed since the last call
         bool powerCycle = false;  // SIGUSR1 came since the last call
-        bool armSilence = false;  // SIGUSR2 came since the last call
+        int signals2 = 0;         // the SIGUSR2s since the last call
         bool stop = false;
     };
     News Take() {
@@ -363,11 +365,11 @@ public:
         n.connected = m_connected;
         n.closed = m_closed;
         n.powerCycle = m_powerCycle;
-        n.armSilence = m_armSilence;
-        m_armSilence = false;
+        n.signals2 = m_signals2;
         n.stop = m_stop;
         m_closed = false;
         m_powerCycle = false;
+        m_signals2 = 0;
         return n;
     }
 
@@ -410,8 +412,8 @@ private:
                     m_powerCycle = true;
                     continue;
                 }
-                if (got && signal == kArmSilence) {
-                    m_armSilence = true;
+                if (got && signal == kSignal2) {
+                    ++m_signals2;
                     continue;
                 }
                 m_stop = true;
@@ -454,7 +456,7 @@ private:
     bool m_connected = false;
     bool m_closed = false;
     bool m_powerCycle = false;
-    bool m_armSilence = false;
+    int m_signals2 = 0;
     bool m_stop = false;
 };
 
@@ -611,14 +613,21 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     line.Start();
 
-    size_t armed = 0;  // the silences armed so far
+    size_t armed = 0;  // the silences armed so far (--silent-at)
+    bool lineCut = false;
     for (;;) {
         int64_t now = plat::NowMs();
         PtyLine::News news = line.Take();
         if (news.powerCycle) device.PowerCycle(now);
-        if (news.armSilence && !options.silences.empty()) {
-            const Options::SilenceAt& at = options.silences[std::min(armed++, options.silences.size() - 1)];
-            device.FallSilentAt(at.code, at.forMs, at.writesOnly);
+        if (!options.silences.empty()) {
+            for (int i = 0; i < news.signals2; ++i) {
+                const Options::SilenceAt& at = options.silences[std::min(armed++, options.silences.size() - 1)];
+                device.FallSilentAt(at.code, at.forMs, at.writesOnly);
+            }
+        } else if (news.signals2 % 2 == 1) {
+            lineCut = !lineCut;
+            device.SetUnplugged(lineCut);
+            if (options.verbose) std::fprintf(stderr, "%lld line %s\n", static_cast<long long>(now), lineCut ? "cut" : "joined");
         }
         if (!news.bytes.empty()) device.OnHostBytes(news.bytes, now);
         if (!options.fixedBaud && news.connected) {

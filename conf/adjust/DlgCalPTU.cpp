@@ -71,11 +71,11 @@ void CDlgCalPTU::OnCancel() {
     FreeFirstPending(Engine(), "TR");
     if (!LinkUp()) return;
     SendSetting(Engine(), kOwner, this, "SU", "R", m_saved.supervisorFields);
-    SendSetting(Engine(), kOwner, this, "XU", "T", "0");
     SendSettingIfChanged(Engine(), kOwner, this, "TU", "I", m_saved.ptuInterval);
     SendSettingIfChanged(Engine(), kOwner, this, "IU", "I", m_saved.analogInterval);
     SendSettingIfChanged(Engine(), kOwner, this, "SU", "I", m_saved.supervisorInterval);
-    SendSetting(Engine(), kOwner, this, "XU", "M", m_saved.protocol);
+    SetTestModeBack(Engine(), m_saved.mode);
+    Engine().SendSettings(kOwner, GetSafeHwnd(), kNotifyWaited, "XU");
 }
 
 void CDlgCalPTU::OnClose() {

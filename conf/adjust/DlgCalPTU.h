@@ -12,7 +12,7 @@
 // The settings that the test monitor sheet saves when it opens and puts back
 // when it closes.
 struct MonitorSavedSettings {
-    std::string protocol;            // XU M
+    FoundTestMode mode;              // XU M and T
     std::string ptuInterval;         // TU I
     std::string analogInterval;      // IU I
     std::string supervisorInterval;  // SU I

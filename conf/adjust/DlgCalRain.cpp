@@ -130,6 +130,7 @@ void CDlgCalRain::OnCommandDone(WPARAM commandId) {
     } else if (code == "RF") {
         ShowFilterSettings();
     } else if (code == "XU" && m_closing) {
+        m_testModeAwaited.Answered(code);
         StopOwnerWait();
         EndDialog(IDCANCEL);
     }
@@ -259,6 +260,7 @@ void CDlgCalRain::OnCancel() {
     const bool firstClose = !m_closing;
     m_closing = 1;
     m_restoreSent = 0;
+    m_testModeAwaited.Forget();
     StartOwnerWait(kRequestId, kOwnerPollMs);
     EnableControl(kClose, false);
     const bool gainChanged = engine.GetValue("RF", "p") != m_startPositive || engine.GetValue("RF", "n") != m_startNegative;
@@ -277,12 +279,13 @@ void CDlgCalRain::OnOwnerFree(int) {
         OnDisconnected();
         return;
     }
-    if (NextCloseWaitAction(true, m_restoreSent) == CloseWaitAction::End) {
+    // The engine gave the protocol letter's request up unanswered: it goes again.
+    const bool again = m_restoreSent && m_testModeAwaited.SendAgain();
+    if (!again && NextCloseWaitAction(true, m_restoreSent) == CloseWaitAction::End) {
         EndDialog(IDCANCEL);
         return;
     }
-    SetTestModeBack(*m_pKVComFile, m_startMode);
-    m_pKVComFile->SendSettings(kOwnerTag, GetSafeHwnd(), kRequestId, "XU");
+    SendTestModeBack(*m_pKVComFile, kOwnerTag, this, m_startMode, m_testModeAwaited, again ? CHANGE_ALWAYS : CHANGE_IF_DIFFERENT);
     StartOwnerWait(kRequestId, kOwnerPollMs);
 }
 

@@ -90,6 +90,7 @@ private:
     bool m_listClicked = false;
     std::string m_startPositive, m_startNegative;
     FoundTestMode m_startMode;
+    AwaitedRestore m_testModeAwaited;  // the "XU" that ends the test, until answered
     std::string m_unit;  // the serial number of the unit at the opening
     double m_target[2] = {0, 0};
     double m_gain[2] = {0, 0};

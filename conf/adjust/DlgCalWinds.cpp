@@ -147,7 +147,7 @@ void CDlgCalWinds::StartTestRun() {
     m_savedAveraging = m_pKVComFile->GetValue("WU", "A");
     m_savedInterval = m_pKVComFile->GetValue("WU", "I");
     AddTestListener(*m_pKVComFile, kOwnerTag, this);
-    m_savedProtocol = m_pKVComFile->GetValue("XU", "M");
+    m_savedMode = FindTestMode(*m_pKVComFile);
     m_pKVComFile->SetValue("XU", "T", "1", CHANGE_IF_DIFFERENT);
     m_pKVComFile->SetValue("XU", "M", "T", CHANGE_IF_DIFFERENT);
     Send("XU", 1);
@@ -344,11 +344,9 @@ void CDlgCalWinds::OnCloseButton() {
     const bool firstClose = !m_closing;
     m_closing = true;
     const bool notes = firstClose && HasFactoryChanges() && m_runCalibrationNotes;
-    m_pKVComFile->SetValue("WF", "l", "N", CHANGE_IF_DIFFERENT);
-    m_pKVComFile->SetValue("WF", "t", "A", CHANGE_IF_DIFFERENT);
-    Send("WF", kRestoreId);
     m_restoreStage = 0;
-    StartOwnerWait(kRestoreId, kOwnerPollMs);
+    m_restoreAwaited.Forget();
+    QueueRestoreStage(CHANGE_IF_DIFFERENT);
     GetDlgItem(kClose)->EnableWindow(FALSE);
     // The restore stages run on while the notes stand, so the device is back
     // in its own mode however long the user takes over them; the dialog ends
@@ -356,24 +354,44 @@ void CDlgCalWinds::OnCloseButton() {
     if (notes) m_runCalibrationNotes(m_pKVComFile);
 }
 
+// Each stage's settings in one request: the transducers and the pulse
+// length, the protocol letter and the test bits found, the averaging.
+void CDlgCalWinds::QueueRestoreStage(int change) {
+    static const char* const kStageCodes[kRestoreStages] = {"WF", "XU", "WU"};
+    switch (m_restoreStage) {
+    case 0:
+        m_pKVComFile->SetValue("WF", "l", "N", change);
+        m_pKVComFile->SetValue("WF", "t", "A", change);
+        break;
+    case 1: SetTestModeBack(*m_pKVComFile, m_savedMode, change); break;
+    default:
+        m_pKVComFile->SetValue("WU", "A", m_savedAveraging, CHANGE_ALWAYS);
+        m_pKVComFile->SetValue("WU", "I", m_savedInterval, CHANGE_ALWAYS);
+        break;
+    }
+    m_restoreAwaited.Sent(kStageCodes[m_restoreStage]);
+    Send(kStageCodes[m_restoreStage], kRestoreId);
+    StartOwnerWait(kRestoreId, kOwnerPollMs);
+}
+
+// A stage whose request went without its answer (the engine gave it up)
+// is sent again, a few times at most; then the next, the last to the end.
 void CDlgCalWinds::OnOwnerFree(int) {
     // The engine dropped what was queued with the link: nothing goes out blind.
     if (!m_pKVComFile->IsConnected()) {
         OnDisconnected();
         return;
     }
-    if (m_restoreStage == 0) {
-        m_pKVComFile->SetValue("XU", "M", m_savedProtocol, CHANGE_IF_DIFFERENT);
-        m_pKVComFile->SetValue("XU", "T", "0", CHANGE_IF_DIFFERENT);
-        Send("XU", kRestoreId);
-        m_restoreStage = 1;
-        StartOwnerWait(kRestoreId, kOwnerPollMs);
+    if (m_restoreAwaited.SendAgain()) {
+        QueueRestoreStage(CHANGE_ALWAYS);
+        return;
+    }
+    m_restoreAwaited.Forget();
+    if (++m_restoreStage < kRestoreStages) {
+        QueueRestoreStage(CHANGE_IF_DIFFERENT);
         return;
     }
     m_restoreStage = 0;
-    m_pKVComFile->SetValue("WU", "A", m_savedAveraging, CHANGE_ALWAYS);
-    m_pKVComFile->SetValue("WU", "I", m_savedInterval, CHANGE_ALWAYS);
-    Send("WU", 2);
     EndDialog(IDOK);
 }
 
@@ -389,6 +407,7 @@ void CDlgCalWinds::OnSetZeroWind() {
 void CDlgCalWinds::OnCommandDone(WPARAM commandId) {
     if (!m_pKVComFile) return;
     const std::string code = AnsweredCode(*m_pKVComFile, commandId);
+    m_restoreAwaited.Answered(code);
     if (code == "XU") ApplyTestTiming();
     else if (code == "WF") {
         if (m_levelWritesOut > 0 && --m_levelWritesOut == 0)

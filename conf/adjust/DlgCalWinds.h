@@ -10,10 +10,12 @@
 // would read as a command). A box shows the device's level, but for a text
 // being typed there until Enter stores it. Escape runs the close. Closing
 // resets transducers and pulse length, runs the calibration notes when a
-// factory value changed, and puts the protocol letter, the test bits and the
-// averaging settings back in stages on a 1000 ms timer; the stages run on
-// while the calibration notes stand, so the device is back in its own mode
-// before they are answered. Owner tag "CALWIND".
+// factory value changed, and puts the protocol letter and the test bits it
+// found (one "XU" request), then the averaging settings back in stages on a
+// 1000 ms timer, each once the one before is answered (a request given up
+// unanswered is sent again, AwaitedRestore); the dialog ends after the last. The stages run on while the calibration notes stand,
+// so the device is back in its own mode before they are answered. Owner tag
+// "CALWIND".
 //
 //     CDlgCalWinds winds(nullptr);
 //     winds.m_pKVComFile = &engine;
@@ -30,6 +32,7 @@
 #include <string>
 
 #include "conf/KVOwnerDlg.h"
+#include "conf/adjust/test_runs.h"
 #include "controls/PictureAll.h"
 #include "controls/KVEditProfile.h"
 #include "controls/KVSEdit.h"
@@ -99,6 +102,8 @@ private:
     void Send(const std::string& code, int notifyId);
     // Closing.
     void OnCloseButton();
+    // The settings of the current restore stage set (by the change mode) and sent.
+    void QueueRestoreStage(int change);
     void OnSetZeroWind();
     void EnableSettings(bool enable);
     void CopySelectedRows();
@@ -108,13 +113,15 @@ private:
     int m_timingApplied = 0;
     int m_paused = 0;
     bool m_listClicked = false;
-    std::string m_savedProtocol;
+    FoundTestMode m_savedMode;
     std::string m_savedAveraging;
     std::string m_savedInterval;
     std::string m_storedDuration;
     std::string m_storedInterval;
     std::string m_openingCopies[13];
+    static constexpr int kRestoreStages = 3;
     int m_restoreStage = 0;
+    AwaitedRestore m_restoreAwaited;  // the stage's request until its answer comes
     bool m_closing = false;  // the close sequence has begun (the notes ran, if due)
     std::string m_unit;      // the serial number of the unit at the opening
 

@@ -46,7 +46,7 @@ INT_PTR CDlgMonitorSheet::DoModal() { return CPropertySheet::DoModal(); }
 BOOL CDlgMonitorSheet::OnInitDialog() {
     if (m_pKVComFile) {
         KVComFile& e = *m_pKVComFile;
-        m_saved = {e.GetValue("XU", "M"), e.GetValue("TU", "I"), e.GetValue("IU", "I"), e.GetValue("SU", "I"),
+        m_saved = {FindTestMode(e), e.GetValue("TU", "I"), e.GetValue("IU", "I"), e.GetValue("SU", "I"),
                    e.GetValue("SU", "R")};
         m_unit = UnitOnLink(e);
     }
@@ -83,6 +83,11 @@ BOOL CDlgMonitorSheet::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT*
         OnClose();
         return TRUE;
     }
+    if (msg == WM_KV_COMMAND_DONE) {
+        if (m_pKVComFile) m_testModeAwaited.Answered(AnsweredCode(*m_pKVComFile, wParam));
+        *result = 0;
+        return TRUE;
+    }
     if (msg == WM_KV_CONNECTED) {  // a link that comes back closes the sheet
         SendMessage(WM_CLOSE);
         *result = 0;
@@ -92,23 +97,37 @@ BOOL CDlgMonitorSheet::OnWndMsg(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT*
 }
 
 // The restores go out under the PTU page's tag; the sheet ends after two
-// waits (the settings, then the protocol letter).
-// Another unit on a link that came back gets nothing of the saved settings.
+// waits (the settings, then the protocol letter with the test bits found,
+// in the one "XU" request that ends the test). From the first request on
+// the sheet takes neither keys nor clicks: no page opens meanwhile whose
+// test the close would not end. A link that comes back while it closes runs
+// the close anew, as what was queued went with the lost link. Another unit
+// on a link that came back gets nothing of the saved settings.
 void CDlgMonitorSheet::OnClose() {
     if (!LinkUsable() || !IsLinkToUnit(*m_pKVComFile, m_unit)) {
         EndDialog(1);
         return;
     }
+    QueueSettingsBack();
+    m_closing = 1;
+    m_restoreStage = 0;
+    m_testModeAwaited.Forget();
+    StartOwnerPoll(this, m_timerId);
+    if (CWnd* close = GetDlgItem(IDCANCEL)) close->EnableWindow(FALSE);
+    EnableWindow(FALSE);
+}
+
+void CDlgMonitorSheet::QueueSettingsBack() {
     KVComFile& e = *m_pKVComFile;
     const std::string& tag = m_ptu.GetOwner();
     SendSettingIfChanged(e, tag, this, "SU", "R", m_saved.supervisorFields);
-    SendSetting(e, tag, this, "XU", "T", "0");
     SendSettingIfChanged(e, tag, this, "TU", "I", m_saved.ptuInterval);
     SendSettingIfChanged(e, tag, this, "IU", "I", m_saved.analogInterval);
     SendSettingIfChanged(e, tag, this, "SU", "I", m_saved.supervisorInterval);
-    m_closing = 1;
-    StartOwnerPoll(this, m_timerId);
-    if (CWnd* close = GetDlgItem(IDCANCEL)) close->EnableWindow(FALSE);
+}
+
+void CDlgMonitorSheet::QueueTestModeBack(int change) {
+    SendTestModeBack(*m_pKVComFile, m_ptu.GetOwner(), this, m_saved.mode, m_testModeAwaited, change);
 }
 
 bool CDlgMonitorSheet::PagesFree() {
@@ -123,34 +142,43 @@ void CDlgMonitorSheet::OnTimer(UINT_PTR id) {
         return;
     }
     StopOwnerPoll(this, m_timerId);
-    // A link lost while the settings went back has dropped them: the
-    // protocol letter goes to no device that answers next, the sheet ends.
-    if (m_restoreStage == 0 && !LinkUsable()) {
+    // A link lost while the close ran has dropped its requests: nothing goes
+    // to a device that answers next, and the sheet ends (the view puts the
+    // settings back when the same device returns).
+    if (!LinkUsable()) {
         EndDialog(1);
         return;
     }
-    if (!m_pKVComFile || PagesFree()) {
-        if (m_restoreStage == 0) {
-            if (m_pKVComFile) SendSetting(*m_pKVComFile, m_ptu.GetOwner(), this, "XU", "M", m_saved.protocol);
-            m_restoreStage = 1;
-            StartOwnerPoll(this, m_timerId);
-        } else {
-            m_restoreStage = 0;
-            EndDialog(1);
-        }
+    if (!PagesFree()) {
+        StartOwnerPoll(this, m_timerId);
         return;
     }
-    StartOwnerPoll(this, m_timerId);
+    if (m_restoreStage == 0) {
+        QueueTestModeBack();
+        m_restoreStage = 1;
+        StartOwnerPoll(this, m_timerId);
+        return;
+    }
+    // The engine gave the request up unanswered: it goes again.
+    if (m_testModeAwaited.SendAgain()) {
+        QueueTestModeBack(CHANGE_ALWAYS);
+        StartOwnerPoll(this, m_timerId);
+        return;
+    }
+    m_restoreStage = 0;
+    EndDialog(1);
 }
 
 void CDlgMonitorSheet::OnDestroy() {
     StopOwnerPoll(this, m_timerId);
     if (m_pKVComFile) m_pKVComFile->CancelMessages("DO", kOwner);
     if (m_closing == 0) {
-        // Ended without the restore sequence: queue the restores anyway.
+        // Ended without the close: its restores are queued all the same.
         m_closing = 1;
-        OnClose();
-        StopOwnerPoll(this, m_timerId);
+        if (LinkUsable() && IsLinkToUnit(*m_pKVComFile, m_unit)) {
+            QueueSettingsBack();
+            QueueTestModeBack();
+        }
     }
     CPropertySheet::OnDestroy();
 }

@@ -1,7 +1,8 @@
 // CDlgMonitorSheet: the modal property sheet "Test Monitor" with the voltage
 // monitor, PTU frequency and AD conversion pages. It saves the settings that
-// its pages change, lends the pages the engine and, when closed, puts the
-// saved settings back on the device before the modal loop ends.
+// its pages change (the protocol letter and test bits among them), lends the
+// pages the engine and, when closed, puts the saved settings back on the
+// device before the modal loop ends; while it closes it takes no input.
 //
 //   CDlgMonitorSheet sheet(57344, nullptr, 0);   // page 0, 1 or 2 first
 //   sheet.m_pKVComFile = &engine;
@@ -43,6 +44,10 @@ protected:
 private:
     bool LinkUsable() const { return m_pKVComFile && m_pKVComFile->IsConnected() && !m_bLinkDown; }
     bool PagesFree();
+    // The intervals and the supervisor fields found at the opening, each
+    // that differs; then the protocol letter and the test bits found.
+    void QueueSettingsBack();
+    void QueueTestModeBack(int change = CHANGE_IF_DIFFERENT);
 
     CDlgVoltage m_voltage;
     CDlgCalPTU m_ptu;
@@ -52,5 +57,6 @@ private:
     int m_closing = 0;
     int m_restoreStage = 0;
     MonitorSavedSettings m_saved;
+    AwaitedRestore m_testModeAwaited;  // the "XU" that ends the test, until answered
     std::string m_unit;  // the serial number of the unit at the opening
 };

@@ -75,6 +75,7 @@ void CDlgVoltageCal::OnOK() {
 void CDlgVoltageCal::OnCommandDone(WPARAM commandId) {
     if (!m_pKVComFile) return;
     const KVComCommand* command = m_pKVComFile->GetDictionary().FindByID(static_cast<int>(commandId));
+    if (command) m_testModeAwaited.Answered(command->GetName());
     if (!command || command->GetName() != "XF") return;
     ReadReferences();
     if (m_storeWaiting && !m_closing) {
@@ -100,6 +101,7 @@ void CDlgVoltageCal::OnCancel() {
     const bool firstClose = !m_closing;
     m_closing = true;
     m_restoreSent = 0;
+    m_testModeAwaited.Forget();
     StartOwnerWait(kRequestId, kCloseWaitMs);
     EnableControl(kStore, false);
     EnableControl(kClose, false);
@@ -120,13 +122,14 @@ void CDlgVoltageCal::OnOwnerFree(int) {
         OnDisconnected();
         return;
     }
-    if (NextCloseWaitAction(true, m_restoreSent) == CloseWaitAction::End) {
+    // The engine gave the protocol letter's request up unanswered: it goes again.
+    const bool again = m_restoreSent && m_testModeAwaited.SendAgain();
+    if (!again && NextCloseWaitAction(true, m_restoreSent) == CloseWaitAction::End) {
         EndDialog(IDCANCEL);
         return;
     }
     CancelOwner();
-    SetTestModeBack(*m_pKVComFile, m_startMode);
-    m_pKVComFile->SendSettings(kOwnerTag, GetSafeHwnd(), kRequestId, "XU");
+    SendTestModeBack(*m_pKVComFile, kOwnerTag, this, m_startMode, m_testModeAwaited, again ? CHANGE_ALWAYS : CHANGE_IF_DIFFERENT);
     StartOwnerWait(kRequestId, kCloseWaitMs);
 }
 

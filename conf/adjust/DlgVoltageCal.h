@@ -48,6 +48,7 @@ private:
 
     bool m_offline = false;
     FoundTestMode m_startMode;
+    AwaitedRestore m_testModeAwaited;  // the "XU" that ends the test, until answered
     std::string m_unit;  // the serial number of the unit at the opening
     int m_stored = 0;
     bool m_storeWaiting = false;  // a Store waits for its answer (Store disabled)

@@ -45,14 +45,35 @@ void SendSettingIfChanged(KVComFile& engine, const std::string& owner, CWnd* win
 
 FoundTestMode FindTestMode(KVComFile& engine) { return {engine.GetValue("XU", "M"), engine.GetValue("XU", "T")}; }
 
-void SetTestModeBack(KVComFile& engine, const FoundTestMode& found) {
-    engine.SetValue("XU", "M", found.protocol, CHANGE_IF_DIFFERENT);
-    if (!found.testBits.empty()) engine.SetValue("XU", "T", found.testBits, CHANGE_IF_DIFFERENT);
+void SetTestModeBack(KVComFile& engine, const FoundTestMode& found, int change) {
+    engine.SetValue("XU", "M", found.protocol, change);
+    if (!found.testBits.empty()) engine.SetValue("XU", "T", found.testBits, change);
 }
 
 bool HoldsTestMode(KVComFile& engine, const FoundTestMode& found) {
     return engine.GetValue("XU", "M") == found.protocol &&
            (found.testBits.empty() || engine.GetValue("XU", "T") == found.testBits);
+}
+
+void AwaitedRestore::Sent(const std::string& code) {
+    m_sends = code == m_code ? m_sends + 1 : 1;
+    m_code = code;
+}
+
+void AwaitedRestore::Answered(const std::string& code) {
+    if (code == m_code) Forget();
+}
+
+void AwaitedRestore::Forget() {
+    m_code.clear();
+    m_sends = 0;
+}
+
+void SendTestModeBack(KVComFile& engine, const std::string& owner, CWnd* window, const FoundTestMode& found,
+                      AwaitedRestore& awaited, int change) {
+    SetTestModeBack(engine, found, change);
+    awaited.Sent("XU");
+    engine.SendSettings(owner, window->GetSafeHwnd(), kNotifyWaited, "XU");
 }
 
 std::string AnsweredCode(KVComFile& engine, WPARAM commandId) {

@@ -51,11 +51,36 @@ struct FoundTestMode {
     std::string testBits;
 };
 FoundTestMode FindTestMode(KVComFile& engine);
-// Sets the found values into the model (change mode 1); test bits that the
-// model did not hold at the opening are left as they are.
-void SetTestModeBack(KVComFile& engine, const FoundTestMode& found);
+// Sets the found values into the model (change mode 1, or the one given: 2
+// marks them to be sent again); test bits that the model did not hold at
+// the opening are left as they are.
+void SetTestModeBack(KVComFile& engine, const FoundTestMode& found, int change = CHANGE_IF_DIFFERENT);
 // Whether the model holds the found values (nothing to give back).
 bool HoldsTestMode(KVComFile& engine, const FoundTestMode& found);
+// The restore request that a closing window waits for, by its command code,
+// until the device's answer to it comes. The engine may give a request up
+// unanswered with the link still up (a silence it expects): the window then
+// sends it again, a few times at most, so that a device whose answers never
+// confirm the values still lets the window end.
+class AwaitedRestore {
+public:
+    static constexpr int kMaxSends = 3;
+    // A request of the code went out (again, when it is the one awaited).
+    void Sent(const std::string& code);
+    // The answer to a command came.
+    void Answered(const std::string& code);
+    // The request went without its answer and may go once more.
+    bool SendAgain() const { return !m_code.empty() && m_sends < kMaxSends; }
+    void Forget();
+
+private:
+    std::string m_code;
+    int m_sends = 0;
+};
+// The found test mode set back (SetTestModeBack) and sent in one "XU"
+// request under the owner with notify id 1, awaited.
+void SendTestModeBack(KVComFile& engine, const std::string& owner, plat::CWnd* window, const FoundTestMode& found,
+                      AwaitedRestore& awaited, int change = CHANGE_IF_DIFFERENT);
 // The dictionary name of an answered command id; "" when there is none.
 std::string AnsweredCode(KVComFile& engine, plat::WPARAM commandId);
 

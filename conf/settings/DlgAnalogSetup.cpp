@@ -200,9 +200,9 @@ void CDlgAnalogSetup::WriteValues() {
 }
 
 void CDlgAnalogSetup::RestoreProtocol() {
+    m_testModeAwaited.Forget();
     if (HoldsTestMode(*m_pKVComFile, m_savedMode)) return;
-    SetTestModeBack(*m_pKVComFile, m_savedMode);
-    m_pKVComFile->SendSettings(kOwnerTag, m_hWnd, kRequestId, "XU");
+    SendTestModeBack(*m_pKVComFile, kOwnerTag, this, m_savedMode, m_testModeAwaited);
 }
 
 void CDlgAnalogSetup::WaitForAnswers() {
@@ -238,8 +238,20 @@ void CDlgAnalogSetup::OnCancel() {
     WaitForAnswers();
 }
 
+// The mode's request that the engine gave up unanswered with the link kept
+// goes again (a few times at most) before the dialog ends.
 void CDlgAnalogSetup::OnOwnerFree(int notifyId) {
-    if (notifyId == kRequestId) EndDialog(m_closingWithOk == 1 ? IDOK : IDCANCEL);
+    if (notifyId != kRequestId) return;
+    if (IsLinkUp() && m_testModeAwaited.SendAgain()) {
+        SendTestModeBack(*m_pKVComFile, kOwnerTag, this, m_savedMode, m_testModeAwaited, CHANGE_ALWAYS);
+        StartOwnerWait(kRequestId, kWaitPeriodMs);
+        return;
+    }
+    EndDialog(m_closingWithOk == 1 ? IDOK : IDCANCEL);
+}
+
+void CDlgAnalogSetup::OnCommandDone(WPARAM commandId) {
+    if (m_pKVComFile) m_testModeAwaited.Answered(AnsweredCode(*m_pKVComFile, commandId));
 }
 
 void CDlgAnalogSetup::OnDisconnected() {

@@ -64,6 +64,7 @@ protected:
     void OnDestroy() override;
     void OnOwnerFree(int notifyId) override;  // the completion wait (IDT_OWNER_POLL, 1000 ms)
     void OnDisconnected() override;           // WM_KV_DISCONNECTED (WM_KV_CONNECTED: the base's WM_CLOSE)
+    void OnCommandDone(plat::WPARAM commandId) override;  // only whether the mode's restore was answered
     plat::BOOL OnCommand(plat::WPARAM wParam, plat::LPARAM lParam) override;
     plat::BOOL OnWndMsg(plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam, plat::LRESULT* result) override;
 
@@ -116,6 +117,7 @@ private:
     CNumSpinCtrl m_rainLimitSpin;
     int m_closingWithOk = 0;
     FoundTestMode m_savedMode;
+    AwaitedRestore m_testModeAwaited;  // the "XU" that gives the mode back, until answered
     // What OK would have written right after the controls were last filled
     // (from the device, or by Defaults): the values the user has not changed.
     std::vector<AnalogCommandWrite> m_shownPlan;

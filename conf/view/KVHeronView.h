@@ -30,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,7 @@ private:
     void KeepTestSettings(int command);
     void EndTestSettings();
     void RestoreTestSettings();
+    void TestRestoreAnswered(const std::string& code);
     void WakeSdi();
     void ReadAgain(const std::string& code);
     bool OpenProfileTrace();
@@ -254,6 +256,7 @@ private:
     unsigned m_tickCounter = 0;
     std::string m_rememberedProtocol;
     std::optional<TestSettings> m_testSettings;  // a test window's settings before it changed them
+    std::set<std::string> m_testRestoresOut;     // the commands of their restore that await an answer
     bool m_testWindowOpen = false;               // a window opened with the link up runs (and puts them back)
     bool m_reidentify = false;                   // another device came back in test mode: identify it anew
     std::ofstream m_profileTrace;     // while the profile manager runs

@@ -18,6 +18,7 @@ LRESULT CKVHeronView::OnRxChar(unsigned char byte) {
 LRESULT CKVHeronView::OnCommandDone(int commandId) {
     const KVComCommand* command = m_engine.GetDictionary().FindByID(commandId);
     if (!command) return 0;
+    TestRestoreAnswered(command->GetName());
     const std::vector<ViewAction> actions = DispatchAnswer(command->GetName(), Values());
     for (const ViewAction& a : actions) {
         switch (a.step) {

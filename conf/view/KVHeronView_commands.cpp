@@ -2,6 +2,7 @@
 // buttons. A dialog command lends the engine to its dialog, stops the view's
 // polls while the dialog runs and brings the device and the panels back into
 // step afterwards, by the plan of conf/view_dialog_commands.h.
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -308,6 +309,7 @@ void CKVHeronView::RestoreMode() {
 
 void CKVHeronView::KeepTestSettings(int command) {
     m_testWindowOpen = false;
+    m_testRestoresOut.clear();
     if (!m_engine.IsConnected() || TestSettingsChangedBy(command).empty()) return;
     m_testSettings = KeepTestSettingsOf(command, m_engine.GetValue("XF", "n"), m_rememberedProtocol, Values().value);
     m_testWindowOpen = true;
@@ -321,21 +323,40 @@ void CKVHeronView::EndTestSettings() {
 
 // At the end of a read-out: the same device is back with a window's test
 // settings still on it, and what differs goes back (the protocol letter
-// last) before the polls start. Another device keeps its settings; one in
-// test mode is identified anew, and the question to force ASCII is asked.
+// last) before the polls start. They are kept until each request is
+// answered: a link lost meanwhile puts back, at the next read-out, what
+// still differs. Another device keeps its settings; one in test mode is
+// identified anew, and the question to force ASCII is asked.
 void CKVHeronView::RestoreTestSettings() {
     if (!m_testSettings || m_testWindowOpen) return;
-    const TestSettings kept = *std::exchange(m_testSettings, std::nullopt);
     const std::optional<std::vector<SettingsRequest>> requests =
-        PlanTestSettingsRestore(kept, m_engine.GetValue("XF", "n"), Values().value);
+        PlanTestSettingsRestore(*m_testSettings, m_engine.GetValue("XF", "n"), Values().value);
+    m_testRestoresOut.clear();
     if (!requests) {
+        m_testSettings.reset();
         m_reidentify = m_engine.GetProtocol() == "T";
         return;
     }
     for (const SettingsRequest& request : *requests) {
         for (const auto& [property, value] : request.values) m_engine.SetValue(request.command, property, value, 1);
         m_engine.SendSettings(kViewOwner, m_hWnd, 1, request.command);
+        m_testRestoresOut.insert(request.command);
     }
+    if (m_testRestoresOut.empty()) m_testSettings.reset();
+}
+
+// An answer of a command of the test settings' restore on the link: once
+// the device holds the kept values of the command, it is done; the last
+// forgets them. (A read-out's answer that shows them still differing, or an
+// answer while the link is not up, leaves them owed.)
+void CKVHeronView::TestRestoreAnswered(const std::string& code) {
+    if (!m_testSettings || m_testWindowOpen || !m_engine.IsConnected() || !m_testRestoresOut.count(code)) return;
+    const std::optional<std::vector<SettingsRequest>> left =
+        PlanTestSettingsRestore(*m_testSettings, m_engine.GetValue("XF", "n"), Values().value);
+    const auto differs = [&](const SettingsRequest& r) { return r.command == code; };
+    if (left && std::any_of(left->begin(), left->end(), differs)) return;
+    m_testRestoresOut.erase(code);
+    if (m_testRestoresOut.empty()) m_testSettings.reset();
 }
 
 void CKVHeronView::WakeSdi() {

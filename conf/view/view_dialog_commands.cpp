@@ -13,8 +13,9 @@ const DialogCommandPlan kPlans[] = {
     {32772, {S::CancelPolls}, {S::Replan}},  // connection setup
     {32784, {S::CancelPolls}, {S::RefreshPanels, S::WakeSdi, S::ClearValues, S::Replan, S::UpdateStatusPanes}},  // device
     {32785, {S::CancelPolls}, {S::ShowSensorIntervals, S::RefreshPanels, S::WakeSdi, S::Replan}},  // sensors
-    {32786, {S::CancelPolls},
-     {S::ShowAnalogInterval, S::ReadAgainIF, S::RefreshPanels, S::WakeSdi, S::Replan, S::UpdateStatusPanes}},  // analog inputs
+    {32786, {S::CancelPolls, S::RememberMode, S::KeepTestSettings},
+     {S::EndTestSettings, S::RestoreTestMode, S::ShowAnalogInterval, S::ReadAgainIF, S::RefreshPanels, S::WakeSdi, S::Replan,
+      S::UpdateStatusPanes}},  // analog inputs
     {32821, {S::CancelPolls}, {S::RefreshPanels, S::WakeSdi, S::Replan}},  // messages
     {32793, {S::CancelPolls, S::RememberMode, S::KeepTestSettings},
      {S::EndTestSettings, S::RestoreMode, S::RefreshPanels, S::WakeSdi, S::Replan, S::UpdateStatusPanes}},  // test monitor
@@ -46,7 +47,8 @@ const std::vector<SettingAddress> kWindSettings = {{"WF", "l"}, {"WF", "t"}, {"W
 const std::vector<SettingAddress> kRainSettings = {{"RF", "d"}, {"RF", "f"}, {"XU", "T"}, {"XU", "M"}};
 const std::vector<SettingAddress> kHeatSettings = {{"TU", "T"}, {"TU", "I"}, {"TU", "R"},
                                                    {"SU", "I"}, {"SU", "R"}, {"XU", "M"}};
-const std::vector<SettingAddress> kVoltageSettings = {{"XU", "T"}, {"XU", "M"}};
+// The voltage references and the analog inputs settings: their test mode.
+const std::vector<SettingAddress> kTestModeSettings = {{"XU", "T"}, {"XU", "M"}};
 
 }  // namespace
 
@@ -74,7 +76,8 @@ const std::vector<SettingAddress>& TestSettingsChangedBy(int command) {
     case 32787: return kWindSettings;
     case 32788: return kRainSettings;
     case 32789: return kHeatSettings;
-    case 32810: return kVoltageSettings;
+    case 32786:
+    case 32810: return kTestModeSettings;
     default: return kNoTestSettings;
     }
 }

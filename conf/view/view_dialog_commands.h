@@ -59,16 +59,18 @@ std::optional<std::string> ModeToRestore(bool connected, const std::string& reme
 // --- The test settings that a window changed, put back when the device returns
 //
 // The test and adjustment windows (the test monitor, the wind, precipitation,
-// heating and voltage-reference adjustments) change settings of the device
-// for their test (test mode "T", test bits, intervals, filters, units) and put
-// them back as they close. A link lost inside the window ends it with those
+// heating and voltage-reference adjustments, the analog inputs settings)
+// change settings of the device for their test (test mode "T", test bits,
+// intervals, filters, units) and put them back as they close. A link lost inside the window ends it with those
 // settings still on the device. So the view keeps, from the window's opening
 // with the link up, the values those settings had then, with the device's
 // serial number. A window that closes with the link up has put them back
 // itself, and they are forgotten. Otherwise, when the same device (the same
 // serial number) is identified again, a device in test mode "T" included
 // (no question to force ASCII), the view puts back what differs before its
-// polls start; another device is identified as any other (the question
+// polls start, and keeps them until the device's answers show each command
+// put back (a link lost meanwhile: what still differs goes at the next
+// read-out); another device is identified as any other (the question
 // asked), and the values are forgotten.
 
 struct SettingAddress {

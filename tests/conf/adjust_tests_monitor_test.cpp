@@ -124,9 +124,8 @@ TEST_F(MonitorSheetTest, PtuPageFillsBothListsAtTheStoredIntervalAndTheSheetRest
         CloseAndWait(sheet);
     });
     EXPECT_EQ(result, 1);
-    EXPECT_TRUE(WasSent("XU,T=0"));
     EXPECT_TRUE(WasSent("TU,I="));  // the PTU interval goes back to the saved value
-    EXPECT_TRUE(WasSent("XU,M=P"));
+    EXPECT_TRUE(WasSent("XU,M=P,T=0"));  // the mode and the test bits found, in one request
     EXPECT_EQ(DeviceValue("XU", "M"), "P");
     EXPECT_EQ(DeviceValue("TU", "I"), engine->GetValue("TU", "I"));
     EXPECT_EQ(GetProfileString(kSettingsSection, "PTUTestInterval"), "2 s");

@@ -136,9 +136,10 @@ TEST_F(WindDialogTest, TestAnswersFillTheListsAndClosingRestoresTheDevice) {
             EXPECT_EQ(notesRuns, 1);  // "x" changed
             ASSERT_TRUE(RunUntil([&] { return DeviceValue("WU", "A") == averaging; }, 20000))
                 << dlg.GetRestoreStage() << " " << DeviceValue("XU", "M");
+            // The dialog ends once the averaging's restore is answered.
+            EXPECT_TRUE(RunUntil([&] { return !dlg.IsModalLoopRunning(); }, 5000));
         });
     EXPECT_EQ(result, IDOK);
-    RunUntil([] { return false; }, 3000);  // the averaging restore, sent as the dialog ended
     EXPECT_EQ(DeviceValue("XU", "M"), "P");
     EXPECT_EQ(DeviceValue("XU", "T"), "0");
     EXPECT_EQ(DeviceValue("WF", "t"), "A");

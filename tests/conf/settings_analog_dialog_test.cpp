@@ -441,6 +441,39 @@ TEST_F(AnalogSetupTest, OpenedWithoutALinkEverythingButCancelAndDefaultsIsOffAnd
     EXPECT_EQ(RecordsOf("ANSET"), 0);
 }
 
+// Cancel's request that gives the mode back, given up unanswered while the
+// engine expects the device's silence (the composite message without wind,
+// PTU and rain fields: the link is kept), goes again once the line is back;
+// the dialog ends after its answer, the device as found, its test bits too.
+TEST_F(AnalogSetupTest, TheModesRestoreGivenUpUnansweredIsSentAgain) {
+    StartLink();
+    DeviceHas("XU", "T", "8");
+    for (const char* code : {"WU", "TU", "RU"}) DeviceHas(code, "R", "0000000000000000");
+    engine->SetComposite(true);
+    ASSERT_TRUE(engine->IsSilenceExpected());
+    TestAnalogDialog dlg;
+    Open(dlg);
+    const auto waits = [&] { return engine->GetQueue().IsOwnerFree("ANSET", 1) == 0; };
+    const auto cut = [&](bool cut) { sim->Script([=](SimDevice& d, int64_t) { d.SetUnplugged(cut); }); };
+    RunModal(
+        dlg,
+        [&] {
+            RunUntilTestMode();
+            ASSERT_TRUE(RunUntil([&] { return !waits(); }, 5000));
+            cut(true);
+            ClickDlgItem(&dlg, IDCANCEL);
+            ASSERT_TRUE(waits());
+            ASSERT_TRUE(RunUntil([&] { return !waits(); }, 60000)) << "the engine gave it up";
+            EXPECT_NE(engine->IsConnected(), 0);
+            EXPECT_TRUE(dlg.IsModalLoopRunning());
+            cut(false);
+            EXPECT_TRUE(RunUntil([&] { return !dlg.IsModalLoopRunning(); }, 20000));
+        },
+        true);
+    EXPECT_EQ(DeviceValue("XU", "M"), "P");
+    EXPECT_EQ(DeviceValue("XU", "T"), "8");
+}
+
 TEST_F(AnalogSetupTest, ALostLinkFreesCancelAndTheLinksReturnClosesTheDialog) {
     StartLink();
     TestAnalogDialog dlg;

@@ -18,6 +18,9 @@ TEST(DialogCommands, PlansTheStepsAroundEachDialog) {
          {S::EndTestSettings, S::RefreshPanels, S::WakeSdi, S::Replan, S::UpdateStatusPanes}},
         {32787, {S::CancelPolls, S::RememberMode, S::KeepTestSettings},
          {S::EndTestSettings, S::RestoreTestMode, S::RefreshPanels, S::WakeSdi, S::Replan, S::UpdateStatusPanes}},
+        {32786, {S::CancelPolls, S::RememberMode, S::KeepTestSettings},
+         {S::EndTestSettings, S::RestoreTestMode, S::ShowAnalogInterval, S::ReadAgainIF, S::RefreshPanels, S::WakeSdi,
+          S::Replan, S::UpdateStatusPanes}},
         {32810, {S::CancelPolls, S::RememberMode, S::KeepTestSettings, S::WakeSdi},
          {S::EndTestSettings, S::RestoreTestMode, S::RefreshPanels, S::WakeSdi, S::Replan, S::UpdateStatusPanes}},
         {32803, {S::CancelPolls, S::RememberMode}, {S::WakeSdi, S::Replan}},
@@ -71,6 +74,7 @@ TEST(DialogCommands, KeepsTheTestSettingsOfEachTestWindow) {
         {32789, V{{"TU", "T", "F"}, {"TU", "I", "60"}, {"TU", "R", "1100"}, {"SU", "I", "15"}, {"SU", "R", "1000"},
                   {"XU", "M", "A"}}},
         {32810, V{{"XU", "T", "0"}, {"XU", "M", "A"}}},
+        {32786, V{{"XU", "T", "0"}, {"XU", "M", "A"}}},
         {32803, V{}},  // the calibration notes change no test setting
         {32784, V{}},
     };
