@@ -143,7 +143,7 @@ const char kUsage[] =
     "                   while the simulator runs\n"
     "  --help           print this and end\n";
 
-// A number of at most six digits, -1 for any other text.
+// A number of at most six digits (milliseconds or a count), -1 for any other text.
 int MillisecondsOf(const std::string& text) {
     return text.size() <= 6 && !text.empty() && text.find_first_not_of("0123456789") == std::string::npos
                ? std::atoi(text.c_str())
@@ -243,22 +243,15 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
             }
             options.config.replyDelayMs = lowMs;
             options.config.replyDelayMaxMs = highMs;
-        } else if (arg == "--flip-one-byte-in") {
+        } else if (arg == "--flip-one-byte-in" || arg == "--seed") {
             if (!value(v)) return false;
             const int n = MillisecondsOf(v);
             if (n < 1) {
-                error = "--flip-one-byte-in takes a number from 1 to 999999: " + v;
+                error = arg + " takes a number from 1 to 999999: " + v;
                 return false;
             }
-            options.config.flipOneByteIn = n;
-        } else if (arg == "--seed") {
-            if (!value(v)) return false;
-            const int seed = MillisecondsOf(v);
-            if (seed < 1) {
-                error = "--seed takes a number from 1 to 999999: " + v;
-                return false;
-            }
-            options.config.noiseSeed = static_cast<uint32_t>(seed);
+            if (arg == "--seed") options.config.noiseSeed = static_cast<uint32_t>(n);
+            else options.config.flipOneByteIn = n;
         } else if (arg == "--garble-request" || arg == "--garble-answer") {
             if (!value(v)) return false;
             if (v.empty() || v.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") != std::string::npos) {

@@ -165,6 +165,23 @@ const LineCase kSlowCases[] = {{1200, 'P'}, {2400, 'P'}, {9600, 'P'}, {9600, 'p'
 INSTANTIATE_TEST_SUITE_P(Rates, LateAnswer, ::testing::ValuesIn(kSlowCases),
                          [](const auto& info) { return NameOf(info.param); });
 
+// A read-out answer garbled on the line ("0RU,I=6 ,...": a blank for the 0
+// of 60) reads as no interval: nothing of it is taken, RU is read again and
+// the model holds the device's values.
+TEST_F(ReadoutAtRate, AGarbledReadoutAnswerIsNotTakenAndReadAgain) {
+    const LineCase c{9600, 'P'};
+    SimConfig config;
+    config.garbleAnswers = {"RU"};
+    StartAt(c, config);
+    ASSERT_TRUE(RunUntilConnected(60000));
+    EXPECT_EQ(CountRequests("?RU"), 2);
+    EXPECT_TRUE(Contains(ComLog(), "UpdateSettings value out of its form: RU,I=6 "));
+    EXPECT_EQ(engine->GetValue("RU", "I"), "60");
+    EXPECT_EQ(engine->GetValue("RU", "M"), "T");
+    EXPECT_EQ(engine->GetDictionary().FindByName("RU")->IsSupported(), 1);
+    EXPECT_EQ(driver->disconnectedCount, 0);
+}
+
 // A poll that loses an answer now and then has its three writes each time:
 // an answered poll has its resends whole again, so three losses spread over
 // a long run never add up to a lost link.
