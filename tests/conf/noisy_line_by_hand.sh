@@ -3,7 +3,7 @@
 # server (Xvfb) against kvrsim over a noisy, slow line: one byte in N
 # flipped either way, answers 20 to 80 ms after a request's end, at a baud
 # rate, for a time once the link is up. It prints the link's losses (the
-# protocol log's DISCONNECTED, COMMUNICATION FAILED and CONNECTION FAILED),
+# identifications written after the link came up),
 # the polls the device took and whether any of the device's settings changed
 # (kvrsim --state, compared whole), and fails on a loss or a change.
 #
@@ -16,7 +16,9 @@ conf=$(realpath "$1") kvrsim=$(realpath "$2") bps=$3 minutes=${4:-10} one_in=${5
 source "$(dirname "$0")/program_on_x.sh"
 traffic=$tmp/kvrsim.txt
 state=$tmp/device-state.txt
-losses() { grep -cE 'DISCONNECTED|CONNECTION FAILED|COMMUNICATION FAILED' "$log"; }
+# The link's losses: each one starts the identification again, whichever
+# request went unanswered (an unanswered keep-alive leaves no log line).
+losses() { grep -c -- ' <- [?]XXU,M$' "$traffic"; }
 polls() { grep -c -- ' <- [?]R[0-5]$' "$traffic"; }
 
 start_x
@@ -35,7 +37,7 @@ done
 lost=$(($(losses) - lost_before)) polled=$(($(polls) - polls_before))
 flips=$(grep -c ' <- .*\\x' "$traffic")
 echo "KVRConf at $bps baud, one byte in $one_in flipped, answers 20-80 ms late, $minutes min with the link up:" \
-  "$lost losses, $polled polls taken, $(connections) link-ups in all ($lost_before losses before the first)," \
+  "$lost losses, $polled polls taken, $(connections) link-ups in all," \
   "$flips requests that reached the device with a byte not printable"
 if cmp -s "$tmp/state-before.txt" "$state"; then
   echo "the device's settings are as they were"

@@ -38,7 +38,11 @@ poll='[?]\(R[0-5]\|M\|MC[1-4]\|D[0-9]\)$'
 # count_after LINE PATTERN: the requests after line LINE of the traffic.
 count_after() { tail -n +"$(($1 + 1))" "$traffic" | grep -c -- " <- $2"; }
 more_after() { [ "$(count_after "$1" "$2")" -gt "$3" ]; }
-losses() { grep -cE 'DISCONNECTED|CONNECTION FAILED|COMMUNICATION FAILED' "$log"; }
+# The link's losses: the protocol log's, and the keep-alive's, which leaves
+# no line there but starts the identification again.
+losses() {
+  echo $(($(grep -cE 'DISCONNECTED|CONNECTION FAILED|COMMUNICATION FAILED' "$log") + $(connections) - 1))
+}
 has_if=1
 [[ ",$unanswered," == *,IF,* ]] && has_if=0
 
