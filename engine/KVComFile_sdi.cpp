@@ -82,12 +82,12 @@ void KVComFile::MessageInSdi(const std::string& line, std::string& answeredCode)
             if (awaitingAck) m_sdiMode = SDI_IDLE;
             m_lastCode.clear();
         }
-        if (awaitingAck && !m_lastCode.empty()) {
-            // No settings answer of the request: the acknowledgement's steps below.
-        } else if (!bareAddress || m_lastCode.empty()) {
-            m_replyAwaited = 0;
-            return;
-        } else {
+        // A line that is no answer of the awaited request goes on as an acknowledgement's.
+        if (!awaitingAck || m_lastCode.empty()) {
+            if (!bareAddress || m_lastCode.empty()) {
+                m_replyAwaited = 0;
+                return;
+            }
             m_sdiMode = SDI_WAIT_ACK;  // a change acknowledged with the bare address
         }
     }
