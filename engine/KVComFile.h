@@ -215,6 +215,9 @@ public:
     plat::BOOL IsSilenceExpected();
     // An SDI-12 measurement runs and a settings request waits behind it.
     plat::BOOL IsSettingsPendingInMeasure() const;
+    // A record of the key is to be written again: put back for its resend,
+    // or written with a resend to come (fewer than three writes so far).
+    bool HasWritesLeft(const std::string& key) const;
     // WM_KV_COMMAND_FAILED to the record's window (when the dictionary has the
     // command), then the record released and the last code emptied.
     void ReportFailed(COutMessage* record);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/KVComFile.h"
+#include "engine/value_forms.h"
 #include "platform/text.h"
 
 using namespace plat;
@@ -83,6 +84,18 @@ bool KVComFile::UpdateSettings(const std::string& answerIn, std::string& answere
         return false;
     }
     commandId = command->GetID();
+
+    // A settings value out of its property's form was garbled on the line:
+    // nothing of the answer is taken, so the request is written again.
+    if (command->GetType() == CMD_TYPE_READOUT) {
+        for (const auto& [propertyId, value] : SplitAssignmentList(answer).items) {
+            const KVComProp* prop = command->GetProps().FindByName(propertyId);
+            if (prop && !ReadsAsItsForm(code, *prop, value)) {
+                Log("UpdateSettings value out of its form: " + code + "," + propertyId + "=" + value);
+                return false;
+            }
+        }
+    }
 
     // The items.
     if (comma != std::string::npos) {

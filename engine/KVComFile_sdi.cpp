@@ -59,7 +59,11 @@ void KVComFile::MessageInSdi(const std::string& line, std::string& answeredCode)
     }
 
     const bool bareAddress = line == GetValue("XU", "A");
-    if (m_sdiMode == SDI_IDLE || m_sdiMode == SDI_WAIT_ANSWER) {  // a settings answer
+    // A read is answered at once, without an acknowledgement first: a
+    // settings answer that comes while the acknowledgement is awaited is
+    // the request's answer, and the request is not written again.
+    const bool awaitingAck = m_sdiMode == SDI_WAIT_ACK && !bareAddress;
+    if (m_sdiMode == SDI_IDLE || m_sdiMode == SDI_WAIT_ANSWER || awaitingAck) {  // a settings answer
         int commandId = 0;
         bool allConfirmed = false;
         COutMessage* record = nullptr;
@@ -75,13 +79,17 @@ void KVComFile::MessageInSdi(const std::string& line, std::string& answeredCode)
             } else {
                 record->AfterDispatch();
             }
+            if (awaitingAck) m_sdiMode = SDI_IDLE;
             m_lastCode.clear();
         }
-        if (!bareAddress || m_lastCode.empty()) {
-            m_replyAwaited = 0;
-            return;
+        // A line that is no answer of the awaited request goes on as an acknowledgement's.
+        if (!awaitingAck || m_lastCode.empty()) {
+            if (!bareAddress || m_lastCode.empty()) {
+                m_replyAwaited = 0;
+                return;
+            }
+            m_sdiMode = SDI_WAIT_ACK;  // a change acknowledged with the bare address
         }
-        m_sdiMode = SDI_WAIT_ACK;  // a change acknowledged with the bare address
     }
 
     if (!m_queue.FindPending(m_lastCode) && !bareAddress) {

@@ -11,6 +11,11 @@
 //   code as well: nothing awaits an answer any more. A command that the
 //   device answered before is not found unsupported so: it fell silent, and
 //   what asks for its values (the firmware update's backup) sees them missing.
+// - The silence test counts its 3 s from the last write (a write after a
+//   quiet spell is not silent at once) and leaves a request that has writes
+//   left to step 9: at 1200 baud (600 ms ticks) the first resend comes 3.6 s
+//   after the write, and one request lost to noise must not lose the link.
+//   The link goes when the device stays silent through the third write.
 // - While the read-out runs, a silent line does not take the link down: a
 //   device without a command leaves it unanswered, and the request's three
 //   writes (step 9) decide, at every baud rate (at 9600 baud and below they
@@ -74,6 +79,17 @@ BOOL KVComFile::IsSettingsPendingInMeasure() const {
     return FALSE;
 }
 
+bool KVComFile::HasWritesLeft(const std::string& key) const {
+    for (int i = 0; i < m_queue.GetCount(); ++i) {
+        const COutMessage* record = m_queue.GetAt(i);
+        if (record->GetId() == 0 || record->GetKey() != key) continue;
+        // Put back for its resend, or written with a resend to come.
+        if (record->GetState() == OMS_WAITING || (record->GetState() == OMS_SENT && record->GetResendCount() < 2))
+            return true;
+    }
+    return false;
+}
+
 void KVComFile::ReportFailed(COutMessage* record) {
     std::string key = record->GetKey();
     if (key.rfind("RC", 0) == 0) {
@@ -100,13 +116,15 @@ int KVComFile::CheckOutMessages() {
     // 2.
     Log("Mode+com = " + m_protocol + " " + m_lastCode);
 
-    // 3. Silence test.
+    // 3. Silence test: 3 s without a byte since the last write. The request
+    // written last keeps its resends (step 9); only its last write's silence
+    // takes the link down.
     if (m_identStep > 5 && !m_lastCode.empty() && !m_fastMode && m_port.IsCtsSilent()) {
         if (m_lastCode == "XZM") m_resetDone = 1;
         m_sdiMode = SDI_IDLE;
         m_replyAwaited = 0;
         const bool readoutRunning = m_readoutActive && !m_connected;
-        if (!IsSilenceExpected() && m_lastCode != "XZM" && !readoutRunning) {
+        if (!IsSilenceExpected() && m_lastCode != "XZM" && !readoutRunning && !HasWritesLeft(m_lastCode)) {
             m_lastCode.clear();
             Log("DISCONNECTED, no responce from port.");
             ShowDisconnectedBox();

@@ -51,6 +51,7 @@ void COutMessage::AfterDispatch() {
     case OMK_POLL_AUTO:
     case OMK_POLL_ALT:
         m_state = OMS_WAITING;
+        m_resendCount = 0;
         Restamp();
         break;
     case OMK_OWNER:

@@ -40,8 +40,9 @@ public:
              const std::string& key);
     // Frees the record; the sent-once flag keeps its value.
     void Reset();
-    // After an answer or a cancellation: periodic kinds are re-armed,
-    // registrations stay, every other kind is freed.
+    // After an answer or a cancellation: periodic kinds are re-armed with
+    // their resends whole again (a poll that was answered has its three
+    // writes for the next loss), registrations stay, every other kind is freed.
     void AfterDispatch();
     // Sends WM_KV_COMMAND_DONE (ok) or WM_KV_COMMAND_FAILED to the window,
     // lParam 1. A window that no longer exists is not reached.

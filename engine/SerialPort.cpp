@@ -432,8 +432,7 @@ void CSerialPort::StampCts() { m_lastEventMs = NowMs(); }
 
 BOOL CSerialPort::IsCtsSilent() const {
     if (!m_hasWritten) return FALSE;
-    const int64_t lastEvent = m_lastEventMs;
-    return lastEvent < m_lastWriteMs && NowMs() - lastEvent >= kSilenceMs ? TRUE : FALSE;
+    return m_lastEventMs < m_lastWriteMs && NowMs() - m_lastWriteMs >= kSilenceMs ? TRUE : FALSE;
 }
 
 void CSerialPort::LogLine(const std::string& text) {

@@ -194,8 +194,9 @@ public:
 
     // Last-event time := now (the reader calls it on port events).
     void StampCts();
-    // TRUE when a write followed the last port event and that event lies at
-    // least 3 s back. FALSE before the first write.
+    // TRUE when no port event has come since the last write and that write
+    // lies at least 3 s back: the silence counts from the write, however
+    // long the line was quiet before it. FALSE before the first write.
     plat::BOOL IsCtsSilent() const;
 
     // One time-stamped line in the port log (GUI thread).

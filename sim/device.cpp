@@ -83,6 +83,11 @@ SimDevice::SimDevice(const SimConfig& config, int64_t nowMs)
       m_wireFreeUs(nowMs * 1000),
       m_unanswered(config.unanswered.begin(), config.unanswered.end()),
       m_writeAnswerDelayMs(config.writeAnswerDelayMs) {
+    m_replyDelayMaxMs = config.replyDelayMaxMs;
+    m_flipOneByteIn = config.flipOneByteIn;
+    m_noise = config.noiseSeed != 0 ? config.noiseSeed : 1;
+    m_garbleRequests = config.garbleRequests;
+    m_garbleAnswers = config.garbleAnswers;
     m_table.Ensure("XU", "A", "0");
     m_table.Ensure("XU", "M", "P");
     m_factoryTable = m_table;
@@ -98,25 +103,46 @@ SimDevice::SimDevice(const SimConfig& config, int64_t nowMs)
 void SimDevice::OnHostBytes(std::string_view bytes, int64_t nowMs) {
     Advance(nowMs);
     if (m_unplugged) return;
-    for (char c : bytes) {
-        if (Mode() == 'M') {
-            // Modbus RTU: no text; blanks right after a power-up bring back polled ASCII.
-            if (c == ' ' && nowMs <= m_modbusEscapeUntilMs) {
-                m_modbusEscapeUntilMs = -1;
-                m_table.Set("XU", "M", "P");
-                Restart(nowMs);
-            }
-            continue;
-        }
-        if (m_busyUntilMs >= 0 && nowMs < m_busyUntilMs) continue;
-        if (c == '!' || c == '\r' || c == '\n') {
-            std::string line;
-            line.swap(m_input);
-            if (!line.empty() && line.size() <= kMaxRequest) HandleLine(std::move(line), nowMs);
-            continue;
-        }
-        if (m_input.size() <= kMaxRequest) m_input += c;
+    if (m_byteUs <= 0) {
+        for (char c : bytes) TakeHostByte(OverTheLine(c), nowMs);
+        return;
     }
+    int64_t t = std::max(nowMs * 1000, m_fromHostFreeUs);
+    for (char c : bytes) {
+        t += std::llround(m_byteUs);
+        m_fromHost.push_back({t, c});
+    }
+    m_fromHostFreeUs = t;
+    TakeArrivedHostBytes(nowMs);
+}
+
+// The paced bytes whose transmission has ended by nowMs, each at its own time.
+void SimDevice::TakeArrivedHostBytes(int64_t nowMs) {
+    while (!m_fromHost.empty() && m_fromHost.front().first <= nowMs * 1000) {
+        const auto [dueUs, c] = m_fromHost.front();
+        m_fromHost.pop_front();
+        TakeHostByte(OverTheLine(c), (dueUs + 999) / 1000);
+    }
+}
+
+void SimDevice::TakeHostByte(char c, int64_t nowMs) {
+    if (Mode() == 'M') {
+        // Modbus RTU: no text; blanks right after a power-up bring back polled ASCII.
+        if (c == ' ' && nowMs <= m_modbusEscapeUntilMs) {
+            m_modbusEscapeUntilMs = -1;
+            m_table.Set("XU", "M", "P");
+            Restart(nowMs);
+        }
+        return;
+    }
+    if (m_busyUntilMs >= 0 && nowMs < m_busyUntilMs) return;
+    if (c == '!' || c == '\r' || c == '\n') {
+        std::string line;
+        line.swap(m_input);
+        if (!line.empty() && line.size() <= kMaxRequest) HandleLine(std::move(line), nowMs);
+        return;
+    }
+    if (m_input.size() <= kMaxRequest) m_input += c;
 }
 
 void SimDevice::OnLineSettings(int baud, int dataBits, char parity, int stopBits) {
@@ -132,6 +158,7 @@ void SimDevice::SetPaced(bool paced) {
 }
 
 std::string SimDevice::Poll(int64_t nowMs) {
+    TakeArrivedHostBytes(nowMs);
     Advance(nowMs);
     Transmit(nowMs);
     std::string out;
@@ -146,6 +173,7 @@ int64_t SimDevice::NextWakeMs() const {
     int64_t next = NextEventMs();
     auto take = [&](int64_t t) { next = next < 0 ? t : std::min(next, t); };
     if (!m_wire.empty()) take((m_wire.front().first + 999) / 1000);
+    if (!m_fromHost.empty()) take((m_fromHost.front().first + 999) / 1000);
     if (!m_pending.empty()) take(m_pending.front().readyMs);
     return next;
 }
@@ -180,6 +208,7 @@ void SimDevice::SetUnplugged(bool unplugged) {
     m_unplugged = unplugged;
     if (!unplugged) return;
     m_input.clear();
+    m_fromHost.clear();
     m_pending.clear();
     m_wire.clear();
 }
@@ -234,19 +263,47 @@ void SimDevice::Restart(int64_t nowMs) {
 
 // --- Input --------------------------------------------------------------------
 
+bool SimDevice::TakeGarble(std::vector<std::string>& garbles, const std::string& requestCode) {
+    for (auto it = garbles.begin(); it != garbles.end(); ++it) {
+        if (requestCode != *it && requestCode != "X" + *it) continue;
+        garbles.erase(it);
+        return true;
+    }
+    return false;
+}
+
 void SimDevice::HandleLine(std::string line, int64_t nowMs) {
+    size_t start = line.find_first_not_of(' ');
+    // The request's code as written: after the address, up to the first comma.
+    const std::string requestCode =
+        start == std::string::npos ? std::string() : line.substr(start + 1, line.find(',', start) - start - 1);
+    if (!requestCode.empty() && TakeGarble(m_garbleRequests, requestCode)) {
+        line[start + 1] = static_cast<char>(line[start + 1] ^ 0x40);  // the code's first letter a control character
+        m_received.push_back(line);
+        if (m_received.size() > 1000) m_received.pop_front();
+        return;  // a request the device cannot read
+    }
     m_received.push_back(line);
     if (m_received.size() > 1000) m_received.pop_front();
-    size_t start = line.find_first_not_of(' ');
     if (start == std::string::npos) return;
     line.erase(0, start);
+    const bool garble = std::any_of(m_garbleAnswers.begin(), m_garbleAnswers.end(), [&](const std::string& code) {
+        return requestCode == code || requestCode == "X" + code;
+    });
+    m_garbleThisAnswer = garble;
+    HandleRequestLine(line, nowMs);
+    if (garble && !m_garbleThisAnswer) TakeGarble(m_garbleAnswers, requestCode);  // an answer carried it
+    m_garbleThisAnswer = false;
+}
+
+void SimDevice::HandleRequestLine(const std::string& line, int64_t nowMs) {
     if (line[0] == '$') {
         if (IsNmea()) HandleNmeaQuery(line, nowMs);
         return;
     }
     if (line == kProgramRequest) {
         Program(nowMs);
-        Emit(kProgramAnswer, Check::None, nowMs + m_replyDelayMs, true);
+        Emit(kProgramAnswer, Check::None, nowMs + ReplyDelayMs(), true);
         return;
     }
     HandleCommand(line, nowMs);
@@ -280,7 +337,7 @@ void SimDevice::HandleCommand(const std::string& line, int64_t nowMs) {
     if (IsSdi() && !extended) return;  // SDI-12 takes settings only in the "?X" form
     const std::string& code = request.code;
     if (!IsSdi() && code.size() == 2 && code[0] == 'R' && code[1] >= '0' && code[1] <= '5') {
-        SendDataMessage(code[1] - '0', nowMs + m_replyDelayMs, true, request.crcForm);
+        SendDataMessage(code[1] - '0', nowMs + ReplyDelayMs(), true, request.crcForm);
         return;
     }
     if (SimCommandTable::IsSettingsCommand(code) && m_table.Find(code)) HandleSettings(request, nowMs);
@@ -389,7 +446,7 @@ void SimDevice::HandleNmeaQuery(const std::string& line, int64_t nowMs) {
     std::string body = line.substr(1, star - 1);  // "--WIQ,XDR"
     if (body.size() < 3) return;
     std::string query = body.substr(2);
-    int64_t at = nowMs + m_replyDelayMs;
+    int64_t at = nowMs + ReplyDelayMs();
     if (query == "WIQ,XDR") {
         for (int n = 1; n <= 5; ++n)
             if (n != 1 || m_table.Get("WU", "N") != "W") SendDataMessage(n, at, true, false);
@@ -477,8 +534,22 @@ void SimDevice::StartMeasurement(int n, bool composite, bool crc, int64_t nowMs)
 
 // --- Output -------------------------------------------------------------------
 
+int64_t SimDevice::ReplyDelayMs() {
+    if (m_replyDelayMaxMs <= m_replyDelayMs) return m_replyDelayMs;
+    m_noise = m_noise * 1103515245u + 12345u;
+    return m_replyDelayMs + static_cast<int64_t>((m_noise >> 8) % static_cast<uint32_t>(m_replyDelayMaxMs - m_replyDelayMs + 1));
+}
+
+char SimDevice::OverTheLine(char c) {
+    if (m_flipOneByteIn <= 0) return c;
+    m_noise = m_noise * 1103515245u + 12345u;
+    const uint32_t draw = m_noise >> 8;
+    if (draw % static_cast<uint32_t>(m_flipOneByteIn) != 0) return c;
+    return static_cast<char>(c ^ (1 << ((draw >> 12) % 8)));
+}
+
 void SimDevice::Answer(std::string text, Check check, int64_t nowMs) {
-    Emit(std::move(text), check, nowMs + m_replyDelayMs, true);
+    Emit(std::move(text), check, nowMs + ReplyDelayMs(), true);
 }
 
 void SimDevice::Emit(std::string text, Check check, int64_t readyMs, bool isAnswer) {
@@ -490,6 +561,14 @@ void SimDevice::Emit(std::string text, Check check, int64_t readyMs, bool isAnsw
         }
         readyMs += m_extraDelayMs + m_nextDelayMs;
         m_nextDelayMs = 0;
+        if (m_garbleThisAnswer) {
+            m_garbleThisAnswer = false;
+            // The last character of the first value: "0RU,I=60,..." goes as "0RU,I=6 ,...".
+            const size_t equals = text.find('=');
+            const size_t end = equals == std::string::npos ? std::string::npos : text.find(',', equals);
+            const size_t at = equals == std::string::npos ? text.size() - 1 : (end == std::string::npos ? text.size() : end) - 1;
+            if (!text.empty()) text[at] = static_cast<char>(text[at] ^ 0x10);
+        }
         if (m_testLineFirst && m_testBits != 0) {
             m_testLineFirst = false;
             SendTestLine(readyMs);  // due at the same time, so it goes first
@@ -523,7 +602,7 @@ void SimDevice::Transmit(int64_t nowMs) {
         m_pending.erase(m_pending.begin());
         int64_t start = std::max(line.readyMs * 1000, m_wireFreeUs);
         for (size_t i = 0; i < line.bytes.size(); ++i)
-            m_wire.push_back({start + std::llround((i + 1) * m_byteUs), line.bytes[i]});
+            m_wire.push_back({start + std::llround((i + 1) * m_byteUs), OverTheLine(line.bytes[i])});
         m_wireFreeUs = start + std::llround(line.bytes.size() * m_byteUs);
     }
 }

@@ -42,6 +42,9 @@
 // - Commands can be left unanswered (SimConfig::unanswered), as a device
 //   without them does, and answers to writes can come late
 //   (SimConfig::writeAnswerDelayMs).
+// - The line can be slow and noisy: a latency drawn from a range, one
+//   request or answer of a code garbled once, one byte in N flipped
+//   (SimConfig::replyDelayMaxMs, garbleRequests, garbleAnswers, flipOneByteIn).
 // - Firmware programming: the line "BSL:PROGRAM" (the stand-in loader's,
 //   kvrloader, in any text mode) is answered "BSL:OK" and leaves a freshly
 //   programmed device: every setting back to the factory's default, the
@@ -82,6 +85,21 @@ struct SimConfig {
     // than others: a device slow to take a change (in SDI-12 its
     // acknowledgement comes late).
     int64_t writeAnswerDelayMs = 0;
+    // The line's latency: each answer starts a time drawn from
+    // [replyDelayMs, replyDelayMaxMs] after its request's end (a maximum
+    // not above replyDelayMs: always replyDelayMs).
+    int64_t replyDelayMaxMs = 0;
+    // Noise: one byte in N on the line, in either direction, has one bit
+    // flipped (0: none). The draws come from noiseSeed, so a run with the
+    // same seed and the same traffic garbles the same bytes.
+    int flipOneByteIn = 0;
+    uint32_t noiseSeed = 1;
+    // Requests of these codes ("R2"; "WU" also for its "?XWU" form) reach
+    // the device garbled, once each, so it leaves them unanswered; the first
+    // answer to a request of each code of garbleAnswers goes out garbled
+    // (GarbleNextRequest, GarbleNextAnswer).
+    std::vector<std::string> garbleRequests;
+    std::vector<std::string> garbleAnswers;
 };
 
 class SimDevice {
@@ -93,7 +111,10 @@ public:
     void OnHostBytes(std::string_view bytes, int64_t nowMs);
     // The line settings of the program's port; the output is paced by them.
     void OnLineSettings(int baud, int dataBits, char parity, int stopBits);
-    // Without pacing every line is due whole at the moment it is ready (for
+    // Paced (the default), the program's bytes reach the device one byte
+    // time apart, each once its transmission has ended, and the device's go
+    // out the same way. Without pacing the program's bytes are taken as
+    // they come and every line is due whole at the moment it is ready (for
     // a transport that paces the bytes itself).
     void SetPaced(bool paced);
     // The bytes that have reached the program by nowMs (time only moves on).
@@ -133,6 +154,14 @@ public:
     void DropNextAnswers(int count = 1) { m_dropAnswers += count; }
     // In test mode, a test line goes out just before the next answer.
     void TestLineBeforeNextAnswer() { m_testLineFirst = true; }
+    // The next request of the code ("R2"; "WU" also in the "?XWU" form)
+    // arrives garbled, one byte flipped, and is left unanswered.
+    void GarbleNextRequest(std::string_view code) { m_garbleRequests.emplace_back(code); }
+    // The next answer to a request of the code goes out garbled: the last
+    // character of its first value has a bit flipped ("I=60" becomes "I=6 ").
+    void GarbleNextAnswer(std::string_view code) { m_garbleAnswers.emplace_back(code); }
+    // One byte in n on the line has a bit flipped, both ways (0: none).
+    void FlipOneByteIn(int n) { m_flipOneByteIn = n; }
     // The next line of any kind is cut after keepBytes bytes, without line end.
     void CutNextLine(size_t keepBytes) { m_cutNext = keepBytes; }
     // The next line that carries a CRC or NMEA checksum carries a wrong one.
@@ -197,7 +226,12 @@ private:
     };
 
     // Input.
+    void TakeHostByte(char c, int64_t nowMs);
+    void TakeArrivedHostBytes(int64_t nowMs);
     void HandleLine(std::string line, int64_t nowMs);
+    void HandleRequestLine(const std::string& line, int64_t nowMs);
+    // Takes one garble of the code from the list: true when it held one.
+    static bool TakeGarble(std::vector<std::string>& garbles, const std::string& requestCode);
     void HandleCommand(const std::string& line, int64_t nowMs);
     bool HandleSdiMeasurement(const std::string& rest, int64_t nowMs);
     void HandleNmeaQuery(const std::string& line, int64_t nowMs);
@@ -209,6 +243,9 @@ private:
     void AfterSettingsChange(char oldMode, int64_t nowMs);
 
     // Output.
+    int64_t ReplyDelayMs();
+    // The byte as the line delivers it: now and then with a bit flipped (FlipOneByteIn).
+    char OverTheLine(char c);
     void Answer(std::string text, Check check, int64_t nowMs);
     void Emit(std::string text, Check check, int64_t readyMs, bool isAnswer);
     void Transmit(int64_t nowMs);
@@ -245,6 +282,14 @@ private:
     double m_pacedByteUs = 0;
     bool m_paced = true;
     std::string m_input;
+    std::deque<std::pair<int64_t, char>> m_fromHost;  // the program's bytes on the wire, due in us
+    int64_t m_fromHostFreeUs = 0;
+    int64_t m_replyDelayMaxMs = 0;
+    int m_flipOneByteIn = 0;
+    uint32_t m_noise = 1;           // the noise's generator state
+    std::vector<std::string> m_garbleRequests;
+    std::vector<std::string> m_garbleAnswers;
+    bool m_garbleThisAnswer = false;
     int64_t m_busyUntilMs = -1;     // reset or start-up in progress
     int64_t m_modbusEscapeUntilMs = -1;
     std::deque<std::string> m_received;

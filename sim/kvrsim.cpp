@@ -39,6 +39,14 @@
 // "="), then answers again: a device that stops at that step of a test.
 // Repeated, the Nth SIGUSR2 arms the Nth (the last one for any later).
 //
+// The line keeps a serial line's timing both ways: each byte takes its bit
+// times at the baud rate (10 with 8N1), and the device reads a request once
+// its last byte has come. --latency sets the time from a request's end to
+// its answer (a range is drawn from anew each time); --flip-one-byte-in N
+// flips a bit in one byte in N, either way; --garble-request CODE and
+// --garble-answer CODE garble the first request of CODE (the device stays
+// silent once) or the first answer to it. The draws come from --seed.
+//
 // SIGUSR1 powers the device off and on, as a reconnected cable does: a
 // device in Modbus RTU (--mode M) takes blanks for a few seconds after it
 // as the way back to polled ASCII. Without --silent-at, SIGUSR2 cuts the
@@ -117,7 +125,8 @@ const char* SettingsSectionOf(const std::string& program) {
 const char kUsage[] =
     "usage: kvrsim [--address C] [--mode L] [--mode-answer FORM] [--baud N] [--dictionary FILE] [--stay]\n"
     "              [--verbose] [--set CODE,ID=VALUE]... [--state FILE] [--silent]\n"
-    "              [--unanswered CODE[,CODE]...]... [--write-delay MS] [--silent-at CODE[=]:S]\n"
+    "              [--unanswered CODE[,CODE]...]... [--write-delay MS] [--silent-at CODE[=]:S] [--latency MS[-MS]]\n"
+    "              [--flip-one-byte-in N] [--seed N] [--garble-request CODE]... [--garble-answer CODE]...\n"
     "              [--com N [--program NAME]]\n"
     "  --address C      the device address, one character (default 0)\n"
     "  --mode L         the communication mode: P p A a N Q S R T, or M (Modbus RTU: no text until\n"
@@ -137,10 +146,25 @@ const char kUsage[] =
     "  --silent-at C:S  after a SIGUSR2, fall silent for S seconds at the next request of command C\n"
     "                   (C= : at the next write of it), then answer again; repeated, the Nth SIGUSR2\n"
     "                   arms the Nth\n"
+    "  --latency MS[-MS] start each answer MS (or between the two, drawn anew each time) after its\n"
+    "                   request's end (default 10)\n"
+    "  --flip-one-byte-in N  flip one bit in one byte in N on the line, both ways (line noise)\n"
+    "  --seed N         the seed of the noise and of the latency's draws (default 1)\n"
+    "  --garble-request C  the first request of command C reaches the device garbled: it stays\n"
+    "                   silent once (repeatable)\n"
+    "  --garble-answer C   the first answer to command C goes out garbled: the last character of\n"
+    "                   its first value has a bit flipped (repeatable)\n"
     "  --com N          enter the line as COMN in the ports file while the simulator runs\n"
     "  --program NAME   with --com: set the Port setting of NAME (KVRConf or KVRMonitor) to COMN\n"
     "                   while the simulator runs\n"
     "  --help           print this and end\n";
+
+// A number of at most six digits (milliseconds or a count), -1 for any other text.
+int MillisecondsOf(const std::string& text) {
+    return text.size() <= 6 && !text.empty() && text.find_first_not_of("0123456789") == std::string::npos
+               ? std::atoi(text.c_str())
+               : -1;
+}
 
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
     for (int i = 1; i < argc; ++i) {
@@ -230,14 +254,39 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
             }
         } else if (arg == "--write-delay") {
             if (!value(v)) return false;
-            const int ms = v.size() <= 6 && !v.empty() && v.find_first_not_of("0123456789") == std::string::npos
-                               ? std::atoi(v.c_str())
-                               : -1;
+            const int ms = MillisecondsOf(v);
             if (ms < 0) {
                 error = "--write-delay takes milliseconds from 0 to 999999: " + v;
                 return false;
             }
             options.config.writeAnswerDelayMs = ms;
+        } else if (arg == "--latency") {
+            if (!value(v)) return false;
+            const size_t dash = v.find('-');
+            const std::string low = v.substr(0, dash), high = dash == std::string::npos ? low : v.substr(dash + 1);
+            const int lowMs = MillisecondsOf(low), highMs = MillisecondsOf(high);
+            if (lowMs < 0 || highMs < lowMs) {
+                error = "--latency takes milliseconds, MS or MIN-MAX: " + v;
+                return false;
+            }
+            options.config.replyDelayMs = lowMs;
+            options.config.replyDelayMaxMs = highMs;
+        } else if (arg == "--flip-one-byte-in" || arg == "--seed") {
+            if (!value(v)) return false;
+            const int n = MillisecondsOf(v);
+            if (n < 1) {
+                error = arg + " takes a number from 1 to 999999: " + v;
+                return false;
+            }
+            if (arg == "--seed") options.config.noiseSeed = static_cast<uint32_t>(n);
+            else options.config.flipOneByteIn = n;
+        } else if (arg == "--garble-request" || arg == "--garble-answer") {
+            if (!value(v)) return false;
+            if (v.empty() || v.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") != std::string::npos) {
+                error = arg + " takes a command code (R2): " + v;
+                return false;
+            }
+            (arg == "--garble-request" ? options.config.garbleRequests : options.config.garbleAnswers).push_back(v);
         } else if (arg == "--com") {
             if (!value(v)) return false;
             const int com = v.size() <= 4 && v.find_first_not_of("0123456789") == std::string::npos ? std::atoi(v.c_str()) : 0;

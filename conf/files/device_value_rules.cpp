@@ -11,11 +11,6 @@
 #include "platform/regular_file.h"
 #include "platform/text.h"
 
-bool IsPairOf(const std::string& command, const std::string& id, std::initializer_list<PropertyPair> pairs) {
-    return std::any_of(pairs.begin(), pairs.end(),
-                       [&](const PropertyPair& p) { return command == p.first && id == p.second; });
-}
-
 namespace {
 
 bool IsPrintable(const std::string& text) {
@@ -61,37 +56,6 @@ std::string Trimmed(const std::string& text) {
 std::string PlaceOf(const FileValueFault& fault) { return "[" + fault.section + "] " + fault.key; }
 
 }  // namespace
-
-bool IsDecimalNumber(const std::string& text) {
-    size_t i = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
-    bool digits = false, point = false;
-    for (; i < text.size(); ++i) {
-        if (text[i] >= '0' && text[i] <= '9') digits = true;
-        else if (text[i] == '.' && !point) point = true;
-        else return false;
-    }
-    return digits;
-}
-
-std::optional<DeviceNumberRange> DeviceNumberRangeOf(const std::string& command, const std::string& id) {
-    constexpr double kAny = std::numeric_limits<double>::infinity();
-    if (IsPairOf(command, id, {{"XU", "I"}, {"WU", "A"}, {"WU", "I"}, {"TU", "I"}, {"RU", "I"}, {"IU", "I"},
-                               {"IU", "A"}, {"SU", "I"}, {"IP", "A"}}))
-        return DeviceNumberRange{0, 3600};
-    if (command == "WU" && id == "D") return DeviceNumberRange{-180, 180};
-    if (command == "RU" && IsOneOf(id, {"X", "Y"})) return DeviceNumberRange{100, 65535};
-    if (command == "SU" && id.size() == 2 && (id[0] == 'L' || id[0] == 'H') && id[1] >= '1' && id[1] <= '5')
-        return DeviceNumberRange{0, 35};
-    if (IsPairOf(command, id, {{"IS", "G"}, {"IA", "G"}, {"IA", "L"}, {"IB", "G"}})) return DeviceNumberRange{0, kAny};
-    if (command == "RF" && IsOneOf(id, {"p", "n"})) return DeviceNumberRange{0, 2.55};
-    if (command == "SF" && IsOneOf(id, {"h", "m", "l"})) return DeviceNumberRange{-100, 100};
-    if (command == "SF" && id == "t") return DeviceNumberRange{-50, 60};
-    if ((command == "XF" && IsOneOf(id, {"1", "2", "3"})) ||
-        (command == "WF" && IsOneOf(id, {"0", "1", "2", "3", "4", "5", "a", "b", "u", "v", "x", "y", "d", "f"})) ||
-        (command == "IF" && IsOneOf(id, {"1", "2", "3", "4", "5"})) || (command == "SF" && id == "b"))
-        return DeviceNumberRange{-kAny, kAny};
-    return std::nullopt;
-}
 
 bool IsValueTheDeviceCanTake(const std::string& command, const KVComProp& prop, const std::string& value,
                              const std::string& devicesValue) {

@@ -20,12 +20,10 @@
 
 #include "engine/KVComList.h"
 #include "engine/KVProfileBase.h"
+#include "engine/value_forms.h"
 #include "platform/ini.h"
 
-// Whether a property address (command code, PropertyID) is one of the
-// pairs: the lists by which these rules name settings.
-using PropertyPair = std::pair<const char*, const char*>;
-bool IsPairOf(const std::string& command, const std::string& propertyId, std::initializer_list<PropertyPair> pairs);
+// IsPairOf, DeviceNumberRangeOf and IsDecimalNumber: engine/value_forms.h.
 
 // Whether the device can hold a value of a property (an empty value stands
 // for one the device reported empty):
@@ -41,17 +39,6 @@ bool IsPairOf(const std::string& command, const std::string& propertyId, std::in
 // - a number setting (DeviceNumberRange): a decimal number within its range.
 bool IsValueTheDeviceCanTake(const std::string& command, const KVComProp& prop, const std::string& value,
                              const std::string& devicesValue = {});
-struct DeviceNumberRange {
-    double min, max;
-};
-// The range of a number setting as the device holds it (the time settings in
-// seconds up to 60 min, as the settings dialogs write them; the factory
-// values with the adjustment dialogs' ranges or none); nullopt for a
-// property that is no number setting.
-std::optional<DeviceNumberRange> DeviceNumberRangeOf(const std::string& command, const std::string& propertyId);
-// A decimal number: a sign, digits with a point among or before them, nothing else.
-bool IsDecimalNumber(const std::string& text);
-
 // The first fault of a file, at its section and key as the file names them.
 struct FileValueFault {
     // Utf8Key: a key that names a setting only when read as UTF-8 (key: as

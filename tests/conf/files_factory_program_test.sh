@@ -34,7 +34,10 @@ cp "$fixture" "$folder/U3459999.kvf"
 iconv -f CP1252 -t UTF-8 "$fixture" > "$folder/U3460000.kvf"
 printf '[KVR Configuration Tool]\r\nDefaultFileFolder=%s\r\n' "$folder" > "$XDG_CONFIG_HOME/KVR/KVRConf.ini"
 on_failure() { echo "--- requests at the simulator (last lines)"; grep ' <- ' "$traffic" | tail -20; }
-losses() { grep -c 'DISCONNECTED, no responce from port.' "$log" 2>/dev/null; }
+# The link's losses: each one starts the identification again, whichever
+# request went unanswered (the silence test, or the keep-alive's three writes).
+portlog=$XDG_STATE_HOME/KVR/KVRConf-PortLog_1.txt
+losses() { count_in_portlog 'OUT: ?XXU,M!'; }
 more_losses_than() { [ "$(losses)" -gt "$1" ]; }
 factory_writes() { requests '?.F,w='; }
 # A message box of KVRConf (its caption is the program's title) other than the one given.

@@ -4,7 +4,7 @@
 # command unanswered (--unanswered), at a baud rate. Real time, one run of
 # the program.
 #
-#   readout_program_test.sh KVRCONF KVRSIM BPS [MODE [PARITY DATABITS [UNANSWERED [CLOSES]]]]
+#   readout_program_test.sh KVRCONF KVRSIM BPS [MODE [PARITY DATABITS [UNANSWERED [CLOSES [GARBLED]]]]]
 #
 # MODE is the device's mode (default P), PARITY and DATABITS KVRConf's line
 # settings (default None 8), UNANSWERED the commands the device leaves
@@ -15,11 +15,16 @@
 # is polled; then Analog Inputs Settings (Ctrl+A) is opened and left each
 # way: the link stays, no second read-out, and up to the first poll after
 # the close "IF" is asked again only where the device has it. Every wait is
-# for an event, each bounded. Exit status 77: skipped, Xvfb or xdotool
-# missing.
+# for an event, each bounded. With GARBLED (a poll's code, R2) the line is
+# slow (the device answers 20 to 80 ms after a request's end) and the first
+# request of that poll reaches the device garbled, so it stays silent once:
+# the poll is written again at its sixth tick (3.6 s on at 1200 baud) and
+# answered, and the link stays. CLOSES "none" leaves the dialog out. Exit
+# status 77: skipped, Xvfb or xdotool missing.
 set -u
 conf=$(realpath "$1") kvrsim=$(realpath "$2") bps=$3 mode=${4:-P} parity=${5:-None} databits=${6:-8}
-unanswered=${7:-IF} closes=${8:-Escape}
+unanswered=${7:-IF} closes=${8:-Escape} garbled=${9:-}
+[ "$closes" = none ] && closes=""
 source "$(dirname "$0")/program_on_x.sh"
 source "$(dirname "$0")/window_map.sh"
 traffic=$tmp/kvrsim.txt
@@ -33,13 +38,18 @@ poll='[?]\(R[0-5]\|M\|MC[1-4]\|D[0-9]\)$'
 # count_after LINE PATTERN: the requests after line LINE of the traffic.
 count_after() { tail -n +"$(($1 + 1))" "$traffic" | grep -c -- " <- $2"; }
 more_after() { [ "$(count_after "$1" "$2")" -gt "$3" ]; }
-losses() { grep -cE 'DISCONNECTED|CONNECTION FAILED|COMMUNICATION FAILED' "$log"; }
+# The link's losses: the protocol log's, and the keep-alive's, which leaves
+# no line there but starts the identification again.
+losses() {
+  echo $(($(grep -cE 'DISCONNECTED|CONNECTION FAILED|COMMUNICATION FAILED' "$log") + $(connections) - 1))
+}
 has_if=1
 [[ ",$unanswered," == *,IF,* ]] && has_if=0
 
 start_x
 args=(--verbose --mode "$mode")
 [ "$unanswered" = none ] || args+=(--unanswered "$unanswered")
+[ -z "$garbled" ] || args+=(--latency 20-80 --garble-request "$garbled")
 start_kvrsim "${args[@]}"
 printf '[Ports]\r\nCOM9=%s\r\n' "$path" > "$XDG_CONFIG_HOME/KVR/ports.ini"
 printf '[KVR Configuration Tool]\r\nPort=COM9\r\nBPS=%s\r\nParity=%s\r\nDataBits=%s\r\n' "$bps" "$parity" "$databits" \
@@ -58,6 +68,19 @@ fi
 connected_at=$(wc -l < "$traffic")
 wait_for 60 "a poll after the link came up" more_after "$connected_at" "$poll" 0
 readouts=$(requests "$(request_of XF)")
+if [ -n "$garbled" ]; then
+  # kvrsim logs the garbled request with its code's first letter a control character.
+  wait_for 60 "the garbled $garbled" more_after "$connected_at" "[?]\\\\x..${garbled:1}\$" 0
+  garbled_at=$(grep -n -m1 -- " <- [?]\\\\x..${garbled:1}\$" "$traffic" | cut -d: -f1)
+  wait_for 30 "$garbled written again" more_after "$garbled_at" "[?]$garbled\$" 0
+  resent_at=$(tail -n +"$((garbled_at + 1))" "$traffic" | grep -n -m1 -- " <- [?]$garbled\$" | cut -d: -f1)
+  resent_at=$((garbled_at + resent_at))
+  wait_for 30 "a poll after the resent $garbled" more_after "$resent_at" "$poll" 0
+  [ "$(losses)" -eq 0 ] && [ "$(connections)" -eq 1 ] || fail "the link was lost over the garbled $garbled"
+  tr -d '\r' < "$log" | sed -n '/Send\/retry 1/,$p' | grep -q "MessageIn: [0-9]$garbled," ||
+    fail "the resent $garbled was not answered"
+  echo "the garbled $garbled was written again and answered, the link kept"
+fi
 
 main_title='.* Configuration Tool - .*'
 for way in $closes; do
@@ -85,5 +108,7 @@ done
 polls=$(count_after "$connected_at" "$poll")
 device="without $unanswered"
 [ "$unanswered" = none ] && device="with every command"
+left="Analog Inputs Settings left by $closes"
+[ -z "$closes" ] && left="no dialog opened"
 echo "KVRConf at $bps baud ($parity, $databits data bits), device in mode $mode $device: link up after" \
-  "$up_after s, $polls polls since, Analog Inputs Settings left by $closes without a loss or a second read-out"
+  "$up_after s, $polls polls since, $left, without a loss or a second read-out"

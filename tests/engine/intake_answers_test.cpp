@@ -1,5 +1,7 @@
 // Settings answers read into the model (KVComFile::UpdateSettings).
 #include "engine_fixture.h"
+#include "engine/value_forms.h"
+#include "sim/build_paths.h"
 
 namespace {
 
@@ -159,6 +161,52 @@ TEST(Tolerance, ByCommandAndProperty) {
         {"XU", "A", 0},    {"WF", "01", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(KVComFile::GetTolerance(c.code, c.id), c.tolerance) << c.code << c.id;
+}
+
+}  // namespace
+
+namespace {
+
+// What a settings answer's value must read as, by the shipped dictionary's
+// properties: a value garbled on the line mostly falls outside its form.
+class ValueFormsTest : public EngineTest {
+protected:
+    void SetUp() override { engine.LoadDictionary(build_paths::ShippedDictionary()); }
+    bool Reads(const std::string& code, const std::string& id, const std::string& value) {
+        return ReadsAsItsForm(code, *Dictionary().FindProp(code, id), value);
+    }
+};
+
+TEST_F(ValueFormsTest, AGarbledValueMostlyFallsOutsideItsForm) {
+    struct Case {
+        const char *code, *id, *value;
+        bool reads;
+    } cases[] = {
+        {"RU", "I", "60", true},   {"RU", "I", "6 ", false},  {"RU", "I", "6p", false}, {"RU", "I", "7200", true},
+        {"RU", "I", "", true},     {"RU", "I", "61", true},   // a digit garbled into another: no form tells
+        {"WU", "D", "-90", true},  {"SF", "t", "2.5", true},  {"SF", "t", "2.5\x10", false},
+        {"XU", "M", "P", true},    {"XU", "M", "L", false},   {"XU", "B", "19200", true}, {"XU", "B", "1920O", false},
+        {"XU", "L", "A", false},   {"XU", "L", "20", true},   // whole-number choices take any whole number
+        {"XU", "A", "0", true},    {"XU", "A", "&", false},   {"RU", "S", "M", true},     {"RU", "S", "E", false},
+        {"WU", "R", "11111100&01001000", true},               {"WU", "R", "1111110001001000", true},
+        {"WU", "R", "1111110!01001000", false},               {"XF", "f", "111111111", true},
+        {"XF", "n", "U3451234", true},                        {"XF", "n", "U345\xB1" "234", false},
+        {"XU", "N", "KVR536", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Reads(c.code, c.id, c.value), c.reads) << c.code << "," << c.id << "=" << c.value;
+}
+
+// A settings answer with a value out of its form is not taken, none of its
+// values; a data message is not judged so.
+TEST_F(ValueFormsTest, ASettingsAnswerWithAValueOutOfItsFormIsNotTaken) {
+    std::string code;
+    int id = 0;
+    bool all = false;
+    ASSERT_TRUE(engine.UpdateSettings("0RU,I=60,M=T", code, id, all));
+    EXPECT_FALSE(engine.UpdateSettings("0RU,M=C,I=6 ,U=I", code, id, all));
+    EXPECT_EQ(engine.GetValue("RU", "I"), "60");
+    EXPECT_EQ(engine.GetValue("RU", "M"), "T");
+    EXPECT_TRUE(engine.UpdateSettings("0R2,Ta=2p.5C", code, id, all));
 }
 
 }  // namespace

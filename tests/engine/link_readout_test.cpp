@@ -1,6 +1,7 @@
 // The read-out and the silence test at every length of the view's tick (600,
 // 500, 400 and 100 ms by the baud rate) and in the SDI-12 form: a device
 // without a command, and a device that stops answering.
+#include <algorithm>
 #include <ostream>
 #include <tuple>
 
@@ -35,6 +36,12 @@ protected:
     // The read-out request of a code as the device receives it (SDI-12: "?X" form).
     static std::string Request(const LineCase& c, const std::string& code) {
         return (c.mode == 'S' || c.mode == 'R' ? "?X" : "?") + code;
+    }
+    // How often the driver has been told that a request of the code was answered.
+    int Answers(const std::string& code) const {
+        const EngineDriver::Notice done{WM_KV_COMMAND_DONE,
+                                        static_cast<plat::WPARAM>(engine->GetDictionary().FindByName(code)->GetID())};
+        return static_cast<int>(std::count(driver->notices.begin(), driver->notices.end(), done));
     }
     // The lines the device received that are the request (in the CRC form
     // with any three CRC characters after it).
@@ -83,26 +90,114 @@ INSTANTIATE_TEST_SUITE_P(Rates, DeviceWithoutACommand, ::testing::Combine(::test
 
 class SilentDevice : public ReadoutAtRate, public ::testing::WithParamInterface<LineCase> {};
 
-// With the link up the silence test keeps its job: a device that stops
-// answering loses the link 3 s after its last byte, whatever the tick. (At
-// 100 ms a tick the request's three writes run out first, in 1.7 s.)
-TEST_P(SilentDevice, LosesTheLinkWithinThreeSecondsOfItsLastByte) {
+// A device that stops answering keeps the link through the request's three
+// writes (ticks 0, 6 and 12, however long the tick) and loses it only once
+// the third stays unanswered: its 3 s of silence, or its fifth tick when
+// that comes first.
+TEST_P(SilentDevice, KeepsTheLinkThroughTheResendsAndLosesItAfterTheThirdWrite) {
     const LineCase c = GetParam();
     StartAt(c);
     ASSERT_TRUE(RunUntilConnected(120000));
+    const int before = CountRequests(Request(c, "WU"));
     Script([](SimDevice& d, int64_t) { d.SetSilent(true); });
     engine->QueueCommand("TEST", driver->Handle(), 5, OMK_SEND_ONCE, 0, "WU");
+    ASSERT_TRUE(RunUntil([&] { return CountRequests(Request(c, "WU")) == before + 3; }, 30000));
+    EXPECT_EQ(driver->disconnectedCount, 0) << "the resends ran";
+    const int64_t thirdWrite = plat::NowMs();
     ASSERT_TRUE(RunUntilDisconnected(20000));
-    const int64_t silentFor = plat::NowMs() - driver->lastByteMs;
+    const int64_t after = plat::NowMs() - thirdWrite;
     const int tick = app.GetReplyTimeout();
-    const bool writesRunOutFirst = 17 * tick < 3000;
-    EXPECT_GE(silentFor, writesRunOutFirst ? 17 * tick : 3000);
-    EXPECT_LE(silentFor, 3000 + tick);
-    EXPECT_TRUE(Contains(ComLog(), writesRunOutFirst ? "COMMUNICATION FAILED" : "DISCONNECTED, no responce from port."));
+    const int64_t expected = std::min(3000, 5 * tick);
+    EXPECT_GE(after, expected - tick);
+    EXPECT_LE(after, expected + tick);
+    EXPECT_EQ(CountRequests(Request(c, "WU")), before + 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, SilentDevice, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return NameOf(info.param); });
+
+class LostRequest : public ReadoutAtRate, public ::testing::WithParamInterface<LineCase> {};
+
+// A request lost to noise (it reaches the device garbled, so the device
+// stays silent once) is written again at its sixth tick and answered: the
+// link stays at every tick length, also at 1200 baud, where the resend
+// comes 3.6 s after the write.
+TEST_P(LostRequest, IsWrittenAgainAndTheLinkStays) {
+    const LineCase c = GetParam();
+    StartAt(c);
+    ASSERT_TRUE(RunUntilConnected(120000));
+    const int before = CountRequests(Request(c, "WU")), answers = Answers("WU");
+    Script([](SimDevice& d, int64_t) { d.GarbleNextRequest("WU"); });
+    engine->QueueCommand("TEST", driver->Handle(), 5, OMK_SEND_ONCE, 0, "WU");
+    ASSERT_TRUE(RunUntil([&] { return Answers("WU") > answers; }, 30000));
+    EXPECT_EQ(CountRequests(Request(c, "WU")), before + 1) << "the garbled write and one resend";
+
+    plat::RunFor(20000);
+    EXPECT_EQ(driver->disconnectedCount, 0);
+    EXPECT_FALSE(Contains(ComLog(), "DISCONNECTED, no responce from port."));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, LostRequest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return NameOf(info.param); });
+
+class LateAnswer : public ReadoutAtRate, public ::testing::WithParamInterface<LineCase> {};
+
+// The silence counts from the write: a request written after a quiet spell
+// (the keep-alive's pause) whose answer comes 1.5 s late, before its resend,
+// keeps the link (counted from the last byte, the line was "silent" at once).
+TEST_P(LateAnswer, AfterAQuietSpellKeepsTheLink) {
+    const LineCase c = GetParam();
+    StartAt(c);
+    ASSERT_TRUE(RunUntilConnected(120000));
+    const size_t lines = driver->lines.size();
+    ASSERT_TRUE(RunUntil([&] { return driver->lines.size() > lines; }, 20000));  // the keep-alive's answer
+    plat::RunFor(2000);
+    Script([](SimDevice& d, int64_t) { d.DelayNextAnswer(1500); });
+    const int before = CountRequests(Request(c, "WU")), answers = Answers("WU");
+    engine->QueueCommand("TEST", driver->Handle(), 5, OMK_SEND_ONCE, 0, "WU");
+    ASSERT_TRUE(RunUntil([&] { return Answers("WU") > answers; }, 10000));
+    EXPECT_EQ(CountRequests(Request(c, "WU")), before + 1);
+    EXPECT_EQ(driver->disconnectedCount, 0);
+}
+
+// The ticks of 400 ms and more, whose fifth tick comes after the late answer.
+const LineCase kSlowCases[] = {{1200, 'P'}, {2400, 'P'}, {9600, 'P'}, {9600, 'p'}};
+INSTANTIATE_TEST_SUITE_P(Rates, LateAnswer, ::testing::ValuesIn(kSlowCases),
+                         [](const auto& info) { return NameOf(info.param); });
+
+// A read-out answer garbled on the line ("0RU,I=6 ,...": a blank for the 0
+// of 60) reads as no interval: nothing of it is taken, RU is read again and
+// the model holds the device's values.
+TEST_F(ReadoutAtRate, AGarbledReadoutAnswerIsNotTakenAndReadAgain) {
+    const LineCase c{9600, 'P'};
+    SimConfig config;
+    config.garbleAnswers = {"RU"};
+    StartAt(c, config);
+    ASSERT_TRUE(RunUntilConnected(60000));
+    EXPECT_EQ(CountRequests("?RU"), 2);
+    EXPECT_TRUE(Contains(ComLog(), "UpdateSettings value out of its form: RU,I=6 "));
+    EXPECT_EQ(engine->GetValue("RU", "I"), "60");
+    EXPECT_EQ(engine->GetValue("RU", "M"), "T");
+    EXPECT_EQ(engine->GetDictionary().FindByName("RU")->IsSupported(), 1);
+    EXPECT_EQ(driver->disconnectedCount, 0);
+}
+
+// A poll that loses an answer now and then has its three writes each time:
+// an answered poll has its resends whole again, so three losses spread over
+// a long run never add up to a lost link.
+TEST_F(ReadoutAtRate, APollThatLosesAnAnswerNowAndThenKeepsTheLink) {
+    const LineCase c{1200, 'P'};
+    StartAt(c);
+    ASSERT_TRUE(RunUntilConnected(120000));
+    engine->QueueCommand("TEST", driver->Handle(), 5, OMK_POLL, 10, "R2");
+    for (int loss = 0; loss < 4; ++loss) {
+        const int before = CountRequests("?R2");
+        Script([](SimDevice& d, int64_t) { d.GarbleNextRequest("R2"); });
+        ASSERT_TRUE(RunUntil([&] { return CountRequests("?R2") >= before + 2; }, 60000)) << loss;
+    }
+    EXPECT_EQ(driver->disconnectedCount, 0);
+    EXPECT_TRUE(engine->IsConnected());
+}
 
 // A device that stops answering in the middle of the read-out: what is left
 // of it is dropped, the link comes up and is lost at the first request after

@@ -250,20 +250,22 @@ TEST_F(LinkUpTest, AfterALongLinkTheFirstAddressQueryOfALinkDownIsTheNmeaForm) {
     EXPECT_EQ(engine->GetProtocol(), "P");
 }
 
-// At 9600 baud a tick is 400 ms, so a request's three writes take 6.8 s and
-// the silence test decides first.
-TEST_F(LinkTest, ASilentLineDisconnectsThreeSecondsAfterItsLastByte) {
+// At 9600 baud a tick is 400 ms: the request's three writes run (ticks 0, 6
+// and 12) and the fifth tick after the third, 2 s on, gives it up before its
+// 3 s of silence: the link goes, the port stays open.
+TEST_F(LinkTest, ASilentLineDisconnectsOnceTheThirdWriteStaysUnanswered) {
     app.bps = 9600;
     Start();
     ASSERT_TRUE(RunUntilConnected());
     Script([](SimDevice& d, int64_t) { d.SetSilent(true); });
     engine->QueueCommand("TEST", driver->Handle(), 5, OMK_SEND_ONCE, 0, "WU");
+    const int64_t queued = plat::NowMs();
     ASSERT_TRUE(RunUntilDisconnected(10000));
-    const int64_t silentFor = plat::NowMs() - driver->lastByteMs;
-    EXPECT_GE(silentFor, 3000);
-    EXPECT_LT(silentFor, 3000 + 400);
-    EXPECT_TRUE(Contains(ComLog(), "DISCONNECTED, no responce from port."));
-    EXPECT_FALSE(Contains(ComLog(), "COMMUNICATION FAILED"));
+    EXPECT_GE(plat::NowMs() - queued, 17 * 400);
+    EXPECT_LT(plat::NowMs() - queued, 18 * 400 + 400);
+    EXPECT_EQ(CountOf(Received(), "?WU"), 1 + 3);  // the read-out's and the three
+    EXPECT_TRUE(Contains(ComLog(), "COMMUNICATION FAILED"));
+    EXPECT_FALSE(Contains(ComLog(), "DISCONNECTED, no responce from port."));
     EXPECT_EQ(engine->GetPortNumber(), kSimCom);  // the port stays open
 }
 

@@ -302,21 +302,26 @@ TEST_F(PortTest, ATextLongerThanTheWriteBufferIsRefused) {
     EXPECT_FALSE(closed.WriteText("?"));  // no port: nothing written, nothing logged
 }
 
-TEST_F(PortTest, TheSilenceTestCountsMillisecondsFromTheLastEventAfterAWrite) {
+// The silence counts from the write, not from the quiet spell before it.
+TEST_F(PortTest, TheSilenceTestCountsMillisecondsFromTheWrite) {
     CSerialPort port;
     ASSERT_TRUE(Open(port));
     EXPECT_FALSE(port.IsCtsSilent());  // no write yet
     plat::RunFor(5000);
     EXPECT_FALSE(port.IsCtsSilent());
     port.StampCts();
-    plat::RunFor(1300);
+    plat::RunFor(4000);
     port.WriteText("?\r\n");
-    plat::RunFor(1699);
+    plat::RunFor(400);
+    EXPECT_FALSE(port.IsCtsSilent());  // 4.4 s after the event, 0.4 s after the write
+    plat::RunFor(2599);
     EXPECT_FALSE(port.IsCtsSilent());  // 2.999 s
     plat::RunFor(1);
-    EXPECT_TRUE(port.IsCtsSilent());  // 3 s after the event, a write after it
+    EXPECT_TRUE(port.IsCtsSilent());  // 3 s after the write, no event since
     port.StampCts();
     EXPECT_FALSE(port.IsCtsSilent());
+    plat::RunFor(5000);
+    EXPECT_FALSE(port.IsCtsSilent()) << "an event since the write";
 }
 
 TEST_F(PortTest, TheReaderHandsEveryByteToTheOwnerInOrderAndStampsTheEvent) {

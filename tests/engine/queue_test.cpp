@@ -71,7 +71,8 @@ TEST_F(QueueTest, AfterAnAnswerPeriodicKindsAreReArmedAndRegistrationsStay) {
         EXPECT_EQ(m->GetState(), c.stateAfter) << "kind " << c.kind;
         EXPECT_EQ(m->GetId() == 0, c.freed) << "kind " << c.kind;
         if (!c.freed) {
-            EXPECT_EQ(m->GetResendCount(), 1) << "kind " << c.kind;  // a re-armed poll keeps its count
+            // An answered poll has its resends again; a registration is left as it is.
+            EXPECT_EQ(m->GetResendCount(), c.kind == OMK_OWNER ? 1 : 0) << "kind " << c.kind;
         }
         queue.FreeMessage(m);
     }

@@ -130,6 +130,28 @@ TEST_F(SdiLinkTest, ASettingsChangeRunsResetAcknowledgementAndAnswer) {
     EXPECT_EQ(engine->GetSDIMode(), SDI_IDLE);
 }
 
+// A read is answered at once, without an acknowledgement: it goes out once
+// after its reset, is taken, and the next request comes only after it, so
+// no answer to an earlier read lands after a later write.
+TEST_F(SdiLinkTest, AReadGoesOutOnceAndItsAnswerIsTaken) {
+    Connect(Mode('S'));
+    const size_t before = Received().size();
+    engine->SendSettings("TEST", dialog.Handle(), 1, "WU");  // nothing changed: reads
+    engine->SendSettings("TEST", dialog.Handle(), 1, "TU");
+    ASSERT_TRUE(RunUntil([&] { return DoneCount("WU") > 0 && DoneCount("TU") > 0; }, 10000));
+    engine->SetValue("WU", "A", "30", CHANGE_IF_DIFFERENT);
+    engine->SendSettings("TEST", dialog.Handle(), 1, "WU");
+    ASSERT_TRUE(RunUntil([&] { return DoneCount("WU") > 1; }, 10000));
+    plat::RunFor(3000);
+    std::vector<std::string> requests = Received();
+    requests.erase(requests.begin(), requests.begin() + static_cast<long>(before));
+    std::erase(requests, "?");  // the keep-alive
+    EXPECT_EQ(requests, (std::vector<std::string>{"?XZM", "?XWU", "?XZM", "?XTU", "?XZM", "?XWU,A=30,I", "?XWU"}));
+    EXPECT_EQ(Value("WU", "A"), "30");
+    EXPECT_EQ(DeviceValue("WU", "A"), "30");
+    EXPECT_EQ(driver->disconnectedCount, 0);
+}
+
 // A wrong data CRC ends the measurement: the waiting window is told done
 // with no command (wParam 0), never a failure, and takes no values.
 TEST_F(SdiLinkTest, AWrongCrcReleasesTheRequestAsDoneWithNoCommand) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <set>
 #include <regex>
 
 #include "sim/crc.h"
@@ -335,18 +336,20 @@ TEST(SimDevice, ModbusAnswersNoTextUntilPowerCycleAndBlanks) {
     EXPECT_EQ(line.AskOne("?XXU,M!"), "0XXU,M=P");
 }
 
-TEST(SimDevice, OutputIsPacedAtTheBaudRate) {
+// Both ways: the request is read once its CR has come, the answer starts
+// the reply delay later, each byte a byte time after the one before.
+TEST(SimDevice, TheLineIsPacedAtTheBaudRateBothWays) {
     SimLine line;
     line.device.OnLineSettings(1200, 7, 'E', 1);  // ten bits a byte: 8.33 ms
     line.Write("?\r\n");
     auto lines = line.Run(1000);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].atMs, 10 + 25);  // reply delay, then "0", CR, LF
+    EXPECT_EQ(lines[0].atMs, 17 + 10 + 25);  // "?" and CR in, reply delay, then "0", CR, LF
     line.Write("?XU\r\n");
     lines = line.Run(2000);
     ASSERT_EQ(lines.size(), 1u);
     int64_t bytes = static_cast<int64_t>(lines[0].text.size()) + 2;
-    EXPECT_NEAR(static_cast<double>(lines[0].atMs - 1000 - 10), bytes * 8.333, 1.0);
+    EXPECT_NEAR(static_cast<double>(lines[0].atMs - 1000 - 34 - 10), bytes * 8.333, 1.0);
 }
 
 TEST(SimDevice, ScriptHooks) {
@@ -393,6 +396,58 @@ TEST(SimDevice, ScriptHooks) {
     ASSERT_EQ(sentences.size(), 5u);
     EXPECT_FALSE(HasValidChecksum(sentences[0]));
     EXPECT_TRUE(HasValidChecksum(sentences[1]));
+}
+
+// The line of a noisy, slow world: answers a drawn latency late; a request
+// garbled once goes unanswered once; an answer garbled once carries a wrong
+// last character in its first value; one byte in N flipped, both ways, the
+// same bytes for the same seed.
+TEST(SimDevice, TheLineCanBeLateAndGarbled) {
+    SimConfig config = SimLine::BuiltInConfig('P');
+    config.replyDelayMs = 20;
+    config.replyDelayMaxMs = 80;
+    config.garbleRequests = {"R2", "WU"};
+    config.garbleAnswers = {"RU"};
+    SimLine line(config);
+    line.device.OnLineSettings(9600, 8, 'N', 1);
+    std::set<int64_t> delays;
+    for (int i = 0; i < 20; ++i) {
+        line.Write("?\r\n");
+        const int64_t written = line.now;
+        const auto lines = line.Run(500);
+        ASSERT_EQ(lines.size(), 1u);
+        const int64_t delay = lines[0].atMs - written - 2 - 3;  // 2 bytes in, 3 out at about 1 ms
+        EXPECT_GE(delay, 20 - 1);
+        EXPECT_LE(delay, 80 + 1);
+        delays.insert(delay);
+    }
+    EXPECT_GT(delays.size(), 5u) << "drawn anew each time";
+
+    EXPECT_TRUE(line.Ask("?R2\r\n").empty());
+    EXPECT_NE(line.AskOne("?R2\r\n"), "");
+    EXPECT_TRUE(line.Ask("?XWU,I!").empty()) << "the extended form is its code's";
+    EXPECT_EQ(line.AskOne("?WU,I\r\n"), "0WU,I=5");
+    EXPECT_EQ(line.AskOne("?RU,I,M\r\n"), "0RU,I=6 ,M=T");
+    EXPECT_EQ(line.AskOne("?RU,I,M\r\n"), "0RU,I=60,M=T");
+
+    // What 100 identifications bring over a line with one byte in 20 flipped (0: none).
+    const auto traffic = [](int oneIn, uint32_t seed) {
+        SimConfig noisy = SimLine::BuiltInConfig('P');
+        noisy.flipOneByteIn = oneIn;
+        noisy.noiseSeed = seed;
+        SimLine l(noisy);
+        std::string got;
+        for (int i = 0; i < 100; ++i) {
+            l.Write("?XU\r\n");
+            for (const SimReceived& r : l.Run(300)) got += r.text + "|";
+        }
+        return got;
+    };
+    const std::string noisy = traffic(20, 7);
+    EXPECT_EQ(noisy, traffic(20, 7));
+    EXPECT_NE(noisy, traffic(20, 8));
+    const std::string clean = traffic(0, 7);
+    EXPECT_NE(noisy, clean);
 }
 
 // A device without a command leaves its requests unanswered in every form,

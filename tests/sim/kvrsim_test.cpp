@@ -208,7 +208,8 @@ TEST(Kvrsim, RefusesBadOptions) {
         {"--com", "0"}, {"--com", "x9"}, {"--com", "12345"}, {"--com", "5", "--program", "Other"}, {"--program", "KVRConf"},
         {"--set", "XF"}, {"--set", "XF,=1"}, {"--set", "XF,zz=1", "--dictionary", ""},
         {"--mode-answer", "newest"}, {"--unanswered", ""}, {"--unanswered", "IF,"}, {"--unanswered", "if"},
-        {"--write-delay", "-5"}, {"--write-delay", "1s"}};
+        {"--write-delay", "-5"}, {"--write-delay", "1s"}, {"--latency", "80-20"}, {"--latency", "x"},
+        {"--flip-one-byte-in", "0"}, {"--seed", "-1"}, {"--garble-request", "r2"}, {"--garble-answer", ""}};
     for (const std::vector<std::string>& args : cases) {
         Kvrsim sim(args);
         EXPECT_EQ(sim.ExitCode(5000), 2) << ::testing::PrintToString(args);
@@ -296,6 +297,32 @@ TEST(Kvrsim, LeavesChosenCommandsUnansweredAndAnswersWritesLate) {
     const int64_t written = plat::NowMs();
     EXPECT_EQ(Exchange(fd, "?WU,I=7\r\n", 3000), "0WU,I=7");
     EXPECT_GE(plat::NowMs() - written, 700);
+    close(fd);
+    EXPECT_EQ(sim.ExitCode(5000), 0);
+}
+
+// The line at the client's baud rate, both ways, over the pseudo-terminal:
+// at 1200 baud a request read at its CR, its sixth byte, takes 50 ms to come
+// in and an answer of 9 bytes 75 ms to go out, after the latency; the garbled request goes
+// unanswered once, the garbled answer carries a blank for its last digit.
+TEST(Kvrsim, PacesTheLineAtTheClientsBaudAndGarblesWhatItIsTold) {
+    Kvrsim sim({"--dictionary", "", "--latency", "100", "--garble-request", "R2", "--garble-answer", "RU"});
+    const std::string path = sim.SlavePath();
+    ASSERT_FALSE(path.empty());
+    int fd = OpenRaw(path);
+    ASSERT_GE(fd, 0);
+    termios t{};
+    ASSERT_EQ(tcgetattr(fd, &t), 0);
+    cfsetspeed(&t, B1200);
+    ASSERT_EQ(tcsetattr(fd, TCSANOW, &t), 0);
+    Exchange(fd, "?\r\n", 2000);  // the device takes the line's baud at its first bytes
+    const int64_t written = plat::NowMs();
+    EXPECT_EQ(Exchange(fd, "?XU,M\r\n", 3000), "0XU,M=P");
+    EXPECT_GE(plat::NowMs() - written, 50 + 100 + 75);
+    EXPECT_EQ(Exchange(fd, "?R2\r\n", 1000).rfind("(time-out)", 0), 0u);
+    EXPECT_EQ(Exchange(fd, "?R2\r\n", 3000).rfind("0R2,", 0), 0u);
+    EXPECT_EQ(Exchange(fd, "?RU,I\r\n", 3000), "0RU,I=6 ");
+    EXPECT_EQ(Exchange(fd, "?RU,I\r\n", 3000), "0RU,I=60");
     close(fd);
     EXPECT_EQ(sim.ExitCode(5000), 0);
 }
