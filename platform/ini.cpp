@@ -675,7 +675,7 @@ bool EditFile(const std::string& file, bool createWhenMissing,
         Fd fd(OpenRegularFile(*target, O_RDWR, &why));
         if (why.kind == FileFault::Missing) {
             if (!createWhenMissing) return Succeed();
-            fd.Reset(::open(target->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+            fd.Reset(OpenRegularFileToWrite(*target, O_RDWR | O_CREAT | O_EXCL));
             if (fd.Get() < 0 && errno == EEXIST) continue;
             created = true;
         } else if (why.kind != FileFault::None && why.kind != FileFault::Unreadable) {

@@ -227,7 +227,7 @@ bool CopyPatchFile(const std::string& source, const std::string& target) {
     constexpr size_t kMaxPatchFileBytes = 16 * 1024 * 1024;
     const std::optional<std::string> bytes = plat::ReadRegularFile(source, kMaxPatchFileBytes);
     if (!bytes) return false;
-    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = plat::OpenRegularFileToWrite(target, O_WRONLY | O_CREAT | O_EXCL);
     if (fd < 0) return false;
     const bool written = plat::WriteAllTo(fd, *bytes);
     if (::close(fd) != 0 || !written) {

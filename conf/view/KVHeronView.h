@@ -24,7 +24,6 @@
 
 #include <array>
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -46,6 +45,7 @@
 #include "engine/KVProfile.h"
 #include "platform/gui/gdi.h"
 #include "platform/gui/view.h"
+#include "platform/regular_file.h"
 
 class CDlgModbusReset;
 
@@ -256,7 +256,7 @@ private:
     std::optional<TestSettings> m_testSettings;  // a test window's settings before it changed them
     bool m_testWindowOpen = false;               // a window opened with the link up runs (and puts them back)
     bool m_reidentify = false;                   // another device came back in test mode: identify it anew
-    std::ofstream m_profileTrace;     // while the profile manager runs
+    plat::RegularFileStream m_profileTrace;  // while the profile manager runs
     ReceivedLineAssembler m_received;
     PanelFlags m_panels;
     std::array<bool, kFamilyCount> m_dualSelection{};

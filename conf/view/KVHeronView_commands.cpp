@@ -2,6 +2,8 @@
 // buttons. A dialog command lends the engine to its dialog, stops the view's
 // polls while the dialog runs and brings the device and the panels back into
 // step afterwards, by the plan of conf/view_dialog_commands.h.
+#include <fcntl.h>
+
 #include <functional>
 #include <optional>
 #include <utility>
@@ -381,10 +383,7 @@ void CKVHeronView::OnSendText() {
 // --- The profile manager's trace -----------------------------------------------------
 
 bool CKVHeronView::OpenProfileTrace() {
-    m_profileTrace.close();
-    m_profileTrace.clear();
-    m_profileTrace.open(GetLocalAppDataFolder() + kProfileTraceName, std::ios::out | std::ios::trunc);
-    return m_profileTrace.is_open();
+    return m_profileTrace.Open(GetLocalAppDataFolder() + kProfileTraceName, O_WRONLY | O_CREAT | O_TRUNC);
 }
 
-void CKVHeronView::CloseProfileTrace() { m_profileTrace.close(); }
+void CKVHeronView::CloseProfileTrace() { m_profileTrace.Close(); }
