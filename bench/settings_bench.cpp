@@ -135,8 +135,8 @@ void BM_ReadsWith20000Keys(benchmark::State& state) { RunReads(state, WithManyKe
 void BM_ReadsAfterAChangeWithA5MBLine(benchmark::State& state) { RunReadsAfterChange(state, WithLongLine()); }
 void BM_ReadsAfterAChangeWith20000Keys(benchmark::State& state) { RunReadsAfterChange(state, WithManyKeys()); }
 
-BENCHMARK(BM_ParseWithSections)->Arg(30000)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FirstStartWithSections)->Arg(0)->Arg(30000)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseWithSections)->Arg(30000)->Arg(100000)->Arg(300000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstStartWithSections)->Arg(0)->Arg(30000)->Arg(100000)->Arg(300000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadsWithA5MBLine)->MinTime(1.0);
 BENCHMARK(BM_ReadsWith20000Keys)->MinTime(1.0);
 BENCHMARK(BM_ReadsAfterAChangeWithA5MBLine)->MinTime(1.0);

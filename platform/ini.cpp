@@ -212,9 +212,16 @@ void IniDocument::BuildIndex() {
         return a.hash != b.hash ? a.hash < b.hash : a.line < b.line;
     };
     std::sort(m_sectionIndex.begin(), m_sectionIndex.end(), byHash);
+    // Whether an entry's name came before it: only the entries of its hash before it can hold it.
+    const auto namedBefore = [&](size_t e) {
+        const std::string& name = m_lines[m_sectionIndex[e].line].name;
+        for (size_t before = e; before-- > 0 && m_sectionIndex[before].hash == m_sectionIndex[e].hash;)
+            if (EqualsNoCase(m_lines[m_sectionIndex[before].line].name, name)) return true;
+        return false;
+    };
     for (size_t e = 0; e < m_sectionIndex.size(); ++e) {
         const IndexEntry& entry = m_sectionIndex[e];
-        if (FirstSection(m_lines[entry.line].name)->first != entry.line) continue;  // not the first of its name
+        if (namedBefore(e)) continue;  // not the first section of its name
         for (size_t i = entry.section.first + 1; i < entry.section.last; ++i) {
             const Line& line = m_lines[i];
             if (line.kind == Line::Key && line.exactName) m_keyIndex.push_back({KeyHash(entry.hash, line.name), i, entry.section});
