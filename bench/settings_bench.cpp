@@ -92,11 +92,51 @@ void RunReadsAfterChange(benchmark::State& state, const std::string& content) {
     plat::SetProfileName("");
 }
 
+// KVRConf.ini with `sections` sections of another program after the
+// program's, whose values are all missing but one (a first start with a
+// large file beside it).
+std::string WithSections(int sections) {
+    std::string text = std::string("[") + kSection + "]\r\nPolling=1\r\n";
+    for (int i = 0; i < sections; ++i) text += "[Extra " + std::to_string(i) + "]\r\n";
+    return text;
+}
+
+// The file parsed from its bytes, as the first read of it does.
+void BM_ParseWithSections(benchmark::State& state) {
+    const std::string bytes = WithSections(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(plat::IniDocument(bytes).Value(kSection, "Polling"));
+    state.counters["MB"] = static_cast<double>(bytes.size()) / 1e6;
+}
+
+// KVRConf's start-up with the file: each value read, the missing ones written
+// in one write (as WriteMissingSettings does), then every value read again.
+void BM_FirstStartWithSections(benchmark::State& state) {
+    TempHome home;
+    plat::SetProfileName("KVRConf");
+    const std::string path = plat::GetProfileFilePath();
+    const std::string content = WithSections(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        WriteAsAnotherProgram(path, content);
+        state.ResumeTiming();
+        plat::IniEntries missing;
+        for (const auto& [key, value] : kValues)
+            if (plat::GetProfileString(kSection, key).empty()) missing.emplace_back(key, value);
+        plat::WriteProfileStrings(kSection, missing);
+        benchmark::DoNotOptimize(ReadAll());
+    }
+    if (plat::GetProfileString(kSection, "Port") != "COM1") state.SkipWithError("the missing values were not written");
+    state.counters["MB"] = static_cast<double>(content.size()) / 1e6;
+    plat::SetProfileName("");
+}
+
 void BM_ReadsWithA5MBLine(benchmark::State& state) { RunReads(state, WithLongLine()); }
 void BM_ReadsWith20000Keys(benchmark::State& state) { RunReads(state, WithManyKeys()); }
 void BM_ReadsAfterAChangeWithA5MBLine(benchmark::State& state) { RunReadsAfterChange(state, WithLongLine()); }
 void BM_ReadsAfterAChangeWith20000Keys(benchmark::State& state) { RunReadsAfterChange(state, WithManyKeys()); }
 
+BENCHMARK(BM_ParseWithSections)->Arg(30000)->Arg(100000)->Arg(300000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstStartWithSections)->Arg(0)->Arg(30000)->Arg(100000)->Arg(300000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadsWithA5MBLine)->MinTime(1.0);
 BENCHMARK(BM_ReadsWith20000Keys)->MinTime(1.0);
 BENCHMARK(BM_ReadsAfterAChangeWithA5MBLine)->MinTime(1.0);

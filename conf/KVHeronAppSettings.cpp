@@ -1,5 +1,7 @@
 #include "conf/KVHeronAppSettings.h"
 
+#include <string>
+
 #include "platform/settings.h"
 
 namespace {
@@ -33,15 +35,17 @@ constexpr Default kDefaults[] = {
 
 }  // namespace
 
+// The missing values go into the file in one write.
 void WriteMissingSettings() {
+    plat::IniEntries missing;
     for (const Default& d : kDefaults) {
         if (d.isText) {
-            if (plat::GetProfileString(kSettingsSection, d.name).empty())
-                plat::WriteProfileString(kSettingsSection, d.name, d.text);
+            if (plat::GetProfileString(kSettingsSection, d.name).empty()) missing.emplace_back(d.name, d.text);
         } else if (plat::GetProfileInt(kSettingsSection, d.name, d.missing) == d.missing) {
-            plat::WriteProfileInt(kSettingsSection, d.name, d.value);
+            missing.emplace_back(d.name, std::to_string(d.value));
         }
     }
+    if (!missing.empty()) plat::WriteProfileStrings(kSettingsSection, missing);
 }
 
 KVHeronSettings ReadSettings() {

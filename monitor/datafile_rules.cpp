@@ -25,7 +25,7 @@ std::string ReasonText(int error) {
 std::string Failure(DailyDataFile& log, bool opening, int error) {
     if (log.failureTold) return {};
     log.failureTold = true;
-    return DailyLogFailureText(opening, PathOf(log, log.name), error);
+    return DailyLogFailureText(opening, PathOf(log, log.name), error, opening ? log.refusedType : 0);
 }
 
 void Keep(DailyDataFile& log, const ReceivedLine& line, const plat::LocalTime& arrival) {
@@ -96,13 +96,14 @@ ReceivedLine DroppedLinesNote(const KeptLine& lastDropped, int64_t count) {
 }
 
 
-std::string DailyLogFailureText(bool opening, const std::string& path, int error) {
+std::string DailyLogFailureText(bool opening, const std::string& path, int error, unsigned refusedType) {
     std::error_code ec;
     const std::string full = std::filesystem::absolute(path, ec).lexically_normal().string();
-    return plat::Format("Error %s log file '%s': %s (errno=%d).\nUp to %zu received lines are kept and written once "
+    const std::string reason = refusedType ? "it is " + plat::FileTypeText(refusedType) + ", not a regular file"
+                                           : plat::Format("%s (errno=%d)", ReasonText(error).c_str(), error);
+    return plat::Format("Error %s log file '%s': %s.\nUp to %zu received lines are kept and written once "
                         "the file can be written.",
-                        opening ? "opening" : "writing", plat::ShownPath(full).c_str(), ReasonText(error).c_str(),
-                        error, kMaxKeptLines);
+                        opening ? "opening" : "writing", plat::ShownPath(full).c_str(), reason.c_str(), kMaxKeptLines);
 }
 
 std::string DailyLogMoveText(const DailyLogMove& move, bool shown) {
@@ -117,6 +118,19 @@ namespace {
 // The working folder cannot take a file: it may not be written, or is gone.
 bool IsFolderRefusal(int error) { return error == EACCES || error == EPERM || error == EROFS || error == ENOENT; }
 
+// The working folder's full path, also when it is gone: the system then
+// names it no more (getcwd fails) but still knows the name it had.
+std::string WorkingFolderName() {
+    std::error_code ec;
+    const std::filesystem::path current = std::filesystem::current_path(ec);
+    if (!ec) return current.string();
+    const std::filesystem::path had = std::filesystem::read_symlink("/proc/self/cwd", ec);
+    constexpr std::string_view kGone = " (deleted)";
+    std::string name = ec ? std::string(".") : had.string();
+    if (name.ends_with(kGone)) name.resize(name.size() - kGone.size());
+    return name;
+}
+
 // The file of the name in the fallback folder, made when missing; true when
 // it opened there (the file then lives in that folder for the run).
 bool OpenInFallbackFolder(DailyDataFile& log, const std::string& name, int workingFolderError) {
@@ -125,11 +139,7 @@ bool OpenInFallbackFolder(DailyDataFile& log, const std::string& name, int worki
     const std::string path = log.fallbackFolder + "/" + name;
     log.file = plat::OpenExclusiveWrite(path, false);
     if (!log.IsOpen()) return false;
-    // A working folder that is gone has no name any more: ".".
-    std::error_code ec;
-    const std::filesystem::path current = std::filesystem::current_path(ec);
-    log.untoldMove = DailyLogMove{!log.folder.empty() ? log.folder : ec ? std::string(".") : current.string(), path,
-                                  workingFolderError};
+    log.untoldMove = DailyLogMove{!log.folder.empty() ? log.folder : WorkingFolderName(), path, workingFolderError};
     log.folder = log.fallbackFolder;
     log.moved = true;
     return true;
@@ -147,8 +157,10 @@ bool OpenDailyLog(DailyDataFile& log, const plat::LocalTime& now, int* error) {
     log.day = day;
     // One open that creates a missing file and appends to an existing one:
     // no second open that could empty a day's file which exists.
-    plat::ExclusiveFile opened = plat::OpenExclusiveWrite(PathOf(log, name), false);
+    plat::FileFault fault;
+    plat::ExclusiveFile opened = plat::OpenExclusiveWrite(PathOf(log, name), false, &fault);
     const int why = errno;
+    log.refusedType = fault.kind == plat::FileFault::NotAFile ? static_cast<unsigned>(fault.error) : 0;
     log.file = std::move(opened);
     if (!log.IsOpen() && OpenInFallbackFolder(log, name, why)) return true;
     if (!log.IsOpen() && error) *error = why;

@@ -76,6 +76,7 @@ struct DailyDataFile {
     int64_t dropped = 0;        // kept lines that went over the limit, not told in the file yet
     KeptLine lastDropped;       // the newest of them: the file's note takes its date and time
     bool failureTold = false;   // a failure was told and writing has not worked since
+    unsigned refusedType = 0;   // the last open found no regular file under the name: its type (st_mode & S_IFMT)
     std::string diskLine;       // the bytes of the kept line being written (buffer reused)
     std::vector<KeptLine> batch;  // the first batchCount are the lines batched, not written yet (slots reused)
     size_t batchCount = 0;
@@ -96,8 +97,10 @@ ReceivedLine DroppedLinesNote(const KeptLine& lastDropped, int64_t count);
 
 // The box of a failure: "Error opening log file '%s': %s (errno=%d)." or
 // "Error writing log file '%s': ..." with the file's full path and the
-// system's reason, and a second line that the received lines are kept.
-std::string DailyLogFailureText(bool opening, const std::string& path, int error);
+// system's reason, and a second line that the received lines are kept. A
+// name that stands for no regular file (refusedType, st_mode & S_IFMT) is
+// said so in place of the reason: "it is a named pipe, not a regular file".
+std::string DailyLogFailureText(bool opening, const std::string& path, int error, unsigned refusedType = 0);
 
 // What the box and the port log say of the move: "The daily file cannot be
 // written in the working folder '%s': %s (errno=%d). Received lines are

@@ -256,21 +256,20 @@ void ExclusiveFile::Close() {
     m_fd = -1;
 }
 
-ExclusiveFile OpenExclusiveWrite(const std::string& path, bool truncate) {
+ExclusiveFile OpenExclusiveWrite(const std::string& path, bool truncate, FileFault* fault) {
     ExclusiveFile file;
-    // Non-blocking, and only a regular file: a named pipe or a device in the
-    // file's place is refused (EINVAL) instead of holding the program up.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    // Only a regular file: a named pipe or a device in the file's place is
+    // refused (EINVAL) instead of holding the program up.
+    const int fd = OpenRegularFileToWrite(path, O_WRONLY | O_CREAT | O_APPEND, 0666, fault);
     if (fd < 0) return file;
     struct stat opened {};
-    const bool regular = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
-    if (!regular || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || (truncate && ::ftruncate(fd, 0) != 0)) {
-        const int error = regular ? errno : EINVAL;
+    if (::fstat(fd, &opened) != 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || (truncate && ::ftruncate(fd, 0) != 0)) {
+        const int error = errno;
         ::close(fd);
+        if (fault) *fault = {FileFault::Unreadable, error};
         errno = error;
         return file;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     file.m_device = opened.st_dev;  // the open file's identity, which never changes
     file.m_inode = opened.st_ino;
     file.m_fd = fd;

@@ -95,7 +95,7 @@ public:
     bool IsAtPath() const;
 
 private:
-    friend ExclusiveFile OpenExclusiveWrite(const std::string& path, bool truncate);
+    friend ExclusiveFile OpenExclusiveWrite(const std::string& path, bool truncate, FileFault* fault);
     int m_fd = -1;
     std::string m_path;
     uint64_t m_device = 0, m_inode = 0;  // the open file's, from the open
@@ -107,8 +107,9 @@ private:
 // Returns a closed object when the file cannot be opened or another
 // OpenExclusiveWrite (of this or another process) holds it. What is no
 // regular file (a named pipe, a device) is refused with EINVAL, without
-// waiting for it.
-ExclusiveFile OpenExclusiveWrite(const std::string& path, bool truncate);
+// waiting for it (OpenRegularFileToWrite); *fault (when given) says why
+// (NotAFile with its kind; Unreadable with errno for a refused open or lock).
+ExclusiveFile OpenExclusiveWrite(const std::string& path, bool truncate, FileFault* fault = nullptr);
 
 // Test equipment: from now on, ExclusiveFile writes to the file at `path`
 // (as it was opened, or any path that names the same place), and the INI

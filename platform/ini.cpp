@@ -31,10 +31,22 @@ constexpr size_t kNone = std::string::npos;
 constexpr char kUtf8MarkBytes[] = {'\xEF', '\xBB', '\xBF'};
 constexpr std::string_view kUtf8Mark(kUtf8MarkBytes, sizeof kUtf8MarkBytes);
 
-// The index name of a section, and of a key in its section.
-std::string SectionIndexName(std::string_view section) { return ToLower(Trim(section)); }
-std::string KeyIndexName(std::string_view section, std::string_view key) {
-    return SectionIndexName(section) + "\n" + ToLower(Trim(key));
+// A name's hash without regard to ASCII case (FNV-1a of its lower case).
+uint64_t HashNoCase(std::string_view name, uint64_t hash = 14695981039346656037ull) {
+    for (char c : name) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    return hash;
+}
+// A key's hash in its section's.
+uint64_t KeyHash(uint64_t sectionHash, std::string_view key) { return HashNoCase(key, sectionHash ^ '\n'); }
+
+std::string_view TrimmedView(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return text;
 }
 
 // Why a line's text is no INI text: a control byte other than tab and CR
@@ -72,6 +84,7 @@ IniDocument::IniDocument(std::string bytes) : m_bytes(std::move(bytes)) {
 
 void IniDocument::ReadLines(size_t start) {
     const std::string_view bytes(m_bytes);
+    m_lines.reserve(static_cast<size_t>(std::count(bytes.begin() + start, bytes.end(), '\n')) + 1);
     for (size_t pos = start; pos < bytes.size();) {
         size_t end = bytes.find('\n', pos);
         const bool terminated = end != kNone;
@@ -135,7 +148,7 @@ void IniDocument::AddLine(size_t begin, size_t next, bool terminated, std::strin
     line.terminated = terminated;
     line.unended = !terminated && (text.empty() || text.back() != '\r');
     const size_t lead = text.find_first_not_of(" \t\r\n");
-    const std::string trimmed = Trim(text);
+    const std::string_view trimmed = TrimmedView(text);
     // Whether the name, which ends before text[end], is all the file's own.
     const auto exactBefore = [&](size_t end) { return firstInexact == kNone || firstInexact >= lead + end; };
     if (trimmed.empty()) {
@@ -148,19 +161,19 @@ void IniDocument::AddLine(size_t begin, size_t next, bool terminated, std::strin
             line.kind = Line::Other;
         } else {
             line.kind = Line::Section;
-            line.name = Trim(std::string_view(trimmed).substr(1, close - 1));
+            line.name = TrimmedView(trimmed.substr(1, close - 1));
             line.exactName = exactBefore(close);
         }
     } else {
         line.kind = Line::Key;
         const size_t eq = trimmed.find('=');
         if (eq == kNone) {
-            line.name = trimmed;
+            line.name = std::string(trimmed);
             line.exactName = firstInexact == kNone;
         } else {
             line.hasEquals = true;
-            line.name = Trim(std::string_view(trimmed).substr(0, eq));
-            line.value = Trim(std::string_view(trimmed).substr(eq + 1));
+            line.name = TrimmedView(trimmed.substr(0, eq));
+            line.value = TrimmedView(trimmed.substr(eq + 1));
             line.exactName = exactBefore(eq);
         }
     }
@@ -181,27 +194,50 @@ std::optional<IniDocument::CutLine> IniDocument::CutLastLine() const {
     return cut;
 }
 
+// Every section and, in the first section of each name, every key, by the
+// hash of its name, in file order among equal hashes: the first of a name is
+// the first entry whose name matches.
 void IniDocument::BuildIndex() {
     std::vector<size_t> headers;
     for (size_t i = 0; i < m_lines.size(); ++i)
         if (m_lines[i].kind == Line::Section) headers.push_back(i);
+    m_sectionIndex.reserve(headers.size());
     for (size_t h = 0; h < headers.size(); ++h) {
         const Line& header = m_lines[headers[h]];
         if (!header.exactName) continue;
         const Range range{headers[h], h + 1 < headers.size() ? headers[h + 1] : m_lines.size()};
-        const std::string section = ToLower(header.name);
-        if (!m_firstSection.try_emplace(section, range).second) continue;
-        for (size_t i = range.first + 1; i < range.last; ++i) {
+        m_sectionIndex.push_back({HashNoCase(header.name), range.first, range});
+    }
+    const auto byHash = [](const IndexEntry& a, const IndexEntry& b) {
+        return a.hash != b.hash ? a.hash < b.hash : a.line < b.line;
+    };
+    std::sort(m_sectionIndex.begin(), m_sectionIndex.end(), byHash);
+    // Whether an entry's name came before it: only the entries of its hash before it can hold it.
+    const auto namedBefore = [&](size_t e) {
+        const std::string& name = m_lines[m_sectionIndex[e].line].name;
+        for (size_t before = e; before-- > 0 && m_sectionIndex[before].hash == m_sectionIndex[e].hash;)
+            if (EqualsNoCase(m_lines[m_sectionIndex[before].line].name, name)) return true;
+        return false;
+    };
+    for (size_t e = 0; e < m_sectionIndex.size(); ++e) {
+        const IndexEntry& entry = m_sectionIndex[e];
+        if (namedBefore(e)) continue;  // not the first section of its name
+        for (size_t i = entry.section.first + 1; i < entry.section.last; ++i) {
             const Line& line = m_lines[i];
-            if (line.kind == Line::Key && line.exactName) m_firstKey.try_emplace(section + "\n" + ToLower(line.name), i);
+            if (line.kind == Line::Key && line.exactName) m_keyIndex.push_back({KeyHash(entry.hash, line.name), i, entry.section});
         }
     }
+    std::sort(m_keyIndex.begin(), m_keyIndex.end(), byHash);
 }
 
 std::optional<IniDocument::Range> IniDocument::FirstSection(std::string_view section) const {
-    const auto found = m_firstSection.find(SectionIndexName(section));
-    if (found == m_firstSection.end()) return std::nullopt;
-    return found->second;
+    const std::string_view wanted = TrimmedView(section);
+    const uint64_t hash = HashNoCase(wanted);
+    auto it = std::partition_point(m_sectionIndex.begin(), m_sectionIndex.end(),
+                                   [&](const IndexEntry& e) { return e.hash < hash; });
+    for (; it != m_sectionIndex.end() && it->hash == hash; ++it)
+        if (EqualsNoCase(m_lines[it->line].name, wanted)) return it->section;
+    return std::nullopt;
 }
 
 std::vector<IniDocument::Range> IniDocument::Sections(std::string_view section) const {
@@ -228,9 +264,13 @@ std::vector<size_t> IniDocument::Keys(Range range, std::string_view key) const {
 }
 
 std::optional<std::string> IniDocument::Value(std::string_view section, std::string_view key) const {
-    const auto found = m_firstKey.find(KeyIndexName(section, key));
-    if (found == m_firstKey.end()) return std::nullopt;
-    return m_lines[found->second].value;
+    const std::string_view wantedSection = TrimmedView(section), wantedKey = TrimmedView(key);
+    const uint64_t hash = KeyHash(HashNoCase(wantedSection), wantedKey);
+    auto it = std::partition_point(m_keyIndex.begin(), m_keyIndex.end(), [&](const IndexEntry& e) { return e.hash < hash; });
+    for (; it != m_keyIndex.end() && it->hash == hash; ++it)
+        if (EqualsNoCase(m_lines[it->line].name, wantedKey) && EqualsNoCase(m_lines[it->section.first].name, wantedSection))
+            return m_lines[it->line].value;
+    return std::nullopt;
 }
 
 std::vector<std::string> IniDocument::SectionNames() const {
@@ -251,32 +291,41 @@ std::vector<std::string> IniDocument::SectionLines(std::string_view section) con
     return entries;
 }
 
-std::vector<IniDocument::Change> IniDocument::SetKey(std::string_view section, std::string_view key,
-                                                     std::string_view value) const {
-    const std::string keyLine = Trim(key) + "=" + std::string(value) + std::string(kCrLf);
+std::vector<IniDocument::Change> IniDocument::SetKeys(std::string_view section, const IniEntries& entries) const {
+    std::vector<Change> changes;
+    std::string newLines;  // the keys that the section lacks, in the order given
+    std::vector<size_t> rewritten;  // the lines replaced, each ending in CR LF then
+    const auto range = FirstSection(section);
+    for (const auto& [key, value] : entries) {
+        const auto keys = range ? Keys(*range, key) : std::vector<size_t>{};
+        if (keys.empty()) {
+            newLines += Trim(key) + "=" + value + std::string(kCrLf);
+            continue;
+        }
+        const Line& line = m_lines[keys.front()];
+        // The same value again leaves the line as it stands (its blanks and spelling).
+        if (line.hasEquals && line.value == value) continue;
+        changes.push_back({line.begin, line.next, line.name + "=" + value + std::string(kCrLf)});
+        rewritten.push_back(keys.front());
+    }
+    if (newLines.empty()) return changes;
     // New lines after a line: after one without a line end, that line gets one first.
     const auto after = [&](size_t index, std::string text) {
         const Line& line = m_lines[index];
-        if (!line.terminated) text.insert(0, kCrLf);
+        const bool ended = line.terminated || std::ranges::find(rewritten, index) != rewritten.end();
+        if (!ended) text.insert(0, kCrLf);
         return Change{line.next, line.next, std::move(text)};
     };
-    const auto range = FirstSection(section);
     if (!range) {
-        const std::string text = "[" + std::string(section) + "]" + std::string(kCrLf) + keyLine;
-        if (m_lines.empty()) return {{m_bytes.size(), m_bytes.size(), text}};
-        return {after(m_lines.size() - 1, text)};
-    }
-    const auto keys = Keys(*range, key);
-    if (!keys.empty()) {
-        const Line& line = m_lines[keys.front()];
-        // The same value again leaves the line as it stands (its blanks and spelling).
-        if (line.hasEquals && line.value == value) return {};
-        return {{line.begin, line.next, line.name + "=" + std::string(value) + std::string(kCrLf)}};
+        const std::string text = "[" + std::string(section) + "]" + std::string(kCrLf) + newLines;
+        changes.push_back(m_lines.empty() ? Change{m_bytes.size(), m_bytes.size(), text} : after(m_lines.size() - 1, text));
+        return changes;
     }
     size_t last = range->first;  // the last non-blank line of the section
     for (size_t i = range->first + 1; i < range->last; ++i)
         if (m_lines[i].kind != Line::Blank) last = i;
-    return {after(last, keyLine)};
+    changes.push_back(after(last, newLines));
+    return changes;
 }
 
 std::vector<IniDocument::Change> IniDocument::DeleteKey(std::string_view section, std::string_view key) const {
@@ -328,7 +377,12 @@ std::optional<std::string> IniDocument::Edited(std::string_view section, std::op
     if (!IsIniText()) return std::nullopt;
     if (!key) return Applied(DeleteSection(section));
     if (!value) return Applied(DeleteKey(section, *key));
-    return Applied(SetKey(section, *key, *value));
+    return Applied(SetKeys(section, {{std::string(*key), std::string(*value)}}));
+}
+
+std::optional<std::string> IniDocument::EditedKeys(std::string_view section, const IniEntries& entries) const {
+    if (!IsIniText()) return std::nullopt;
+    return Applied(SetKeys(section, entries));
 }
 
 // --- Files ------------------------------------------------------------------
@@ -437,10 +491,17 @@ bool RenameInto(const std::string& temp, const std::string& path) {
     return true;
 }
 
-// Writes content to a temporary file beside path and renames it into place.
-bool ReplaceFile(const std::string& path, const std::string& content, mode_t mode) {
+// Writes content to a temporary file beside path and renames it into place;
+// *placed (when given) is what the file put in place is then, looked at
+// through an open descriptor, so that another writer's file renamed over it
+// meanwhile is never taken for it.
+bool ReplaceFile(const std::string& path, const std::string& content, mode_t mode, struct stat* placed = nullptr) {
     const auto temp = WriteTempBeside(path, content, mode);
-    return temp && RenameInto(*temp, path);
+    if (!temp) return false;
+    Fd held(placed ? ::open(temp->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW) : -1);
+    if (!RenameInto(*temp, path)) return false;
+    if (placed && (held.Get() < 0 || ::fstat(held.Get(), placed) != 0)) *placed = {};
+    return true;
 }
 
 // The lock that a writer takes on a file: waits for another writer's write.
@@ -522,6 +583,29 @@ void Keep(ParsedFile file) {
     }
 }
 
+// The document kept for the file when it holds these bytes: a write that
+// reads the file under its lock parses it no second time.
+std::shared_ptr<const IniDocument> KeptWithBytes(const std::string& path, const std::string& bytes) {
+    std::lock_guard lock(g_parsedMutex);
+    for (const ParsedFile& f : g_parsed)
+        if (f.path == path && f.document->Bytes() == bytes) return f.document;
+    return nullptr;
+}
+
+// What a write put in place, kept as a read would keep it: the next read
+// parses it no second time. It counts as just changed (checked again at the
+// next read, by its bytes) since another program may change it within the
+// file system's tick. A write whose file could not be looked at is forgotten.
+void KeepWritten(const std::string& path, const struct stat& placed, std::string bytes) {
+    if (placed.st_ino == 0) {
+        Forget(path);
+        return;
+    }
+    auto document = std::make_shared<const IniDocument>(std::move(bytes));
+    std::lock_guard lock(g_parsedMutex);
+    Keep({path, StampOf(placed), false, std::move(document)});
+}
+
 struct ReadResult {
     std::shared_ptr<const IniDocument> document;
     IniFault fault;  // Unreadable or TooLarge: the document is empty
@@ -598,7 +682,7 @@ bool EditFile(const std::string& file, bool createWhenMissing,
         Fd fd(OpenRegularFile(*target, O_RDWR, &why));
         if (why.kind == FileFault::Missing) {
             if (!createWhenMissing) return Succeed();
-            fd.Reset(::open(target->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+            fd.Reset(OpenRegularFileToWrite(*target, O_RDWR | O_CREAT | O_EXCL));
             if (fd.Get() < 0 && errno == EEXIST) continue;
             created = true;
         } else if (why.kind != FileFault::None && why.kind != FileFault::Unreadable) {
@@ -616,13 +700,15 @@ bool EditFile(const std::string& file, bool createWhenMissing,
         IniFault fault;
         auto content = ReadAll(fd.Get(), fault);
         if (!content) return Fail(fault);
-        const IniDocument document(std::move(*content));
-        const std::optional<std::string> edited = edit(document);
-        if (!edited) return Fail({IniFault::NotIniText, document.GetFlaw()});
-        if (*edited == document.Bytes() && !created) return Succeed();
-        if (ReplaceFile(*target, *edited, held.st_mode)) {
-            Forget(file);
-            Forget(*target);
+        auto document = KeptWithBytes(*target, *content);
+        if (!document) document = std::make_shared<const IniDocument>(std::move(*content));
+        std::optional<std::string> edited = edit(*document);
+        if (!edited) return Fail({IniFault::NotIniText, document->GetFlaw()});
+        if (*edited == document->Bytes() && !created) return Succeed();
+        struct stat placed{};
+        if (ReplaceFile(*target, *edited, held.st_mode, &placed)) {
+            if (file != *target) Forget(file);
+            KeepWritten(*target, placed, std::move(*edited));
             return Succeed();
         }
         const int error = errno;
@@ -713,6 +799,15 @@ bool WritePrivateProfileString(std::string_view section, std::optional<std::stri
                          (key && value && HasLineBreakOrNul(*value));
     if (badText) return Fail({IniFault::BadText, 0});
     return EditFile(file, key && value, [&](const IniDocument& document) { return document.Edited(section, key, value); });
+}
+
+bool WritePrivateProfileStrings(std::string_view section, const IniEntries& entries, const std::string& file) {
+    const bool badText = HasLineBreakOrNul(section) || std::ranges::any_of(entries, [](const auto& entry) {
+                             return !IsWritableKey(entry.first) || HasLineBreakOrNul(entry.second);
+                         });
+    if (badText) return Fail({IniFault::BadText, 0});
+    if (entries.empty()) return Succeed();
+    return EditFile(file, true, [&](const IniDocument& document) { return document.EditedKeys(section, entries); });
 }
 
 IniFault GetLastIniWriteFault() { return t_lastWriteFault; }

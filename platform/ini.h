@@ -39,14 +39,18 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace plat {
+
+// Keys and their values, in the order they are to be written.
+using IniEntries = std::vector<std::pair<std::string, std::string>>;
 
 // Files above this size count as unreadable: reads give defaults, writes fail.
 constexpr size_t kMaxIniFileSize = 16 * 1024 * 1024;
@@ -117,6 +121,10 @@ public:
     // checks names and values; nothing when the document is not INI text.
     std::optional<std::string> Edited(std::string_view section, std::optional<std::string_view> key,
                                       std::optional<std::string_view> value) const;
+    // The bytes after writing each key with its value into the section, as
+    // that many writes of key and value one after the other would leave them
+    // (new keys after the section's last line, a new section at the end).
+    std::optional<std::string> EditedKeys(std::string_view section, const IniEntries& entries) const;
 
 private:
     struct Line {
@@ -147,7 +155,7 @@ private:
     std::vector<Range> Sections(std::string_view section) const;
     std::optional<Range> FirstSection(std::string_view section) const;
     std::vector<size_t> Keys(Range range, std::string_view key) const;
-    std::vector<Change> SetKey(std::string_view section, std::string_view key, std::string_view value) const;
+    std::vector<Change> SetKeys(std::string_view section, const IniEntries& entries) const;
     std::vector<Change> DeleteKey(std::string_view section, std::string_view key) const;
     std::vector<Change> DeleteSection(std::string_view section) const;
     std::string Encoded(std::string_view text) const;
@@ -157,10 +165,15 @@ private:
     Encoding m_encoding = Encoding::Bytes;
     Flaw m_flaw = NoFlaw;
     std::vector<Line> m_lines;
-    // The first section of each name and, in it, the first line of each key,
-    // by their names in lower case ("section\nkey" for a key).
-    std::unordered_map<std::string, Range> m_firstSection;
-    std::unordered_map<std::string, size_t> m_firstKey;
+    struct IndexEntry {
+        uint64_t hash = 0;  // of the name without regard to case (a key's within its section's)
+        size_t line = 0;    // the section's header or the key's line
+        Range section;      // the section it stands in
+    };
+    // Every section, and the keys of the first section of each name, sorted
+    // by hash, in file order among equal hashes.
+    std::vector<IndexEntry> m_sectionIndex;
+    std::vector<IndexEntry> m_keyIndex;
 };
 
 // What makes bytes no INI text, as a box says it after a colon: "its lines
@@ -192,6 +205,11 @@ int GetPrivateProfileInt(std::string_view section, std::string_view key, int def
 // which would read as a comment or a section); GetLastIniWriteFault says why.
 bool WritePrivateProfileString(std::string_view section, std::optional<std::string_view> key,
                                std::optional<std::string_view> value, const std::string& file);
+
+// Writes every key with its value into the section in one write of the file,
+// as many WritePrivateProfileString calls would one after the other: all of
+// them or, on failure, none (the file unchanged).
+bool WritePrivateProfileStrings(std::string_view section, const IniEntries& entries, const std::string& file);
 
 // Why the last write of this thread (WritePrivateProfileString,
 // EditPrivateProfileFile) failed; None after one that succeeded.

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ext/stdio_filebuf.h>
 
 #include "platform/text.h"
 
@@ -88,6 +89,60 @@ int OpenRegularFile(const std::string& path, int flags, FileFault* fault) {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (fault) *fault = {};
     return fd;
+}
+
+int OpenRegularFileToWrite(const std::string& path, int flags, unsigned mode, FileFault* fault) {
+    const auto refuse = [&](FileFault why, int error) {
+        Fault(fault, why);
+        errno = error;
+        return -1;
+    };
+    // What stands under the name is looked at first: a pipe without a reader
+    // is never opened (a blocking open would wait for one, a non-blocking one
+    // fails with a reason that says nothing of the pipe).
+    struct stat st{};
+    if (!(flags & O_EXCL) && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return refuse({FileFault::NotAFile, static_cast<int>(st.st_mode & S_IFMT)}, EINVAL);
+    // Emptied only once it is known to be a regular file.
+    const int fd = ::open(path.c_str(), (flags & ~O_TRUNC) | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
+    if (fd < 0) {
+        const int error = errno;
+        return refuse({error == ENOENT || error == ENOTDIR ? FileFault::Missing : FileFault::Unreadable, error}, error);
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int error = errno;
+        ::close(fd);
+        return st.st_mode ? refuse({FileFault::NotAFile, static_cast<int>(st.st_mode & S_IFMT)}, EINVAL)
+                          : refuse({FileFault::Unreadable, error}, error);
+    }
+    if ((flags & O_TRUNC) && ::ftruncate(fd, 0) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return refuse({FileFault::Unreadable, error}, error);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (fault) *fault = {};
+    return fd;
+}
+
+RegularFileStream::~RegularFileStream() { Close(); }
+
+bool RegularFileStream::Open(const std::string& path, int flags, FileFault* fault) {
+    Close();
+    const int fd = OpenRegularFileToWrite(path, flags, 0666, fault);
+    if (fd < 0) return false;
+    // The buffer owns the descriptor: it closes it.
+    m_buffer = std::make_unique<__gnu_cxx::stdio_filebuf<char>>(fd, std::ios::out);
+    rdbuf(m_buffer.get());
+    clear();
+    return true;
+}
+
+void RegularFileStream::Close() {
+    if (!m_buffer) return;
+    flush();
+    rdbuf(nullptr);
+    m_buffer.reset();
 }
 
 std::optional<std::string> ReadOpenFile(int fd, size_t maxBytes, FileFault* fault) {

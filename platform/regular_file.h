@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <ostream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +48,30 @@ std::string SystemReason(int error);
 // names a regular file (a symbolic link to one counts), without waiting.
 // Returns the descriptor, or -1 with *fault (when given) saying why.
 int OpenRegularFile(const std::string& path, int flags, FileFault* fault = nullptr);
+
+// Opens path for writing (flags: O_WRONLY or O_RDWR, with O_CREAT, O_EXCL,
+// O_TRUNC, O_APPEND as wanted; close-on-exec added) when it names a regular
+// file, or nothing and O_CREAT makes one, without waiting: a named pipe, a
+// device, a socket or a folder in its place is looked at but never opened
+// in a way that waits, and refused (NotAFile, errno EINVAL). Returns the
+// descriptor, or -1 with errno and *fault (when given) saying why (Missing:
+// no such file or folder; Unreadable: the open failed, error its errno).
+int OpenRegularFileToWrite(const std::string& path, int flags, unsigned mode = 0666, FileFault* fault = nullptr);
+
+// A text stream into a regular file opened by OpenRegularFileToWrite.
+class RegularFileStream : public std::ostream {
+public:
+    RegularFileStream() : std::ostream(nullptr) {}
+    ~RegularFileStream() override;
+    // Opens the file (closing the one open); false, nothing open, when it
+    // does not open, with *fault saying why.
+    bool Open(const std::string& path, int flags, FileFault* fault = nullptr);
+    bool IsOpen() const { return m_buffer != nullptr; }
+    void Close();
+
+private:
+    std::unique_ptr<std::streambuf> m_buffer;
+};
 
 // The bytes of an open regular file from its start, when they are at most
 // maxBytes; nothing otherwise, with *fault saying why.

@@ -183,6 +183,11 @@ LocalTime GetLocalTime() {
     thread_local std::time_t convertedSecs = -1;
     thread_local std::tm tm{};
     if (secs != convertedSecs) {
+        // The system's zone may change while the program runs: without TZ,
+        // tzset looks at /etc/localtime again (a stat) and reads it anew
+        // once it is another file; localtime_r alone keeps the zone it read
+        // first.
+        tzset();
         localtime_r(&secs, &tm);
         convertedSecs = secs;
     }

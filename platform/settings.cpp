@@ -188,16 +188,21 @@ std::string GetProfileString(std::string_view section, std::string_view entry, s
 }
 
 bool WriteProfileString(std::string_view section, std::string_view entry, std::string_view value) {
+    return WriteProfileStrings(section, {{std::string(entry), std::string(value)}});
+}
+
+bool WriteProfileStrings(std::string_view section, const IniEntries& entries) {
     const std::string file = GetProfileFilePath();
     if (file.empty()) return false;
-    const KeptKey key = KeptKeyOf(file, section, entry);
-    if (WritePrivateProfileString(section, entry, QuoteIniValue(value), file)) {
-        Kept().erase(key);
+    IniEntries quoted;
+    for (const auto& [entry, value] : entries) quoted.emplace_back(entry, QuoteIniValue(value));
+    if (WritePrivateProfileStrings(section, quoted, file)) {
+        for (const auto& entry : entries) Kept().erase(KeptKeyOf(file, section, entry.first));
         return true;
     }
     const IniFault fault = GetLastIniWriteFault();
     if (fault.kind == IniFault::BadText) return false;  // no value of the file: neither kept nor told
-    Kept()[key] = std::string(value);
+    for (const auto& [entry, value] : entries) Kept()[KeptKeyOf(file, section, entry)] = value;
     // A file that is ignored is the cause, told once for reads and writes.
     const IniFault read = CheckIniFile(file);
     Tell(file, IsIgnoring(read) ? read : fault);

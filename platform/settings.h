@@ -32,6 +32,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ini.h"
+
 namespace plat {
 
 // Selects the program's store by name ("KVRConf", "KVRMonitor"). Until a name
@@ -50,6 +52,9 @@ int GetProfileInt(std::string_view section, std::string_view entry, int def);
 bool WriteProfileInt(std::string_view section, std::string_view entry, int value);
 std::string GetProfileString(std::string_view section, std::string_view entry, std::string_view def = "");
 bool WriteProfileString(std::string_view section, std::string_view entry, std::string_view value);
+// Writes the values in one write of the file: all of them or, when that
+// fails, none (each then kept in memory as a single write's value is).
+bool WriteProfileStrings(std::string_view section, const IniEntries& entries);
 
 struct SettingsProblem {
     std::string file;     // the settings file, the system's bytes

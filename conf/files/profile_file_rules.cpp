@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "conf/files/grid_rules.h"
 #include "conf/files/profile_rules.h"
@@ -139,25 +142,50 @@ static bool WriteProfileKeys(ProfileGrid& g, const std::string& path, const Devi
     return out.ok;
 }
 
+namespace {
+
+// The grid's rows by their first column's text, each text's rows in order:
+// FindRow(grid, text, start, 0) looked up once per text, not a walk of the
+// grid for each of a file's lines (a profile may hold a million).
+class RowsByText {
+public:
+    explicit RowsByText(const plat::CFlexGrid& grid) {
+        for (int row = 0; row < grid.GetRows(); ++row) m_rows[grid.GetTextMatrix(row, 0)].push_back(row);
+    }
+    // The first row from start on that holds the text, or -1.
+    int Find(const std::string& text, int start) const {
+        const auto found = m_rows.find(text);
+        if (found == m_rows.end()) return -1;
+        const auto row = std::lower_bound(found->second.begin(), found->second.end(), start);
+        return row == found->second.end() ? -1 : *row;
+    }
+
+private:
+    std::unordered_map<std::string, std::vector<int>> m_rows;
+};
+
+}  // namespace
+
 void ReadProfileFile(ProfileGrid& g, const std::string& path) {
     g.Trace("ReadSettings started.");
     plat::CFlexGrid& grid = g.grid;
     // A profile without limits keeps none of the last one's.
     g.rawRainLimit = g.rawHailLimit = 0;
+    const RowsByText rows(grid);
     for (const std::string& section : plat::GetPrivateProfileSectionNames(path)) {
         if (section.empty()) continue;
         if (section == kFileSource) {
             grid.SetTextMatrix(kInfoRow, 1, plat::GetPrivateProfileString(kFileSource, "Info", "", path));
             continue;
         }
-        const int sectionRow = FindRow(grid, section, 0, 0);
+        const int sectionRow = rows.Find(section, 0);
         if (sectionRow < 0) continue;
         for (const std::string& line : plat::GetPrivateProfileSection(section, path)) {
             const auto eq = line.find('=');
             if (eq == std::string::npos) continue;
             std::string key = line.substr(0, eq);
             if (key == kBlankKey + 1) key = kBlankKey;
-            const int row = FindRow(grid, key, sectionRow, 0);
+            const int row = rows.Find(key, sectionRow);
             if (row >= 0) grid.SetTextMatrix(row, 1, line.substr(eq + 1));
         }
     }

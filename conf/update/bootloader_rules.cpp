@@ -247,7 +247,7 @@ PatchCopyFault CopyPatchFile(const std::string& source, const std::string& targe
         return PatchCopyFault{PatchCopyFault::Target,
                               plat::ShownPath(target) + " cannot be written (" + plat::SystemReason(error) + ")"};
     };
-    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = plat::OpenRegularFileToWrite(target, O_WRONLY | O_CREAT | O_EXCL);
     if (fd < 0) return targetFault(errno);
     const bool written = plat::WriteAllTo(fd, *bytes);
     const int error = errno;

@@ -26,7 +26,6 @@
 
 #include <array>
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -49,6 +48,7 @@
 #include "engine/KVProfile.h"
 #include "platform/gui/gdi.h"
 #include "platform/gui/view.h"
+#include "platform/regular_file.h"
 
 class CDlgModbusReset;
 
@@ -259,7 +259,7 @@ private:
     std::set<std::string> m_testRestoresOut;     // the commands of their restore that await an answer
     bool m_testWindowOpen = false;               // a window opened with the link up runs (and puts them back)
     bool m_reidentify = false;                   // another device came back in test mode: identify it anew
-    std::ofstream m_profileTrace;     // while the profile manager runs
+    plat::RegularFileStream m_profileTrace;  // while the profile manager runs
     ReceivedLineAssembler m_received;
     PanelFlags m_panels;
     std::array<bool, kFamilyCount> m_dualSelection{};

@@ -65,7 +65,7 @@ void CKVHeronView::UpdateCommandUi(int commandId, CCmdUI* ui) {
 }
 
 void CKVHeronView::WriteProfileTrace(const std::string& text) {
-    if (!m_profileTrace.is_open()) return;
+    if (!m_profileTrace.IsOpen()) return;
     const LocalTime t = GetLocalTime();
     m_profileTrace << Format("%02d:%02d:%02d:%03d  | ", t.hour, t.minute, t.second, t.millisecond) << text << '\n';
     m_profileTrace.flush();

@@ -1,7 +1,9 @@
 // CKVHeronView: the commands of the menu, the tool bar and the view's hidden
 // buttons. A dialog command lends the engine to its dialog, stops the view's
 // polls while the dialog runs and brings the device and the panels back into
-// step afterwards, by the plan of conf/view_dialog_commands.h.
+// step afterwards, by the plan of conf/view/view_dialog_commands.h.
+#include <fcntl.h>
+
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -402,10 +404,7 @@ void CKVHeronView::OnSendText() {
 // --- The profile manager's trace -----------------------------------------------------
 
 bool CKVHeronView::OpenProfileTrace() {
-    m_profileTrace.close();
-    m_profileTrace.clear();
-    m_profileTrace.open(GetLocalAppDataFolder() + kProfileTraceName, std::ios::out | std::ios::trunc);
-    return m_profileTrace.is_open();
+    return m_profileTrace.Open(GetLocalAppDataFolder() + kProfileTraceName, O_WRONLY | O_CREAT | O_TRUNC);
 }
 
-void CKVHeronView::CloseProfileTrace() { m_profileTrace.close(); }
+void CKVHeronView::CloseProfileTrace() { m_profileTrace.Close(); }

@@ -5,6 +5,8 @@
 #
 #   files_program_test.sh KVRCONF KVRSIM WINDOW_PIXELS
 #
+# The profile manager's trace (KVRConf-prof_log.txt) is a named pipe without
+# a reader: it is not written, and the manager opens all the same.
 # The user opens the profile manager (Ctrl+P) on the documents folder, which
 # holds three profiles that the reader refuses, one larger than 16 MB and two
 # whose lines end in CR alone, one of them named x<u>.kvc: the first chosen
@@ -63,6 +65,8 @@ start_x
 
 start_kvrsim --verbose --stay --com 9 --program KVRConf --state "$state" --set WU,I=10
 
+mkdir -p "$XDG_STATE_HOME/KVR"
+mkfifo "$XDG_STATE_HOME/KVR/KVRConf-prof_log.txt"
 start_conf
 wait_for 120 "connection to the simulator" more_connections_than 0
 wait_for 30 "the main window" has_window "$box - .*"
@@ -157,5 +161,6 @@ check grep -qx "DefaultFileFolder=$folder" <(tr -d '\r' < "$XDG_CONFIG_HOME/KVR/
 check grep -qx 'Update interval=10' <(tr -d '\r' < "$folder/Профиль.kvc")
 check [ -s "$folder/Профиль.kvc" ]
 [ $failed -eq 0 ] || fail "the profile did not keep its folder's and its own name"
+ends_on_sigterm "after the manager with its trace a named pipe"
 echo "the profiles that the reader refuses got one box each and sent nothing;" \
   "the profile in the Cyrillic folder took three spin steps by the mouse, was written to the device and saved under its Cyrillic name"

@@ -63,7 +63,10 @@ fail() {
   echo "--- KVRConf's output"; cat "$tmp/conf-out.txt" 2>/dev/null
   if [ -n "${xvfb_pid:-}" ]; then
     echo "--- the X server (display ${DISPLAY:-none}): $(kill -0 "$xvfb_pid" 2>/dev/null && echo running || echo ended)"
-    tail -5 "$tmp/xvfb.txt" 2>/dev/null
+    # Without the lines of its search for a free display ("server already
+    # running" for each number that another server holds), which say nothing
+    # of a fault: -displayfd takes the first display that no one else has.
+    grep -v -e 'server already running' -e 'SocketCreateListener() failed' "$tmp/xvfb.txt" 2>/dev/null | tail -5
   fi
   on_failure
   exit 1

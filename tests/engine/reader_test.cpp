@@ -325,6 +325,11 @@ TEST_F(LoadTest, ADictionaryThatCannotBeReadIsPassedOverToTheNextPlace) {
     std::filesystem::remove(mine);
     Write("kvheron.xml", "<Command>\r\n<CommandName>MINE</>\r\n</Command>\r\n");
     ::chmod(mine.c_str(), 0);
+    // The program's dictionary in the user's data folder too: where the build
+    // lies in a folder that other users cannot enter, the one beside the
+    // program is out of the ordinary user's reach, and is passed over as well.
+    std::filesystem::create_directories(plat::GetUserDataFolder());
+    std::filesystem::copy_file(plat::GetProgramFolder() + "/kvheron.xml", plat::GetUserDataFolder() + "/kvheron.xml");
     {
         UnprivilegedFileAccess asUser(home.Path());
         engine.LoadDictionary("kvheron.xml");

@@ -183,6 +183,40 @@ TEST_F(DailyFile, AWorkingFolderThatTakesNoFileSendsTheLinesToTheFallbackFolder)
     EXPECT_EQ(stuck.kept.size(), 1u);
 }
 
+// The monitor's own working folder removed while it runs: the move names the
+// folder it was, never ".".
+TEST_F(DailyFile, AWorkingFolderRemovedIsNamedInTheMove) {
+    const std::string previous = std::filesystem::current_path().string();
+    const std::string removed = home.Path() + "/started here";
+    std::filesystem::create_directories(removed);
+    std::filesystem::current_path(removed);
+    std::filesystem::remove(removed);
+    DailyDataFile moving;  // in the working folder
+    moving.fallbackFolder = home.DataFolder() + "/KVR";
+    const plat::LocalTime at{2026, 1, 5, 1, 9, 0, 0, 0};
+    EXPECT_TRUE(LogReceivedLine(moving, true, {"2026-01-05", "09:00:00", "a"}, at).written);
+    std::filesystem::current_path(previous);
+    ASSERT_TRUE(moving.untoldMove);
+    EXPECT_EQ(moving.untoldMove->from, removed);
+    EXPECT_EQ(moving.untoldMove->error, ENOENT);
+}
+
+// A named pipe in the day's file's place is never opened in a way that waits,
+// and is said to be no regular file; once a file is there the lines follow.
+TEST_F(DailyFile, ANamedPipeInTheFilesPlaceIsSaidToBeNoRegularFile) {
+    const plat::LocalTime at{2026, 1, 5, 1, 9, 0, 0, 0};
+    const std::string path = PathOf("20260105.txt");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const DailyLogResult failed = LogReceivedLine(log, true, {"2026-01-05", "09:00:00", "a"}, at);
+    EXPECT_FALSE(failed.written);
+    EXPECT_EQ(failed.failure, "Error opening log file '" + path +
+                                  "': it is a named pipe, not a regular file.\nUp to 10000 received lines are kept "
+                                  "and written once the file can be written.");
+    std::filesystem::remove(path);
+    EXPECT_TRUE(LogReceivedLine(log, true, {"2026-01-05", "09:00:01", "b"}, at).written);
+    EXPECT_EQ(FileLines(path), (std::vector<std::string>{"2026-01-05,09:00:00,a", "2026-01-05,09:00:01,b"}));
+}
+
 // Held by another writer (a second monitor in the same folder): the failure
 // is told once, the lines are kept and each one tries again; once the file
 // is free they are written in order, each into its day's file.

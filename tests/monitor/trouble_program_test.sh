@@ -15,8 +15,10 @@
 #    room again: the kept lines are written. A second episode while the box
 #    stands brings no second box; once it is answered, the next failed write
 #    brings the next one, alone.
+#    A named pipe in the daily file's place: its box, no wait; a file again
+#    takes the lines.
 # 3. The device gone (kvrsim ends, its path removed): its failed opens are
-#    logged once.
+#    logged once. SIGTERM then ends the program.
 # Every wait is for an event, each bounded; the checks that something does
 # not happen watch for some seconds of retries. Exit status 77: skipped,
 # Xvfb, xdotool or prlimit missing.
@@ -93,6 +95,17 @@ wait_for 30 "no box standing" no_box
 pause_for 3
 no_box || fail "a box came while the daily file could be written"
 
+# 2b. A named pipe in the daily file's place, without a reader: never opened
+# in a way that waits; one box "Error opening log file" (that it is no
+# regular file); a file in its place again takes the kept lines.
+rm -f "$(daily)" && mkfifo "$(daily)"
+wait_for 30 "the box of the named pipe" box_stands
+wait_for 10 '"Error opening" on the screen' box_says "Error opening"
+rm -f "$(daily)"
+wait_for 30 "the kept lines in a file again" daily_grows_past 0
+keys_to "$box" key Return
+wait_for 30 "no box standing after the pipe" no_box
+
 # 3. The device gone, and the path with it (the terminal's number is left
 # to whoever takes it next).
 failures=$(count_in_portlog "Unable to open COM9: $dev: No such file or directory")
@@ -103,5 +116,6 @@ pause_for 5
 [ "$(count_in_portlog "Unable to open COM9: $dev: No such file or directory")" -eq $((failures + 1)) ] ||
   fail "the failed opens after the device went were logged $(( $(count_in_portlog "Unable to open COM9: $dev: No such file or directory") - failures )) times"
 kill -0 "$conf_pid" 2>/dev/null || fail "KVRMonitor ended"
+ends_on_sigterm "after the device went"
 echo "KVRMonitor logged a missing device's failures once a reason ($(wc -l < "$portlog") port log lines in all)," \
      "and stood one daily-file box at a time through two full-file episodes ($(size_of "$(daily)") bytes written)"

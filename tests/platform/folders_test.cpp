@@ -139,7 +139,11 @@ TEST(Folders, ADataFileThatCannotBeReadIsPassedOverToTheNextFolder) {
             ASSERT_EQ(places.size(), 3u);
             EXPECT_EQ(places[0].path, mine);
             EXPECT_EQ(places[0].fault, c.fault);
-            EXPECT_EQ(places[1].fault.kind, FileFault::Missing) << "beside the program";
+            // Beside the program: none, or, where the build lies in a folder
+            // that other users cannot enter, none that the user can reach.
+            EXPECT_TRUE(places[1].fault.kind == FileFault::Missing ||
+                        places[1].fault == (FileFault{FileFault::Unreadable, EACCES}))
+                << "beside the program";
             EXPECT_FALSE(places[2].fault);
             // Too large where it can be read: passed over too, to the last folder.
             EXPECT_EQ(ReadDataFile("data.xml", 5, content, &places), "");

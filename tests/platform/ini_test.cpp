@@ -153,6 +153,40 @@ TEST_F(IniTest, WritesChangeOnlyTheirLine) {
     }
 }
 
+// Keys written in one write leave the file as single writes of each one
+// after the other do, in one replacement of the file.
+TEST_F(IniTest, KeysWrittenInOneWriteLeaveWhatSingleWritesLeave) {
+    struct Case {
+        const char* what;
+        std::string before;
+        const char* section;
+        IniEntries entries;
+    };
+    const Case cases[] = {
+        {"new and changed keys in a section, one with its value already", kOriginal, "wind",
+         {{"New", "1"}, {"Speed Unit", "km/h"}, {"ForeignKey", "keep me"}, {"Other", "2"}}},
+        {"a new section", kOriginal, "Analog", {{"Input 1", "Enabled"}, {"Input 2", "Disabled"}}},
+        {"the last line without line end, rewritten and followed", "[A]\nx=1", "A", {{"x", "2"}, {"y", "3"}}},
+        {"the last line without line end, followed", "[A]\nx=1", "A", {{"y", "3"}, {"z", "4"}}},
+        {"a missing file", "", "S", {{"a", "1"}, {"b", "2"}}},
+    };
+    const std::string single = home.Path() + "/single.ini";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(file);
+        std::filesystem::remove(single);
+        if (!c.before.empty()) WriteBytes(file, c.before), WriteBytes(single, c.before);
+        for (const auto& [key, value] : c.entries) ASSERT_TRUE(WritePrivateProfileString(c.section, key, value, single));
+        ASSERT_TRUE(WritePrivateProfileStrings(c.section, c.entries, file));
+        EXPECT_EQ(ReadFileBytes(file), ReadFileBytes(single));
+        for (const auto& [key, value] : c.entries) EXPECT_EQ(GetPrivateProfileString(c.section, key, "", file), value);
+    }
+    WriteBytes(file, kOriginal);
+    EXPECT_FALSE(WritePrivateProfileStrings("Wind", {{"New", "1"}, {"Bad", "a\nb"}}, file));
+    EXPECT_EQ(GetLastIniWriteFault().kind, IniFault::BadText);
+    EXPECT_EQ(ReadFileBytes(file), kOriginal) << "none of them written";
+}
+
 TEST_F(IniTest, WritesToFilesWithoutFinalLineEndAndCreatesMissingFiles) {
     WriteBytes(file, "[A]\nx=1");  // cut after the last value
     EXPECT_TRUE(WritePrivateProfileString("A", "y", "2", file));
@@ -439,6 +473,19 @@ TEST_F(IniTest, ReadsSeeEveryChangeOnDisk) {
     const timespec times[2] = {before.st_atim, before.st_mtim};
     ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
     EXPECT_EQ(readPort(), "/dev/pts/7");
+
+    // What this program wrote is kept, and a change by another program right
+    // after it is seen all the same, in place or by rename.
+    ASSERT_TRUE(WritePrivateProfileString("Ports", "COM9", "/dev/pts/8", file));
+    EXPECT_EQ(readPort(), "/dev/pts/8");
+    rewriteInPlace("[Ports]\r\nCOM9=/dev/pts/9\r\n");
+    EXPECT_EQ(readPort(), "/dev/pts/9");
+    ASSERT_TRUE(WritePrivateProfileString("Ports", "COM9", "/dev/pts/1", file));
+    WaitUntilSettled(file);
+    EXPECT_EQ(readPort(), "/dev/pts/1");
+    WriteBytes(file + ".new", "[Ports]\r\nCOM9=/dev/pts/2\r\n");
+    std::filesystem::rename(file + ".new", file);
+    EXPECT_EQ(readPort(), "/dev/pts/2");
 
     std::filesystem::remove(file);
     EXPECT_EQ(readPort(), "none");

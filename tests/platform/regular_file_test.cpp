@@ -105,3 +105,57 @@ TEST(RegularFile, AnOpenFileIsReadWholeFromItsStart) {
 }
 
 }  // namespace
+
+// A file opened for writing is a regular file or made one; a named pipe
+// (with a reader or without), a folder or a device in its place is refused
+// with its kind and never waited on or written to; a file is emptied only
+// when that is asked for.
+TEST(RegularFile, OnlyARegularFileIsOpenedForWriting) {
+    TempHome home;
+    const std::string dir = home.Path() + "/files", pipe = dir + "/pipe", file = dir + "/file";
+    std::filesystem::create_directories(dir + "/folder");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::filesystem::create_symlink(pipe, dir + "/link-to-pipe");
+    const auto open = [&](const std::string& path, int flags, FileFault& fault) {
+        const int fd = WithoutWaitingOn(pipe, [&] { return OpenRegularFileToWrite(path, flags, 0666, &fault); });
+        if (fd >= 0) ::close(fd);
+        return fd >= 0;
+    };
+    struct Refused {
+        std::string path;
+        FileFault fault;
+    };
+    for (const Refused& c : {Refused{pipe, {FileFault::NotAFile, S_IFIFO}},
+                             Refused{dir + "/link-to-pipe", {FileFault::NotAFile, S_IFIFO}},
+                             Refused{dir + "/folder", {FileFault::NotAFile, S_IFDIR}},
+                             Refused{"/dev/null", {FileFault::NotAFile, S_IFCHR}},
+                             Refused{dir + "/no/file", {FileFault::Missing, ENOENT}}}) {
+        SCOPED_TRACE(c.path);
+        FileFault fault;
+        EXPECT_FALSE(open(c.path, O_WRONLY | O_CREAT | O_TRUNC, fault));
+        EXPECT_EQ(fault, c.fault);
+    }
+    // A pipe that has a reader is refused all the same, and gets nothing.
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    FileFault fault;
+    RegularFileStream stream;
+    EXPECT_FALSE(WithoutWaitingOn(pipe, [&] { return stream.Open(pipe, O_WRONLY | O_CREAT | O_TRUNC, &fault); }));
+    EXPECT_EQ(fault, (FileFault{FileFault::NotAFile, S_IFIFO}));
+    char byte;
+    EXPECT_EQ(::read(reader, &byte, 1), 0);
+    ::close(reader);
+
+    ASSERT_TRUE(stream.Open(file, O_WRONLY | O_CREAT | O_TRUNC, &fault));
+    stream << "first\n";
+    stream.Close();
+    EXPECT_TRUE(open(file, O_WRONLY | O_APPEND, fault));
+    EXPECT_EQ(std::filesystem::file_size(file), 6u) << "not emptied";
+    ASSERT_TRUE(stream.Open(file, O_WRONLY | O_CREAT | O_TRUNC));
+    stream << "second\n";
+    stream.Close();
+    std::ifstream in(file);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "second\n");
+    EXPECT_FALSE(open(file, O_WRONLY | O_CREAT | O_EXCL, fault));
+    EXPECT_EQ(fault, (FileFault{FileFault::Unreadable, EEXIST}));
+}

@@ -336,17 +336,31 @@ TEST(Kvrsim, HelpPrintsTheUsageAndEnds) {
 TEST(WithSim, RunsTheProgramOnTheSimulatorsComNumber) {
     TempHome home;
     setenv("KVRSIM", build_paths::KvrsimProgram().c_str(), 1);
-    // The program: finds COM5 in the ports file and asks the device for its mode.
+    // The program: finds COM5 in the ports file and asks the device for its
+    // mode and its wind update interval, which kvrsim options set.
     const std::string program =
         "p=$(tr -d '\\r' < \"$XDG_CONFIG_HOME/KVR/ports.ini\" | sed -n 's/^COM5=//p'); "
-        "exec 3<>\"$p\"; stty raw -echo <&3; printf '?XXU,M!\\r\\n' >&3; "
-        "read -t 3 -r line <&3; echo \"got $line\" | tr -d '\\r'; exit 3";
-    std::vector<std::string> lines;
-    EXPECT_EQ(RunProgram({"bash", build_paths::SourceDir() + "/scripts/with-sim", "--com", "5", "--mode", "N", "--", "bash", "-c",
-                          program},
-                         lines, 10000),
-              3);  // the program's
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "got 0XXU,M=N"), lines.end()) << ::testing::PrintToString(lines);
+        "exec 3<>\"$p\"; stty raw -echo <&3; for r in XU,M WU,I; do printf '?X%s!\\r\\n' $r >&3; "
+        "read -t 3 -r line <&3; echo \"got $line\" | tr -d '\\r'; done; exit 3";
+    const std::string withSim = build_paths::SourceDir() + "/scripts/with-sim";
+    // kvrsim's options in each form: a value after the option or after "=",
+    // one with no value, also without a "--" before the program.
+    const std::vector<std::vector<std::string>> forms = {
+        {"--com", "5", "--mode", "N", "--set", "WU,I=9", "--verbose", "--"},
+        {"--com=5", "--mode=N", "--set=WU,I=9", "--write-delay", "1"},
+    };
+    for (const auto& options : forms) {
+        SCOPED_TRACE(::testing::PrintToString(options));
+        std::vector<std::string> command = {"bash", withSim};
+        command.insert(command.end(), options.begin(), options.end());
+        command.insert(command.end(), {"bash", "-c", program});
+        std::vector<std::string> lines;
+        EXPECT_EQ(RunProgram(command, lines, 10000), 3);  // the program's
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "got 0XXU,M=N"), lines.end()) << ::testing::PrintToString(lines);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "got 0XWU,I=9"), lines.end()) << ::testing::PrintToString(lines);
+    }
+    std::vector<std::string> refused;
+    EXPECT_EQ(RunProgram({"bash", withSim, "--no-such-option", "true"}, refused, 10000), 2);
     // The program's port setting and the ports file's entry go with the
     // simulator, and with them the files that it made for them.
     EXPECT_FALSE(std::filesystem::exists(home.Path() + "/config/KVR/KVRConf.ini"));
