@@ -46,13 +46,6 @@ bool IsOneOfTheChoices(const std::vector<std::string>& choices, const std::strin
     return std::find(choices.begin(), choices.end(), value) != choices.end();
 }
 
-std::string Trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    const size_t last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
-
 std::string PlaceOf(const FileValueFault& fault) { return "[" + fault.section + "] " + fault.key; }
 
 }  // namespace

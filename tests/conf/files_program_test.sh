@@ -152,8 +152,16 @@ for delay in 100 300 1000 ""; do
   [ "$(others)" = "Профиль.kvc" ] && break
   (cd "$folder" && others | xargs -d '\n' rm -f)
 done
-keys_to "Profile Manager - .*" key Escape
-wait_for 30 "the profile in the main title" has_window "$box - Профиль"
+# Escape once the chooser has gone: a key that comes while its modal loop
+# still ends is the chooser's, so on a busy machine the user presses it again.
+save_dialog_gone() { ! has_window "Save As"; }
+wait_for 30 "the save dialog gone" save_dialog_gone
+manager_closed() { has_window "$box - Профиль"; }
+for try in 1 2 3; do
+  has_window "Profile Manager - .*" && keys_to "Profile Manager - .*" key Escape
+  within 10 manager_closed && break
+done
+wait_for 30 "the profile in the main title" manager_closed
 
 failed=0
 check() { "$@" || { echo "not so: $*"; failed=1; }; }

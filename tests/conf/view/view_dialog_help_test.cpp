@@ -56,7 +56,9 @@ protected:
         ASSERT_EQ(window->GetWindowText().rfind(w.title, 0), 0u) << window->GetWindowText();
         const UINT id = HelpWindowOf(window);
         ASSERT_NE(id, 0u);
-        if (w.page) EXPECT_EQ(id, w.page);
+        if (w.page) {
+            EXPECT_EQ(id, w.page);
+        }
         auto f1 = [&](CWnd* control, const std::string& where) {
             const size_t before = help.Calls().size();
             test::Key(control, VK_F1);
