@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/KVComFile.h"
+#include "platform/clock.h"
 #include "platform/text.h"
 
 using namespace plat;
@@ -48,6 +49,11 @@ bool SameWithin(const std::string& stored, const std::string& returned, double t
 
 }  // namespace
 
+bool KVComFile::IsAnswerToAwaitedWrite(const std::string& code, const std::string& answer) {
+    const COutMessage* awaited = m_queue.FindPending(code);
+    return m_settingsWrites.TakeAnswer(code, awaited ? awaited->GetText() : std::string(), answer, NowMs());
+}
+
 double KVComFile::GetTolerance(const std::string& code, const std::string& propertyId) {
     auto in = [&](const char* ids) { return propertyId.size() == 1 && std::string(ids).find(propertyId[0]) != std::string::npos; };
     if (code == "WF") {
@@ -83,6 +89,10 @@ bool KVComFile::UpdateSettings(const std::string& answerIn, std::string& answere
         return false;
     }
     commandId = command->GetID();
+    if (!IsAnswerToAwaitedWrite(code, answer)) {
+        Log("Late answer to an earlier write: " + answer);
+        return false;
+    }
 
     // The items.
     if (comma != std::string::npos) {

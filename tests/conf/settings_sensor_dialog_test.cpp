@@ -268,6 +268,69 @@ TEST_F(SensorDialog, LateAnswersOfEarlierDragsDoNotMoveTheAveragingTimeBack) {
     }
 }
 
+// A device in polled ASCII that answers writes 1.5 s late, at 1200, 9600 and
+// 19200 baud (at 19200 each write is written again before its answer comes,
+// and each brings late answers of its own): the averaging time stepped up
+// five times by the arrow key, 0.4 s apart (3 s to 1 min). The pair shows the
+// user's last value until the device's answer to that write and after it,
+// the late answers of the earlier writes move nothing, and OK then writes no
+// averaging time: the device ends with the user's value.
+TEST_F(SensorDialog, LateAnswersOfEarlierKeyStepsLeaveTheUsersAveragingTime) {
+    for (const int baud : {1200, 9600, 19200}) {
+        SCOPED_TRACE(baud);
+        SimConfig config;
+        config.writeAnswerDelayMs = 1500;
+        config.baud = app.m_BPS = baud;
+        CDlgSensorSetup sensors;
+        StartLink(config);
+        sensors.SetEngine(engine.get());
+        std::vector<std::string> shown;
+        auto watch = [&] {
+            if (sensors.GetDlgItemText(1460) != shown.back()) shown.push_back(sensors.GetDlgItemText(1460));
+        };
+        auto answersOfWrites = [&] {
+            int n = 0;
+            for (const std::string& line : driver->lines) n += line.rfind("0WU,A=", 0) == 0;
+            return n;
+        };
+        const int answersBefore = answersOfWrites();
+        const INT_PTR result = test::RunModal(
+            sensors,
+            [&] {
+                auto* slider = static_cast<CSliderCtrl*>(sensors.GetDlgItem(1449));
+                ASSERT_EQ(sensors.GetDlgItemText(1460), "3 s");
+                for (int step = 0; step < 5; ++step) {
+                    test::Key(slider, VK_RIGHT);
+                    RunFor(400);
+                }
+                shown.push_back(sensors.GetDlgItemText(1460));
+                EXPECT_EQ(shown.back(), "1 min");
+                // Until every write has been answered (each resend too), and a while.
+                EXPECT_TRUE(RunUntil([&] {
+                    watch();
+                    return !engine->GetQueue().HasRequest("SENSET", "WU") &&
+                           answersOfWrites() - answersBefore == static_cast<int>(Writes("WU").size());
+                }, 20000));
+                RunUntil([&] { return watch(), false; }, 2000);
+                EXPECT_EQ(DeviceValue("WU", "A"), "60");
+                EXPECT_TRUE(engine->IsConnected());
+                const size_t before = Received().size();
+                test::ClickDlgItem(&sensors, IDOK);
+                EXPECT_TRUE(WaitEnded(sensors));
+                const std::vector<std::string> lines = Received();
+                for (size_t i = before; i < lines.size(); ++i)
+                    EXPECT_EQ(lines[i].find("WU,A="), std::string::npos) << "OK wrote " << lines[i];
+            },
+            true);
+        EXPECT_EQ(result, IDOK);
+        EXPECT_EQ(shown, std::vector<std::string>{"1 min"});
+        EXPECT_EQ(DeviceValue("WU", "A"), "60");
+        driver.reset();
+        engine.reset();
+        DetachVirtualDevice(kSimCom);
+    }
+}
+
 TEST_F(SensorDialog, CancelWithoutASentChangeSendsNothing) {
     Open();
     const size_t before = Received().size();
