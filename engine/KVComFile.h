@@ -96,6 +96,11 @@ public:
     virtual void SetLastMessage(int kind, int seconds) = 0;
 };
 
+// Where the answer to "?XXU,M!" ("0XXU,M=P", or "0xXU,M=P" + CRC) begins in
+// a received line: the place of its address, also after leading garbage;
+// npos in a line without it. Of two, the last.
+size_t IdentificationAnswerAt(const std::string& line);
+
 class KVComFile : public KVProfileBase {
 public:
     explicit KVComFile(KVAppSettings& app);
