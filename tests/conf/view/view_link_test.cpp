@@ -451,31 +451,38 @@ public:
 };
 
 // The port is missing at the start: "Unable to open COM7" stands while
-// nobody answers it. The ticks go on beside it, silently, and connect and
-// read out the device that is plugged in meanwhile; the box comes once.
-TEST_F(ViewLinkTest, ADeviceThatComesWhileUnableToOpenStandsIsConnectedAndPolled) {
+// nobody answers it. The ticks go on beside it, silently, and open the port
+// of the device that is plugged in meanwhile: the box goes by itself then
+// (its cause has gone), and the device is connected and polled. Unplugged
+// and plugged in again twice more, each streak brings its box, which goes
+// the same way: no box is left once the link is back.
+TEST_F(ViewLinkTest, UnableToOpenGoesByItselfOnceTheDeviceIsBackAndNoBoxStacks) {
     Start('P');
     plat::DetachVirtualDevice(kViewSimCom);
-    const Watcher clock;
-    int64_t plugInAt = -1;
-    bool polledWhileTheBoxStood = false;
-    boxes->AnswerWhen(
-        [&] {
-            if (plugInAt < 0) plugInAt = plat::NowMs() + 3000;
-            if (!sim && plat::NowMs() >= plugInAt) {
-                SimConfig config;
-                config.mode = 'P';
-                sim = SimVirtualDevice::Attach(kViewSimCom, config);
-            }
-            polledWhileTheBoxStood = sim && Engine().IsConnected() && PollsQueued() > 0;
-            return polledWhileTheBoxStood || plat::NowMs() >= plugInAt + 30000;
-        },
-        plat::IDOK);
     sim.reset();
-    ASSERT_TRUE(RunUntil([&] { return !boxes->Shown().empty(); }, 5000));
-    EXPECT_TRUE(polledWhileTheBoxStood);
-    ASSERT_EQ(boxes->Shown().size(), 1u);
-    EXPECT_EQ(boxes->Shown()[0].text.rfind("Unable to open COM7", 0), 0u) << boxes->Shown()[0].text;
+    const Watcher clock;
+    for (int unplug = 1; unplug <= 3; ++unplug) {
+        SCOPED_TRACE(unplug);
+        int64_t plugInAt = -1;
+        boxes->AnswerWhen(
+            [&] {
+                if (plugInAt < 0) plugInAt = plat::NowMs() + 3000;
+                if (!sim && plat::NowMs() >= plugInAt) {
+                    SimConfig config;
+                    config.mode = 'P';
+                    sim = SimVirtualDevice::Attach(kViewSimCom, config);
+                }
+                return plat::NowMs() >= plugInAt + 30000;
+            },
+            plat::IDOK);
+        ASSERT_TRUE(RunUntil([&] { return Engine().IsConnected() && PollsQueued() > 0; }, 30000));
+        ASSERT_EQ(boxes->Shown().size(), static_cast<size_t>(unplug));
+        EXPECT_EQ(boxes->Shown().back().text.rfind("Unable to open COM7", 0), 0u) << boxes->Shown().back().text;
+        EXPECT_TRUE(boxes->Shown().back().closed) << "it went by itself";
+        plat::DetachVirtualDevice(kViewSimCom);
+        sim.reset();
+        ASSERT_TRUE(RunUntil([&] { return !Engine().IsConnected(); }, 10000));
+    }
 }
 
 // A setting that cannot be saved at the start (the disk is full) is said
