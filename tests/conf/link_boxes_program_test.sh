@@ -7,7 +7,9 @@
 #
 # 1. KVRConf starts before the device: "Unable to open COM9" stands; the
 #    device that comes meanwhile (kvrsim started) gets a request within 3 s
-#    and is read out while the box stands.
+#    and is read out, and the box goes by itself. Unplugged (kvrsim ended)
+#    and plugged in again three times: each time the box comes and goes by
+#    itself once the port opens; no box stands once the link is back.
 # 2. Factory Manager, Write to Device: "All values successfully updated."
 #    stands for ten seconds: no request of the write goes out twice, the
 #    keep-alives are answered, the link stays up.
@@ -79,14 +81,24 @@ printf '[Wind]\r\nUpdate interval=7\r\n' > "$HOME/Mast.kvc"
 start_x
 start_conf
 
-# 1. No device yet: the open's box; the device comes while it stands.
+# 1. No device yet: the open's box; the device comes while it stands, and
+# the box goes by itself once the port has opened. Unplugged and plugged in
+# again three times, nobody at the boxes: each streak's box goes the same
+# way, and none stands once the link is back.
 wait_for 60 '"Unable to open COM9"' has_window "$box"
 start_sim
 wait_for 3 "a request at the device within 3 s of its coming" grep -q ' <- ' "$traffic"
-wait_for 60 "read-out while the box stands" more_connections_than 0
-within 10 windows_are "$box" 1 || fail "$(boxes) boxes stand instead of the one of the failed open"
-keys_to "$box" key Return
-wait_for 30 "the end of the box" no_window "$box"
+wait_for 60 "the read-out" more_connections_than 0
+wait_for 10 "the failed open's box gone by itself" no_box
+for turn in 1 2 3; do
+  connected=$(connections)
+  unplug
+  wait_for 60 "\"Unable to open COM9\" after unplug $turn" has_window "$box"
+  start_sim
+  wait_for 60 "the link back after unplug $turn" more_connections_than "$connected"
+  wait_for 10 "no box once the link is back after unplug $turn" no_box
+done
+never_within 3 "a box came back while the link is up" has_window "$box"
 wait_for 30 "the main window" has_window '.*Configuration Tool - .*'
 main=$(window '.*Configuration Tool - .*')
 
