@@ -421,6 +421,31 @@ TEST_F(SensorDialog, LinkLossLeavesOnlyCancelAndItsReturnClosesTheDialog) {
     EXPECT_TRUE(engine->IsConnected());
 }
 
+// The averaging time committed (written and answered), then OK while the
+// device is silent: the link is lost during OK's wait. When it is back the
+// dialog closes by itself and sends nothing back: the device keeps the
+// user's value.
+TEST_F(SensorDialog, ALinkLostDuringOksWaitAndBackRestoresNothing) {
+    Open();
+    const INT_PTR result = test::RunModal(
+        dlg,
+        [&] {
+            test::Key(static_cast<CSliderCtrl*>(dlg.GetDlgItem(1449)), VK_RIGHT);  // 5 s
+            ASSERT_TRUE(RunUntil([&] { return DeviceValue("WU", "A") == "5"; }, 10000));
+            RunFor(1000);
+            sim->Script([](SimDevice& d, int64_t) { d.SetSilent(true); });
+            test::ClickDlgItem(&dlg, IDOK);
+            ASSERT_TRUE(RunUntil([&] { return !engine->IsConnected(); }, 60000));
+            sim->Script([](SimDevice& d, int64_t) { d.SetSilent(false); });
+            EXPECT_TRUE(WaitEnded(dlg, 60000)) << "the link's return closes it";
+        },
+        true);
+    EXPECT_EQ(result, IDCANCEL);
+    RunFor(5000);
+    EXPECT_EQ(DeviceValue("WU", "A"), "5");
+    for (const std::string& line : Writes("WU")) EXPECT_EQ(line.find("A=3"), std::string::npos) << line;
+}
+
 TEST_F(SensorDialog, RainUnitImperialRescalesTheShownLimit) {
     Open();
     test::RunModal(dlg, [&] {
