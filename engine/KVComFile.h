@@ -32,6 +32,7 @@
 #include "engine/KVProfileBase.h"
 #include "engine/OutMessage.h"
 #include "engine/SerialPort.h"
+#include "engine/SettingsWrites.h"
 #include "platform/folders.h"
 #include "platform/types.h"
 
@@ -94,6 +95,11 @@ public:
     virtual ~KVLastMessageTarget() = default;
     virtual void SetLastMessage(int kind, int seconds) = 0;
 };
+
+// Where the answer to "?XXU,M!" ("0XXU,M=P", or "0xXU,M=P" + CRC) begins in
+// a received line: the place of its address, also after leading garbage;
+// npos in a line without it. Of two, the last.
+size_t IdentificationAnswerAt(const std::string& line);
 
 class KVComFile : public KVProfileBase {
 public:
@@ -221,6 +227,14 @@ public:
     // WM_KV_COMMAND_FAILED to the record's window (when the dictionary has the
     // command), then the record released and the last code emptied.
     void ReportFailed(COutMessage* record);
+    // A record that the walk neither writes nor waits for (its rules 6.2 and
+    // 6.4 to 6.7): a poll while the manager is open, a registration, an
+    // automatic mode's data request met before, a data message without a
+    // selected parameter, the test listener.
+    bool IsPassedOverByWalk(const COutMessage& record);
+    // The request written that waits for its answer, the first that the walk
+    // meets; nullptr when none does.
+    COutMessage* AwaitedRequest();
 
     // --- Message intake and answer parsers ------------------------------------------
     // Intake and settings answers (KVComFile_intake.cpp, KVComFile_answers.cpp).
@@ -233,8 +247,13 @@ public:
     // taken is taken after it.
     bool MessageIn(const std::string& line, std::string& answeredCode);
     // An assignment list "<address><code>,<id>=<value>,..." into the model.
+    // False, and nothing stored, for the late answer of an earlier write of
+    // the command while a later write of it waits (CSettingsWrites).
     bool UpdateSettings(const std::string& answer, std::string& answeredCode, int& commandId, bool& allConfirmed);
     static double GetTolerance(const std::string& code, const std::string& propertyId);
+    // Whether a settings answer of the code answers the write of it that
+    // waits (or no write waits); false for the late answer of an earlier one.
+    bool IsAnswerToAwaitedWrite(const std::string& code, const std::string& answer);
     // The unidentified mode mark that MessageIn stores as protocol letter.
     static constexpr char kUnidentifiedMode = '\xD6';
 
@@ -417,4 +436,5 @@ private:
     std::deque<std::pair<uint64_t, std::string>> m_pendingLines;
     uint64_t m_linesQueued = 0;
     bool m_takingLine = false;
+    CSettingsWrites m_settingsWrites;  // the writes whose answers may still come
 };

@@ -6,6 +6,7 @@
 
 #include "engine/KVComFile.h"
 #include "engine/value_forms.h"
+#include "platform/clock.h"
 #include "platform/text.h"
 
 using namespace plat;
@@ -49,6 +50,11 @@ bool SameWithin(const std::string& stored, const std::string& returned, double t
 
 }  // namespace
 
+bool KVComFile::IsAnswerToAwaitedWrite(const std::string& code, const std::string& answer) {
+    const COutMessage* awaited = m_queue.FindPending(code);
+    return m_settingsWrites.TakeAnswer(code, awaited ? awaited->GetText() : std::string(), answer, NowMs());
+}
+
 double KVComFile::GetTolerance(const std::string& code, const std::string& propertyId) {
     auto in = [&](const char* ids) { return propertyId.size() == 1 && std::string(ids).find(propertyId[0]) != std::string::npos; };
     if (code == "WF") {
@@ -84,7 +90,6 @@ bool KVComFile::UpdateSettings(const std::string& answerIn, std::string& answere
         return false;
     }
     commandId = command->GetID();
-
     // A settings value out of its property's form was garbled on the line:
     // nothing of the answer is taken, so the request is written again.
     if (command->GetType() == CMD_TYPE_READOUT) {
@@ -95,6 +100,11 @@ bool KVComFile::UpdateSettings(const std::string& answerIn, std::string& answere
                 return false;
             }
         }
+    }
+
+    if (!IsAnswerToAwaitedWrite(code, answer)) {
+        Log("Late answer to an earlier write: " + answer);
+        return false;
     }
 
     // The items.

@@ -29,6 +29,20 @@ std::string WithoutCrc(const std::string& line) { return line.size() >= 3 ? line
 
 }  // namespace
 
+size_t IdentificationAnswerAt(const std::string& line) {
+    size_t found = std::string::npos;
+    for (const char* form : {"XXU,M=", "xXU,M="}) {
+        const size_t at = line.rfind(form);
+        if (at != std::string::npos && at >= 1 && at + 7 <= line.size() && (found == std::string::npos || at - 1 > found))
+            found = at - 1;
+    }
+    return found;
+}
+
+namespace {
+
+}  // namespace
+
 void KVComFile::TakeReportedValue(const std::string& code, const std::string& id, const std::string& value) {
     if (KVComProp* prop = m_dictionary.FindProp(code, id)) {
         prop->SetValue(value, CHANGE_NONE);
@@ -87,11 +101,13 @@ void KVComFile::TakeLine(const std::string& line, std::string& answeredCode) {
     m_replyAwaited = 1;
     Log("MessageIn: " + line);
 
-    // Identification: the answer to "?XXU,M!", plain or in the CRC form.
-    if (m_address.empty() && line.size() >= 8 &&
-        (line.compare(1, 6, "xXU,M=") == 0 || line.compare(1, 6, "XXU,M=") == 0)) {
-        m_address = line.substr(0, 1);
-        m_protocol = line.substr(7, 1);
+    // Identification: the answer to "?XXU,M!", plain or in the CRC form,
+    // read from its address also after leading garbage (bytes that the
+    // device sent at another baud rate, glued before it).
+    const size_t identification = m_address.empty() ? IdentificationAnswerAt(line) : std::string::npos;
+    if (identification != std::string::npos) {
+        m_address = line.substr(identification, 1);
+        m_protocol = line.substr(identification + 7, 1);
         // A device left in test mode keeps its "T" (no valid protocol
         // either), so that the view can tell it from one it cannot identify.
         if (!IsValidProtocol(m_protocol) && m_protocol != "T") m_protocol = std::string(1, kUnidentifiedMode);

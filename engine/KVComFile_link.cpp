@@ -52,6 +52,7 @@ void KVComFile::Connect(HWND owner) {
     // reconnection after the loader) is not read out again.
     m_connected = 0;
     m_lastCode.clear();
+    m_settingsWrites.Clear();
     ForgetReportedValues();
     if (!opened) {
         m_portNumber = 0;

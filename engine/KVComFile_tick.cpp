@@ -24,6 +24,11 @@
 //   before: a device that stopped answering during the read-out loses the
 //   link at the first request written after it, and the next read-out asks
 //   every command anew (StartReadout).
+// - One request is on the line at a time: a one-shot request is not written
+//   while another written request waits for its answer (it may stand in a
+//   record freed ahead of that one's), so that a device's answers come in the
+//   order of the writes, and each write of a setting is matched to its own
+//   answer (CSettingsWrites keeps the late answers of earlier writes off it).
 // - The link boxes ("Connection established.", "Disconnected.") are posted
 //   and show after the tick, one at a time: the one the link has outrun goes.
 // - The windows are told (WM_KV_CONNECTED, WM_KV_DISCONNECTED,
@@ -34,6 +39,7 @@
 
 #include "engine/KVComFile.h"
 #include "engine/KVMessages.h"
+#include "platform/clock.h"
 #include "platform/message.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
@@ -88,6 +94,24 @@ bool KVComFile::HasWritesLeft(const std::string& key) const {
             return true;
     }
     return false;
+}
+
+bool KVComFile::IsPassedOverByWalk(const COutMessage& record) {
+    const int kind = record.GetKind();
+    const std::string key = record.GetKey();
+    if (m_managerOpen && (kind == OMK_POLL || kind == OMK_POLL_ALT)) return true;
+    if (kind == OMK_OWNER || kind == OMK_NOTIFY) return true;
+    if (kind == OMK_POLL_AUTO && IsAutomatic(m_protocol) && record.IsSentOnce()) return true;
+    if (IsOneOf(key, {"R1", "R2", "R3", "R4"}) && GetCommandState(key, true) == 0) return true;
+    return key == "TR";
+}
+
+COutMessage* KVComFile::AwaitedRequest() {
+    for (int i = 0; i < m_queue.GetCount(); ++i) {
+        COutMessage* record = m_queue.GetAt(i);
+        if (record->GetId() != 0 && record->GetState() == OMS_SENT && !IsPassedOverByWalk(*record)) return record;
+    }
+    return nullptr;
 }
 
 void KVComFile::ReportFailed(COutMessage* record) {
@@ -164,6 +188,15 @@ int KVComFile::CheckOutMessages() {
         }
         if (m_managerOpen && (kind == OMK_POLL || kind == OMK_POLL_ALT)) continue;
         if (state != OMS_SENT && (kind == OMK_SEND_ONCE || kind == OMK_SEND_ONCE_SDI)) {
+            // One request on the line at a time: a request that stands in
+            // a record freed ahead of one written waits until that one is
+            // answered, so that answers come in the order of the writes.
+            if (COutMessage* awaited = AwaitedRequest()) {
+                ++m_retryTicks;
+                picked = awaited;
+                sentFlag = true;
+                break;
+            }
             // Requests go out in the order they were made: a later one may
             // stand in an earlier record freed meanwhile, and two writes of
             // one setting must reach the device in the user's order.
@@ -171,10 +204,7 @@ int KVComFile::CheckOutMessages() {
             pickedFlag = true;
             break;
         }
-        if (kind == OMK_OWNER) continue;
-        if (kind == OMK_POLL_AUTO && IsAutomatic(m_protocol) && record->IsSentOnce()) continue;
-        if (IsOneOf(key, {"R1", "R2", "R3", "R4"}) && GetCommandState(key, true) == 0) continue;
-        if (key == "TR") continue;
+        if (IsPassedOverByWalk(*record)) continue;
         if (state == OMS_WAITING) {
             if (record->IsSentOnce()) {
                 const int overdue = record->GetElapsedSeconds() - record->GetInterval();
@@ -283,6 +313,7 @@ int KVComFile::CheckOutMessages() {
 
     // 11. Writing.
     const int id = picked->GetId();
+    const std::string queuedText = picked->GetText();
     if (key == "?") {
         if (m_connected || m_addressQueryCount <= 10) {
             ++m_addressQueryCount;
@@ -313,6 +344,7 @@ int KVComFile::CheckOutMessages() {
     m_lastCode = key;
     m_retryTicks = 0;
     if (picked->GetId() == id) picked->SetState(OMS_SENT);
+    m_settingsWrites.Written(key, queuedText, NowMs());
     if (IsSdi(m_protocol) && key == "XU") {
         const std::string address = GetValue("XU", "A");
         if (!address.empty() && address != "#") m_address = address;

@@ -71,6 +71,11 @@ void COutMessage::Retry(int flag) {
     if (m_key != "?" || flag != 0) ++m_resendCount;
 }
 
+bool COutMessage::IsAnswerOwed() const {
+    if (m_state == OMS_SENT) return true;
+    return m_state == OMS_WAITING && m_resendCount > 0 && (m_kind == OMK_SEND_ONCE || m_kind == OMK_SEND_ONCE_SDI);
+}
+
 int COutMessage::GetElapsedSeconds() const {
     const int64_t difference = NowSeconds() - m_timeStamp;
     return static_cast<int>(difference % 86400);
@@ -101,8 +106,7 @@ COutMessage* COutMessageList::AddMessage(const std::string& owner, HWND window, 
 COutMessage* COutMessageList::FindPending(const std::string& key) const {
     for (const auto& message : m_messages) {
         if (message->GetKey() != key) continue;
-        if (message->GetState() == OMS_SENT || message->GetKind() == OMK_POLL_AUTO ||
-            message->GetKind() == OMK_LISTEN)
+        if (message->IsAnswerOwed() || message->GetKind() == OMK_POLL_AUTO || message->GetKind() == OMK_LISTEN)
             return message.get();
     }
     return nullptr;
@@ -126,8 +130,7 @@ int COutMessageList::DispatchReply(int wParam, const std::string& key, int ok) {
     for (int i = 0; i < count; ++i) {
         COutMessage* message = GetAt(i);
         if (!message || message->GetKey() != key) continue;
-        if (message->GetState() != OMS_SENT && message->GetKind() != OMK_POLL_AUTO &&
-            message->GetKind() != OMK_NOTIFY)
+        if (!message->IsAnswerOwed() && message->GetKind() != OMK_POLL_AUTO && message->GetKind() != OMK_NOTIFY)
             continue;
         const HWND window = message->GetWindow();
         message->AfterDispatch();

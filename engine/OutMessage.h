@@ -49,6 +49,9 @@ public:
     void Notify(int wParam, int ok);
     // Back to waiting; counts a resend unless the key is "?" and flag is 0.
     void Retry(int flag);
+    // Written and not yet answered: sent, or a one-shot request put back
+    // for a resend (its answer may still come before it is written again).
+    bool IsAnswerOwed() const;
     // Seconds since the time stamp, whole days of the difference left out.
     int GetElapsedSeconds() const;
     void Restamp();
@@ -100,13 +103,14 @@ public:
     COutMessage* AddMessage(const std::string& owner, plat::HWND window, int notifyId, int kind, int interval,
                             const std::string& key);
     int NextId() { return ++m_counter; }
-    // The first record with that key that waits for an answer: sent, or of
-    // kind OMK_POLL_AUTO or OMK_LISTEN.
+    // The first record with that key that waits for an answer: one that is
+    // owed one (COutMessage::IsAnswerOwed), or of kind OMK_POLL_AUTO or
+    // OMK_LISTEN.
     COutMessage* FindPending(const std::string& key) const;
     // The request to be written once (OMK_SEND_ONCE, OMK_SEND_ONCE_SDI) not
     // yet written that was made first; nullptr when there is none.
     COutMessage* OldestUnsentRequest() const;
-    // Releases every record with that key that is sent or of kind
+    // Releases every record with that key that is owed an answer or of kind
     // OMK_POLL_AUTO or OMK_NOTIFY and then tells its window (WM_KV_COMMAND_DONE
     // when ok, else WM_KV_COMMAND_FAILED; wParam, 1); returns how many. The
     // records are settled before any window is told.

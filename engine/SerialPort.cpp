@@ -95,6 +95,7 @@ CSerialPort::CSerialPort(const SerialPortVariant& variant) : m_variant(variant) 
 }
 
 CSerialPort::~CSerialPort() {
+    if (m_failureBox) m_failureBox->Close();
     EndReader();
     {
         std::lock_guard lock(m_lock);
@@ -150,8 +151,7 @@ BOOL CSerialPort::OpenPort(HWND owner, unsigned port, int baud, char parity, int
         LogFailedTry(tried);
         // Marked before the box: while it stands, timers run, and a retry's
         // open that fails again stays silent.
-        if (!std::exchange(m_openFailureReported, true))
-            AfxMessageBox(OpenFailureText(port, error, devicePath), MB_OK);
+        if (!std::exchange(m_openFailureReported, true)) ShowFailureBox(OpenFailureText(port, error, devicePath));
         return FALSE;
     }
     tried.push_back("Initializing port " + name + " settings: " + SettingsText(baud, parity, dataBits, stopBits));
@@ -161,7 +161,7 @@ BOOL CSerialPort::OpenPort(HWND owner, unsigned port, int baud, char parity, int
         lock.unlock();
         LogFailedTry(tried);
         if (fault == ConfigureFault::LineSettings && !std::exchange(m_settingsFailureReported, true))
-            AfxMessageBox(RefusedSettingsText(port, baud, parity, dataBits, stopBits), MB_OK);
+            ShowFailureBox(RefusedSettingsText(port, baud, parity, dataBits, stopBits));
         return FALSE;
     }
     m_line.Purge(true, true);
@@ -178,10 +178,25 @@ BOOL CSerialPort::OpenPort(HWND owner, unsigned port, int baud, char parity, int
     }
     LogLine("Port opened.");
     ++m_openCount;
+    // The box of a failure before goes: its cause has gone.
+    if (m_failureBox) m_failureBox->Close();
 
     const HWND target = m_variant.portOpenedToOwner ? owner : m_portOpenListener;
     if (owner && target) SendMessage(target, WM_KV_PORT_OPENED, 0, 0);
     return TRUE;
+}
+
+// One box of a failing open at a time: a failure while one stands (a new
+// streak after the device came and went again) shows none. The port may be
+// destroyed while the box stands (the program ends): the box is closed
+// then, and nothing of the port is touched after it.
+void CSerialPort::ShowFailureBox(const std::string& text) {
+    if (m_failureBox) return;
+    MessageBoxCloser closer;
+    m_failureBox = &closer;
+    const std::weak_ptr<int> alive = m_alive;
+    AfxMessageBox(text, MB_OK, &closer);
+    if (alive.lock()) m_failureBox = nullptr;
 }
 
 // The line settings and the line control; caller holds the lock. A failure

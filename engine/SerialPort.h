@@ -81,6 +81,7 @@
 #include "platform/folders.h"
 #include "platform/logfile.h"
 #include "platform/message.h"
+#include "platform/msgbox.h"
 #include "platform/serial.h"
 #include "platform/thread.h"
 #include "platform/types.h"
@@ -169,7 +170,8 @@ public:
     // Opens and configures COM<port>; parity 'N', 'E' or 'O'. TRUE when the
     // port is open with these settings. A failed open logs why and shows
     // OpenFailureText, refused line settings RefusedSettingsText, each box
-    // once until ClosePort or SetOpenFailureReported(false).
+    // once until ClosePort or SetOpenFailureReported(false). One such box
+    // stands at a time, and it goes by itself once the port opens.
     plat::BOOL OpenPort(plat::HWND owner, unsigned port, int baud, char parity, int dataBits, int stopBits,
                         plat::DWORD eventMask, int writeBufferSize);
     // Starts the reader (only after a successful open); TRUE when it runs.
@@ -248,6 +250,7 @@ private:
     // The log text of a port call that failed.
     std::string ErrorText(const std::string& operation, const std::string& reason) const;
     void LogFailedTry(const std::vector<std::string>& tried);
+    void ShowFailureBox(const std::string& text);
     void SetModemLine(bool (plat::SerialLine::*set)(bool), bool on, const char* logText);
     void ReaderLoop();
     void Receive(bool ctsToOwner, int64_t pauseMs = 0);
@@ -258,6 +261,8 @@ private:
     const SerialPortVariant m_variant;
     bool m_openFailureReported = false;
     bool m_settingsFailureReported = false;  // the box of refused line settings
+    plat::MessageBoxCloser* m_failureBox = nullptr;  // the closer of the failure's box that stands
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);  // gone with the port
     std::string m_failedTry;  // the log lines of the streak's last failed open logged; "" outside a streak
     plat::LogFile m_log;  // the port log, written through its buffer
     CTimeDifference m_timeDifference;

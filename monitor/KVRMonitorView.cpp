@@ -226,11 +226,14 @@ bool CKVRMonitorView::OpenPortFromSettings(HWND owner) {
     return true;
 }
 
+// The port the user picked (Connection Setup's OK): a failure to open it is
+// told, also when the retries of a vanished port went silent before.
 void CKVRMonitorView::RestartPort() {
     m_port.StopReader();
     EndPartialLine();
     if (m_openPort != 0) m_port.ClosePort();
     m_openPort = 0;
+    m_port.SetOpenFailureReported(false);
     StartPort(this);
 }
 

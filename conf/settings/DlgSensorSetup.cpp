@@ -262,6 +262,7 @@ void CDlgSensorSetup::OnOK() {
                            &m_rainLimitEdit, &m_hailLimitEdit})
         if (edit->IsWindowEnabled() && IsEdited(*edit)) edit->Validate(true);
     m_sending = 1;
+    m_okPressed = true;
     SendChanges();
     m_defaultsButton.EnableWindow(FALSE);
 }
@@ -321,8 +322,10 @@ void CDlgSensorSetup::OnOwnerFree(int notifyId) {
     if (notifyId == kSendNotifyId) CDialog::OnOK();
 }
 
+// After OK the user's values stand: a close after a link lost during OK's
+// wait (the link's return closes the dialog through here) restores nothing.
 void CDlgSensorSetup::OnCancel() {
-    if (IsLinkUp()) {
+    if (IsLinkUp() && !m_okPressed) {
         const int nowUpdate = DecimalValue(m_pKVComFile->GetValue("WU", "I"));
         const int nowAveraging = DecimalValue(m_pKVComFile->GetValue("WU", "A"));
         if (NeedsWindRestore(m_savedUpdateInterval, m_savedAveragingTime, nowUpdate, nowAveraging)) {

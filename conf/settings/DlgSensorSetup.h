@@ -11,7 +11,8 @@
 // (owner "SENSET", notify id 3, every 500 ms) and then ends with IDOK.
 // Cancel sends those two back to the values the device had when the dialog
 // opened, waits and ends with IDOK; without such a change it ends with
-// IDCANCEL at once.
+// IDCANCEL at once. After OK nothing is sent back: a link lost during OK's
+// wait and back closes the dialog with the user's values on the device.
 //
 // The main view's sensor settings command runs it:
 //
@@ -111,6 +112,7 @@ private:
     void DisableValueControls();
 
     int m_sending = 0;
+    bool m_okPressed = false;  // OK was pressed: nothing is restored after it
     int m_savedUpdateInterval = 0;
     int m_savedAveragingTime = 0;
     std::map<const CKVSEdit*, std::string> m_shownTexts;

@@ -277,5 +277,6 @@ private:
     int m_periodMs = kIdentifyPeriodMs;
     bool m_askingForceAscii = false;        // the force-ASCII question stands: timer 1 is off
     std::optional<AskedDevice> m_owedYes;  // a Yes that came after its link was lost
+    int m_unreadAnswers = 0;               // identifications in a row answered without a mode
     unsigned m_disconnects = 0;            // WM_KV_DISCONNECTED so far
 };

@@ -74,10 +74,13 @@ void CKVHeronView::IdentifyTick() {
     in.address = m_engine.GetAddress();
     in.protocol = m_engine.GetProtocol();
     in.protocolValid = KVComFile::IsValidProtocol(in.protocol) != 0;
+    in.protocolUnread = in.protocol == std::string(1, KVComFile::kUnidentifiedMode);
+    in.unreadAnswers = m_unreadAnswers;
     in.acceptsTestMode = m_testSettings.has_value();
     in.owedYes = m_owedYes;
     const ::IdentifyTick tick = PlanIdentifyTick(in);
     if (tick.forgetOwedYes) m_owedYes.reset();
+    m_unreadAnswers = tick.unreadAnswers;
 
     if (in.modbusDone) CloseModbusWindow();
     if (tick.sendBlankBurst) WriteBlankBurst();

@@ -34,6 +34,7 @@ void PlanIdentifyWrite(IdentifyTick& tick) {
 
 void EvaluateIdentification(const IdentifyInput& in, IdentifyTick& tick) {
     const bool identified = !in.address.empty() && !in.protocol.empty();
+    tick.unreadAnswers = 0;
     // The first evaluation after a Yes owed settles it, whatever it finds.
     tick.forgetOwedYes = in.owedYes.has_value();
     if (!identified) {
@@ -49,6 +50,11 @@ void EvaluateIdentification(const IdentifyInput& in, IdentifyTick& tick) {
         tick.write = ForceAsciiText(true);  // as the answer on the link it asked on
         tick.step = 1;
         tick.clearIdentity = true;
+    } else if (in.protocolUnread && in.unreadAnswers + 1 < kUnreadAnswerTries) {
+        // One garbled answer is no device without a mode: asked again.
+        tick.unreadAnswers = in.unreadAnswers + 1;
+        tick.step = 0;
+        tick.clearIdentity = true;
     } else {
         tick.askForceAscii = true;
         tick.step = 1;
@@ -62,6 +68,7 @@ IdentifyTick PlanIdentifyTick(const IdentifyInput& in) {
     IdentifyTick tick;
     tick.step = in.step;
     tick.burstCounter = in.burstCounter;
+    tick.unreadAnswers = in.portOpen ? in.unreadAnswers : 0;  // a port opened anew starts counting again
     if (in.modbusWindow) {
         if (in.modbusDone)
             tick.closeModbusWindow = true;

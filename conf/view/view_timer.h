@@ -17,6 +17,7 @@ constexpr int kIdentifiedStep = 6;       // steps from here on: the device is id
 constexpr int kKeepAliveTicks = 15;      // ticks between keep-alive queries at the least
 constexpr int kModbusBurstEvery = 5;     // identification ticks from one blank burst to the next
 constexpr int kModbusBurstBlanks = 10;   // single blanks of one burst, 1 ms apart
+constexpr int kUnreadAnswerTries = 3;    // identifications in a row answered without a mode before the question
 extern const char* const kWakeText;           // "?XZM!"
 extern const char* const kLineEndText;        // CR LF
 extern const char* const kIdentifyText;       // "?XXU,M!"
@@ -49,6 +50,11 @@ struct IdentifyInput {
     std::string address;         // as parsed so far
     std::string protocol;
     bool protocolValid = false;  // KVComFile::IsValidProtocol(protocol)
+    // The answer held no mode letter (KVComFile::kUnidentifiedMode): a line
+    // that the line garbled, or garbage. Asked again, as at the start, until
+    // kUnreadAnswerTries identifications in a row have found no mode.
+    bool protocolUnread = false;
+    int unreadAnswers = 0;       // identifications in a row so far that found no mode
     // The view keeps a test window's settings to put back: a device in test
     // mode "T" counts as identified (no question to force ASCII).
     bool acceptsTestMode = false;
@@ -66,6 +72,7 @@ struct IdentifyTick {
     std::string write;               // text for KVComFile::WriteWithTimeout; empty: nothing
     bool askForceAscii = false;      // ask kForceAsciiQuestion (Yes/No), then act by PlanForceAsciiAnswer
     bool forgetOwedYes = false;      // the owed Yes is settled (written now, or not the device's)
+    int unreadAnswers = 0;           // the count's new value (0 from an evaluation that found a mode, or none)
     int step = 0;                    // the identification step to store (unless connect)
     int periodMs = kIdentifyPeriodMs;  // start timer 1 with it
 };

@@ -7,7 +7,13 @@
 #
 # 1. KVRConf starts before the device: "Unable to open COM9" stands; the
 #    device that comes meanwhile (kvrsim started) gets a request within 3 s
-#    and is read out while the box stands.
+#    and is read out, and the box goes by itself. Unplugged (kvrsim ended)
+#    and plugged in again three times: each time the box comes and goes by
+#    itself once the port opens; no box stands once the link is back.
+#    Plugged in a fourth time answering writes 1.5 s late: Sensor Settings'
+#    averaging time stepped by Right five times, 0.4 s apart, shows the
+#    user's last value all the while, the device ends holding it, and OK
+#    writes no other.
 # 2. Factory Manager, Write to Device: "All values successfully updated."
 #    stands for ten seconds: no request of the write goes out twice, the
 #    keep-alives are answered, the link stays up.
@@ -31,6 +37,7 @@
 set -u
 conf=$(realpath "$1") kvrsim=$(realpath "$2")
 source "$(dirname "$0")/program_on_x.sh"
+source "$(dirname "$0")/window_map.sh"
 export XDG_DOCUMENTS_DIR=$HOME  # the factory and profile folder
 traffic=$tmp/kvrsim.txt state=$tmp/device-state.txt portlog=$XDG_STATE_HOME/KVR/KVRConf-PortLog_1.txt
 box='[A-Za-z ]*Configuration Tool'
@@ -79,15 +86,68 @@ printf '[Wind]\r\nUpdate interval=7\r\n' > "$HOME/Mast.kvc"
 start_x
 start_conf
 
-# 1. No device yet: the open's box; the device comes while it stands.
+# 1. No device yet: the open's box; the device comes while it stands, and
+# the box goes by itself once the port has opened. Unplugged and plugged in
+# again three times, nobody at the boxes: each streak's box goes the same
+# way, and none stands once the link is back.
 wait_for 60 '"Unable to open COM9"' has_window "$box"
 start_sim
 wait_for 3 "a request at the device within 3 s of its coming" grep -q ' <- ' "$traffic"
-wait_for 60 "read-out while the box stands" more_connections_than 0
-within 10 windows_are "$box" 1 || fail "$(boxes) boxes stand instead of the one of the failed open"
-keys_to "$box" key Return
-wait_for 30 "the end of the box" no_window "$box"
+wait_for 60 "the read-out" more_connections_than 0
+wait_for 10 "the failed open's box gone by itself" no_box
+for turn in 1 2 3; do
+  connected=$(connections)
+  unplug
+  wait_for 60 "\"Unable to open COM9\" after unplug $turn" has_window "$box"
+  start_sim
+  wait_for 60 "the link back after unplug $turn" more_connections_than "$connected"
+  wait_for 10 "no box once the link is back after unplug $turn" no_box
+done
+never_within 3 "a box came back while the link is up" has_window "$box"
 wait_for 30 "the main window" has_window '.*Configuration Tool - .*'
+
+# 1b. The device answers writes 1.5 s late (plugged in so): Sensor Settings
+# (Ctrl+S), the averaging time stepped back to 3 s and up by Right five
+# times, 0.4 s apart. At
+# 19200 baud each write goes out again before its answer, whose late
+# answers must move nothing: the edit shows the user's last value all the
+# while, the device ends holding it, and OK writes no other.
+connected=$(connections)
+unplug
+wait_for 60 '"Unable to open COM9" before the slow device' has_window "$box"
+start_sim --write-delay 1500
+wait_for 60 "the link to the slow device" more_connections_than "$connected"
+wait_for 10 "no box once the link is back" no_box
+keys_to '.*Configuration Tool - .*' key ctrl+s
+wait_for 30 "Sensor Settings" has_window 'Sensor Settings'
+wait_for 30 "Sensor Settings' map" mapped 'Sensor Settings'
+averaging() { text_of 'Sensor Settings' Edit 1460; }
+mark_log=$(lines_of "$log") mark_traffic=$(lines_of "$traffic")
+click_control 'Sensor Settings' msctls_trackbar32 1449  # the focus, and a page's step: 5 s
+for key in Left Right Right Right Right Right; do xdotool key $key; pause_for 0.4; done
+wait_for 10 "the last step in the map" [ "$(averaging)" = "1 min" ]
+set_by_user=$(averaging)
+# seconds of "1 min", "30 s"
+seconds_of() { case $1 in *min) echo $((${1% min} * 60));; *) echo "${1% s}";; esac; }
+device_holds() { grep -qx "WU,A=$(seconds_of "$set_by_user")" "$state"; }
+settled() { device_holds && [ "$(log_since "$mark_log" 'MessageIn: 0WU,A=')" -ge "$(requests_since "$mark_traffic" '?WU,A=')" ]; }
+for _ in $(seq 300); do
+  [ "$(averaging)" = "$set_by_user" ] || fail "the averaging time moved back to $(averaging) from $set_by_user"
+  settled && break
+  pause_for 0.1
+done
+settled || fail "the device did not end holding $set_by_user: $(grep '^WU,A=' "$state")"
+writes=$(requests '?WU,A=')
+keys_to 'Sensor Settings' key Return
+wait_for 30 "the end of Sensor Settings" no_window 'Sensor Settings'
+[ "$(requests '?WU,A=')" -eq "$writes" ] || fail "OK wrote $(grep ' <- ?WU,A=' "$traffic" | tail -1)"
+device_holds || fail "the device holds $(grep '^WU,A=' "$state") after OK"
+connected=$(connections)
+unplug
+wait_for 60 '"Unable to open COM9" after the slow device' has_window "$box"
+start_sim
+wait_for 60 "the link back" more_connections_than "$connected"
+wait_for 10 "no box once the link is back" no_box
 main=$(window '.*Configuration Tool - .*')
 
 # 2. Factory Manager (Ctrl+F): Save writes the device's values into its

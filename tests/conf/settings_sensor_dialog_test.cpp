@@ -268,6 +268,69 @@ TEST_F(SensorDialog, LateAnswersOfEarlierDragsDoNotMoveTheAveragingTimeBack) {
     }
 }
 
+// A device in polled ASCII that answers writes 1.5 s late, at 1200, 9600 and
+// 19200 baud (at 19200 each write is written again before its answer comes,
+// and each brings late answers of its own): the averaging time stepped up
+// five times by the arrow key, 0.4 s apart (3 s to 1 min). The pair shows the
+// user's last value until the device's answer to that write and after it,
+// the late answers of the earlier writes move nothing, and OK then writes no
+// averaging time: the device ends with the user's value.
+TEST_F(SensorDialog, LateAnswersOfEarlierKeyStepsLeaveTheUsersAveragingTime) {
+    for (const int baud : {1200, 9600, 19200}) {
+        SCOPED_TRACE(baud);
+        SimConfig config;
+        config.writeAnswerDelayMs = 1500;
+        config.baud = app.m_BPS = baud;
+        CDlgSensorSetup sensors;
+        StartLink(config);
+        sensors.SetEngine(engine.get());
+        std::vector<std::string> shown;
+        auto watch = [&] {
+            if (sensors.GetDlgItemText(1460) != shown.back()) shown.push_back(sensors.GetDlgItemText(1460));
+        };
+        auto answersOfWrites = [&] {
+            int n = 0;
+            for (const std::string& line : driver->lines) n += line.rfind("0WU,A=", 0) == 0;
+            return n;
+        };
+        const int answersBefore = answersOfWrites();
+        const INT_PTR result = test::RunModal(
+            sensors,
+            [&] {
+                auto* slider = static_cast<CSliderCtrl*>(sensors.GetDlgItem(1449));
+                ASSERT_EQ(sensors.GetDlgItemText(1460), "3 s");
+                for (int step = 0; step < 5; ++step) {
+                    test::Key(slider, VK_RIGHT);
+                    RunFor(400);
+                }
+                shown.push_back(sensors.GetDlgItemText(1460));
+                EXPECT_EQ(shown.back(), "1 min");
+                // Until every write has been answered (each resend too), and a while.
+                EXPECT_TRUE(RunUntil([&] {
+                    watch();
+                    return !engine->GetQueue().HasRequest("SENSET", "WU") &&
+                           answersOfWrites() - answersBefore == static_cast<int>(Writes("WU").size());
+                }, 20000));
+                RunUntil([&] { return watch(), false; }, 2000);
+                EXPECT_EQ(DeviceValue("WU", "A"), "60");
+                EXPECT_TRUE(engine->IsConnected());
+                const size_t before = Received().size();
+                test::ClickDlgItem(&sensors, IDOK);
+                EXPECT_TRUE(WaitEnded(sensors));
+                const std::vector<std::string> lines = Received();
+                for (size_t i = before; i < lines.size(); ++i)
+                    EXPECT_EQ(lines[i].find("WU,A="), std::string::npos) << "OK wrote " << lines[i];
+            },
+            true);
+        EXPECT_EQ(result, IDOK);
+        EXPECT_EQ(shown, std::vector<std::string>{"1 min"});
+        EXPECT_EQ(DeviceValue("WU", "A"), "60");
+        driver.reset();
+        engine.reset();
+        DetachVirtualDevice(kSimCom);
+    }
+}
+
 TEST_F(SensorDialog, CancelWithoutASentChangeSendsNothing) {
     Open();
     const size_t before = Received().size();
@@ -356,6 +419,31 @@ TEST_F(SensorDialog, LinkLossLeavesOnlyCancelAndItsReturnClosesTheDialog) {
         true);
     EXPECT_EQ(back, IDCANCEL);
     EXPECT_TRUE(engine->IsConnected());
+}
+
+// The averaging time committed (written and answered), then OK while the
+// device is silent: the link is lost during OK's wait. When it is back the
+// dialog closes by itself and sends nothing back: the device keeps the
+// user's value.
+TEST_F(SensorDialog, ALinkLostDuringOksWaitAndBackRestoresNothing) {
+    Open();
+    const INT_PTR result = test::RunModal(
+        dlg,
+        [&] {
+            test::Key(static_cast<CSliderCtrl*>(dlg.GetDlgItem(1449)), VK_RIGHT);  // 5 s
+            ASSERT_TRUE(RunUntil([&] { return DeviceValue("WU", "A") == "5"; }, 10000));
+            RunFor(1000);
+            sim->Script([](SimDevice& d, int64_t) { d.SetSilent(true); });
+            test::ClickDlgItem(&dlg, IDOK);
+            ASSERT_TRUE(RunUntil([&] { return !engine->IsConnected(); }, 60000));
+            sim->Script([](SimDevice& d, int64_t) { d.SetSilent(false); });
+            EXPECT_TRUE(WaitEnded(dlg, 60000)) << "the link's return closes it";
+        },
+        true);
+    EXPECT_EQ(result, IDCANCEL);
+    RunFor(5000);
+    EXPECT_EQ(DeviceValue("WU", "A"), "5");
+    for (const std::string& line : Writes("WU")) EXPECT_EQ(line.find("A=3"), std::string::npos) << line;
 }
 
 TEST_F(SensorDialog, RainUnitImperialRescalesTheShownLimit) {

@@ -73,6 +73,11 @@ TEST_F(IntakeTest, TheIdentificationAnswerSetsAddressAndLetter) {
         {"0TX,Start-up", "", "", "9", "Q"},  // the start-up text is not taken
         {"0R1,Dn=1D", "", "", "9", "Q"},     // nor a data message
         {"?XXU,M!", "", "", "9", "Q"},       // nor an echo
+        // Garbage glued before the answer (the device ran at another baud
+        // rate meanwhile): read from its address.
+        {"nq\x8c\xf0Bi0XXU,M=P", "0", "P", "0", "P"},
+        {"\xfe" + Crc("3xXU,M=a"), "3", "a", "3", "a"},
+        {"0XXU,L=A", "0", mark, "9", "Q"},  // garbled: a device that talks, without a mode
     };
     for (const Case& c : cases) {
         engine.SetAddress("");

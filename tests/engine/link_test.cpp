@@ -121,25 +121,29 @@ TEST_F(LinkTest, AnUnansweredXUFailsTheConnectionAndTheViewIdentifiesAgain) {
 
 // A connect to a missing port shows its box, which waits in the modal loop
 // while nobody answers it. Meanwhile the view's timer connects as soon as the
-// device is back (silently), and that link stands when the box is answered.
-TEST_F(LinkTest, ALinkMadeWhileAFailedConnectsBoxStandsStays) {
+// device is back (silently): the box goes by itself once the port has
+// opened, and the link comes up and stands.
+TEST_F(LinkTest, AFailedConnectsBoxGoesOnceTheDeviceIsBackAndItsLinkStands) {
     Start();
     ASSERT_TRUE(RunUntilConnected());
     engine->Disconnect();
     engine->ClosePort();
     plat::DetachVirtualDevice(kSimCom);
     bool back = false;
+    const int64_t until = plat::NowMs() + 20000;
     boxes.AnswerWhen(
         [&] {
             if (!std::exchange(back, true)) sim = SimVirtualDevice::Attach(kSimCom, {});  // plugged in while it stands
-            return engine->IsConnected() != 0;
+            return plat::NowMs() >= until;
         },
         plat::IDOK);
     engine->Connect(engine->GetOwnerWnd());
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].text.rfind("Unable to open COM7", 0), 0u) << boxes.Shown()[0].text;
-    EXPECT_EQ(engine->IsConnected(), 1);
+    EXPECT_TRUE(boxes.Shown()[0].closed) << "the box stood until nobody's answer";
     EXPECT_EQ(engine->GetPortNumber(), kSimCom);
+    EXPECT_TRUE(RunUntilConnected());
+    EXPECT_EQ(boxes.Shown().size(), 1u);
 }
 
 TEST_F(LinkUpTest, ARequestOutOfWritesFailsTheCommunicationAndDisconnects) {

@@ -22,6 +22,9 @@ protected:
     COutMessage* Queue(const std::string& code, int kind = OMK_SEND_ONCE, int interval = 0,
                        const std::string& owner = "VIEW") {
         engine.QueueCommand(owner, view.Handle(), 1, kind, interval, code);
+        return Newest();
+    }
+    COutMessage* Newest() {
         COutMessage* newest = nullptr;
         for (int i = 0; i < engine.GetQueue().GetCount(); ++i) {
             COutMessage* record = engine.GetQueue().GetAt(i);
@@ -114,6 +117,47 @@ TEST_F(TickTest, RequestsAreWrittenInTheOrderTheyWereMade) {
     EXPECT_EQ(third->GetState(), OMS_WAITING);
     engine.MessageIn("0WU,I=6", answered);
     EXPECT_EQ(WriteTicks(third, 1), std::vector<int>{0});
+}
+
+// A device slow to take writes of a setting, which the user makes quicker
+// than it answers: a write that stands in a record freed ahead of the one
+// written waits for that one's answer; the answers that a resend brings late
+// release no later write; and an answer that comes
+// while its write waits to be written again releases it.
+TEST_F(TickTest, OneWriteIsOnTheLineAtATimeAndEachTakesOnlyItsOwnAnswer) {
+    std::string answered;
+    auto write = [&](const char* interval) {
+        engine.SetValue("WU", "I", interval, CHANGE_ALWAYS);
+        engine.SendSettings("VIEW", view.Handle(), 1, "WU");
+        return Newest();
+    };
+    COutMessage* head = Queue("XU");
+    engine.CheckOutMessages();
+    COutMessage* first = write("5");
+    engine.MessageIn("0XU,A=0,M=P", answered);
+    ASSERT_EQ(head->GetId(), 0);
+    EXPECT_EQ(WriteTicks(first, 1), std::vector<int>{0});
+    COutMessage* second = write("10");
+    ASSERT_EQ(second, head) << "the record freed ahead of the first is taken";
+    EXPECT_EQ(WriteTicks(second, 8), std::vector<int>{}) << "written while the first waits for its answer";
+    ASSERT_EQ(first->GetResendCount(), 1) << "the first was written again meanwhile";
+
+    engine.MessageIn("0WU,I=5", answered);
+    EXPECT_EQ(first->GetId(), 0);
+    EXPECT_EQ(WriteTicks(second, 1), std::vector<int>{0});
+    engine.MessageIn("0WU,I=5", answered);  // the first's resend answered
+    EXPECT_EQ(second->GetState(), OMS_SENT);
+    engine.MessageIn("0WU,I=10", answered);
+    EXPECT_EQ(second->GetId(), 0);
+    EXPECT_EQ(engine.GetValue("WU", "I"), "10");
+    EXPECT_EQ(view.got, (std::vector<RecorderWnd::Entry>{Done(IdOf("XU")), Done(IdOf("WU")), Done(IdOf("WU"))}));
+
+    COutMessage* third = write("15");
+    EXPECT_EQ(WriteTicks(third, 6), std::vector<int>{0});
+    ASSERT_EQ(third->GetState(), OMS_WAITING) << "put back for a resend";
+    engine.MessageIn("0WU,I=15", answered);
+    EXPECT_EQ(third->GetId(), 0) << "its answer came before the resend";
+    EXPECT_EQ(engine.GetValue("WU", "I"), "15");
 }
 
 TEST_F(TickTest, InAutomaticModeAnAutoPollIsWrittenOnce) {

@@ -427,6 +427,32 @@ TEST_F(MonitorView, OkInTheConnectionDialogReopensAClosedPort) {
     EXPECT_EQ(List().GetItemText(0, 2), "back");
 }
 
+// The device gone, the retries of its port stay silent; a port that the
+// user then picks in the connection dialog and that does not open is told
+// (the port the dialog shows, with the device still gone).
+TEST_F(MonitorView, APortPickedAfterTheDeviceVanishedThatDoesNotOpenGetsItsBox) {
+    MessageBoxScript boxes;
+    const std::string unable = "Unable to open COM" + std::to_string(kCom) + "\n";
+    auto unableBoxes = [&] {
+        int n = 0;
+        for (const ShownBox& box : boxes.Shown()) n += box.text.rfind(unable, 0) == 0;
+        return n;
+    };
+    Start();
+    DetachVirtualDevice(kCom);
+    RunFor(2050);
+    ASSERT_EQ(View()->OpenPortNumber(), 0u);
+    EXPECT_EQ(unableBoxes(), 0) << "the retries stay silent";
+    RunCommandModal(ID_CONNECTION_SETUP, [&] {
+        CDlgConnectionSetup* dlg = FindTopLevel<CDlgConnectionSetup>();
+        ASSERT_NE(dlg, nullptr);
+        ClickDlgItem(dlg, IDOK);
+    });
+    EXPECT_EQ(unableBoxes(), 1);
+    RunFor(2050);
+    EXPECT_EQ(unableBoxes(), 1) << "its retries stay silent again";
+}
+
 // A line without its LF when the port is reopened is a line of its own, not
 // the start of the next device's first line.
 TEST_F(MonitorView, AReopenEndsALineThatLacksItsLineEnd) {
@@ -539,8 +565,10 @@ TEST_F(MonitorView, APortThatRefusesItsLineSettingsStaysClosedAndSaysWhy) {
     EXPECT_EQ(Frame()->StatusBar().GetPaneText(0), "Disconnected");
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].text, "Unable to configure COM31: bad parity in baud=115200 parity=  data=8 stop=1.");
-    View()->RestartPort();
+    RunFor(2050);
     EXPECT_EQ(boxes.Shown().size(), 1u) << "one box per streak of failures";
+    View()->RestartPort();
+    EXPECT_EQ(boxes.Shown().size(), 2u) << "the port the user picks is told again";
     Receive("lost\r\n");
     EXPECT_EQ(List().GetItemCount(), 0);
 }

@@ -18,7 +18,10 @@
 #    A named pipe in the daily file's place: its box, no wait; a file again
 #    takes the lines.
 # 3. The device gone (kvrsim ends, its path removed): its failed opens are
-#    logged once. SIGTERM then ends the program.
+#    logged once, and no box comes (the pane tells).
+# 4. Then Connection Setup's OK, the device still gone: the port the user
+#    picks is told by its box "Unable to open COM9". SIGTERM then ends the
+#    program.
 # Every wait is for an event, each bounded; the checks that something does
 # not happen watch for some seconds of retries. Exit status 77: skipped,
 # Xvfb, xdotool or prlimit missing.
@@ -115,6 +118,22 @@ wait_for 30 "the failure after the device went" portlog_has "Unable to open COM9
 pause_for 5
 [ "$(count_in_portlog "Unable to open COM9: $dev: No such file or directory")" -eq $((failures + 1)) ] ||
   fail "the failed opens after the device went were logged $(( $(count_in_portlog "Unable to open COM9: $dev: No such file or directory") - failures )) times"
+no_box || fail "a box came while the gone device's port was retried"
+
+# 4. The device still gone, the port picked again by the user (Connection
+# Setup, OK): the port the user picks is told, by its box.
+main_title='Norlume Online Monitor'
+keys_to "$main_title" key alt+f Return
+setup_or_box() { has_window 'Connection Setup' || has_window "$box"; }
+wait_for 30 "Connection Setup or its box of no ports" setup_or_box
+has_window "$box" && keys_to "$box" key Return
+wait_for 30 "Connection Setup" has_window 'Connection Setup'
+keys_to 'Connection Setup' key Return
+wait_for 30 "the end of Connection Setup" no_window 'Connection Setup'
+wait_for 30 "the box of the port the user picked" box_stands
+wait_for 10 '"Unable to open COM9" on the screen' box_says "Unable to open COM9"
+keys_to "$box" key Return
+wait_for 30 "no box standing" no_box
 kill -0 "$conf_pid" 2>/dev/null || fail "KVRMonitor ended"
 ends_on_sigterm "after the device went"
 echo "KVRMonitor logged a missing device's failures once a reason ($(wc -l < "$portlog") port log lines in all)," \

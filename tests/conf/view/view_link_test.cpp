@@ -527,31 +527,38 @@ public:
 };
 
 // The port is missing at the start: "Unable to open COM7" stands while
-// nobody answers it. The ticks go on beside it, silently, and connect and
-// read out the device that is plugged in meanwhile; the box comes once.
-TEST_F(ViewLinkTest, ADeviceThatComesWhileUnableToOpenStandsIsConnectedAndPolled) {
+// nobody answers it. The ticks go on beside it, silently, and open the port
+// of the device that is plugged in meanwhile: the box goes by itself then
+// (its cause has gone), and the device is connected and polled. Unplugged
+// and plugged in again twice more, each streak brings its box, which goes
+// the same way: no box is left once the link is back.
+TEST_F(ViewLinkTest, UnableToOpenGoesByItselfOnceTheDeviceIsBackAndNoBoxStacks) {
     Start('P');
     plat::DetachVirtualDevice(kViewSimCom);
-    const Watcher clock;
-    int64_t plugInAt = -1;
-    bool polledWhileTheBoxStood = false;
-    boxes->AnswerWhen(
-        [&] {
-            if (plugInAt < 0) plugInAt = plat::NowMs() + 3000;
-            if (!sim && plat::NowMs() >= plugInAt) {
-                SimConfig config;
-                config.mode = 'P';
-                sim = SimVirtualDevice::Attach(kViewSimCom, config);
-            }
-            polledWhileTheBoxStood = sim && Engine().IsConnected() && PollsQueued() > 0;
-            return polledWhileTheBoxStood || plat::NowMs() >= plugInAt + 30000;
-        },
-        plat::IDOK);
     sim.reset();
-    ASSERT_TRUE(RunUntil([&] { return !boxes->Shown().empty(); }, 5000));
-    EXPECT_TRUE(polledWhileTheBoxStood);
-    ASSERT_EQ(boxes->Shown().size(), 1u);
-    EXPECT_EQ(boxes->Shown()[0].text.rfind("Unable to open COM7", 0), 0u) << boxes->Shown()[0].text;
+    const Watcher clock;
+    for (int unplug = 1; unplug <= 3; ++unplug) {
+        SCOPED_TRACE(unplug);
+        int64_t plugInAt = -1;
+        boxes->AnswerWhen(
+            [&] {
+                if (plugInAt < 0) plugInAt = plat::NowMs() + 3000;
+                if (!sim && plat::NowMs() >= plugInAt) {
+                    SimConfig config;
+                    config.mode = 'P';
+                    sim = SimVirtualDevice::Attach(kViewSimCom, config);
+                }
+                return plat::NowMs() >= plugInAt + 30000;
+            },
+            plat::IDOK);
+        ASSERT_TRUE(RunUntil([&] { return Engine().IsConnected() && PollsQueued() > 0; }, 30000));
+        ASSERT_EQ(boxes->Shown().size(), static_cast<size_t>(unplug));
+        EXPECT_EQ(boxes->Shown().back().text.rfind("Unable to open COM7", 0), 0u) << boxes->Shown().back().text;
+        EXPECT_TRUE(boxes->Shown().back().closed) << "it went by itself";
+        plat::DetachVirtualDevice(kViewSimCom);
+        sim.reset();
+        ASSERT_TRUE(RunUntil([&] { return !Engine().IsConnected(); }, 10000));
+    }
 }
 
 // A setting that cannot be saved at the start (the disk is full) is said
@@ -606,7 +613,40 @@ TEST_F(ViewLinkTest, ABoxInALinkLossHandlerLetsTheViewConnectAgainWhileItStands)
     Engine().CancelMessages("DO", "WATCH");
 }
 
-// A device in test mode "T", or a garbage line in the identification,
+// One identification answer that the line garbles ("0XXU,L=A"), or garbage
+// glued before it (the device ran at another baud rate meanwhile): the
+// device is asked again, or its answer read from its address; no question
+// comes, and the device keeps its mode.
+TEST_F(ViewLinkTest, AGarbledIdentificationAnswerChangesNoMode) {
+    struct Case {
+        const char* name;
+        const char* raw;  // sent in place of the first answer, or (no line end) before it
+        bool silentOnce;
+    };
+    for (const Case& c : {Case{"garbled", "0XXU,L=A\r\n", true}, Case{"garbage before", "nq\x8c\xf0Bi", false}}) {
+        SCOPED_TRACE(c.name);
+        Start('A');
+        if (c.silentOnce) sim->Script([](SimDevice& d, int64_t) { d.SetSilent(true); });
+        ASSERT_TRUE(RunUntil([&] { return Engine().GetIdentStep() == (c.silentOnce ? 3 : 2); }, 5000));
+        sim->Script([&](SimDevice& d, int64_t now) {
+            d.SendRaw(c.raw, now);
+            d.SetSilent(false);
+        });
+        ASSERT_TRUE(RunUntilConnected(30000));
+        RunFor(3000);
+        for (const plat::ShownBox& box : boxes->Shown()) EXPECT_NE(box.text, kForceAsciiQuestion);
+        EXPECT_EQ(CountOf(Received(), "?XXU,M=P"), 0);
+        char mode = 0;
+        sim->Script([&](SimDevice& d, int64_t) { mode = d.Mode(); });
+        EXPECT_EQ(mode, 'A');
+        EXPECT_EQ(Engine().GetProtocol(), "A");
+        app->m_pMainWnd->DestroyWindow();
+        app.reset();
+        plat::DetachVirtualDevice(kViewSimCom);
+    }
+}
+
+// A device in test mode "T", or garbage lines in the identification's tries,
 // brings the question whether to force ASCII. While it stands the device
 // may go and one come back in its place: the view sends nothing meanwhile
 // and asks nothing more. Yes is then written only to the device it asked
@@ -647,8 +687,12 @@ TEST_P(ForceAsciiQuestion, StandsWithoutTicksAndIsAnsweredToTheDeviceItAskedAbou
     const QuestionCase& c = GetParam();
     Start(c.startMode);
     if (c.startMode == 'M') {
-        ASSERT_TRUE(RunUntil([&] { return Engine().GetIdentStep() == 3; }, 5000));  // "?XXU,M!" written
-        sim->Script([](SimDevice& d, int64_t now) { d.SendRaw("garbage\r\n", now); });
+        // Garbage in place of an answer at every try: one garbled answer is asked again.
+        for (int attempt = 0; attempt < kUnreadAnswerTries; ++attempt) {
+            ASSERT_TRUE(RunUntil([&] { return Engine().GetIdentStep() == 3; }, 5000));  // "?XXU,M!" written
+            sim->Script([](SimDevice& d, int64_t now) { d.SendRaw("garbage\r\n", now); });
+            ASSERT_TRUE(RunUntil([&] { return Engine().GetIdentStep() != 3; }, 5000));
+        }
     }
     const Watcher clock;
     int64_t askedAt = -1;

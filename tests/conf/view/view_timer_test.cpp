@@ -92,6 +92,34 @@ TEST(ViewTimer, EvaluatesTheIdentificationOnTheFifthTick) {
     EXPECT_EQ(ForceAsciiText(false), "?XXU,M!\r\n");
 }
 
+// An answer without a mode letter (a line the line garbled, garbage) is
+// asked again as at the start; only kUnreadAnswerTries identifications in a
+// row without a mode bring the question. A found mode, no answer at all, or
+// a port opened anew start the count again.
+TEST(ViewTimer, AnAnswerWithoutAModeIsAskedAgainBeforeTheQuestion) {
+    auto evaluate = [](const char* protocol, int unread, bool portOpen = true) {
+        IdentifyInput in = FifthTick("0", protocol, std::string(protocol) == "A");
+        in.protocolUnread = std::string(protocol) == "\xD6";
+        in.unreadAnswers = unread;
+        in.portOpen = portOpen;
+        return PlanIdentifyTick(in);
+    };
+    for (int unread = 0; unread + 1 < kUnreadAnswerTries; ++unread) {
+        const IdentifyTick again = evaluate("\xD6", unread);
+        EXPECT_FALSE(again.askForceAscii);
+        EXPECT_EQ(again.step, 0) << "the wake-up first, as at the start";
+        EXPECT_TRUE(again.clearIdentity);
+        EXPECT_EQ(again.unreadAnswers, unread + 1);
+    }
+    const IdentifyTick asked = evaluate("\xD6", kUnreadAnswerTries - 1);
+    EXPECT_TRUE(asked.askForceAscii);
+    EXPECT_EQ(asked.unreadAnswers, 0);
+    EXPECT_TRUE(evaluate("T", 0).askForceAscii) << "a device in test mode is asked about at once";
+    EXPECT_EQ(evaluate("A", 1).unreadAnswers, 0);
+    EXPECT_EQ(evaluate("", 1).unreadAnswers, 0) << "no answer";
+    EXPECT_EQ(evaluate("\xD6", 1, false).unreadAnswers, 0) << "the port opened anew";
+}
+
 // The answer to the question is written on the link it was asked on; on
 // any other (the port gone, opened again, the link lost meanwhile) nothing
 // is written, and a Yes is owed to the device asked about.
