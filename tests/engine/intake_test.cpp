@@ -75,7 +75,7 @@ TEST_F(IntakeTest, TheIdentificationAnswerSetsAddressAndLetter) {
         {"?XXU,M!", "", "", "9", "Q"},       // nor an echo
         // Garbage glued before the answer (the device ran at another baud
         // rate meanwhile): read from its address.
-        {"nq\x8c\xf0Bi0XXU,M=P", "0", "P", "0", "P"},
+        {"nq\x8c\xf0" "Bi0XXU,M=P", "0", "P", "0", "P"},
         {"\xfe" + Crc("3xXU,M=a"), "3", "a", "3", "a"},
         {"0XXU,L=A", "0", mark, "9", "Q"},  // garbled: a device that talks, without a mode
     };

@@ -623,7 +623,7 @@ TEST_F(ViewLinkTest, AGarbledIdentificationAnswerChangesNoMode) {
         const char* raw;  // sent in place of the first answer, or (no line end) before it
         bool silentOnce;
     };
-    for (const Case& c : {Case{"garbled", "0XXU,L=A\r\n", true}, Case{"garbage before", "nq\x8c\xf0Bi", false}}) {
+    for (const Case& c : {Case{"garbled", "0XXU,L=A\r\n", true}, Case{"garbage before", "nq\x8c\xf0" "Bi", false}}) {
         SCOPED_TRACE(c.name);
         Start('A');
         if (c.silentOnce) sim->Script([](SimDevice& d, int64_t) { d.SetSilent(true); });
