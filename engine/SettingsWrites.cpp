@@ -53,10 +53,11 @@ SettingItems AnswerItems(const std::string& answer) {
 
 int Agreement(const SettingItems& assigned, const SettingItems& answer) {
     int agreement = 0;
-    for (const auto& [id, value] : assigned) {
-        const auto given = std::find_if(answer.begin(), answer.end(), [&](const auto& item) { return item.first == id; });
+    for (const auto& item : assigned) {
+        const std::string& id = item.first;
+        const auto given = std::find_if(answer.begin(), answer.end(), [&](const auto& other) { return other.first == id; });
         if (given == answer.end()) continue;
-        if (given->second != WithoutAmpersands(value)) return -1;
+        if (given->second != WithoutAmpersands(item.second)) return -1;
         agreement = 1;
     }
     return agreement;
