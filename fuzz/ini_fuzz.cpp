@@ -10,19 +10,25 @@
 // that reports success does not read back as asked (the written value
 // exactly, a deleted key as missing, a deleted section gone), when it
 // changed another section's lines, or when an edit that reports failure
-// changed the file.
+// changed the file; and when the document that an edit gives (which takes
+// over the lines and index of the document before it) reads otherwise than
+// the parse of its bytes.
 //
 // Input: one byte of operation, then the section, the key and the value,
 // each as a length byte and its bytes, then the file's bytes.
 //   operation 1: the section is the file's section number (its length
 //   byte) instead; 2: the key is that section's key number (its length
-//   byte) instead; bits 2-3: 0 write, 1 delete the key, 2 delete the section
+//   byte) instead; bits 2-3: 0 write, 1 delete the key, 2 delete the section;
+//   bit 4: the document before the edit is looked up first (so the edit
+//   takes over its index); bit 5: the document's edit writes the key and
+//   the value as a second key
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -80,6 +86,48 @@ std::map<std::string, std::vector<std::string>> ReadAll(const std::string& path,
     return sections;
 }
 
+// The document reads as the parse of its bytes does: flaw, section names,
+// each section's lines and each of their keys' values, the cut last line.
+void CheckReadsAsParsed(const plat::IniDocument& document) {
+    const plat::IniDocument parsed(document.Bytes());
+    if (document.GetFlaw() != parsed.GetFlaw() || document.GetEncoding() != parsed.GetEncoding())
+        Fail("An edited document's flaw or encoding is not its bytes'.");
+    const std::vector<std::string> names = parsed.SectionNames();
+    if (document.SectionNames() != names) Fail("An edited document's sections are not its bytes'.");
+    for (size_t s = 0; s < names.size() && s < kMostRead; ++s) {
+        const std::vector<std::string> lines = parsed.SectionLines(names[s]);
+        if (document.SectionLines(names[s]) != lines) Fail("An edited document's section lines are not its bytes'.");
+        for (size_t k = 0; k < lines.size() && k < kMostRead; ++k)
+            if (document.Value(names[s], KeyOf(lines[k])) != parsed.Value(names[s], KeyOf(lines[k])))
+                Fail("An edited document's value is not its bytes'.");
+    }
+    const auto cut = document.CutLastLine(), parsedCut = parsed.CutLastLine();
+    if (cut.has_value() != parsedCut.has_value() ||
+        (cut && (cut->section != parsedCut->section || cut->key != parsedCut->key)))
+        Fail("An edited document's cut last line is not its bytes'.");
+}
+
+// The edit of the input's document (names and values as they come, unchecked).
+void CheckEditedDocument(uint8_t operation, const std::string& bytes, const std::string& section,
+                         const std::string& key, const std::string& value) {
+    const auto before = std::make_shared<const plat::IniDocument>(bytes);
+    if (operation & 16) (void)before->Value(section, key);
+    std::shared_ptr<const plat::IniDocument> after;
+    switch ((operation >> 2) & 3) {
+    case 0:
+        after = (operation & 32) ? before->EditedKeys(section, {{key, value}, {value, key}})
+                                 : before->Edited(section, key, value);
+        break;
+    case 1: after = before->Edited(section, key, std::nullopt); break;
+    default: after = before->Edited(section, std::nullopt, std::nullopt); break;
+    }
+    if (!after) {
+        if (before->IsIniText()) Fail("An edit of INI text gave no document.");
+        return;
+    }
+    CheckReadsAsParsed(*after);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -107,6 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     const std::string bytesBefore = FileBytes(path);
+    CheckEditedDocument(operation, bytesBefore, section, key, value);
     bool done = false;
     switch ((operation >> 2) & 3) {
     case 0:

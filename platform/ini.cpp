@@ -68,7 +68,12 @@ IniDocument::Flaw LineFlaw(std::string_view text) {
 
 // --- The document --------------------------------------------------------------
 
-IniDocument::IniDocument(std::string bytes) : m_bytes(std::move(bytes)) {
+IniDocument::IniDocument(std::string bytes) : m_bytes(std::move(bytes)) { Parse(); }
+
+void IniDocument::Parse() {
+    m_lines.clear();
+    m_flaw = NoFlaw;
+    m_encoding = Encoding::Bytes;
     const auto startsWith = [&](unsigned char a, unsigned char b) {
         return m_bytes.size() >= 2 && static_cast<unsigned char>(m_bytes[0]) == a &&
                static_cast<unsigned char>(m_bytes[1]) == b;
@@ -79,20 +84,130 @@ IniDocument::IniDocument(std::string bytes) : m_bytes(std::move(bytes)) {
         ReadLines(std::string_view(m_bytes).substr(0, kUtf8Mark.size()) == kUtf8Mark ? kUtf8Mark.size() : 0);
     else
         ReadUtf16Lines();
-    BuildIndex();
+}
+
+// The bytes of an edit, from those of the document before it: the lines
+// before the first change and after the last are the same bytes, where they
+// stood or moved by as many bytes as the edit added. Everything else (UTF-16,
+// a change at the top of the file, which could make a byte-order mark, a file
+// that is not INI text) is parsed as bytes are. An edit that changes nothing
+// keeps every line.
+IniDocument::IniDocument(const IniDocument& before, std::vector<Change> changes)
+    : m_bytes(before.Applied(changes)), m_encoding(before.m_encoding) {
+    if (changes.empty()) changes.push_back({m_bytes.size(), m_bytes.size(), {}});  // the same bytes: all lines kept
+    const bool derivable = m_encoding == Encoding::Bytes && before.IsIniText() &&
+                           changes.front().begin >= kUtf8Mark.size();
+    if (!derivable || !ReadEditedLines(before, changes)) Parse();
+}
+
+// The lines of the edited bytes: the lines before the first change as they
+// were, the edited ones parsed, then the lines after the last change moved.
+// False when the parse of the edited lines does not meet a line of before.
+bool IniDocument::ReadEditedLines(const IniDocument& before, const std::vector<Change>& changes) {
+    const std::vector<Line>& old = before.m_lines;
+    size_t firstByte = changes.front().begin, lastByte = 0;
+    for (const Change& change : changes) {
+        firstByte = std::min(firstByte, change.begin);
+        lastByte = std::max(lastByte, change.end);
+    }
+    // The first line that a change touches: one that ends after its first byte, or a last line without line end
+    // that new bytes follow.
+    size_t first = static_cast<size_t>(std::partition_point(old.begin(), old.end(), [&](const Line& line) {
+                                           return line.next < firstByte;
+                                       }) - old.begin());
+    if (first < old.size() && old[first].next == firstByte && old[first].terminated) ++first;
+    const size_t start = first < old.size() ? old[first].begin : before.m_bytes.size();
+    if (start > firstByte) return false;
+    // Old bytes at or after lastByte stand `moved` bytes further (mod 2^64: fewer when the edit removed bytes).
+    const size_t moved = m_bytes.size() - before.m_bytes.size();
+    size_t newLines = 1;
+    for (const Change& change : changes) newLines += 1 + static_cast<size_t>(std::ranges::count(change.text, '\n'));
+    m_lines.reserve(old.size() + newLines);
+    m_lines.assign(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(first));
+    size_t pos = start;
+    size_t after = first;  // the first old line that may follow the edited lines
+    for (;;) {
+        while (after < old.size() && (old[after].begin < lastByte || old[after].begin + moved < pos)) ++after;
+        if (after < old.size() ? old[after].begin + moved == pos : pos == m_bytes.size()) break;
+        if (pos >= m_bytes.size()) return false;
+        pos = ReadLine(pos);
+    }
+    const size_t added = m_lines.size() - first;
+    for (size_t i = after; i < old.size(); ++i) {
+        Line line = old[i];
+        line.begin += moved;
+        line.next += moved;
+        line.nameAt += moved;
+        line.valueAt += moved;
+        m_lines.push_back(line);
+    }
+    if (before.m_indexed.load(std::memory_order_acquire)) DeriveIndex(before, first, after, added);
+    return true;
+}
+
+// The index of before, its lines from `last` on moved to where they now stand,
+// and the keys of the `added` lines parsed in place of its lines first..last;
+// when a section line was among those or these, the index is built at the
+// first lookup instead.
+void IniDocument::DeriveIndex(const IniDocument& before, size_t first, size_t last, size_t added) {
+    const auto isSection = [](const Line& line) { return line.kind == Line::Section; };
+    if (std::any_of(before.m_lines.begin() + static_cast<std::ptrdiff_t>(first),
+                    before.m_lines.begin() + static_cast<std::ptrdiff_t>(last), isSection) ||
+        std::any_of(m_lines.begin() + static_cast<std::ptrdiff_t>(first),
+                    m_lines.begin() + static_cast<std::ptrdiff_t>(first + added), isSection))
+        return;
+    const size_t moved = first + added - last;  // mod 2^64
+    const auto moveLine = [&](size_t line) { return line < first ? line : line + moved; };
+    const auto move = [&](IndexEntry entry) {
+        entry.line = moveLine(entry.line);
+        entry.section = {moveLine(entry.section.first), moveLine(entry.section.last)};
+        return entry;
+    };
+    m_sectionIndex.reserve(before.m_sectionIndex.size());
+    for (const IndexEntry& entry : before.m_sectionIndex) m_sectionIndex.push_back(move(entry));
+    std::vector<IndexEntry> keys;
+    keys.reserve(before.m_keyIndex.size());
+    for (const IndexEntry& entry : before.m_keyIndex)
+        if (entry.line < first || entry.line >= last) keys.push_back(move(entry));
+    // The added keys, when the section they stand in is the first of its name.
+    std::vector<IndexEntry> addedKeys;
+    size_t header = first;
+    while (header-- > 0 && m_lines[header].kind != Line::Section) {}
+    if (header != kNone && m_lines[header].exactName) {
+        const std::string_view name = Name(m_lines[header]);
+        const auto range = before.FirstSection(name);
+        if (range && range->first == header) {
+            const uint64_t hash = HashNoCase(name);
+            const Range section{header, moveLine(range->last)};
+            for (size_t i = first; i < first + added; ++i)
+                if (m_lines[i].kind == Line::Key && m_lines[i].exactName)
+                    addedKeys.push_back({KeyHash(hash, Name(m_lines[i])), i, section});
+        }
+    }
+    const auto byHash = [](const IndexEntry& a, const IndexEntry& b) {
+        return a.hash != b.hash ? a.hash < b.hash : a.line < b.line;
+    };
+    std::sort(addedKeys.begin(), addedKeys.end(), byHash);
+    m_keyIndex.reserve(keys.size() + addedKeys.size());
+    std::merge(keys.begin(), keys.end(), addedKeys.begin(), addedKeys.end(), std::back_inserter(m_keyIndex), byHash);
+    m_indexed.store(true, std::memory_order_release);
 }
 
 void IniDocument::ReadLines(size_t start) {
     const std::string_view bytes(m_bytes);
     m_lines.reserve(static_cast<size_t>(std::count(bytes.begin() + start, bytes.end(), '\n')) + 1);
-    for (size_t pos = start; pos < bytes.size();) {
-        size_t end = bytes.find('\n', pos);
-        const bool terminated = end != kNone;
-        if (!terminated) end = bytes.size();
-        const size_t next = terminated ? end + 1 : end;
-        AddLine(pos, next, terminated, bytes.substr(pos, end - pos), kNone);
-        pos = next;
-    }
+    for (size_t pos = start; pos < bytes.size();) pos = ReadLine(pos);
+}
+
+// The line that begins at pos; where the next begins.
+size_t IniDocument::ReadLine(size_t pos) {
+    const std::string_view bytes(m_bytes);
+    size_t end = bytes.find('\n', pos);
+    const bool terminated = end != kNone;
+    if (!terminated) end = bytes.size();
+    const size_t next = terminated ? end + 1 : end;
+    AddLine(pos, next, terminated, pos, end - pos, kNone);
+    return next;
 }
 
 // Each line's UTF-16 code units become Windows-1252 text; the bytes of the
@@ -105,14 +220,15 @@ void IniDocument::ReadUtf16Lines() {
         return little ? a | b << 8 : a << 8 | b;
     };
     bool cut = size % 2 != 0;
-    std::string text;
+    m_text.reserve(size / 2);
+    size_t textAt = 0;  // where the line's text begins in m_text
     size_t firstInexact = kNone;
     size_t lineBegin = 2;
     for (size_t i = 2; i + 1 < size; i += 2) {
         char32_t cp = unit(i);
         if (cp == '\n') {
-            AddLine(lineBegin, i + 2, true, text, firstInexact);
-            text.clear();
+            AddLine(lineBegin, i + 2, true, textAt, m_text.size() - textAt, firstInexact);
+            textAt = m_text.size();
             firstInexact = kNone;
             lineBegin = i + 2;
             continue;
@@ -131,24 +247,32 @@ void IniDocument::ReadUtf16Lines() {
         }
         bool exact = true;
         const char c = CodePointToCp1252(cp, &exact);
-        if (!exact && firstInexact == kNone) firstInexact = text.size();
-        text += c;
+        if (!exact && firstInexact == kNone) firstInexact = m_text.size() - textAt;
+        m_text += c;
     }
-    if (lineBegin < size) AddLine(lineBegin, size, false, text, firstInexact);
+    if (lineBegin < size) AddLine(lineBegin, size, false, textAt, m_text.size() - textAt, firstInexact);
     if (cut && m_flaw == NoFlaw) m_flaw = CutShort;
 }
 
-// firstInexact: where in the text the first character stands that is not the
-// file's own (a best fit), kNone when there is none.
-void IniDocument::AddLine(size_t begin, size_t next, bool terminated, std::string_view text, size_t firstInexact) {
+// The line's text stands in Text() at textAt; firstInexact: where in it the
+// first character stands that is not the file's own (a best fit), kNone when
+// there is none.
+void IniDocument::AddLine(size_t begin, size_t next, bool terminated, size_t textAt, size_t textSize,
+                          size_t firstInexact) {
+    const std::string_view text = std::string_view(Text()).substr(textAt, textSize);
     if (m_flaw == NoFlaw) m_flaw = LineFlaw(text);
     Line line;
+    line.nameAt = line.valueAt = textAt;  // within the line, so that the line moves whole
     line.begin = begin;
     line.next = next;
     line.terminated = terminated;
     line.unended = !terminated && (text.empty() || text.back() != '\r');
     const size_t lead = text.find_first_not_of(" \t\r\n");
     const std::string_view trimmed = TrimmedView(text);
+    const auto setName = [&](std::string_view name) {
+        line.nameAt = textAt + static_cast<size_t>(name.data() - text.data());
+        line.nameSize = name.size();
+    };
     // Whether the name, which ends before text[end], is all the file's own.
     const auto exactBefore = [&](size_t end) { return firstInexact == kNone || firstInexact >= lead + end; };
     if (trimmed.empty()) {
@@ -161,23 +285,25 @@ void IniDocument::AddLine(size_t begin, size_t next, bool terminated, std::strin
             line.kind = Line::Other;
         } else {
             line.kind = Line::Section;
-            line.name = TrimmedView(trimmed.substr(1, close - 1));
+            setName(TrimmedView(trimmed.substr(1, close - 1)));
             line.exactName = exactBefore(close);
         }
     } else {
         line.kind = Line::Key;
         const size_t eq = trimmed.find('=');
         if (eq == kNone) {
-            line.name = std::string(trimmed);
+            setName(trimmed);
             line.exactName = firstInexact == kNone;
         } else {
             line.hasEquals = true;
-            line.name = TrimmedView(trimmed.substr(0, eq));
-            line.value = TrimmedView(trimmed.substr(eq + 1));
+            setName(TrimmedView(trimmed.substr(0, eq)));
+            const std::string_view value = TrimmedView(trimmed.substr(eq + 1));
+            line.valueAt = textAt + static_cast<size_t>(value.data() - text.data());
+            line.valueSize = value.size();
             line.exactName = exactBefore(eq);
         }
     }
-    m_lines.push_back(std::move(line));
+    m_lines.push_back(line);
 }
 
 std::optional<IniDocument::CutLine> IniDocument::CutLastLine() const {
@@ -187,8 +313,8 @@ std::optional<IniDocument::CutLine> IniDocument::CutLastLine() const {
     if (last.kind != Line::Key || !last.hasEquals) return cut;
     for (size_t i = m_lines.size() - 1; i-- > 0;) {
         if (m_lines[i].kind != Line::Section) continue;
-        cut.section = m_lines[i].name;
-        cut.key = last.name;
+        cut.section = Name(m_lines[i]);
+        cut.key = Name(last);
         break;
     }
     return cut;
@@ -197,59 +323,87 @@ std::optional<IniDocument::CutLine> IniDocument::CutLastLine() const {
 // Every section and, in the first section of each name, every key, by the
 // hash of its name, in file order among equal hashes: the first of a name is
 // the first entry whose name matches.
-void IniDocument::BuildIndex() {
+void IniDocument::Indexed() const {
+    if (m_indexed.load(std::memory_order_acquire)) return;
+    std::call_once(m_indexOnce, [this] {
+        BuildIndex();
+        m_indexed.store(true, std::memory_order_release);
+    });
+}
+
+void IniDocument::BuildIndex() const {
     std::vector<size_t> headers;
-    for (size_t i = 0; i < m_lines.size(); ++i)
+    size_t keyLines = 0;
+    for (size_t i = 0; i < m_lines.size(); ++i) {
         if (m_lines[i].kind == Line::Section) headers.push_back(i);
+        else if (m_lines[i].kind == Line::Key) ++keyLines;
+    }
+    std::vector<uint64_t> hashes(headers.size());
     m_sectionIndex.reserve(headers.size());
     for (size_t h = 0; h < headers.size(); ++h) {
         const Line& header = m_lines[headers[h]];
         if (!header.exactName) continue;
         const Range range{headers[h], h + 1 < headers.size() ? headers[h + 1] : m_lines.size()};
-        m_sectionIndex.push_back({HashNoCase(header.name), range.first, range});
+        hashes[h] = HashNoCase(Name(header));
+        m_sectionIndex.push_back({hashes[h], range.first, range});
     }
     const auto byHash = [](const IndexEntry& a, const IndexEntry& b) {
         return a.hash != b.hash ? a.hash < b.hash : a.line < b.line;
     };
     std::sort(m_sectionIndex.begin(), m_sectionIndex.end(), byHash);
+    if (keyLines == 0) return;
     // Whether an entry's name came before it: only the entries of its hash before it can hold it.
     const auto namedBefore = [&](size_t e) {
-        const std::string& name = m_lines[m_sectionIndex[e].line].name;
         for (size_t before = e; before-- > 0 && m_sectionIndex[before].hash == m_sectionIndex[e].hash;)
-            if (EqualsNoCase(m_lines[m_sectionIndex[before].line].name, name)) return true;
+            if (EqualsNoCase(Name(m_lines[m_sectionIndex[before].line]), Name(m_lines[m_sectionIndex[e].line])))
+                return true;
         return false;
     };
-    for (size_t e = 0; e < m_sectionIndex.size(); ++e) {
-        const IndexEntry& entry = m_sectionIndex[e];
-        if (namedBefore(e)) continue;  // not the first section of its name
-        for (size_t i = entry.section.first + 1; i < entry.section.last; ++i) {
+    std::vector<bool> firstOfName(m_lines.size());  // by header line
+    for (size_t e = 0; e < m_sectionIndex.size(); ++e)
+        if (!namedBefore(e)) firstOfName[m_sectionIndex[e].line] = true;
+    // The keys of the first sections, read in file order.
+    m_keyIndex.reserve(keyLines);
+    for (size_t h = 0; h < headers.size(); ++h) {
+        if (!firstOfName[headers[h]]) continue;
+        const Range range{headers[h], h + 1 < headers.size() ? headers[h + 1] : m_lines.size()};
+        for (size_t i = range.first + 1; i < range.last; ++i) {
             const Line& line = m_lines[i];
-            if (line.kind == Line::Key && line.exactName) m_keyIndex.push_back({KeyHash(entry.hash, line.name), i, entry.section});
+            if (line.kind == Line::Key && line.exactName) m_keyIndex.push_back({KeyHash(hashes[h], Name(line)), i, range});
         }
     }
     std::sort(m_keyIndex.begin(), m_keyIndex.end(), byHash);
 }
 
+// Through the index when it is built; else the lines are read until the
+// section, as an edit's one lookup does.
 std::optional<IniDocument::Range> IniDocument::FirstSection(std::string_view section) const {
     const std::string_view wanted = TrimmedView(section);
+    if (!m_indexed.load(std::memory_order_acquire)) return SectionFrom(0, wanted);
     const uint64_t hash = HashNoCase(wanted);
     auto it = std::partition_point(m_sectionIndex.begin(), m_sectionIndex.end(),
                                    [&](const IndexEntry& e) { return e.hash < hash; });
     for (; it != m_sectionIndex.end() && it->hash == hash; ++it)
-        if (EqualsNoCase(m_lines[it->line].name, wanted)) return it->section;
+        if (EqualsNoCase(Name(m_lines[it->line]), wanted)) return it->section;
+    return std::nullopt;
+}
+
+// The first section of the name (trimmed) from line `from` on.
+std::optional<IniDocument::Range> IniDocument::SectionFrom(size_t from, std::string_view wanted) const {
+    for (size_t i = from; i < m_lines.size(); ++i) {
+        const Line& line = m_lines[i];
+        if (line.kind != Line::Section || !line.exactName || !EqualsNoCase(Name(line), wanted)) continue;
+        size_t end = i + 1;
+        while (end < m_lines.size() && m_lines[end].kind != Line::Section) ++end;
+        return Range{i, end};
+    }
     return std::nullopt;
 }
 
 std::vector<IniDocument::Range> IniDocument::Sections(std::string_view section) const {
-    const std::string wanted = Trim(section);
+    const std::string_view wanted = TrimmedView(section);
     std::vector<Range> found;
-    for (size_t i = 0; i < m_lines.size(); ++i) {
-        const Line& line = m_lines[i];
-        if (line.kind != Line::Section || !line.exactName || !EqualsNoCase(line.name, wanted)) continue;
-        size_t end = i + 1;
-        while (end < m_lines.size() && m_lines[end].kind != Line::Section) ++end;
-        found.push_back({i, end});
-    }
+    for (auto range = SectionFrom(0, wanted); range; range = SectionFrom(range->last, wanted)) found.push_back(*range);
     return found;
 }
 
@@ -258,7 +412,7 @@ std::vector<size_t> IniDocument::Keys(Range range, std::string_view key) const {
     std::vector<size_t> found;
     for (size_t i = range.first + 1; i < range.last; ++i) {
         const Line& line = m_lines[i];
-        if (line.kind == Line::Key && line.exactName && EqualsNoCase(line.name, wanted)) found.push_back(i);
+        if (line.kind == Line::Key && line.exactName && EqualsNoCase(Name(line), wanted)) found.push_back(i);
     }
     return found;
 }
@@ -266,17 +420,18 @@ std::vector<size_t> IniDocument::Keys(Range range, std::string_view key) const {
 std::optional<std::string> IniDocument::Value(std::string_view section, std::string_view key) const {
     const std::string_view wantedSection = TrimmedView(section), wantedKey = TrimmedView(key);
     const uint64_t hash = KeyHash(HashNoCase(wantedSection), wantedKey);
+    Indexed();
     auto it = std::partition_point(m_keyIndex.begin(), m_keyIndex.end(), [&](const IndexEntry& e) { return e.hash < hash; });
     for (; it != m_keyIndex.end() && it->hash == hash; ++it)
-        if (EqualsNoCase(m_lines[it->line].name, wantedKey) && EqualsNoCase(m_lines[it->section.first].name, wantedSection))
-            return m_lines[it->line].value;
+        if (EqualsNoCase(Name(m_lines[it->line]), wantedKey) && EqualsNoCase(Name(m_lines[it->section.first]), wantedSection))
+            return std::string(ValueOf(m_lines[it->line]));
     return std::nullopt;
 }
 
 std::vector<std::string> IniDocument::SectionNames() const {
     std::vector<std::string> names;
     for (const Line& line : m_lines)
-        if (line.kind == Line::Section) names.push_back(line.name);
+        if (line.kind == Line::Section) names.emplace_back(Name(line));
     return names;
 }
 
@@ -286,7 +441,8 @@ std::vector<std::string> IniDocument::SectionLines(std::string_view section) con
     if (!range) return entries;
     for (size_t i = range->first + 1; i < range->last; ++i) {
         const Line& line = m_lines[i];
-        if (line.kind == Line::Key) entries.push_back(line.hasEquals ? line.name + "=" + line.value : line.name);
+        if (line.kind == Line::Key)
+            entries.push_back(std::string(Name(line)) + (line.hasEquals ? "=" + std::string(ValueOf(line)) : ""));
     }
     return entries;
 }
@@ -304,8 +460,8 @@ std::vector<IniDocument::Change> IniDocument::SetKeys(std::string_view section, 
         }
         const Line& line = m_lines[keys.front()];
         // The same value again leaves the line as it stands (its blanks and spelling).
-        if (line.hasEquals && line.value == value) continue;
-        changes.push_back({line.begin, line.next, line.name + "=" + value + std::string(kCrLf)});
+        if (line.hasEquals && ValueOf(line) == value) continue;
+        changes.push_back({line.begin, line.next, std::string(Name(line)) + "=" + value + std::string(kCrLf)});
         rewritten.push_back(keys.front());
     }
     if (newLines.empty()) return changes;
@@ -359,8 +515,7 @@ std::string IniDocument::Encoded(std::string_view text) const {
     return out;
 }
 
-std::string IniDocument::Applied(std::vector<Change> changes) const {
-    std::sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) { return a.begin < b.begin; });
+std::string IniDocument::Applied(const std::vector<Change>& changes) const {
     std::string out;
     size_t kept = 0;  // the bytes before this are in out
     for (const Change& change : changes) {
@@ -372,17 +527,24 @@ std::string IniDocument::Applied(std::vector<Change> changes) const {
     return out;
 }
 
-std::optional<std::string> IniDocument::Edited(std::string_view section, std::optional<std::string_view> key,
-                                               std::optional<std::string_view> value) const {
-    if (!IsIniText()) return std::nullopt;
-    if (!key) return Applied(DeleteSection(section));
-    if (!value) return Applied(DeleteKey(section, *key));
-    return Applied(SetKeys(section, {{std::string(*key), std::string(*value)}}));
+std::shared_ptr<const IniDocument> IniDocument::Edited(std::string_view section, std::optional<std::string_view> key,
+                                                       std::optional<std::string_view> value) const {
+    if (!IsIniText()) return nullptr;
+    if (!key) return AfterChanges(DeleteSection(section));
+    if (!value) return AfterChanges(DeleteKey(section, *key));
+    return AfterChanges(SetKeys(section, {{std::string(*key), std::string(*value)}}));
 }
 
-std::optional<std::string> IniDocument::EditedKeys(std::string_view section, const IniEntries& entries) const {
-    if (!IsIniText()) return std::nullopt;
-    return Applied(SetKeys(section, entries));
+std::shared_ptr<const IniDocument> IniDocument::EditedKeys(std::string_view section, const IniEntries& entries) const {
+    if (!IsIniText()) return nullptr;
+    return AfterChanges(SetKeys(section, entries));
+}
+
+std::shared_ptr<const IniDocument> IniDocument::AfterChanges(std::vector<Change> changes) const {
+    if (changes.empty())
+        if (auto self = weak_from_this().lock()) return self;
+    std::sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) { return a.begin < b.begin; });
+    return std::shared_ptr<const IniDocument>(new IniDocument(*this, std::move(changes)));
 }
 
 // --- Files ------------------------------------------------------------------
@@ -596,12 +758,11 @@ std::shared_ptr<const IniDocument> KeptWithBytes(const std::string& path, const 
 // parses it no second time. It counts as just changed (checked again at the
 // next read, by its bytes) since another program may change it within the
 // file system's tick. A write whose file could not be looked at is forgotten.
-void KeepWritten(const std::string& path, const struct stat& placed, std::string bytes) {
+void KeepWritten(const std::string& path, const struct stat& placed, std::shared_ptr<const IniDocument> document) {
     if (placed.st_ino == 0) {
         Forget(path);
         return;
     }
-    auto document = std::make_shared<const IniDocument>(std::move(bytes));
     std::lock_guard lock(g_parsedMutex);
     Keep({path, StampOf(placed), false, std::move(document)});
 }
@@ -644,10 +805,14 @@ ReadResult ReadDocument(const std::string& file) {
     return {document, {}};
 }
 
+// An edit of a file's document: the document after it, nothing when the
+// document is no INI text.
+using IniEdit = std::function<std::shared_ptr<const IniDocument>(const IniDocument&)>;
+
 // A file that this program may not write (errno set by its open) holds what a
 // write asks for when the edit changes nothing: the write succeeds.
 bool UnchangedOrFail(const std::string& target,
-                     const std::function<std::optional<std::string>(const IniDocument&)>& edit) {
+                     const IniEdit& edit) {
     const int error = errno;
     if (error == EACCES || error == EPERM || error == EROFS) {
         Fd fd(OpenRegularFile(target, O_RDONLY));
@@ -655,8 +820,8 @@ bool UnchangedOrFail(const std::string& target,
         auto content = fd.Get() >= 0 ? ReadAll(fd.Get(), fault) : std::nullopt;
         if (content) {
             const IniDocument document(std::move(*content));
-            const std::optional<std::string> edited = edit(document);
-            if (edited && *edited == document.Bytes()) return Succeed();
+            const auto edited = edit(document);
+            if (edited && edited->Bytes() == document.Bytes()) return Succeed();
         }
     }
     return Fail({IniFault::WriteFailed, error});
@@ -673,7 +838,7 @@ constexpr int kLockAttempts = 100;
 // names the locked file (the other writer has renamed a new one into place).
 // The content is read under the lock, never taken from what reads kept.
 bool EditFile(const std::string& file, bool createWhenMissing,
-              const std::function<std::optional<std::string>(const IniDocument&)>& edit) {
+              const IniEdit& edit) {
     const auto target = WriteTarget(file);
     if (!target) return FailWithErrno();
     for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
@@ -702,13 +867,13 @@ bool EditFile(const std::string& file, bool createWhenMissing,
         if (!content) return Fail(fault);
         auto document = KeptWithBytes(*target, *content);
         if (!document) document = std::make_shared<const IniDocument>(std::move(*content));
-        std::optional<std::string> edited = edit(*document);
+        auto edited = edit(*document);
         if (!edited) return Fail({IniFault::NotIniText, document->GetFlaw()});
-        if (*edited == document->Bytes() && !created) return Succeed();
+        if (edited->Bytes() == document->Bytes() && !created) return Succeed();
         struct stat placed{};
-        if (ReplaceFile(*target, *edited, held.st_mode, &placed)) {
+        if (ReplaceFile(*target, edited->Bytes(), held.st_mode, &placed)) {
             if (file != *target) Forget(file);
-            KeepWritten(*target, placed, std::move(*edited));
+            KeepWritten(*target, placed, std::move(edited));
             return Succeed();
         }
         const int error = errno;

@@ -38,9 +38,12 @@
 // in nanoseconds), so another program's write is seen at the next read.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,7 +81,7 @@ std::string IniFaultText(const IniFault& fault);
 
 // A file's content as the INI functions read and edit it: the reader's entry
 // point over bytes (every function below goes through it).
-class IniDocument {
+class IniDocument : public std::enable_shared_from_this<IniDocument> {
 public:
     enum class Encoding { Bytes, Utf16Le, Utf16Be };
     // What makes bytes no INI text, so that an edit would add lines to a file
@@ -116,42 +119,65 @@ public:
     };
     std::optional<CutLine> CutLastLine() const;
 
-    // The bytes after a write in the forms of WritePrivateProfileString (value
-    // nothing: delete the key; key nothing: delete the section). The caller
-    // checks names and values; nothing when the document is not INI text.
-    std::optional<std::string> Edited(std::string_view section, std::optional<std::string_view> key,
-                                      std::optional<std::string_view> value) const;
-    // The bytes after writing each key with its value into the section, as
-    // that many writes of key and value one after the other would leave them
+    // The document after a write in the forms of WritePrivateProfileString
+    // (value nothing: delete the key; key nothing: delete the section). The
+    // caller checks names and values; nothing when the document is not INI
+    // text. An edit that changes nothing gives this document when it is
+    // held by a shared_ptr.
+    std::shared_ptr<const IniDocument> Edited(std::string_view section, std::optional<std::string_view> key,
+                                              std::optional<std::string_view> value) const;
+    // The document after writing each key with its value into the section, as
+    // that many writes of key and value one after the other would leave it
     // (new keys after the section's last line, a new section at the end).
-    std::optional<std::string> EditedKeys(std::string_view section, const IniEntries& entries) const;
+    std::shared_ptr<const IniDocument> EditedKeys(std::string_view section, const IniEntries& entries) const;
+    IniDocument(const IniDocument&) = delete;
+    IniDocument& operator=(const IniDocument&) = delete;
 
 private:
+    struct Change {
+        size_t begin = 0, end = 0;  // bytes replaced
+        std::string text;           // by these lines, 8-bit
+    };
+    // An edit's document reads as the parse of its bytes would: only the
+    // lines around the edit are parsed again, the others (and the index, when
+    // the edit adds or removes no section line) taken over from before.
+    IniDocument(const IniDocument& before, std::vector<Change> changes);
+    // A line of the text; its name and value are where they stand in Text().
     struct Line {
-        enum Kind { Blank, Comment, Section, Key, Other };
+        enum Kind : uint8_t { Blank, Comment, Section, Key, Other };
         Kind kind = Blank;
-        size_t begin = 0;         // first byte in Bytes()
-        size_t next = 0;          // first byte after the line end
         bool terminated = false;  // ends in LF
         bool unended = false;     // the text ends within it: no LF after it, nor a CR at its end
         bool exactName = true;    // the name is the file's (no best fit in it): it can match
         bool hasEquals = false;
-        std::string name;         // section or key name, trimmed
-        std::string value;        // key value, trimmed
+        size_t begin = 0;         // first byte in Bytes()
+        size_t next = 0;          // first byte after the line end
+        size_t nameAt = 0, nameSize = 0;    // section or key name, trimmed
+        size_t valueAt = 0, valueSize = 0;  // key value, trimmed
     };
     struct Range {
         size_t first = 0;  // the section's header line
         size_t last = 0;   // the line after its last line
     };
-    struct Change {
-        size_t begin = 0, end = 0;  // bytes replaced
-        std::string text;           // by these lines, 8-bit
-    };
-
+    void Parse();
     void ReadLines(size_t start);
+    size_t ReadLine(size_t pos);
+    bool ReadEditedLines(const IniDocument& before, const std::vector<Change>& changes);
+    void DeriveIndex(const IniDocument& before, size_t first, size_t last, size_t added);
     void ReadUtf16Lines();
-    void AddLine(size_t begin, size_t next, bool terminated, std::string_view text, size_t firstInexact);
-    void BuildIndex();
+    void AddLine(size_t begin, size_t next, bool terminated, size_t textAt, size_t textSize, size_t firstInexact);
+    // The 8-bit text that the lines' names and values stand in: the bytes, or
+    // what UTF-16 bytes read as.
+    const std::string& Text() const { return m_encoding == Encoding::Bytes ? m_bytes : m_text; }
+    std::string_view Name(const Line& line) const { return std::string_view(Text()).substr(line.nameAt, line.nameSize); }
+    std::string_view ValueOf(const Line& line) const {
+        return std::string_view(Text()).substr(line.valueAt, line.valueSize);
+    }
+    // The index, built at the first lookup that needs it: a document parsed
+    // only to be edited (a write's) is looked at once and needs none.
+    void Indexed() const;
+    void BuildIndex() const;
+    std::optional<Range> SectionFrom(size_t from, std::string_view wanted) const;
     std::vector<Range> Sections(std::string_view section) const;
     std::optional<Range> FirstSection(std::string_view section) const;
     std::vector<size_t> Keys(Range range, std::string_view key) const;
@@ -159,9 +185,11 @@ private:
     std::vector<Change> DeleteKey(std::string_view section, std::string_view key) const;
     std::vector<Change> DeleteSection(std::string_view section) const;
     std::string Encoded(std::string_view text) const;
-    std::string Applied(std::vector<Change> changes) const;
+    std::string Applied(const std::vector<Change>& changes) const;  // changes sorted
+    std::shared_ptr<const IniDocument> AfterChanges(std::vector<Change> changes) const;
 
     std::string m_bytes;
+    std::string m_text;  // UTF-16 bytes read as 8-bit text, empty for 8-bit bytes
     Encoding m_encoding = Encoding::Bytes;
     Flaw m_flaw = NoFlaw;
     std::vector<Line> m_lines;
@@ -172,8 +200,10 @@ private:
     };
     // Every section, and the keys of the first section of each name, sorted
     // by hash, in file order among equal hashes.
-    std::vector<IndexEntry> m_sectionIndex;
-    std::vector<IndexEntry> m_keyIndex;
+    mutable std::vector<IndexEntry> m_sectionIndex;
+    mutable std::vector<IndexEntry> m_keyIndex;
+    mutable std::once_flag m_indexOnce;
+    mutable std::atomic<bool> m_indexed = false;
 };
 
 // What makes bytes no INI text, as a box says it after a colon: "its lines

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <thread>
 #include <utility>
@@ -421,6 +422,56 @@ TEST(IniDocumentTest, ALastLineCutOffIsFoundInTheText) {
             if (!cut) continue;
             EXPECT_EQ(cut->section, c.cut->section);
             EXPECT_EQ(cut->key, c.cut->key);
+        }
+    }
+}
+
+// An edit's document takes over the lines (and the index) of the document it
+// edits: it reads as the parse of its bytes does, whatever the edit, whether
+// or not the document was looked up (indexed) before.
+TEST(IniDocumentTest, AnEditsDocumentReadsAsItsBytesParsed) {
+    const std::string text = "\xEF\xBB\xBF; top\r\nLoose=1\r\n[Wind]\r\nUnit = m/s\r\n\r\n[ptu]\nRate=6\n"
+                             "[Wind]\r\nUnit=km/h\r\n[Empty]\r\n[Last]\r\nBare\r\nKey=end";
+    using Edit = std::function<std::shared_ptr<const IniDocument>(const IniDocument&)>;
+    const struct {
+        const char* what;
+        Edit edit;
+    } cases[] = {
+        {"a value changed", [](const IniDocument& d) { return d.Edited("WIND", "unit", "kn"); }},
+        {"the same value", [](const IniDocument& d) { return d.Edited("Wind", "Unit", "m/s"); }},
+        {"a key added", [](const IniDocument& d) { return d.Edited("PTU", "Unit", "hPa"); }},
+        {"a key added to an empty section", [](const IniDocument& d) { return d.Edited("Empty", "A", "1"); }},
+        {"a key added after a last line without end", [](const IniDocument& d) { return d.Edited("Last", "B", "2"); }},
+        {"the unended last line changed", [](const IniDocument& d) { return d.Edited("Last", "Key", "x"); }},
+        {"a section added", [](const IniDocument& d) { return d.Edited("New", "Unit", "x"); }},
+        {"a key deleted", [](const IniDocument& d) { return d.Edited("Wind", "Unit", std::nullopt); }},
+        {"a section deleted (both)", [](const IniDocument& d) { return d.Edited("wind", std::nullopt, std::nullopt); }},
+        {"many keys", [](const IniDocument& d) { return d.EditedKeys("ptu", {{"Rate", "7"}, {"A", "1"}, {"B", "2"}}); }},
+        {"a key that reads as a section", [](const IniDocument& d) { return d.Edited("ptu", "[Wind]", "1"); }},
+        {"a value holding a line end", [](const IniDocument& d) { return d.Edited("ptu", "Rate", "1\r\n[Empty]\r\nA=2"); }},
+        {"a value holding a CR alone", [](const IniDocument& d) { return d.Edited("ptu", "Rate", "1\r2"); }},
+    };
+    for (const auto& c : cases) {
+        for (const bool indexed : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (indexed ? ", indexed" : ""));
+            const auto before = std::make_shared<const IniDocument>(text);
+            if (indexed) ASSERT_EQ(before->Value("Wind", "Unit"), "m/s");
+            const auto after = c.edit(*before);
+            ASSERT_TRUE(after);
+            const IniDocument parsed(after->Bytes());
+            EXPECT_EQ(after->GetFlaw(), parsed.GetFlaw());
+            ASSERT_EQ(after->SectionNames(), parsed.SectionNames());
+            for (const std::string& name : parsed.SectionNames()) {
+                ASSERT_EQ(after->SectionLines(name), parsed.SectionLines(name)) << name;
+                for (const std::string& line : parsed.SectionLines(name)) {
+                    const std::string key = line.substr(0, line.find('='));
+                    EXPECT_EQ(after->Value(name, key), parsed.Value(name, key)) << name << "/" << key;
+                }
+            }
+            for (const char* key : {"Unit", "Rate", "A", "B", "Key", "Bare", "Loose"})
+                for (const char* name : {"Wind", "PTU", "Empty", "Last", "New"})
+                    EXPECT_EQ(after->Value(name, key), parsed.Value(name, key)) << name << "/" << key;
+            EXPECT_EQ(after->CutLastLine().has_value(), parsed.CutLastLine().has_value());
         }
     }
 }
