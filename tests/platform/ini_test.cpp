@@ -455,7 +455,9 @@ TEST(IniDocumentTest, AnEditsDocumentReadsAsItsBytesParsed) {
         for (const bool indexed : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (indexed ? ", indexed" : ""));
             const auto before = std::make_shared<const IniDocument>(text);
-            if (indexed) ASSERT_EQ(before->Value("Wind", "Unit"), "m/s");
+            if (indexed) {
+                ASSERT_EQ(before->Value("Wind", "Unit"), "m/s");
+            }
             const auto after = c.edit(*before);
             ASSERT_TRUE(after);
             const IniDocument parsed(after->Bytes());
