@@ -139,8 +139,12 @@ wait_for 30 "the device's new value" grep -qx 'WU,I=10' "$state"
 
 # Save As (Alt+A) under a name typed in Cyrillic; the default extension is
 # added. A profile saved under a mistyped name goes, and it is typed again.
+# A save writes a temporary file beside the profile (its name and six
+# characters) and renames it into place: it is done once none is left, and
+# a file removed before that would be the save's own.
 others() { ls "$folder" | grep -vx 'Мачта.kvc'; }
-saved() { [ -n "$(others)" ]; }
+saving() { others | grep -Eq '\.kvc\.[A-Za-z0-9]{6}$'; }
+saved() { [ -n "$(others)" ] && ! saving; }
 for delay in 100 300 1000 ""; do
   [ -n "$delay" ] || fail "the profile's name did not come through the keys"
   keys_to "Profile Manager - .*" key alt+a
