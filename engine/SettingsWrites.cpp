@@ -3,30 +3,12 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/KVComFile.h"
+
 namespace {
 
-std::vector<std::string> SplitAtCommas(const std::string& text) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        const size_t comma = text.find(',', start);
-        parts.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos) return parts;
-        start = comma + 1;
-    }
-}
-
 // The "id=value" items after the first part (the code).
-SettingItems ItemsAfterCode(const std::string& text) {
-    SettingItems items;
-    const std::vector<std::string> parts = SplitAtCommas(text);
-    for (size_t i = 1; i < parts.size(); ++i) {
-        const size_t equals = parts[i].find('=');
-        if (equals != std::string::npos && equals > 0)
-            items.emplace_back(parts[i].substr(0, equals), parts[i].substr(equals + 1));
-    }
-    return items;
-}
+SettingItems ItemsAfterCode(const std::string& text) { return SplitAssignmentList(text).items; }
 
 std::string WithoutAmpersands(std::string value) {
     value.erase(std::remove(value.begin(), value.end(), '&'), value.end());
